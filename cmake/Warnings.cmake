@@ -1,0 +1,17 @@
+# Strict warnings for our own targets: maroway_target(<target>).
+function(maroway_target target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
+        -Wnon-virtual-dtor -Wno-missing-field-initializers)
+    if(MAROWAY_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    target_include_directories(${target} PUBLIC ${MAROWAY_ROOT})
+endfunction()
+
+if(MAROWAY_SANITIZE)
+    add_compile_options(-fsanitize=${MAROWAY_SANITIZE} -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=${MAROWAY_SANITIZE})
+    if(MAROWAY_SANITIZE MATCHES "undefined")
+        add_compile_options(-fno-sanitize-recover=undefined)
+    endif()
+endif()

@@ -1,0 +1,36 @@
+// Preference store: string and int values by key in one JSON file in the persistent data folder.
+// Every set is durable and atomic (temporary file, flush, rename over, flush the folder). A file
+// that cannot be read is moved aside with an error in the log and the store starts empty.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class PreferenceStore {
+public:
+    PreferenceStore() = default;  // in memory only
+    explicit PreferenceStore(std::filesystem::path file);
+
+    bool HasKey(const std::string& key) const;
+    int GetInt(const std::string& key, int fallback = 0) const;
+    std::string GetString(const std::string& key, const std::string& fallback = "") const;
+    // Return false (and log) when the write failed; the value is still held in memory.
+    bool SetInt(const std::string& key, int value);
+    bool SetString(const std::string& key, const std::string& value);
+    bool DeleteKey(const std::string& key);
+    // Text form of a value for scripts: an int in decimal, a string as is.
+    std::string Describe(const std::string& key) const;
+
+    const std::filesystem::path& File() const { return file_; }
+
+private:
+    bool Persist();
+    std::filesystem::path file_;
+    std::map<std::string, std::variant<int, std::string>> values_;
+};
+
+}  // namespace engine

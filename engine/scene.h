@@ -1,0 +1,188 @@
+// Scene objects, components and their lifecycle hooks.
+//
+// Hook timing (the contract everything above relies on):
+// - OnCreate: once per component, when its object is first active in the hierarchy (at scene
+//   start, at first activation, or at once when added to an active object).
+// - OnEnable / OnDisable: each time the component becomes / stops being enabled and active in the
+//   hierarchy; SetActive runs them synchronously, inside the call, for the whole subtree.
+//   OnDisable also runs before destruction.
+// - OnFirstFrame: once, at the start of the update phase of the first frame after the component
+//   was first enabled; OnUpdate: every frame while enabled and active, after all OnFirstFrame.
+// - OnDestroy: when destroyed, only for created components. Destroy is immediate.
+// Exceptions thrown by hooks are caught at the hook boundary and logged at error level.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ref.h"
+#include "engine/routine.h"
+
+namespace engine {
+
+class Engine;
+class Scene;
+class SceneObject;
+class LayoutRect;
+
+// Handle to a routine a component started for itself; lets the owner stop it early.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    bool IsRunning() const;
+    void Stop();
+
+private:
+    friend class Component;
+    friend class Scene;
+    std::weak_ptr<struct OwnedRoutine> routine_;
+};
+
+class Component {
+public:
+    Component();
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    SceneObject& Object() const { return *object_; }
+    Scene& GetScene() const;
+    Engine& GetEngine() const;
+    LayoutRect* Rect() const;  // the object's layout rectangle, if it has one
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+    bool IsCreated() const { return created_; }
+
+    template <class T> T* GetComponent() const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    // Runs the routine's first step inside this call; the rest advances with the frame loop.
+    // Stopped when this component's object is deactivated or the component is destroyed.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopAllRoutines();
+
+    const LifeToken& Token() const { return token_; }
+
+protected:
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnFirstFrame() {}
+    virtual void OnUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    SceneObject* object_ = nullptr;
+    LifeToken token_;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool enabledNow_ = false;   // enable hook delivered and not yet matched by disable
+    bool firstFrameDone_ = false;
+    bool firstFramePending_ = false;
+    bool destroyed_ = false;
+};
+
+class SceneObject {
+public:
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+    ~SceneObject();
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    Scene& GetScene() const { return *scene_; }
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+
+    SceneObject* Parent() const { return parent_; }
+    // Keeps the object's place among the new parent's children at the end.
+    void SetParent(SceneObject* parent);
+    const std::vector<SceneObject*>& Children() const { return children_; }
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+
+    // Adds a component; its hooks run at once when the object is active in the hierarchy.
+    template <class T, class... Args> T& AddComponent(Args&&... args);
+    template <class T> T* GetComponent() const;
+    template <class T> std::vector<T*> GetComponents() const;
+    // This object first, then its subtree depth-first in child order.
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    // Nearest descendant (breadth-first) with the given name; "a/b/c" walks segment by segment.
+    SceneObject* Find(std::string_view path) const;
+
+    // Survives scene changes. The app has one scene, so this is a recorded mark only.
+    void KeepAcrossScenes() { keepAcrossScenes_ = true; }
+    bool IsKeptAcrossScenes() const { return keepAcrossScenes_; }
+
+    const LifeToken& Token() const { return token_; }
+
+private:
+    friend class Scene;
+    SceneObject(Scene& scene, std::string name);
+    Component& Attach(std::unique_ptr<Component> component);
+
+    Scene* scene_;
+    std::string name_;
+    LifeToken token_;
+    bool activeSelf_ = true;
+    bool keepAcrossScenes_ = false;
+    bool destroyed_ = false;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Owns every scene object. Objects are destroyed children first, so a component's destroy hook
+// can still reach its parent.
+class Scene {
+public:
+    explicit Scene(Engine& engine);
+    ~Scene();
+
+    Engine& GetEngine() const { return *engine_; }
+
+    // A new object, active, at the end of parent's children (or as a root).
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Immediate: disable hooks, then destroy hooks, children first; handles read as empty after.
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+
+    const std::vector<SceneObject*>& Roots() const { return roots_; }
+    // Finds a path from the roots ("Canvas/MainMenu/toModsButton"; each segment the nearest match).
+    SceneObject* Find(std::string_view path) const;
+    template <class T> T* FindComponent(bool includeInactive = true) const;
+    template <class T> std::vector<T*> FindComponents(bool includeInactive = true) const;
+
+    // Frame-loop entry points (called by Engine).
+    void RunFirstFrameAndUpdateHooks();
+    void AdvanceRoutines(WaitKind phase, float deltaTime);  // Seconds/NextFrame or EndOfFrame
+
+    // Runs fn and logs an exception thrown by it at error level, with where as context.
+    void Guard(std::string_view where, const std::function<void()>& fn);
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    Engine* engine_;
+    std::vector<SceneObject*> roots_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
+
+#include "engine/scene_inl.h"

@@ -1,0 +1,59 @@
+// Web requests over libcurl, non-blocking, advanced by the frame loop. Only http and https, for
+// the address and every redirect; TLS verification stays on.
+//
+//   auto req = engine::WebRequest::Get(url);
+//   req->Send();
+//   while (!req->IsDone()) co_await engine::NextFrame{};
+//   if (req->GetResult() == engine::WebRequest::Result::Success) use(req->Body());
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class WebRequest : public std::enable_shared_from_this<WebRequest> {
+public:
+    enum class Result { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
+
+    struct Options {
+        long maxRedirects = 5;
+        std::uint64_t maxBytes = 2ull << 30;  // body cap, counted as it arrives
+        long connectTimeoutSeconds = 15;
+        long stallTimeoutSeconds = 30;  // no bytes for this long: connection error
+        // When set, the body is written to this file through a temporary beside it and renamed
+        // into place only when complete with a 2xx status; Body() then stays empty.
+        std::filesystem::path downloadTo;
+    };
+
+    static std::shared_ptr<WebRequest> Get(std::string url, Options options);
+    static std::shared_ptr<WebRequest> Get(std::string url) { return Get(std::move(url), Options{}); }
+    static std::shared_ptr<WebRequest> Head(std::string url, Options options = {});
+    ~WebRequest();
+
+    void Send();  // starts the transfer; progress is made by the frame loop
+    void Abort();
+    bool IsDone() const;
+    float DownloadProgress() const;  // 0..1, or 0 when the size is unknown
+    Result GetResult() const;
+    long ResponseCode() const;
+    const std::string& Error() const;
+    const std::string& Body() const;
+    const std::string& Url() const;
+
+    // The frame loop calls this once a frame for all requests in flight.
+    static void PollAll();
+
+    struct Impl;
+
+private:
+    WebRequest(std::string url, Options options, bool head);
+    std::unique_ptr<Impl> impl_;
+};
+
+// True for an absolute http:// or https:// address with a host.
+bool IsHttpUrl(const std::string& url);
+
+}  // namespace engine
