@@ -1,0 +1,87 @@
+// The native bridge: classes reached by name, static methods called by name with string, bool,
+// integer and object arguments, and proxies that implement a native interface by name and receive
+// its calls by method name. On the desktop the "native side" is ours (desktop/ registers the
+// classes), but callers only ever see names, as they would across a real language boundary.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace native {
+
+class Object;
+class Proxy;
+
+// A value crossing the bridge.
+using Value = std::variant<std::monostate, std::string, bool, long long, std::shared_ptr<Object>,
+                           std::shared_ptr<Proxy>>;
+using Args = std::vector<Value>;
+
+// Raised by a call of a missing class or method, or by an error inside a native method. Callers
+// do not catch it: it reaches the engine's hook boundary, which logs it.
+class NativeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An object living on the native side (an instance of a registered class, or the activity).
+class Object {
+public:
+    explicit Object(std::string className) : className_(std::move(className)) {}
+    virtual ~Object() = default;
+    const std::string& ClassName() const { return className_; }
+
+private:
+    std::string className_;
+};
+
+// Implements the native interface `interfaceName`; the native side calls Invoke with a method
+// name and arguments, on any thread.
+class Proxy {
+public:
+    explicit Proxy(std::string interfaceName) : interfaceName_(std::move(interfaceName)) {}
+    virtual ~Proxy() = default;
+    const std::string& InterfaceName() const { return interfaceName_; }
+    // Unknown methods are ignored by default, as an interface's unimplemented methods would be.
+    virtual void Invoke(const std::string& method, const Args& args) = 0;
+
+private:
+    std::string interfaceName_;
+};
+
+struct ClassDefinition {
+    // Makes an instance; absent for classes used through static methods only.
+    std::function<std::shared_ptr<Object>(const Args&)> constructor;
+    std::map<std::string, std::function<Value(const Args&)>> staticMethods;
+};
+
+// Registry of native classes. Registration happens at start-up on the main thread; calls may come
+// from the main thread only.
+class Bridge {
+public:
+    static void RegisterClass(const std::string& className, ClassDefinition definition);
+    static void UnregisterClass(const std::string& className);
+    static bool HasClass(const std::string& className);
+
+    // Throws NativeError when the class or method is missing or the method throws.
+    static std::shared_ptr<Object> New(const std::string& className, const Args& args = {});
+    static Value CallStatic(const std::string& className, const std::string& method,
+                            const Args& args = {});
+
+    // The activity object handed to native calls that want a context.
+    static std::shared_ptr<Object> CurrentActivity();
+
+    // Typed argument access for native method implementations; throws NativeError naming the
+    // method and position on a mismatch.
+    static const std::string& StringArg(const Args& args, std::size_t i, const char* method);
+    static bool BoolArg(const Args& args, std::size_t i, const char* method);
+    static std::shared_ptr<Proxy> ProxyArg(const Args& args, std::size_t i, const char* method);
+    static std::shared_ptr<Object> ObjectArg(const Args& args, std::size_t i, const char* method);
+};
+
+}  // namespace native
