@@ -1,0 +1,117 @@
+// The navigation hub: holds every screen's controller and performs each screen transition as a short
+// sequence of controller operations, sometimes with a banner change or an interstitial. Screens never
+// reach each other; they ask the window manager.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/ref.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+
+namespace di {
+class Container;
+}
+namespace engine {
+class ScrollView;
+}
+
+namespace Maroway {
+
+namespace Ads {
+class AdsManager;
+}
+namespace UI {
+class BaseScreenController;
+class UIPageController;
+namespace ConsentScreen {
+class ConsentScreenController;
+}
+namespace AppDescriptionScreen {
+class AppDescriptionScreenController;
+}
+namespace WatchAdScreen {
+class WatchAdScreenController;
+}
+namespace SavingScreen {
+class SavingScreenController;
+}
+namespace InstallScreen {
+class InstallScreenController;
+class InstallScreenResultController;
+}
+namespace UniversalMessage {
+class UniversalMessageController;
+}
+}  // namespace UI
+
+// How a manual install ended, as the importer reported it. Mirrors SavingScreenResult::SaveStatus.
+enum class InstallOutcome { Successful = 0, Unsuccessful = 1, None = 2 };
+
+class WindowsManager : public engine::Component {
+public:
+    using Action = std::function<void()>;
+
+    // Screen references, set in the scene.
+    engine::Ref<UI::BaseScreenController> mainScreenController;
+    engine::Ref<UI::BaseScreenController> privacyPolicyScreenController;
+    engine::Ref<UI::ConsentScreen::ConsentScreenController> consentScreenController;
+    engine::Ref<UI::BaseScreenController> modSelectionScreemController;
+    std::vector<engine::Ref<UI::AppDescriptionScreen::AppDescriptionScreenController>> appDescriptionScreens;
+    engine::Ref<UI::WatchAdScreen::WatchAdScreenController> watchAdScreenController;
+    engine::Ref<UI::BaseScreenController> helpScreenController;
+    engine::Ref<UI::SavingScreen::SavingScreenController> savingScreenController;
+    engine::Ref<UI::InstallScreen::InstallScreenController> installModScreenController;
+    engine::Ref<UI::InstallScreen::InstallScreenResultController> installModResultScreenController;
+    engine::Ref<UI::UniversalMessage::UniversalMessageController> universalMessageController;
+
+    // Fills the injected services (adsManager, pageController).
+    void Inject(const di::Container& container);
+
+    void ShowStartMenu();
+    void HideStartMenu();
+    void ShowModSelectionScreen();
+    void HideModSelectionScreen();
+    void ShowAppDescriptionScreen(int id);
+    void HideAppDescriptionScreen();
+    void ShowInstallModScreen(int id);
+    void HideInstallModScreen();
+    void ShowInstallModResultScreen();
+    void HideInstallModResultScreen();
+    void ShowUniversalMessage(const std::string& localizedKey);
+    void HideUniversalMessage();
+    void ShowConsentPage(Action onConsentShown);
+    void HideConsentPage();
+    void ShowPolicyScreen(Action callback);
+    void HidePolicyScreen(bool withCallback);
+    void ShowHelpScreen();
+    void HideHelpScreen(bool withAds);
+    void HidePrevious();
+    void ShowSavingPopup();
+    // Hides the saving popup and opens the install-result page as a success.
+    void HideSavingPopup();
+    // The same, with the importer's outcome: the result page shows success only when it was one;
+    // a failure's reason goes to the log.
+    void HideSavingPopup(InstallOutcome outcome, const std::string& reason);
+    void ShowWatchAdPopup(Action shownCallback, Action closedCallback);
+    void HideWatchAdPopup();
+
+    engine::ScrollView* PolicyScrollRect() const { return policyScrollRect.Get(); }
+
+protected:
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+private:
+    engine::Routine AfterPolicyAdsJob(bool withCallback);
+    engine::Routine AfterHelpScreenJob();
+
+    engine::Ref<engine::ScrollView> policyScrollRect;
+    Action onPolicyScreenClose;
+    Ads::AdsManager* adsManager = nullptr;
+    UI::UIPageController* pageController = nullptr;
+};
+
+}  // namespace Maroway
