@@ -54,19 +54,32 @@ private:
     std::string interfaceName_;
 };
 
+// A handle to a registered class, looked up once (Bridge::FindClass) and kept.
+class ClassHandle {
+public:
+    explicit ClassHandle(std::string className) : className_(std::move(className)) {}
+    const std::string& Name() const { return className_; }
+    Value CallStatic(const std::string& method, const Args& args = {}) const;
+
+private:
+    std::string className_;
+};
+
 struct ClassDefinition {
     // Makes an instance; absent for classes used through static methods only.
     std::function<std::shared_ptr<Object>(const Args&)> constructor;
     std::map<std::string, std::function<Value(const Args&)>> staticMethods;
 };
 
-// Registry of native classes. Registration happens at start-up on the main thread; calls may come
-// from the main thread only.
+// Registry of native classes. Registration and lookup are guarded by a lock; calls are made from
+// the main thread (each is recorded on the current engine as an observation "native").
 class Bridge {
 public:
     static void RegisterClass(const std::string& className, ClassDefinition definition);
     static void UnregisterClass(const std::string& className);
     static bool HasClass(const std::string& className);
+    // Throws NativeError when the class is not registered.
+    static ClassHandle FindClass(const std::string& className);
 
     // Throws NativeError when the class or method is missing or the method throws.
     static std::shared_ptr<Object> New(const std::string& className, const Args& args = {});
@@ -82,6 +95,12 @@ public:
     static bool BoolArg(const Args& args, std::size_t i, const char* method);
     static std::shared_ptr<Proxy> ProxyArg(const Args& args, std::size_t i, const char* method);
     static std::shared_ptr<Object> ObjectArg(const Args& args, std::size_t i, const char* method);
+
+    // A result read as a bool; throws NativeError naming `what` when it is not one.
+    static bool ToBool(const Value& value, const std::string& what);
+    // Text form for transcripts: strings quoted, objects and proxies by class / interface name.
+    static std::string Describe(const Value& value);
+    static std::string Describe(const Args& args);
 };
 
 }  // namespace native

@@ -1,0 +1,32 @@
+// The callback object handed to the native installer plugin. It implements the native interface
+// com.mcpe.mcplugin.McPluginCallback; the plugin calls "onSuccess" and "onError"(errorMessage)
+// on a thread of its choosing, and each report is carried to the main thread through the
+// engine's cross-thread queue before its handler runs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/native/bridge.h"
+
+class McPluginCallback : public native::Proxy, public std::enable_shared_from_this<McPluginCallback> {
+public:
+    static constexpr const char* InterfaceId = "com.mcpe.mcplugin.McPluginCallback";
+
+    // Made on the main thread of a running engine.
+    McPluginCallback();
+
+    // Both start as handlers that do nothing; replace them before handing the object on.
+    std::function<void()> OnOperationSuccess;
+    std::function<void(std::string)> OnOperationError;
+
+    // Any thread.
+    void Invoke(const std::string& method, const native::Args& args) override;
+    void onSuccess();
+    void onError(std::string errorMessage);
+
+private:
+    struct Link;
+    std::shared_ptr<Link> link_;  // the main thread's queue while its engine lives
+};

@@ -1,0 +1,91 @@
+// The installer bridge: the one place that touches add-on files and the native side of an
+// installation. It copies a mod's add-on out of the packaged assets into the app's add-on folder
+// and hands the copy to the native installer plugin (manual install) or to the content opener
+// (automatic install); it can also fetch an add-on over the network first.
+//
+// All operations run on the main thread. The plugin reports on a thread of its own; those
+// reports reach the handlers given to SetCallbacks on the main thread (see McPluginCallback).
+// Errors raised on the native side are not caught here: they reach the engine's hook boundary,
+// which logs them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/event.h"
+#include "engine/ref.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "engine/web_request.h"
+#include "platform/native/bridge.h"
+
+class McPluginCallback;
+
+class MinecraftPlugin : public engine::Component {
+public:
+    static constexpr const char* PluginClassName = "com.mcpe.mcplugin.PluginMinecraft";
+    static constexpr const char* HostObjectName = "AddonInstaller";
+    static constexpr const char* LastModNameKey = "lastModName";
+
+    // Progress of a running download, 0 to 1.
+    engine::Event<float> OnDownloadProgress;
+    // End of a download; true when the add-on file was written.
+    engine::Event<bool> OnDownloadCompleted;
+
+    // The bridge, made on first use on a new scene object "AddonInstaller". Once the bridge has
+    // been destroyed nothing new is made and this returns null.
+    static MinecraftPlugin* Instance();
+    static bool IsDestroying() { return isDestroying; }
+
+    // Registers the handlers of the plugin's reports; every call hands the plugin a new callback.
+    void SetCallbacks(std::function<void()> OnSuccess, std::function<void(std::string)> OnError);
+
+    bool CheckMcpeInstalled();
+    bool CheckAppInstalled(const std::string& packageName);
+    void OpenApp(const std::string& packageName);
+
+    // Automatic install: fresh copy from the packaged assets, handed to the content opener.
+    // modName is a file name (one path component).
+    void AddModFromApp(const std::string& modName);
+    // Manual install: fresh copy, handed to the plugin's "ApplyMod" under saveFileName. A copy
+    // that cannot be made is reported through the registered error handler, so the waiting
+    // popup closes.
+    void AddModFromAppManually(const std::string& modName, const std::string& saveFileName);
+    // Installs addonsPath + modName if present, else downloads url (http/https) there first.
+    void AddModFromNetwork(const std::string& url, const std::string& modName);
+
+    const std::string& PersistPath() const { return persistPath; }
+    // The add-on folder, trailing slash included.
+    const std::string& AddonsPath() const { return addonsPath; }
+
+    // Settings of the download (size cap, time-outs, redirects); downloadTo is set per download.
+    static engine::WebRequest::Options downloadOptions;
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    void CallAddModNative(const std::string& modName, const std::string& saveFileName);
+    // The copy from the packaged assets; false (and logged) when it could not be made.
+    bool MoveToPersistFolderInternal(const std::string& modName);
+    bool MoveModToPersistFolder(const std::string& modName);
+    bool CheckDirectory();
+    void DownloadMod(const std::string& url, const std::string& modName,
+                     std::function<void(bool)> onComplete);
+    engine::Routine FileDownloader(std::string url, std::string path,
+                                   std::function<void(bool)> onComplete);
+
+    native::Value CallPlugin(const char* method, const native::Args& args = {});
+    void ReportError(const std::string& message);
+
+    std::shared_ptr<native::Object> minecraftPlugin;
+    std::string persistPath;
+    std::string addonsPath;
+    // The callback handed to the plugin last; the bridge reports its own failures through it.
+    std::shared_ptr<McPluginCallback> callbacks;
+
+    static bool isDestroying;
+    static engine::Ref<MinecraftPlugin> instance;
+};
