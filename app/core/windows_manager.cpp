@@ -26,7 +26,7 @@ void WindowsManager::HideHelpScreen(bool) {}
 void WindowsManager::HidePrevious() {}
 void WindowsManager::ShowSavingPopup() {}
 void WindowsManager::HideSavingPopup() {}
-void WindowsManager::HideSavingPopup(InstallOutcome, const std::string&) {}
+void WindowsManager::HideSavingPopup(UI::SavingScreenResult::SaveStatus, const std::string&) {}
 void WindowsManager::ShowWatchAdPopup(Action, Action) {}
 void WindowsManager::HideWatchAdPopup() {}
 engine::Routine WindowsManager::AfterPolicyAdsJob(bool) { co_return; }

@@ -10,6 +10,7 @@
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
+#include "app/ui/screens/saving_result/save_status.h"
 
 namespace di {
 class Container;
@@ -46,9 +47,6 @@ namespace UniversalMessage {
 class UniversalMessageController;
 }
 }  // namespace UI
-
-// How a manual install ended, as the importer reported it. Mirrors SavingScreenResult::SaveStatus.
-enum class InstallOutcome { Successful = 0, Unsuccessful = 1, None = 2 };
 
 class WindowsManager : public engine::Component {
 public:
@@ -94,7 +92,7 @@ public:
     void HideSavingPopup();
     // The same, with the importer's outcome: the result page shows success only when it was one;
     // a failure's reason goes to the log.
-    void HideSavingPopup(InstallOutcome outcome, const std::string& reason);
+    void HideSavingPopup(UI::SavingScreenResult::SaveStatus status, const std::string& reason);
     void ShowWatchAdPopup(Action shownCallback, Action closedCallback);
     void HideWatchAdPopup();
 
