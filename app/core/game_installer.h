@@ -1,0 +1,26 @@
+// The composition root: binds the long-lived services of the scene into the container as single
+// instances, before the container fills any injected reference.
+#pragma once
+
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "platform/di/container.h"
+
+namespace Maroway::Composition {
+
+class GameInstaller : public engine::Component, public di::SceneInstaller {
+public:
+    // Set in the scene.
+    engine::Ref<engine::SceneObject> appCore;  // carries AppCore, WindowsManager, SoundsManager, TweenController
+    engine::Ref<engine::SceneObject> adsManager;            // carries AdsManager
+    engine::Ref<engine::SceneObject> admobKeysInitializer;  // carries AdmobKeysInitializer
+
+    void InstallBindings(di::Container& container) override;
+
+private:
+    void InstallFromAppCore(di::Container& container);
+    void InstallAds(di::Container& container);
+    void InstallOtherComponents(di::Container& container);
+};
+
+}  // namespace Maroway::Composition

@@ -1,0 +1,71 @@
+// Base of every screen controller: the behaviour of a screen, subscribed to its view's widgets
+// while the screen is visible. The window manager shows and hides screens only through these
+// operations.
+#pragma once
+
+#include <functional>
+
+#include "engine/ref.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "platform/di/container.h"
+
+namespace Maroway {
+class WindowsManager;
+class SoundsManager;
+namespace Ads {
+class AdsManager;
+}
+}  // namespace Maroway
+
+namespace Maroway::UI {
+
+class BaseScreenView;
+class UIPage;
+
+class BaseScreenController : public engine::Component, public di::Injectable {
+public:
+    // Makes the screen's page the active page (withoutHide: the old page stays visible under it).
+    virtual void ShowScreen(bool withoutHide = false);
+    // Switches the page on; the page stack and the transition are untouched.
+    virtual void ShowScreenDirectly();
+    // Updates the banner as the view says, then returns to the page this one replaced.
+    virtual void GoBack();
+    // No onReady: switch the page off at once. With one: the hide transition (if any), then onReady.
+    virtual void HideScreen(std::function<void()> onReady = {});
+    virtual UIPage* GetPage();
+    // Waits 0.1 seconds, then GoBack() (dispatched virtually).
+    virtual engine::Routine GoBackJob();
+
+    static constexpr float GoBackDelay = 0.1f;
+
+    void Inject(const di::Container& container) override;
+
+protected:
+    // Creation, first-frame and destroy steps (virtual through engine::Component).
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnDestroy() override;
+    // The enable and disable hooks only forward to Enabled and Disabled.
+    void OnEnable() final { Enabled(); }
+    void OnDisable() final { Disabled(); }
+
+    virtual void Enabled();
+    virtual void Disabled();
+    virtual void SubscribeListeners() {}
+    virtual void UnSubscribeListeners() {}
+
+    bool IsButtonsBlocked() const { return isButtonsBlocked; }
+    void SetIsButtonsBlocked(bool value) { isButtonsBlocked = value; }
+
+    engine::Ref<BaseScreenView> view;            // found in the creation step
+    engine::Ref<WindowsManager> windowsManager;  // injected
+    engine::Ref<SoundsManager> soundsManager;    // injected
+    Ads::AdsManager* adsManager = nullptr;       // injected
+    bool IsStartPassed = false;
+
+private:
+    bool isButtonsBlocked = false;
+};
+
+}  // namespace Maroway::UI

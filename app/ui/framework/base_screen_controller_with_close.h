@@ -1,0 +1,25 @@
+// A controller whose screen has a close button: the button is wired while the screen is enabled,
+// and a close goes through the ads manager's interstitial, then back after 0.1 seconds.
+#pragma once
+
+#include "app/ui/framework/base_screen_controller.h"
+
+namespace Maroway::UI {
+
+class BaseScreenViewWithClose;
+
+class BaseScreenControllerWithClose : public BaseScreenController {
+public:
+    // Click sound; then the ads manager's interstitial step, whose finish action queues
+    // GoBackJob() (the most derived) on the main-thread dispatcher.
+    virtual void OnCloseEvent();
+
+protected:
+    void OnCreate() override;
+    void Enabled() override;
+    void Disabled() override;
+
+    engine::Ref<BaseScreenViewWithClose> currentView;  // none when the view is of another type
+};
+
+}  // namespace Maroway::UI
