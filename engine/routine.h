@@ -80,15 +80,16 @@ public:
         std::exception_ptr exception;
     };
 
-    struct Awaiter {
-        Routine child;  // owned here, so destroying the parent's frame destroys the child's
-        bool await_ready() noexcept;
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
-        void await_resume();  // rethrows the child's exception
-    };
-
 private:
     Handle handle_;
+};
+
+// Defined outside Routine because it holds a Routine by value.
+struct Routine::Awaiter {
+    Routine child;  // owned here, so destroying the parent's frame destroys the child's
+    bool await_ready() noexcept;
+    std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+    void await_resume();  // rethrows the child's exception
 };
 
 }  // namespace engine

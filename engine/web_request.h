@@ -29,8 +29,9 @@ public:
     };
 
     static std::shared_ptr<WebRequest> Get(std::string url, Options options);
-    static std::shared_ptr<WebRequest> Get(std::string url) { return Get(std::move(url), Options{}); }
-    static std::shared_ptr<WebRequest> Head(std::string url, Options options = {});
+    static std::shared_ptr<WebRequest> Get(std::string url);
+    static std::shared_ptr<WebRequest> Head(std::string url, Options options);
+    static std::shared_ptr<WebRequest> Head(std::string url);
     ~WebRequest();
 
     void Send();  // starts the transfer; progress is made by the frame loop

@@ -32,11 +32,11 @@ public:
     Vec2 Size() const;  // the rectangle's own width and height, before scale
     void SetSize(Vec2 size);  // adjusts sizeDelta for the current anchors
     // Rectangle in the parent's space, before this object's rotation and scale.
-    Rect LocalRect() const;
+    engine::Rect LocalRect() const;  // qualified: Component::Rect() hides the type here
     // Corners in world space: lower-left, upper-left, upper-right, lower-right.
     std::array<Vec2, 4> WorldCorners() const;
     // Axis-aligned bounds of the world corners.
-    Rect WorldRect() const;
+    engine::Rect WorldRect() const;
     LayoutRect* ParentRect() const;
 };
 
@@ -157,7 +157,7 @@ protected:
 // Takes presses on its object's layout rectangle while enabled.
 class BoxCollider : public Component {
 public:
-    Rect WorldRect() const;
+    engine::Rect WorldRect() const;
 };
 
 struct AudioClip {
