@@ -14,7 +14,7 @@ class McPluginCallback : public native::Proxy, public std::enable_shared_from_th
 public:
     static constexpr const char* InterfaceId = "com.mcpe.mcplugin.McPluginCallback";
 
-    // Made on the main thread of a running engine.
+    // Made with std::make_shared on the main thread of a running engine.
     McPluginCallback();
 
     // Both start as handlers that do nothing; replace them before handing the object on.
@@ -26,7 +26,8 @@ public:
     void onSuccess();
     void onError(std::string errorMessage);
 
+    struct Link;  // the main thread's queue while its engine lives
+
 private:
-    struct Link;
-    std::shared_ptr<Link> link_;  // the main thread's queue while its engine lives
+    std::shared_ptr<Link> link_;
 };

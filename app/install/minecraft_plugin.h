@@ -78,6 +78,8 @@ private:
                                    std::function<void(bool)> onComplete);
 
     native::Value CallPlugin(const char* method, const native::Args& args = {});
+    // Class-wide state starts afresh with each engine, as it would in a new process.
+    static void EnsureResetRegistered();
     void ReportError(const std::string& message);
 
     std::shared_ptr<native::Object> minecraftPlugin;

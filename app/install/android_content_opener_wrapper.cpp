@@ -1,0 +1,39 @@
+#include "app/install/android_content_opener_wrapper.h"
+
+#include "engine/engine.h"
+
+std::string AndroidContentOpenerWrapper::contentOpenerClassName = DefaultContentOpenerClassName;
+std::optional<native::ClassHandle> AndroidContentOpenerWrapper::m_ajc;
+std::shared_ptr<native::Object> AndroidContentOpenerWrapper::m_context;
+
+namespace {
+
+bool resetRegistered = false;
+
+}  // namespace
+
+const native::ClassHandle& AndroidContentOpenerWrapper::AJC() {
+    if (!m_ajc) {
+        m_ajc = native::Bridge::FindClass(contentOpenerClassName);
+        if (!resetRegistered) {
+            resetRegistered = true;
+            engine::Engine::OnReset([] {
+                m_ajc.reset();
+                m_context.reset();
+                contentOpenerClassName = DefaultContentOpenerClassName;
+                resetRegistered = false;
+            });
+        }
+    }
+    return *m_ajc;
+}
+
+const std::shared_ptr<native::Object>& AndroidContentOpenerWrapper::Context() {
+    if (!m_context) m_context = native::Bridge::CurrentActivity();
+    return m_context;
+}
+
+void AndroidContentOpenerWrapper::OpenContent(const std::string& filePath) {
+    const auto& opener = AJC();
+    opener.CallStatic("OpenContent", {Context(), filePath});
+}

@@ -1,0 +1,88 @@
+#include "app/install/mc_plugin_callback.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "engine/engine.h"
+
+// The engine's main-thread queue as seen from native threads: cut when the engine goes, so a
+// late report from a worker never posts into a destroyed queue.
+struct McPluginCallback::Link {
+    std::mutex mutex;
+    engine::CrossThreadQueue* queue = nullptr;
+};
+
+namespace {
+std::shared_ptr<McPluginCallback::Link>& CurrentLink() {
+    static std::shared_ptr<McPluginCallback::Link> link;
+    return link;
+}
+}  // namespace
+
+McPluginCallback::McPluginCallback() : native::Proxy(InterfaceId) {
+    auto& link = CurrentLink();
+    if (!link) {
+        link = std::make_shared<Link>();
+        link->queue = &engine::Engine::Current().MainThreadQueue();
+        engine::Engine::OnReset([weak = std::weak_ptr<Link>(link)] {
+            if (auto l = weak.lock()) {
+                std::lock_guard lock(l->mutex);
+                l->queue = nullptr;
+            }
+            CurrentLink().reset();
+        });
+    }
+    link_ = link;
+}
+
+void McPluginCallback::Invoke(const std::string& method, const native::Args& args) {
+    if (method == "onSuccess") {
+        onSuccess();
+    } else if (method == "onError") {
+        const std::string* message = args.empty() ? nullptr : std::get_if<std::string>(&args[0]);
+        onError(message ? *message : std::string());
+    }
+    // Other methods of the interface are not implemented, as on the native side.
+}
+
+namespace {
+
+void PostToMain(McPluginCallback::Link& link, const char* what, std::function<void()> action) {
+    std::lock_guard lock(link.mutex);
+    if (!link.queue) {
+        // The engine is gone: there is no main thread left to run the handler on.
+        std::fprintf(stderr, "McPluginCallback: %s reported after shutdown, dropped\n", what);
+        return;
+    }
+    link.queue->Post(std::move(action));
+}
+
+// Runs a handler at the engine's hook boundary, so a throwing handler is logged like any other.
+void RunHandler(const char* where, const std::function<void()>& fn) {
+    if (auto* engine = engine::Engine::CurrentOrNull())
+        engine->GetScene().Guard(where, fn);
+}
+
+}  // namespace
+
+void McPluginCallback::onSuccess() {
+    PostToMain(*link_, "onSuccess", [self = shared_from_this()] {
+        RunHandler("McPluginCallback.onSuccess", [&] {
+            if (self->OnOperationSuccess)
+                self->OnOperationSuccess();
+            else
+                engine::LogInfo("McPluginCallback: no handler for onSuccess");
+        });
+    });
+}
+
+void McPluginCallback::onError(std::string errorMessage) {
+    PostToMain(*link_, "onError", [self = shared_from_this(), msg = std::move(errorMessage)] {
+        RunHandler("McPluginCallback.onError", [&] {
+            if (self->OnOperationError)
+                self->OnOperationError(msg);
+            else
+                engine::LogInfo("McPluginCallback: no handler for onError: " + msg);
+        });
+    });
+}

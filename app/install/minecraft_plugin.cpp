@@ -1,0 +1,322 @@
+#include "app/install/minecraft_plugin.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "app/install/android_content_opener_wrapper.h"
+#include "app/install/mc_plugin_callback.h"
+#include "engine/engine.h"
+
+namespace fs = std::filesystem;
+
+bool MinecraftPlugin::isDestroying = false;
+engine::Ref<MinecraftPlugin> MinecraftPlugin::instance;
+engine::WebRequest::Options MinecraftPlugin::downloadOptions;
+
+namespace {
+
+bool resetRegistered = false;
+
+// A caller's file name must stay inside the add-on folder: exactly one path component.
+bool IsFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+// Closes a descriptor on every way out.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    int Release() { return std::exchange(fd, -1); }
+};
+
+// Copies the whole of `in` to `out`. In-kernel first (no user memory touched, and the file
+// system may share extents); a plain chunked copy where the kernel declines. Returns an error
+// text, empty on success.
+std::string CopyAll(int in, int out) {
+    bool kernelCopy = true;
+    for (;;) {
+        if (kernelCopy) {
+            ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+            if (n > 0) continue;
+            if (n == 0) return {};
+            if (errno == EINTR) continue;
+            if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                errno == EPERM || errno == ETXTBSY) {
+                kernelCopy = false;  // nothing was written by the failed call; go on by hand
+                continue;
+            }
+            return "read or write failed: " + ErrnoText(errno);
+        }
+        static constexpr std::size_t Chunk = std::size_t{1} << 20;
+        std::vector<char> buffer(Chunk);
+        for (;;) {
+            ssize_t n = ::read(in, buffer.data(), buffer.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return "read failed: " + ErrnoText(errno);
+            }
+            if (n == 0) return {};
+            for (ssize_t done = 0; done < n;) {
+                ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+                if (w < 0) {
+                    if (errno == EINTR) continue;
+                    return "write failed: " + ErrnoText(errno);
+                }
+                done += w;
+            }
+        }
+    }
+}
+
+// Copies source to target atomically: a temporary file beside the target, flushed, renamed over
+// it, then the folder flushed. A crash leaves the old target or the new one, never a half copy.
+std::string AtomicCopy(const std::string& source, const std::string& folder,
+                       const std::string& target) {
+    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0) return "cannot open it: " + ErrnoText(errno);
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0) return "cannot read it: " + ErrnoText(errno);
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+
+    std::string temp = folder + ".addon-copy-XXXXXX";
+    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
+    if (out.fd < 0) return "cannot create a temporary file in " + folder + ": " + ErrnoText(errno);
+    auto fail = [&](std::string why) {
+        ::close(out.Release());
+        ::unlink(temp.c_str());
+        return why;
+    };
+    if (std::string err = CopyAll(in.fd, out.fd); !err.empty()) return fail(err);
+    struct stat written {};
+    if (::fstat(out.fd, &written) != 0 || written.st_size != st.st_size)
+        return fail("the copy is incomplete (the file changed while it was read?)");
+    if (::fchmod(out.fd, 0644) != 0) return fail("cannot set permissions: " + ErrnoText(errno));
+    if (::fsync(out.fd) != 0) return fail("cannot flush the copy: " + ErrnoText(errno));
+    if (::close(out.Release()) != 0) {
+        ::unlink(temp.c_str());
+        return "cannot close the copy: " + ErrnoText(errno);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        return "cannot move the copy into place: " + ErrnoText(err);
+    }
+    if (std::string err = engine::SyncFolder(folder); !err.empty())
+        return "cannot flush the add-on folder: " + err;
+    return {};
+}
+
+}  // namespace
+
+void MinecraftPlugin::EnsureResetRegistered() {
+    if (resetRegistered) return;
+    resetRegistered = true;
+    engine::Engine::OnReset([] {
+        isDestroying = false;
+        instance = nullptr;
+        downloadOptions = {};
+        resetRegistered = false;
+    });
+}
+
+MinecraftPlugin* MinecraftPlugin::Instance() {
+    // A live bridge implies a live host object: the component goes with it.
+    if (auto* bridge = instance.Get()) return bridge;
+    if (isDestroying) return instance.Get();
+    EnsureResetRegistered();
+    auto& host = engine::Engine::Current().GetScene().CreateObject(HostObjectName);
+    auto& bridge = host.AddComponent<MinecraftPlugin>();  // the creation hook runs in here
+    instance = &bridge;
+    return &bridge;
+}
+
+void MinecraftPlugin::OnCreate() {
+    EnsureResetRegistered();
+    const auto& paths = GetEngine().GetPaths();
+    persistPath = paths.persistentDataFolder.string();
+    addonsPath = persistPath + "/addons/";
+    auto activity = native::Bridge::CurrentActivity();
+    minecraftPlugin = native::Bridge::New(PluginClassName);
+    CallPlugin("Init", {activity});
+}
+
+void MinecraftPlugin::OnDestroy() { isDestroying = true; }
+
+native::Value MinecraftPlugin::CallPlugin(const char* method, const native::Args& args) {
+    // As with a null handle across a language boundary: every call fails the same way.
+    if (!minecraftPlugin)
+        throw native::NativeError(std::string(PluginClassName) + "." + method +
+                                  ": the plugin object was not created");
+    return native::Bridge::CallStatic(minecraftPlugin->ClassName(), method, args);
+}
+
+void MinecraftPlugin::SetCallbacks(std::function<void()> OnSuccess,
+                                   std::function<void(std::string)> OnError) {
+    auto callback = std::make_shared<McPluginCallback>();
+    callback->OnOperationSuccess = std::move(OnSuccess);
+    callback->OnOperationError = std::move(OnError);
+    CallPlugin("SetCallbacks", {std::shared_ptr<native::Proxy>(callback)});
+    callbacks = std::move(callback);
+}
+
+bool MinecraftPlugin::CheckMcpeInstalled() {
+    return native::Bridge::ToBool(CallPlugin("IsMcpeInstalled"),
+                                  std::string(PluginClassName) + ".IsMcpeInstalled");
+}
+
+bool MinecraftPlugin::CheckAppInstalled(const std::string& packageName) {
+    return native::Bridge::ToBool(CallPlugin("IsAppInstalled", {packageName}),
+                                  std::string(PluginClassName) + ".IsAppInstalled");
+}
+
+void MinecraftPlugin::OpenApp(const std::string& packageName) {
+    CallPlugin("OpenAppByName", {packageName});
+}
+
+void MinecraftPlugin::AddModFromApp(const std::string& modName) {
+    if (!IsFileName(modName)) {
+        engine::LogError("MinecraftPlugin: the add-on name is not a file name: " + Quoted(modName));
+        return;
+    }
+    // A failed copy is logged there; handing on a stale or empty file would install the wrong thing.
+    if (!MoveToPersistFolderInternal(modName)) return;
+    AndroidContentOpenerWrapper::OpenContent(addonsPath + modName);
+}
+
+void MinecraftPlugin::AddModFromAppManually(const std::string& modName,
+                                            const std::string& saveFileName) {
+    if (!IsFileName(modName)) {
+        ReportError("The add-on name " + Quoted(modName) +
+                    " is not a file name; check the mod's catalogue entry.");
+        return;
+    }
+    if (!MoveToPersistFolderInternal(modName)) {
+        ReportError("The add-on " + Quoted(modName) +
+                    " could not be copied from the app's files; reinstall the app and try again.");
+        return;
+    }
+    CallAddModNative(modName, saveFileName);
+}
+
+void MinecraftPlugin::CallAddModNative(const std::string& modName, const std::string& saveFileName) {
+    CallPlugin("ApplyMod", {addonsPath + modName, saveFileName,
+                            GetEngine().GetPaths().applicationIdentifier + ".provider"});
+}
+
+bool MinecraftPlugin::MoveToPersistFolderInternal(const std::string& modName) {
+    // The copy is renamed over an existing one, which so is replaced only by a complete copy.
+    return MoveModToPersistFolder(modName);
+}
+
+bool MinecraftPlugin::MoveModToPersistFolder(const std::string& modName) {
+    const std::string source = GetEngine().GetPaths().assetsFolder.string() + "/addons/" + modName;
+    const std::string target = addonsPath + modName;
+    if (!CheckDirectory()) return false;
+    if (std::string err = AtomicCopy(source, addonsPath, target); !err.empty()) {
+        engine::LogError("MinecraftPlugin: cannot copy the packaged add-on " + source + " to " +
+                         target + ": " + err);
+        return false;
+    }
+    return true;
+}
+
+bool MinecraftPlugin::CheckDirectory() {
+    std::error_code ec;
+    if (fs::is_directory(addonsPath, ec)) return true;
+    fs::create_directories(addonsPath, ec);
+    if (ec && !fs::is_directory(addonsPath)) {
+        engine::LogError("MinecraftPlugin: cannot create the add-on folder " + addonsPath + ": " +
+                         ec.message());
+        return false;
+    }
+    return true;
+}
+
+void MinecraftPlugin::ReportError(const std::string& message) {
+    engine::LogError("MinecraftPlugin: " + message);
+    // Reaches the registered handler in a later frame, as the plugin's own reports do.
+    if (callbacks) callbacks->onError(message);
+}
+
+void MinecraftPlugin::AddModFromNetwork(const std::string& url, const std::string& modName) {
+    if (!IsFileName(modName)) {
+        engine::LogError("MinecraftPlugin: the add-on name is not a file name: " + Quoted(modName));
+        return;
+    }
+    if (!CheckDirectory()) return;
+    std::error_code ec;
+    if (fs::exists(addonsPath + modName, ec)) {
+        CallAddModNative(modName, "");
+        return;
+    }
+    DownloadMod(url, modName, [this, modName](bool success) {
+        OnDownloadCompleted.Invoke(success);
+        if (!success) return;
+        GetEngine().Prefs().SetString(LastModNameKey, modName);
+        CallAddModNative(modName, "");
+    });
+}
+
+void MinecraftPlugin::DownloadMod(const std::string& url, const std::string& modName,
+                                  std::function<void(bool)> onComplete) {
+    StartRoutine(FileDownloader(url, addonsPath + modName, std::move(onComplete)));
+}
+
+engine::Routine MinecraftPlugin::FileDownloader(std::string url, std::string path,
+                                                std::function<void(bool)> onComplete) {
+    if (!engine::IsHttpUrl(url)) {
+        engine::LogError("MinecraftPlugin: not an http or https address: " + Quoted(url));
+        onComplete(false);
+        co_return;
+    }
+    auto options = downloadOptions;
+    // The engine writes through a temporary file and renames it into place only when the whole
+    // body has arrived with a 2xx status, so a failed download leaves nothing behind.
+    options.downloadTo = path;
+    // Released with the routine's frame, also when the host object goes first.
+    auto request = engine::WebRequest::Get(url, options);
+    request->Send();
+    while (!request->IsDone()) {
+        OnDownloadProgress.Invoke(request->DownloadProgress());
+        co_await engine::WaitForSeconds{0.1f};
+    }
+    switch (request->GetResult()) {
+        case engine::WebRequest::Result::ConnectionError:
+        case engine::WebRequest::Result::ProtocolError:
+            engine::LogInfo(request->Error());
+            onComplete(false);
+            co_return;
+        case engine::WebRequest::Result::Success:
+            break;
+        default:
+            // A body cut short or over the size cap is no add-on.
+            engine::LogError("MinecraftPlugin: the download of " + url +
+                             " failed: " + request->Error());
+            onComplete(false);
+            co_return;
+    }
+    std::error_code ec;
+    if (!CheckDirectory() || !fs::is_regular_file(path, ec)) {
+        engine::LogError("MinecraftPlugin: the download of " + url + " left no file at " + path);
+        onComplete(false);
+        co_return;
+    }
+    onComplete(true);
+}
