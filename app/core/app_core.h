@@ -9,7 +9,7 @@
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
-#include "platform/di/container.h"
+#include "platform/di/injectable.h"
 
 namespace Maroway {
 class WindowsManager;

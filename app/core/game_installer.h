@@ -4,11 +4,11 @@
 
 #include "engine/ref.h"
 #include "engine/scene.h"
-#include "platform/di/container.h"
+#include "platform/di/scene_installer.h"
 
 namespace Maroway::Composition {
 
-class GameInstaller : public engine::Component, public di::SceneInstaller {
+class GameInstaller : public di::SceneInstaller {
 public:
     // Set in the scene.
     engine::Ref<engine::SceneObject> appCore;  // carries AppCore, WindowsManager, SoundsManager, TweenController

@@ -26,6 +26,6 @@ public:
     engine::Job CheckInternetConnection(std::function<void(bool)> result);
 
 private:
-    engine::Routine CheckConnectionInternal(std::function<void(bool)> result);
+    static engine::Routine CheckConnectionInternal(std::function<void(bool)> result);
     static void RegisterReset();
 };

@@ -10,7 +10,7 @@
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/widgets.h"
-#include "platform/di/container.h"
+#include "platform/di/injectable.h"
 
 namespace Maroway {
 

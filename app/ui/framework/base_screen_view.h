@@ -8,7 +8,7 @@
 #include "app/ui/framework/base_animation_element.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
-#include "platform/di/container.h"
+#include "platform/di/injectable.h"
 
 namespace Maroway {
 class WindowsManager;

@@ -12,7 +12,7 @@
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/widgets.h"
-#include "platform/di/container.h"
+#include "platform/di/injectable.h"
 
 namespace Maroway::UI {
 
@@ -55,6 +55,7 @@ private:
     void AnimateShowThis();
     void AnimateHideThis(std::function<void()> onFinish);
     void ShowThisInternal(UIPage* page, bool withoutHide);
+    void Register();  // uiPageController.Show(this)
 
     UIPageController* uiPageController = nullptr;  // injected
 };

@@ -1,0 +1,62 @@
+#include "app/core/internet_helper.h"
+
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/web_request.h"
+
+namespace {
+
+engine::Ref<InternetHelper> instance;
+std::string probeAddress = InternetHelper::DefaultProbeAddress;
+bool resetRegistered = false;
+
+}  // namespace
+
+void InternetHelper::RegisterReset() {
+    if (resetRegistered) return;
+    engine::Engine::OnReset([] {
+        instance = nullptr;
+        probeAddress = DefaultProbeAddress;
+        resetRegistered = false;
+    });
+    resetRegistered = true;
+}
+
+InternetHelper& InternetHelper::Instance() {
+    if (InternetHelper* existing = instance.Get()) return *existing;
+    engine::SceneObject& object = engine::Engine::Current().GetScene().CreateObject("InternetHelper");
+    object.KeepAcrossScenes();
+    InternetHelper& helper = object.AddComponent<InternetHelper>();
+    instance = &helper;
+    RegisterReset();
+    return helper;
+}
+
+const std::string& InternetHelper::ProbeAddress() {
+    return probeAddress;
+}
+
+void InternetHelper::SetProbeAddress(std::string address) {
+    probeAddress = std::move(address);
+    RegisterReset();
+}
+
+engine::Job InternetHelper::CheckInternetConnection(std::function<void(bool)> result) {
+    return engine::Job::Make(CheckConnectionInternal(std::move(result))).Start();
+}
+
+engine::Routine InternetHelper::CheckConnectionInternal(std::function<void(bool)> result) {
+    const std::string address = probeAddress;
+    if (!engine::IsHttpUrl(address)) {
+        engine::LogError("Connectivity probe address is not an http or https address; set another -> " + address);
+        if (result) result(false);
+        co_return;
+    }
+    std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(address);
+    request->Send();
+    while (!request->IsDone()) co_await engine::NextFrame{};
+    const bool connected = request->GetResult() == engine::WebRequest::Result::Success;
+    if (result) result(connected);
+}

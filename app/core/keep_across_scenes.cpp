@@ -1,0 +1,5 @@
+#include "app/core/keep_across_scenes.h"
+
+void KeepAcrossScenes::OnCreate() {
+    Object().KeepAcrossScenes();
+}

@@ -1,0 +1,66 @@
+#include "app/ui/framework/base_screen_controller.h"
+
+#include "app/ads/ads_manager.h"
+#include "app/core/sounds_manager.h"
+#include "app/core/windows_manager.h"
+#include "app/ui/framework/base_screen_view.h"
+#include "app/ui/framework/ui_page.h"
+#include "engine/log.h"
+#include "platform/di/container.h"
+
+namespace Maroway::UI {
+
+void BaseScreenController::Inject(const di::Container& container) {
+    windowsManager = &container.Resolve<WindowsManager>();
+    soundsManager = &container.Resolve<SoundsManager>();
+    adsManager = &container.Resolve<Ads::AdsManager>();
+}
+
+void BaseScreenController::OnCreate() {
+    view = GetComponent<BaseScreenView>();
+    if (!view) engine::LogError("Screen controller without a view on its object -> " + Object().Name());
+}
+
+void BaseScreenController::OnFirstFrame() {
+    IsStartPassed = true;
+}
+
+void BaseScreenController::OnDestroy() {}
+
+void BaseScreenController::Enabled() {
+    SubscribeListeners();
+}
+
+void BaseScreenController::Disabled() {
+    UnSubscribeListeners();
+}
+
+void BaseScreenController::ShowScreen(bool withoutHide) {
+    if (auto* v = view.Get()) v->Show(withoutHide);
+}
+
+void BaseScreenController::ShowScreenDirectly() {
+    if (UIPage* page = GetPage()) page->Show();
+}
+
+void BaseScreenController::GoBack() {
+    if (auto* v = view.Get()) v->GoBack();
+}
+
+void BaseScreenController::HideScreen(std::function<void()> onReady) {
+    if (auto* v = view.Get()) v->Hide(std::move(onReady));
+}
+
+UIPage* BaseScreenController::GetPage() {
+    auto* v = view.Get();
+    return v ? v->Page() : nullptr;
+}
+
+engine::Routine BaseScreenController::GoBackJob() {
+    // Runs on the dispatcher: the screen may be gone when the wait is over.
+    engine::Ref<BaseScreenController> self(this);
+    co_await engine::WaitForSeconds{GoBackDelay};
+    if (self) self->GoBack();
+}
+
+}  // namespace Maroway::UI

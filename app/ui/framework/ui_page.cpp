@@ -1,0 +1,121 @@
+#include "app/ui/framework/ui_page.h"
+
+#include "app/ui/framework/base_screen.h"
+#include "app/ui/framework/ui_page_controller.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "platform/di/container.h"
+
+namespace Maroway::UI {
+
+UIPage& UIPage::AddTo(engine::SceneObject& object) {
+    if (!object.GetComponent<engine::CanvasGroup>()) object.AddComponent<engine::CanvasGroup>();
+    return object.AddComponent<UIPage>();
+}
+
+void UIPage::Inject(const di::Container& container) {
+    uiPageController = &container.Resolve<UIPageController>();
+}
+
+void UIPage::Initialize() {
+    canvas = GetComponent<engine::CanvasGroup>();
+    if (!canvas) engine::LogWarning("Page without a canvas group; add it with UIPage::AddTo -> " + Object().Name());
+}
+
+void UIPage::OnFirstFrame() {
+    Initialize();
+    if (deactivateIsStart)
+        Object().SetActive(false);
+    else
+        Register();
+}
+
+void UIPage::OnUpdate() {
+    if (hideIsByEscape && GetEngine().GetInput().BackKeyDown()) Back();
+}
+
+void UIPage::Show() {
+    Object().SetActive(true);
+}
+
+void UIPage::Hide() {
+    Object().SetActive(false);
+}
+
+bool UIPage::IsVisible() const {
+    return Object().ActiveInHierarchy();
+}
+
+void UIPage::ShowThis(bool withoutHide) {
+    UIPage* previous = UIPageController::ActiveNow();
+    if (withoutHide) {
+        ShowThisInternal(previous, true);
+        return;
+    }
+    if (!previous) {
+        // Nothing to hide: the page simply takes over.
+        engine::LogWarning("Page shown in place of no active page -> " + UIPageController::TextForm(this));
+        ShowThisInternal(nullptr, false);
+        return;
+    }
+    // The hand-over may wait for the previous page's reverse transition; either page may be gone
+    // by then.
+    engine::Ref<UIPage> self(this);
+    engine::Ref<UIPage> replaced(previous);
+    previous->AnimateHideThis([self, replaced] {
+        if (self) self->ShowThisInternal(replaced.Get(), false);
+    });
+}
+
+void UIPage::ShowThisInternal(UIPage* page, bool withoutHide) {
+    Register();
+    if (page && page != this) {
+        if (!withoutHide) page->Hide();
+        hide = page;
+    }
+    Show();
+}
+
+void UIPage::Back() {
+    UIPage* previous = hide.Get();
+    if (!previous) return;
+    Hide();
+    previous->ShowPrevent();
+}
+
+void UIPage::ShowPrevent() {
+    Object().SetActive(true);
+    AnimateShowThis();
+    Register();
+}
+
+void UIPage::ShowActive() {
+    if (UIPageController::ActiveNow() == this) {
+        if (auto* group = canvas.Get()) group->blocksRaycasts = true;
+    } else {
+        Hide();
+    }
+}
+
+void UIPage::AnimateShowThis() {
+    auto* screen = GetComponent<BaseScreen>();
+    if (screen && screen->WithAnimation()) screen->Show();
+}
+
+void UIPage::AnimateHideThis(std::function<void()> onFinish) {
+    auto* screen = GetComponent<BaseScreen>();
+    if (screen && screen->WithAnimation())
+        screen->Hide(std::move(onFinish));
+    else if (onFinish)
+        onFinish();
+}
+
+void UIPage::Register() {
+    if (!uiPageController) {
+        engine::LogError("Page has no page stack (not injected); not registered -> " + Object().Name());
+        return;
+    }
+    uiPageController->Show(this);
+}
+
+}  // namespace Maroway::UI
