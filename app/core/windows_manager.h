@@ -11,10 +11,8 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "app/ui/screens/saving_result/save_status.h"
+#include "platform/di/container.h"
 
-namespace di {
-class Container;
-}
 namespace engine {
 class ScrollView;
 }
@@ -48,7 +46,7 @@ class UniversalMessageController;
 }
 }  // namespace UI
 
-class WindowsManager : public engine::Component {
+class WindowsManager : public engine::Component, public di::Injectable {
 public:
     using Action = std::function<void()>;
 
@@ -65,8 +63,7 @@ public:
     engine::Ref<UI::InstallScreen::InstallScreenResultController> installModResultScreenController;
     engine::Ref<UI::UniversalMessage::UniversalMessageController> universalMessageController;
 
-    // Fills the injected services (adsManager, pageController).
-    void Inject(const di::Container& container);
+    void Inject(const di::Container& container) override;
 
     void ShowStartMenu();
     void HideStartMenu();
@@ -76,6 +73,7 @@ public:
     void HideAppDescriptionScreen();
     void ShowInstallModScreen(int id);
     void HideInstallModScreen();
+    // The result page of an automatic install: the add-on was handed to the system.
     void ShowInstallModResultScreen();
     void HideInstallModResultScreen();
     void ShowUniversalMessage(const std::string& localizedKey);
@@ -93,6 +91,9 @@ public:
     // The same, with the importer's outcome: the result page shows success only when it was one;
     // a failure's reason goes to the log.
     void HideSavingPopup(UI::SavingScreenResult::SaveStatus status, const std::string& reason);
+    // An automatic install whose add-on could not be handed on: back from the result page to the
+    // install page, and the localised error in the message popup.
+    void ShowInstallFailedMessage(const std::string& localizedKey);
     void ShowWatchAdPopup(Action shownCallback, Action closedCallback);
     void HideWatchAdPopup();
 

@@ -1,0 +1,67 @@
+#include "app/ui/screens/app_description/app_description_screen_controller.h"
+
+#include "app/ads/ads_manager.h"
+#include "app/ads/native_ads_manager.h"
+#include "app/core/sounds_manager.h"
+#include "app/core/windows_manager.h"
+#include "app/ui/screens/app_description/app_description_screen_view.h"
+#include "engine/scheduler.h"
+
+namespace Maroway::UI::AppDescriptionScreen {
+
+void AppDescriptionScreenController::OnCreate() {
+    BaseScreenControllerWithClose::OnCreate();
+    currentView = dynamic_cast<AppDescriptionScreenView*>(view.Get());
+    nativeAds.clear();
+    for (auto* ad : Object().GetComponentsInChildren<Ads::NativeAdsManager>()) nativeAds.emplace_back(ad);
+}
+
+void AppDescriptionScreenController::SubscribeListeners() {
+    if (auto* v = currentView.Get(); v && v->InstallButton())
+        v->InstallButton()->onClick.AddListener(this, &AppDescriptionScreenController::OnInstallButtonClick);
+}
+
+void AppDescriptionScreenController::UnSubscribeListeners() {
+    if (auto* v = currentView.Get(); v && v->InstallButton())
+        v->InstallButton()->onClick.RemoveListener(this, &AppDescriptionScreenController::OnInstallButtonClick);
+}
+
+void AppDescriptionScreenController::Enabled() {
+    BaseScreenControllerWithClose::Enabled();
+    if (auto* v = currentView.Get(); v && v->ContentScroll()) v->ContentScroll()->SetNormalizedPosition({0, 1});
+}
+
+void AppDescriptionScreenController::OnInstallButtonClick() {
+    if (soundsManager) soundsManager->PlayClick();
+    EnableDisableNativeAds(false);
+    engine::Ref<AppDescriptionScreenController> self(this);
+    windowsManager->ShowWatchAdPopup(
+        [self] {
+            if (self && self->windowsManager && self->currentView)
+                self->windowsManager->ShowInstallModScreen(self->currentView->ModId());
+        },
+        [self] {
+            if (self) self->EnableDisableNativeAds(true);
+        });
+}
+
+void AppDescriptionScreenController::EnableDisableNativeAds(bool enabled) {
+    for (auto& ad : nativeAds)
+        if (ad) ad->EnableDisableColliders(enabled);
+}
+
+void AppDescriptionScreenController::OnCloseEvent() {
+    if (soundsManager) soundsManager->PlayClick();
+    engine::Ref<AppDescriptionScreenController> self(this);
+    adsManager->ShowAdmobInterstitial([self] {
+        if (self) engine::MainThreadDispatcher::Instance().Enqueue(self->GoBackJob());
+    });
+}
+
+engine::Routine AppDescriptionScreenController::GoBackJob() {
+    co_await engine::WaitForSeconds{GoBackDelay};
+    windowsManager->ShowModSelectionScreen();
+    adsManager->ShowBanner();
+}
+
+}  // namespace Maroway::UI::AppDescriptionScreen

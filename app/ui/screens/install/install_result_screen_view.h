@@ -1,0 +1,25 @@
+// The install-result page's widgets. Besides the way back to the mod list it tells how the install
+// ended: the success mark shows only for an install that worked.
+#pragma once
+
+#include <string>
+
+#include "app/ui/screens/install/install_screen_view_base.h"
+
+namespace Maroway::UI::InstallScreen {
+
+class InstallResultScreenView : public InstallScreenViewBase {
+public:
+    // Set in the scene.
+    engine::Ref<engine::Button> backToModsButton;
+    engine::Ref<engine::TextLabel> resultText;           // what happened, localised
+    engine::Ref<engine::SceneObject> successMark;        // shown only on success
+
+    engine::Button* BackToModsButton() const { return backToModsButton.Get(); }
+    engine::TextLabel* ResultText() const { return resultText.Get(); }
+    engine::SceneObject* SuccessMark() const { return successMark.Get(); }
+
+    void SetResult(bool isSuccessful, const std::string& text);
+};
+
+}  // namespace Maroway::UI::InstallScreen

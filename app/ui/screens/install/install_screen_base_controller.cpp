@@ -1,0 +1,53 @@
+#include "app/ui/screens/install/install_screen_base_controller.h"
+
+#include "app/ads/ads_manager.h"
+#include "app/core/sounds_manager.h"
+#include "app/install/review_requester.h"
+#include "app/ui/screens/install/install_screen_view_base.h"
+#include "engine/scheduler.h"
+
+namespace Maroway::UI::InstallScreen {
+
+void InstallScreenBaseController::OnCreate() {
+    BaseScreenController::OnCreate();
+    currentView = dynamic_cast<InstallScreenViewBase*>(view.Get());
+}
+
+void InstallScreenBaseController::SubscribeListeners() {
+    BaseScreenController::SubscribeListeners();
+    auto* v = currentView.Get();
+    if (!v) return;
+    if (v->RateUsButton())
+        v->RateUsButton()->onClick.AddListener(this, &InstallScreenBaseController::OnRateUsButtonClick);
+    if (v->BackButton())
+        v->BackButton()->onClick.AddListener(this, &InstallScreenBaseController::OnBackButtonClick);
+}
+
+void InstallScreenBaseController::UnSubscribeListeners() {
+    if (auto* v = currentView.Get()) {
+        if (v->RateUsButton())
+            v->RateUsButton()->onClick.RemoveListener(this, &InstallScreenBaseController::OnRateUsButtonClick);
+        if (v->BackButton())
+            v->BackButton()->onClick.RemoveListener(this, &InstallScreenBaseController::OnBackButtonClick);
+    }
+    BaseScreenController::UnSubscribeListeners();
+}
+
+void InstallScreenBaseController::OnBackButtonClick() {
+    if (soundsManager) soundsManager->PlayClick();
+    QueueGoBackJob();
+}
+
+void InstallScreenBaseController::QueueGoBackJob() {
+    engine::Ref<InstallScreenBaseController> self(this);
+    adsManager->ShowAdmobInterstitial([self] {
+        if (self) engine::MainThreadDispatcher::Instance().Enqueue(self->GoBackJob());
+    });
+}
+
+void InstallScreenBaseController::OnRateUsButtonClick() {
+    if (soundsManager) soundsManager->PlayClick();
+    Core::Reviewer::ReviewRequester::RequestReview();
+}
+
+}  // namespace Maroway::UI::InstallScreen

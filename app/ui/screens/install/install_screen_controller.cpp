@@ -1,0 +1,121 @@
+#include "app/ui/screens/install/install_screen_controller.h"
+
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "app/core/sounds_manager.h"
+#include "app/core/windows_manager.h"
+#include "app/install/minecraft_plugin.h"
+#include "app/ui/screens/install/install_screen_view.h"
+#include "engine/log.h"
+#include "engine/scheduler.h"
+#include "platform/l10n/localization.h"
+
+namespace Maroway::UI::InstallScreen {
+
+namespace {
+
+// Hands the mod's add-on to the system. False when no copy could be made or handed on: the bridge
+// logs why; an error raised on the native side is logged here.
+bool HandOverAddon(MinecraftPlugin& plugin, const std::string& modFileName) {
+    try {
+        plugin.AddModFromApp(modFileName);
+    } catch (const std::exception& e) {
+        engine::LogError("Automatic install failed -> " + std::string(e.what()));
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(plugin.AddonsPath() + modFileName, ec)) {
+        engine::LogError("Automatic install failed, no copy of the add-on -> " + modFileName);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void InstallScreenController::Inject(const di::Container& container) {
+    InstallScreenBaseController::Inject(container);
+    appCore = &container.Resolve<Core::AppCore>();
+}
+
+void InstallScreenController::OnCreate() {
+    InstallScreenBaseController::OnCreate();
+    currentView = dynamic_cast<InstallScreenView*>(view.Get());
+}
+
+void InstallScreenController::SubscribeListeners() {
+    InstallScreenBaseController::SubscribeListeners();
+    auto* v = currentView.Get();
+    if (!v) return;
+    if (v->InstallModButton())
+        v->InstallModButton()->onClick.AddListener(this, &InstallScreenController::OnInstallAutoButtonClick);
+    if (v->InstallModManuallyButton())
+        v->InstallModManuallyButton()->onClick.AddListener(this, &InstallScreenController::OnInstallManuallyButtonClick);
+}
+
+void InstallScreenController::UnSubscribeListeners() {
+    if (auto* v = currentView.Get()) {
+        if (v->InstallModButton())
+            v->InstallModButton()->onClick.RemoveListener(this, &InstallScreenController::OnInstallAutoButtonClick);
+        if (v->InstallModManuallyButton())
+            v->InstallModManuallyButton()->onClick.RemoveListener(this,
+                                                                  &InstallScreenController::OnInstallManuallyButtonClick);
+    }
+    InstallScreenBaseController::UnSubscribeListeners();
+}
+
+void InstallScreenController::Init(int id) {
+    modId = id;
+    engine::Job::Make(UpdateLanguageJob(id)).Start();
+}
+
+engine::Routine InstallScreenController::UpdateLanguageJob(int id) {
+    co_await engine::WaitForEndOfFrame{};
+    auto* v = currentView.Get();
+    if (!v) co_return;
+    if (auto* label = v->VersionsText())
+        label->text = l10n::Localization::Instance().GetString("Translations", VersionsKeyPrefix + std::to_string(id + 1));
+    // Switching the fitter off and on again over a frame lays the page out anew for the new text.
+    if (auto* fitter = v->ContentSizeFitter()) fitter->SetEnabled(false);
+    co_await engine::WaitForEndOfFrame{};
+    if (auto* fitter = v->ContentSizeFitter()) fitter->SetEnabled(true);
+}
+
+void InstallScreenController::OnInstallAutoButtonClick() {
+    if (soundsManager) soundsManager->PlayClick();
+    MinecraftPlugin* plugin = MinecraftPlugin::Instance();
+    if (!plugin) {
+        engine::LogError("Automatic install failed -> the installer bridge is gone");
+        windowsManager->ShowUniversalMessage(InstallFailedKey);
+        return;
+    }
+    if (!plugin->CheckMcpeInstalled()) {
+        windowsManager->ShowUniversalMessage(NotInstalledKey);
+        return;
+    }
+    windowsManager->ShowInstallModResultScreen();
+    const Core::ModDescription& entry = appCore->GetModDescription(modId);
+    if (!HandOverAddon(*plugin, entry.modFileName)) windowsManager->ShowInstallFailedMessage(InstallFailedKey);
+}
+
+void InstallScreenController::OnInstallManuallyButtonClick() {
+    if (soundsManager) soundsManager->PlayClick();
+    // A copy: the job outlives this call, and the catalogue entry is read when the click happened.
+    Core::ModDescription entry = appCore->GetModDescription(modId);
+    windowsManager->ShowSavingPopup();
+    engine::Job::Make(InstalModManuallyJob(std::move(entry))).Start();
+}
+
+engine::Routine InstallScreenController::InstalModManuallyJob(Core::ModDescription modDescription) {
+    co_await engine::WaitForSeconds{0.1f};
+    if (MinecraftPlugin* plugin = MinecraftPlugin::Instance()) {
+        plugin->AddModFromAppManually(modDescription.modFileName, modDescription.modSaveName);
+    } else if (windowsManager) {
+        // Nobody would ever report: close the popup as a failed install instead of leaving it up.
+        windowsManager->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful, "the installer bridge is gone");
+    }
+}
+
+}  // namespace Maroway::UI::InstallScreen

@@ -1,0 +1,23 @@
+#include "app/ui/screens/mod_selection/mod_selection_screen_controller.h"
+
+#include "app/ads/ads_manager.h"
+#include "app/core/sounds_manager.h"
+#include "app/core/windows_manager.h"
+#include "engine/scheduler.h"
+
+namespace Maroway::UI::ModSelectionScreen {
+
+void ModSelectionScreenController::OnCloseEvent() {
+    if (soundsManager) soundsManager->PlayClick();
+    engine::Ref<ModSelectionScreenController> self(this);
+    adsManager->ShowAdmobInterstitial([self] {
+        if (self) engine::MainThreadDispatcher::Instance().Enqueue(self->GoBackJob());
+    });
+}
+
+engine::Routine ModSelectionScreenController::GoBackJob() {
+    windowsManager->ShowStartMenu();
+    co_await engine::NextFrame{};
+}
+
+}  // namespace Maroway::UI::ModSelectionScreen

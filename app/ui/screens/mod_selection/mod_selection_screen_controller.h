@@ -1,0 +1,15 @@
+// The mod list: its entries open the description pages; closing it returns to the main menu after
+// the interstitial step.
+#pragma once
+
+#include "app/ui/framework/base_screen_controller_with_close.h"
+
+namespace Maroway::UI::ModSelectionScreen {
+
+class ModSelectionScreenController : public BaseScreenControllerWithClose {
+public:
+    void OnCloseEvent() override;
+    engine::Routine GoBackJob() override;
+};
+
+}  // namespace Maroway::UI::ModSelectionScreen

@@ -1,0 +1,12 @@
+#include "app/ui/screens/saving/saving_screen_controller.h"
+
+#include "app/ui/screens/saving/saving_screen_view.h"
+
+namespace Maroway::UI::SavingScreen {
+
+void SavingScreenController::OnCreate() {
+    BaseScreenController::OnCreate();
+    currentView = dynamic_cast<SavingScreenView*>(view.Get());
+}
+
+}  // namespace Maroway::UI::SavingScreen

@@ -1,0 +1,35 @@
+#include "app/ui/screens/universal_message/universal_message_controller.h"
+
+#include "app/core/sounds_manager.h"
+#include "app/core/windows_manager.h"
+#include "app/ui/screens/universal_message/universal_message_view.h"
+
+namespace Maroway::UI::UniversalMessage {
+
+void UniversalMessageController::OnCreate() {
+    BaseScreenController::OnCreate();
+    currentView = dynamic_cast<UniversalMessageView*>(view.Get());
+}
+
+void UniversalMessageController::SubscribeListeners() {
+    BaseScreenController::SubscribeListeners();
+    if (auto* v = currentView.Get(); v && v->YesButton())
+        v->YesButton()->onClick.AddListener(this, &UniversalMessageController::OnYesButtonClick);
+}
+
+void UniversalMessageController::UnSubscribeListeners() {
+    BaseScreenController::UnSubscribeListeners();
+    if (auto* v = currentView.Get(); v && v->YesButton())
+        v->YesButton()->onClick.RemoveListener(this, &UniversalMessageController::OnYesButtonClick);
+}
+
+void UniversalMessageController::SetMessage(const std::string& text) {
+    if (auto* v = currentView.Get(); v && v->MessageText()) v->MessageText()->text = text;
+}
+
+void UniversalMessageController::OnYesButtonClick() {
+    if (soundsManager) soundsManager->PlayClick();
+    if (windowsManager) windowsManager->HideUniversalMessage();
+}
+
+}  // namespace Maroway::UI::UniversalMessage

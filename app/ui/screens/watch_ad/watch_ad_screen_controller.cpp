@@ -1,0 +1,61 @@
+#include "app/ui/screens/watch_ad/watch_ad_screen_controller.h"
+
+#include "app/ads/ads_manager.h"
+#include "app/core/sounds_manager.h"
+#include "app/core/windows_manager.h"
+#include "app/ui/screens/watch_ad/watch_ad_screen_view.h"
+
+namespace Maroway::UI::WatchAdScreen {
+
+void WatchAdScreenController::OnCreate() {
+    BaseScreenController::OnCreate();
+    currentView = dynamic_cast<WatchAdScreenView*>(view.Get());
+}
+
+void WatchAdScreenController::SubscribeListeners() {
+    BaseScreenController::SubscribeListeners();
+    auto* v = currentView.Get();
+    if (!v) return;
+    if (v->YesButton()) v->YesButton()->onClick.AddListener(this, &WatchAdScreenController::OnYesButtonClick);
+    if (v->NoButton()) v->NoButton()->onClick.AddListener(this, &WatchAdScreenController::OnNoButtonClick);
+}
+
+void WatchAdScreenController::UnSubscribeListeners() {
+    BaseScreenController::UnSubscribeListeners();
+    auto* v = currentView.Get();
+    if (!v) return;
+    if (v->YesButton()) v->YesButton()->onClick.RemoveListener(this, &WatchAdScreenController::OnYesButtonClick);
+    if (v->NoButton()) v->NoButton()->onClick.RemoveListener(this, &WatchAdScreenController::OnNoButtonClick);
+}
+
+void WatchAdScreenController::Show(std::function<void()> shown, std::function<void()> closed) {
+    shownCallback = std::move(shown);
+    closedCallback = std::move(closed);
+    ShowScreenDirectly();
+}
+
+void WatchAdScreenController::Hide() {
+    if (windowsManager) windowsManager->HideWatchAdPopup();
+}
+
+void WatchAdScreenController::OnNoButtonClick() {
+    if (closedCallback) closedCallback();
+    if (soundsManager) soundsManager->PlayClick();
+    Hide();
+}
+
+void WatchAdScreenController::OnYesButtonClick() {
+    OnNoButtonClick();
+    // The ads manager may report in a later frame; the handle keeps a destroyed popup from running.
+    engine::Ref<WatchAdScreenController> self(this);
+    auto report = [self] {
+        if (self) self->ShowRewardedAdsCallback();
+    };
+    adsManager->ShowRewardedAdsCombined(report, report);
+}
+
+void WatchAdScreenController::ShowRewardedAdsCallback() {
+    if (shownCallback) shownCallback();
+}
+
+}  // namespace Maroway::UI::WatchAdScreen
