@@ -47,13 +47,17 @@ void Tick() {
     for (auto& complete : due) engine.GetScene().Guard("review service completion", complete);
 }
 
+// Settings and counters belong to one run of the engine, as they would to one process.
+void EnsureReset() {
+    if (S().resetRegistered) return;
+    S().resetRegistered = true;
+    engine::Engine::OnReset([] { S() = State{}; });
+}
+
 void Schedule(float seconds, std::function<void()> complete) {
     auto& engine = engine::Engine::Current();
     auto& state = S();
-    if (!state.resetRegistered) {
-        state.resetRegistered = true;
-        engine::Engine::OnReset([] { S() = State{}; });
-    }
+    EnsureReset();
     if (state.hookedEngine != &engine) {
         state.hookedEngine = &engine;
         state.hookId = engine.AddPhaseHook(engine::Phase::AfterRoutines, Tick);
@@ -80,6 +84,7 @@ std::string ReviewInfo::ToString() const { return "ReviewInfo(id=" + std::to_str
 std::string ReviewLaunchResult::ToString() const { return "ReviewResult(completed)"; }
 
 std::shared_ptr<ReviewClient> ReviewClient::Create() {
+    EnsureReset();
     ++S().clients;
     return std::shared_ptr<ReviewClient>(new ReviewClient());
 }
@@ -106,7 +111,10 @@ std::shared_ptr<ReviewOperation<ReviewLaunchResult>> ReviewClient::LaunchReviewF
     return op;
 }
 
-ReviewServiceSettings& ReviewService::Settings() { return S().settings; }
+ReviewServiceSettings& ReviewService::Settings() {
+    EnsureReset();
+    return S().settings;
+}
 int ReviewService::ClientsCreated() { return S().clients; }
 int ReviewService::FlowsLaunched() { return S().launches; }
 std::size_t ReviewService::Pending() { return S().pending.size(); }

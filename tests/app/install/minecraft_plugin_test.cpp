@@ -1,0 +1,388 @@
+#include "app/install/minecraft_plugin.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/install/mc_plugin_callback.h"
+#include "tests/app/install/install_fixture.h"
+#include "tests/app/install/loopback_http_server.h"
+
+namespace {
+
+using testing_support::InstallTest;
+using testing_support::LoopbackHttpServer;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+std::string Q(const std::string& s) { return "\"" + s + "\""; }
+
+int CountRoots(engine::Scene& scene, const std::string& name) {
+    int n = 0;
+    for (auto* o : scene.Roots()) n += o->Name() == name;
+    return n;
+}
+
+// Names in the add-on folder, temporaries included.
+std::vector<std::string> Listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---- Instance and lifetime ----------------------------------------------------------------
+
+TEST_F(InstallTest, FirstInstanceMakesOneHostAndInitsOnceLaterReadsCallNothing) {
+    MinecraftPlugin* first = MinecraftPlugin::Instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Object().Name(), "AddonInstaller");
+    EXPECT_EQ(first->AddonsPath(), data.string() + "/addons/");
+    EXPECT_EQ(Native().calls,
+              (std::vector<std::string>{"<init>()", "Init(<android.app.Activity>)"}));
+
+    EXPECT_EQ(MinecraftPlugin::Instance(), first);
+    EXPECT_EQ(MinecraftPlugin::Instance(), first);
+    EXPECT_EQ(Native().calls.size(), 2u);
+    EXPECT_EQ(CountRoots(engine->GetScene(), "AddonInstaller"), 1);
+    EXPECT_FALSE(fs::exists(data / "addons")) << "the folder is made on the first copy only";
+}
+
+TEST_F(InstallTest, AfterDestructionNoNewHostIsMade) {
+    MinecraftPlugin* bridge = MinecraftPlugin::Instance();
+    engine->GetScene().Destroy(bridge->Object());
+    EXPECT_TRUE(MinecraftPlugin::IsDestroying());
+
+    EXPECT_EQ(MinecraftPlugin::Instance(), nullptr);
+    EXPECT_EQ(CountRoots(engine->GetScene(), "AddonInstaller"), 0);
+    EXPECT_EQ(Native().Count("Init"), 1u);
+}
+
+TEST_F(InstallTest, ARestartedEngineStartsWithAFreshBridge) {
+    engine->GetScene().Destroy(MinecraftPlugin::Instance()->Object());
+    RestartEngine();
+    EXPECT_FALSE(MinecraftPlugin::IsDestroying());
+    ASSERT_NE(MinecraftPlugin::Instance(), nullptr);
+    EXPECT_EQ(Native().Count("Init"), 2u);
+}
+
+// ---- Copy from the packaged assets ---------------------------------------------------------
+
+TEST_F(InstallTest, AutomaticInstallReplacesAStaleCopyBeforeOpenContent) {
+    Package("castle.mcpack", "fresh add-on");
+    WriteFile(data / "addons" / "castle.mcpack", "stale copy from an earlier install");
+    std::string seenAtOpen;
+    Native().onOpenContent = [&](const native::Args& a) {
+        seenAtOpen = ReadFile(native::Bridge::StringArg(a, 1, "OpenContent"));
+    };
+
+    MinecraftPlugin::Instance()->AddModFromApp("castle.mcpack");
+
+    EXPECT_EQ(seenAtOpen, "fresh add-on");
+    EXPECT_EQ(Native().calls.back(),
+              "OpenContent(<android.app.Activity>, " + Q(AddonsDir() + "castle.mcpack") + ")");
+    EXPECT_EQ(Listing(data / "addons"), std::vector<std::string>{"castle.mcpack"});
+}
+
+TEST_F(InstallTest, ManualInstallMakesTheFolderAndHandsApplyModTheThreeStrings) {
+    Package("castle.mcpack", std::string("PK\x03\x04 binary\0data", 20));
+    std::string seenAtApply;
+    Native().onApplyMod = [&](const native::Args& a) {
+        seenAtApply = ReadFile(native::Bridge::StringArg(a, 0, "ApplyMod"));
+    };
+
+    MinecraftPlugin::Instance()->AddModFromAppManually("castle.mcpack", "Castle Save");
+
+    EXPECT_TRUE(fs::is_directory(data / "addons"));
+    EXPECT_EQ(seenAtApply, std::string("PK\x03\x04 binary\0data", 20));
+    EXPECT_EQ(Native().calls.back(), "ApplyMod(" + Q(AddonsDir() + "castle.mcpack") + ", " +
+                                         Q("Castle Save") + ", " + Q("com.maroway.test.provider") + ")");
+}
+
+TEST_F(InstallTest, MissingPackagedAddonIsReportedAndNothingIsHandedOn) {
+    std::vector<std::string> errors;
+    int successes = 0;
+    auto* bridge = MinecraftPlugin::Instance();
+    bridge->SetCallbacks([&] { ++successes; }, [&](std::string e) { errors.push_back(e); });
+
+    bridge->AddModFromAppManually("absent.mcpack", "Absent");
+    bridge->AddModFromApp("absent.mcpack");
+
+    EXPECT_EQ(Native().Count("ApplyMod"), 0u);
+    EXPECT_EQ(Native().Count("OpenContent"), 0u);
+    EXPECT_FALSE(fs::exists(data / "addons" / "absent.mcpack"));
+    EXPECT_TRUE(LogHas(engine::LogLevel::Error, "absent.mcpack"));
+    EXPECT_TRUE(errors.empty()) << "the report arrives in a later frame, as the plugin's do";
+
+    engine->Frame();
+    ASSERT_EQ(errors.size(), 1u) << "only the manual install reports to the handler";
+    EXPECT_NE(errors[0].find("absent.mcpack"), std::string::npos);
+    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(Listing(data / "addons"), std::vector<std::string>{}) << "no temporary left behind";
+}
+
+TEST_F(InstallTest, AFailedCopyKeepsThePreviousCopyIntact) {
+    fs::create_directories(assets / "addons" / "folder.mcpack");  // not a regular file
+    WriteFile(data / "addons" / "folder.mcpack", "earlier copy");
+    MinecraftPlugin::Instance()->AddModFromApp("folder.mcpack");
+    EXPECT_EQ(Native().Count("OpenContent"), 0u);
+    EXPECT_EQ(ReadFile(data / "addons" / "folder.mcpack"), "earlier copy");
+    EXPECT_TRUE(LogHas(engine::LogLevel::Error, "not a regular file"));
+}
+
+TEST_F(InstallTest, FileNamesThatAreNotOnePathComponentAreRefused) {
+    // Reachable if a name were joined unchecked: assets/x, and data/addons/../x.
+    WriteFile(assets / "x", "outside the add-on folder");
+    Package("a/b", "nested");
+    std::vector<std::string> errors;
+    auto* bridge = MinecraftPlugin::Instance();
+    bridge->SetCallbacks([] {}, [&](std::string e) { errors.push_back(e); });
+    LoopbackHttpServer server;
+
+    const std::vector<std::string> names{"", ".", "..", "../x", "a/b", std::string("x\0y", 3)};
+    for (const auto& name : names) {
+        SCOPED_TRACE("name " + Q(name));
+        capture->Clear();
+        bridge->AddModFromApp(name);
+        bridge->AddModFromAppManually(name, "Save");
+        bridge->AddModFromNetwork(server.Url("/x"), name);
+        EXPECT_TRUE(LogHas(engine::LogLevel::Error, "not a file name"));
+    }
+    engine->Frame();
+    EXPECT_EQ(errors.size(), names.size());
+    EXPECT_EQ(Native().Count("ApplyMod") + Native().Count("OpenContent"), 0u);
+    EXPECT_FALSE(fs::exists(data / "x"));
+    EXPECT_EQ(server.Requests(), 0);
+}
+
+// ---- Plugin calls ---------------------------------------------------------------------------
+
+TEST_F(InstallTest, QueriesReachThePluginByName) {
+    auto* bridge = MinecraftPlugin::Instance();
+    Native().mcpeInstalled = false;
+    EXPECT_FALSE(bridge->CheckMcpeInstalled());
+    Native().mcpeInstalled = true;
+    EXPECT_TRUE(bridge->CheckMcpeInstalled());
+    EXPECT_TRUE(bridge->CheckAppInstalled("org.example.app"));
+    EXPECT_FALSE(bridge->CheckAppInstalled("org.example.other"));
+    bridge->OpenApp("org.example.app");
+    EXPECT_EQ(Native().calls.back(), "OpenAppByName(\"org.example.app\")");
+}
+
+TEST_F(InstallTest, EverySetCallbacksHandsOverANewCallbackObject) {
+    auto* bridge = MinecraftPlugin::Instance();
+    bridge->SetCallbacks([] {}, [](std::string) {});
+    auto first = Native().callback;
+    bridge->SetCallbacks([] {}, [](std::string) {});
+    ASSERT_TRUE(first && Native().callback);
+    EXPECT_NE(first, Native().callback);
+    EXPECT_EQ(Native().callback->InterfaceName(), "com.mcpe.mcplugin.McPluginCallback");
+}
+
+TEST_F(InstallTest, ReportsFromAWorkerThreadRunTheirHandlersOnTheMainThread) {
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<std::string> seen;
+    std::vector<std::thread::id> threads;
+    auto* bridge = MinecraftPlugin::Instance();
+    bridge->SetCallbacks(
+        [&] {
+            seen.push_back("success");
+            threads.push_back(std::this_thread::get_id());
+        },
+        [&](std::string e) {
+            seen.push_back("error: " + e);
+            threads.push_back(std::this_thread::get_id());
+        });
+    Package("castle.mcpack", "add-on");
+    std::thread worker;
+    Native().onApplyMod = [&](const native::Args&) {
+        auto callback = Native().callback;
+        worker = std::thread([callback] {
+            callback->Invoke("onError", {std::string("pack is damaged")});
+            callback->Invoke("onSuccess", {});
+        });
+    };
+
+    bridge->AddModFromAppManually("castle.mcpack", "Castle");
+    worker.join();
+    EXPECT_TRUE(seen.empty()) << "handlers wait for the main thread's next frame";
+
+    engine->Frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"error: pack is damaged", "success"}));
+    for (auto id : threads) EXPECT_EQ(id, mainThread);
+}
+
+TEST_F(InstallTest, AReportWithoutAHandlerIsLoggedAndDropped) {
+    auto callback = std::make_shared<McPluginCallback>();
+    callback->Invoke("onSuccess", {});
+    callback->Invoke("onError", {std::string("too early")});
+    callback->Invoke("onProgress", {});  // not part of the interface: ignored
+    engine->Frame();
+    EXPECT_TRUE(LogHas(engine::LogLevel::Info, "no handler for onSuccess"));
+    EXPECT_TRUE(LogHas(engine::LogLevel::Info, "no handler for onError: too early"));
+}
+
+// A component whose per-frame hook uses the bridge, as the install screens do.
+struct CheckOnUpdate : engine::Component {
+    int runs = 0;
+    void OnUpdate() override {
+        ++runs;
+        MinecraftPlugin::Instance()->CheckMcpeInstalled();
+    }
+};
+
+TEST_F(InstallTest, NativeErrorsReachTheLogThroughTheHookBoundary) {
+    native::Bridge::UnregisterClass(MinecraftPlugin::PluginClassName);
+    auto* bridge = MinecraftPlugin::Instance();  // its creation hook fails at the native call
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_TRUE(LogHas(engine::LogLevel::Error, "com.mcpe.mcplugin.PluginMinecraft"));
+
+    auto& user = engine->GetScene().CreateObject("Screen").AddComponent<CheckOnUpdate>();
+    engine->Frame();
+    engine->Frame();
+    EXPECT_EQ(user.runs, 2) << "the frame goes on after the error";
+    EXPECT_TRUE(LogHas(engine::LogLevel::Error,
+                       "com.mcpe.mcplugin.PluginMinecraft.IsMcpeInstalled: the plugin object was "
+                       "not created"));
+}
+
+TEST_F(InstallTest, AnErrorInsideANativeMethodNamesTheCall) {
+    auto* bridge = MinecraftPlugin::Instance();
+    native::ClassDefinition broken;
+    broken.staticMethods["OpenContent"] = [](const native::Args&) -> native::Value {
+        throw std::runtime_error("no app can open this file");
+    };
+    native::Bridge::RegisterClass(AndroidContentOpenerWrapper::contentOpenerClassName,
+                                  std::move(broken));
+    Package("castle.mcpack", "add-on");
+    try {
+        bridge->AddModFromApp("castle.mcpack");
+        FAIL() << "the native error is not caught by the bridge";
+    } catch (const native::NativeError& e) {
+        EXPECT_STREQ(e.what(), "com.maroway.ContentOpener.OpenContent: no app can open this file");
+    }
+}
+
+// ---- Network install ------------------------------------------------------------------------
+
+class NetworkInstallTest : public InstallTest {
+protected:
+    void SetUp() override {
+        InstallTest::SetUp();
+        bridge = MinecraftPlugin::Instance();
+        bridge->OnDownloadProgress.AddListener([this](float p) {
+            EXPECT_GE(p, 0.0f);
+            EXPECT_LE(p, 1.0f);
+            if (effects.empty() || effects.back() != "progress") effects.push_back("progress");
+        });
+        bridge->OnDownloadCompleted.AddListener([this](bool ok) {
+            effects.push_back(std::string("completed ") + (ok ? "true" : "false") + ", file " +
+                              (fs::exists(data / "addons" / "net.mcpack") ? "present" : "absent") +
+                              ", lastModName " + engine->Prefs().GetString("lastModName", "-"));
+        });
+        Native().onApplyMod = [this](const native::Args& a) {
+            effects.push_back("ApplyMod " + native::Bridge::Describe(a) + ", lastModName " +
+                              engine->Prefs().GetString("lastModName", "-"));
+        };
+    }
+    bool Completed() const {
+        for (auto& e : effects)
+            if (e.rfind("completed", 0) == 0) return true;
+        return false;
+    }
+    MinecraftPlugin* bridge = nullptr;
+    std::vector<std::string> effects;
+};
+
+TEST_F(NetworkInstallTest, AnExistingFileIsAppliedAtOnceWithoutDownload) {
+    LoopbackHttpServer server;
+    WriteFile(data / "addons" / "net.mcpack", "already here");
+    bridge->AddModFromNetwork(server.Url("/net.mcpack"), "net.mcpack");
+    EXPECT_EQ(effects, std::vector<std::string>{"ApplyMod " + Q(AddonsDir() + "net.mcpack") +
+                                                ", \"\", \"com.maroway.test.provider\", lastModName -"});
+    engine->RunFrames(30);
+    EXPECT_EQ(effects.size(), 1u);
+    EXPECT_EQ(server.Requests(), 0);
+    EXPECT_FALSE(engine->Prefs().HasKey("lastModName"));
+}
+
+TEST_F(NetworkInstallTest, ASuccessfulDownloadWritesThenCompletesThenRemembersThenApplies) {
+    LoopbackHttpServer server;
+    const std::string body(300000, 'z');
+    server.SetRoute("/net.mcpack", {200, body});
+    engine->Prefs().SetString("lastModName", "older.mcpack");
+
+    bridge->AddModFromNetwork(server.Url("/net.mcpack"), "net.mcpack");
+    ASSERT_TRUE(RunUntil([&] { return Native().Count("ApplyMod") > 0; }));
+
+    ASSERT_EQ(effects.size(), 3u) << ::testing::PrintToString(effects);
+    EXPECT_EQ(effects[0], "progress");
+    EXPECT_EQ(effects[1], "completed true, file present, lastModName older.mcpack");
+    EXPECT_EQ(effects[2], "ApplyMod " + Q(AddonsDir() + "net.mcpack") +
+                              ", \"\", \"com.maroway.test.provider\", lastModName net.mcpack");
+    EXPECT_EQ(ReadFile(data / "addons" / "net.mcpack"), body);
+    EXPECT_EQ(Listing(data / "addons"), std::vector<std::string>{"net.mcpack"});
+}
+
+struct FailedDownload {
+    const char* name;
+    int status;
+    std::string body;
+    long long declaredLength;
+};
+
+class FailedDownloadTest : public NetworkInstallTest,
+                           public ::testing::WithParamInterface<FailedDownload> {};
+
+TEST_P(FailedDownloadTest, CompletesOnceWithFalseLeavesNoFileAndALaterCallTriesAgain) {
+    const auto& c = GetParam();
+    LoopbackHttpServer server;
+    std::string url = c.status == 0 ? LoopbackHttpServer::UnreachableUrl() : server.Url("/net.mcpack");
+    if (c.status) server.SetRoute("/net.mcpack", {c.status, c.body, c.declaredLength});
+    engine->Prefs().SetString("lastModName", "older.mcpack");
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        effects.clear();
+        bridge->AddModFromNetwork(url, "net.mcpack");
+        ASSERT_TRUE(RunUntil([&] { return Completed(); }));
+        engine->RunFrames(10);
+        ASSERT_FALSE(effects.empty());
+        EXPECT_EQ(effects.back(), "completed false, file absent, lastModName older.mcpack");
+        EXPECT_EQ(Native().Count("ApplyMod"), 0u);
+        EXPECT_EQ(Listing(data / "addons"), std::vector<std::string>{}) << "no temporary left";
+        if (c.status) {
+            EXPECT_EQ(server.Requests(), attempt);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, FailedDownloadTest,
+    ::testing::Values(FailedDownload{"NotFound", 404, "no such add-on", -1},
+                      FailedDownload{"ServerError", 500, "", -1},
+                      FailedDownload{"BodyCutShort", 200, "only part of it", 100000},
+                      FailedDownload{"Unreachable", 0, "", -1}),
+    [](const ::testing::TestParamInfo<FailedDownload>& param) { return std::string(param.param.name); });
+
+TEST_F(NetworkInstallTest, AnAddressThatIsNotHttpIsRefused) {
+    WriteFile(root / "secret.txt", "local file");
+    bridge->AddModFromNetwork("file://" + (root / "secret.txt").string(), "net.mcpack");
+    engine->RunFrames(10);
+    EXPECT_EQ(effects, std::vector<std::string>{"completed false, file absent, lastModName -"});
+    EXPECT_TRUE(LogHas(engine::LogLevel::Error, "not an http or https address"));
+}
+
+TEST_F(NetworkInstallTest, DestroyingTheHostAbandonsTheDownload) {
+    LoopbackHttpServer server;
+    server.SetRoute("/net.mcpack", {200, "body"});
+    bridge->AddModFromNetwork(server.Url("/net.mcpack"), "net.mcpack");
+    engine->GetScene().Destroy(bridge->Object());
+    engine->RunFrames(30);
+    EXPECT_FALSE(Completed());
+    EXPECT_FALSE(fs::exists(data / "addons" / "net.mcpack"));
+}
+
+}  // namespace
