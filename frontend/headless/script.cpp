@@ -1,0 +1,267 @@
+#include "frontend/headless/script.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace frontend {
+
+namespace {
+
+using A = ArgKind;
+using K = CommandKind;
+
+const std::vector<CommandSpec>& Table() {
+    static const std::vector<CommandSpec> table = {
+        {"wait", K::Wait, {A::Seconds}, {}, "advance simulated time by S seconds, frame by frame"},
+        {"frames", K::Frames, {A::Count}, {}, "advance N frames"},
+        {"click", K::Click, {A::Path}, {}, "press at the centre of the widget at PATH (one frame)"},
+        {"toggle", K::Toggle, {A::Path, A::Word}, {"on", "off"},
+         "press the toggle at PATH if its state differs (one frame)"},
+        {"back", K::Back, {}, {}, "the back key goes down in the next frame (one frame)"},
+        {"scroll", K::Scroll, {A::Path, A::Unit, A::Unit}, {},
+         "set the scroll view's normalised position (0..1 each)"},
+        {"expect visible", K::ExpectVisible, {A::Path}, {}, "the object is active in the hierarchy"},
+        {"expect hidden", K::ExpectHidden, {A::Path}, {}, "the object is not active in the hierarchy"},
+        {"expect text", K::ExpectText, {A::Path, A::Text}, {},
+         "the label at PATH, or the first label under it, shows TEXT exactly"},
+        {"expect log", K::ExpectLog, {A::Text}, {},
+         "a log line containing TEXT was written since the start or the last mark"},
+        {"expect nolog", K::ExpectNoLog, {A::Text}, {}, "no such log line"},
+        {"mark", K::Mark, {}, {}, "start a new window for expect log/nolog/sound"},
+        {"expect pref", K::ExpectPref, {A::Key, A::Text}, {},
+         "the preference store holds VALUE under KEY (an int in decimal)"},
+        {"expect nopref", K::ExpectNoPref, {A::Key}, {}, "the preference store lacks KEY"},
+        {"expect file", K::ExpectFile, {A::FilePath}, {}, "the file exists in the persistent data folder"},
+        {"expect nofile", K::ExpectNoFile, {A::FilePath}, {},
+         "the file does not exist in the persistent data folder"},
+        {"restart", K::Restart, {}, {},
+         "close the app and start it again on the same data folder, class-wide state afresh"},
+        {"expect active", K::ExpectActive, {A::Name}, {}, "the page stack's active page is on object NAME"},
+        {"expect sound", K::ExpectSound, {A::Count}, {}, "N click sounds played since the last mark"},
+        {"ads", K::Ads, {A::Word, A::Name}, {"primary", "secondary"},
+         "set a network's simulation profile (fill, nofill, slow, flaky)"},
+        {"ad", K::Ad, {A::Word}, {"close", "watch", "skip"},
+         "end the showing ad: close it, watch it to its reward, or skip it"},
+        {"expect ad", K::ExpectAd, {A::Word}, {"interstitial", "rewarded", "none"},
+         "the ad showing now, on either network"},
+        {"expect banner", K::ExpectBanner, {A::Word}, {"shown", "hidden"},
+         "whether a banner of either network is on screen"},
+        {"screenshot", K::Screenshot, {A::FilePath}, {},
+         "write a PNG of the window (a note only, headless)"},
+    };
+    return table;
+}
+
+struct Token {
+    std::string text;
+    bool quoted;
+};
+
+// Splits a line into words and quoted texts; stops at a '#' outside quotes.
+bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& error) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '#') break;
+        if (c == '"') {
+            std::string text;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '"') {
+                    closed = true;
+                    break;
+                }
+                if (d == '\\') {
+                    if (i >= line.size()) break;
+                    char e = line[i++];
+                    if (e != '"' && e != '\\') {
+                        error = std::string("unknown escape \\") + e + " (only \\\" and \\\\)";
+                        return false;
+                    }
+                    text += e;
+                } else {
+                    text += d;
+                }
+            }
+            if (!closed) {
+                error = "unterminated quoted text";
+                return false;
+            }
+            if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+                error = "a quoted text must be followed by a space";
+                return false;
+            }
+            out.push_back({std::move(text), true});
+            continue;
+        }
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+            if (line[i] == '"') {
+                error = "a quote inside a word; put spaces around quoted text";
+                return false;
+            }
+            ++i;
+        }
+        out.push_back({std::string(line.substr(start, i - start)), false});
+    }
+    return true;
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    const char* begin = s.data();
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool ValidPath(const std::string& s) {
+    if (s.empty() || s.front() == '/' || s.back() == '/') return false;
+    return s.find("//") == std::string::npos;
+}
+
+bool ValidFilePath(const std::string& s) {
+    if (s.empty() || s.front() == '/') return false;
+    std::size_t start = 0;
+    while (start <= s.size()) {
+        std::size_t slash = s.find('/', start);
+        std::string part = s.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+std::string Usage(const CommandSpec& spec) {
+    std::string u(spec.words);
+    for (ArgKind a : spec.args) {
+        switch (a) {
+            case A::Path: u += " PATH"; break;
+            case A::Seconds: u += " SECONDS"; break;
+            case A::Count: u += " N"; break;
+            case A::Unit: u += " X"; break;
+            case A::Text: u += " \"TEXT\""; break;
+            case A::Key: u += " KEY"; break;
+            case A::FilePath: u += " FILE"; break;
+            case A::Name: u += " NAME"; break;
+            case A::Word: {
+                std::string w;
+                for (auto c : spec.choices) w += (w.empty() ? "" : "|") + std::string(c);
+                u += " " + w;
+                break;
+            }
+        }
+    }
+    return u;
+}
+
+// Checks one argument; returns an error text, empty when fine.
+std::string CheckArg(const CommandSpec& spec, ArgKind kind, const Token& t, ScriptCommand& cmd) {
+    if (t.quoted && kind != A::Text)
+        return "'" + t.text + "' should not be quoted here (usage: " + Usage(spec) + ")";
+    switch (kind) {
+        case A::Path:
+            if (!ValidPath(t.text)) return "bad path '" + t.text + "' (names joined by '/')";
+            break;
+        case A::Name:
+        case A::Key:
+            if (t.text.empty()) return "empty name";
+            break;
+        case A::FilePath:
+            if (!ValidFilePath(t.text))
+                return "bad file '" + t.text + "' (a relative path without '.' or '..' parts)";
+            break;
+        case A::Text: break;
+        case A::Word: {
+            for (auto c : spec.choices)
+                if (t.text == c) return {};
+            return "'" + t.text + "' is not one of the choices (usage: " + Usage(spec) + ")";
+        }
+        case A::Seconds:
+        case A::Count:
+        case A::Unit: {
+            double v;
+            if (!ParseNumber(t.text, v)) return "'" + t.text + "' is not a number";
+            if (v < 0) return "'" + t.text + "' is negative";
+            if (kind == A::Count && (v != std::floor(v) || v > 1e7))
+                return "'" + t.text + "' is not a whole number up to 10000000";
+            if (kind == A::Seconds && v > 1e6) return "'" + t.text + "' seconds is too long";
+            if (kind == A::Unit && v > 1) return "'" + t.text + "' is above 1";
+            cmd.numbers.push_back(v);
+            break;
+        }
+    }
+    return {};
+}
+
+std::string Trim(std::string_view s) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return std::string(s);
+}
+
+}  // namespace
+
+std::span<const CommandSpec> Commands() { return Table(); }
+
+ParseResult ParseScript(std::string_view text) {
+    std::vector<ScriptCommand> commands;
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        ++lineNo;
+        pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+        if (line.find('\0') != std::string_view::npos) return ScriptError{lineNo, "a NUL byte in the line"};
+
+        std::vector<Token> tokens;
+        std::string error;
+        if (!Tokenize(line, tokens, error)) return ScriptError{lineNo, error};
+        if (tokens.empty()) continue;
+        if (tokens[0].quoted) return ScriptError{lineNo, "a line starts with a command, not a quoted text"};
+
+        // Longest match first: "expect text" before "expect".
+        const CommandSpec* spec = nullptr;
+        std::size_t used = 0;
+        for (const auto& s : Table()) {
+            std::size_t space = s.words.find(' ');
+            if (space == std::string_view::npos) {
+                if (tokens[0].text == s.words && used < 1) spec = &s, used = 1;
+            } else if (tokens.size() >= 2 && !tokens[1].quoted && tokens[0].text == s.words.substr(0, space) &&
+                       tokens[1].text == s.words.substr(space + 1)) {
+                spec = &s, used = 2;
+            }
+        }
+        if (!spec) {
+            std::string name = tokens[0].text;
+            if (tokens.size() >= 2 && (name == "expect")) name += " " + tokens[1].text;
+            return ScriptError{lineNo, "unknown command '" + name + "'"};
+        }
+
+        ScriptCommand cmd{spec->kind, lineNo, Trim(line), {}, {}};
+        std::size_t given = tokens.size() - used;
+        if (given != spec->args.size())
+            return ScriptError{lineNo, std::string(spec->words) + " takes " + std::to_string(spec->args.size()) +
+                                           " argument" + (spec->args.size() == 1 ? "" : "s") + ", got " +
+                                           std::to_string(given) + " (usage: " + Usage(*spec) + ")"};
+        for (std::size_t i = 0; i < spec->args.size(); ++i) {
+            const Token& t = tokens[used + i];
+            std::string argError = CheckArg(*spec, spec->args[i], t, cmd);
+            if (!argError.empty()) return ScriptError{lineNo, argError};
+            cmd.args.push_back(t.text);
+        }
+        commands.push_back(std::move(cmd));
+    }
+    return commands;
+}
+
+}  // namespace frontend

@@ -1,0 +1,64 @@
+// The headless script language: one command a line, '#' starts a comment, words separated by
+// spaces, text in double quotes (\" and \\ inside). ParseScript is pure (text in, commands or the
+// first error out) so it can be fuzzed and tested alone; the table of commands is kCommands.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace frontend {
+
+enum class CommandKind {
+    Wait, Frames, Click, Toggle, Back, Scroll,
+    ExpectVisible, ExpectHidden, ExpectText, ExpectLog, ExpectNoLog, Mark,
+    ExpectPref, ExpectNoPref, ExpectFile, ExpectNoFile, Restart,
+    ExpectActive, ExpectSound,
+    Ads, Ad, ExpectAd, ExpectBanner,
+    Screenshot,
+};
+
+// One argument slot of a command.
+enum class ArgKind {
+    Path,      // object names joined by '/'
+    Seconds,   // a number >= 0
+    Count,     // an integer >= 0
+    Unit,      // a number from 0 to 1
+    Text,      // a quoted text (a single bare word is accepted too)
+    Word,      // one of CommandSpec::choices
+    Key,       // a preference key
+    FilePath,  // relative, inside the folder it is resolved against (no "..", not absolute)
+    Name,      // one object name
+};
+
+struct CommandSpec {
+    std::string_view words;  // "expect text"
+    CommandKind kind;
+    std::vector<ArgKind> args;
+    std::vector<std::string_view> choices;  // for the Word argument
+    std::string_view help;                  // one line for the README and errors
+};
+
+// Every command the runner knows, in README order.
+std::span<const CommandSpec> Commands();
+
+struct ScriptCommand {
+    CommandKind kind;
+    int line;                       // 1-based
+    std::string source;             // the line as written, without comment
+    std::vector<std::string> args;  // as written (texts unquoted)
+    std::vector<double> numbers;    // numeric arguments, in order
+};
+
+struct ScriptError {
+    int line;
+    std::string message;
+};
+
+using ParseResult = std::variant<std::vector<ScriptCommand>, ScriptError>;
+
+ParseResult ParseScript(std::string_view text);
+
+}  // namespace frontend

@@ -1,0 +1,361 @@
+#include "frontend/headless/script_runner.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "engine/widgets.h"
+
+namespace frontend {
+
+namespace {
+
+const char* LevelPrefix(engine::LogLevel level) {
+    switch (level) {
+        case engine::LogLevel::Info: return "";
+        case engine::LogLevel::Warning: return "warning: ";
+        case engine::LogLevel::Error: return "error: ";
+    }
+    return "";
+}
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+std::string PathOf(const engine::SceneObject& o) {
+    std::string path = o.Name();
+    for (auto* p = o.Parent(); p; p = p->Parent()) path = p->Name() + "/" + path;
+    return path;
+}
+
+std::string Format(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    return buf;
+}
+
+}  // namespace
+
+std::string TimeStamp(double seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "[%8.3f] ", seconds);
+    return buf;
+}
+
+ScriptRunner::ScriptRunner(ScriptRunOptions options, ScriptHooks hooks, std::ostream& transcript,
+                           std::ostream& errors)
+    : options_(std::move(options)),
+      hooks_(std::move(hooks)),
+      out_(transcript),
+      err_(errors),
+      record_(std::make_shared<Record>()) {}
+
+ScriptRunner::~ScriptRunner() { CloseApp(); }
+
+double ScriptRunner::Now() const { return timeOffset_ + (engine_ ? engine_->GetTime().time : 0.0); }
+
+void ScriptRunner::FlushPending() {
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(record_->mutex);
+        lines.swap(record_->pending);
+    }
+    for (auto& l : lines) out_ << l << '\n';
+    out_.flush();
+}
+
+void ScriptRunner::Note(const std::string& text) {
+    FlushPending();
+    out_ << TimeStamp(Now()) << text << '\n';
+}
+
+void ScriptRunner::StartApp() {
+    for (auto& [network, profile] : options_.adsProfiles) {
+        if (!hooks_.setAdsProfile) break;
+        std::string error = hooks_.setAdsProfile(network, profile);
+        if (!error.empty()) throw std::runtime_error("ads " + network + " " + profile + ": " + error);
+    }
+    engine_ = std::make_unique<engine::Engine>(options_.engine);
+    auto record = record_;
+    double offset = timeOffset_;
+    engine_->GetLog().AddSink([record, offset](const engine::LogLine& line) {
+        std::string text = std::string(LevelPrefix(line.level)) + line.text;
+        std::lock_guard lock(record->mutex);
+        record->logLines.push_back(line.text);
+        record->pending.push_back(TimeStamp(offset + line.time) + text);
+    });
+    engine_->AddObserver([record, offset](const engine::Observation& o) {
+        std::lock_guard lock(record->mutex);
+        if (o.kind == "sound") ++record->sounds;
+        record->pending.push_back(TimeStamp(offset + o.time) + o.kind + " " + o.detail);
+    });
+    if (hooks_.startApp) hooks_.startApp(*engine_);
+    else engine_->StartScene();
+    FlushPending();
+}
+
+void ScriptRunner::CloseApp() {
+    if (!engine_) return;
+    double ran = engine_->GetTime().time;
+    engine_.reset();  // destroys the scene, then the class-wide resets run
+    timeOffset_ += ran;
+    FlushPending();
+}
+
+int ScriptRunner::Run(std::string_view scriptText) {
+    auto parsed = ParseScript(scriptText);
+    if (auto* error = std::get_if<ScriptError>(&parsed)) {
+        err_ << options_.scriptName << ":" << error->line << ": error: " << error->message << '\n';
+        return 2;
+    }
+    return Run(std::get<std::vector<ScriptCommand>>(parsed));
+}
+
+int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
+    try {
+        StartApp();
+    } catch (const std::exception& e) {
+        FlushPending();
+        err_ << options_.scriptName << ": the app could not start: " << e.what() << '\n';
+        engine_.reset();
+        return 3;
+    }
+    try {
+        for (const auto& cmd : commands) {
+            if (options_.echoCommands) Note("> " + cmd.source);
+            Execute(cmd);
+            FlushPending();
+        }
+    } catch (const Stop& stop) {
+        CloseApp();
+        return stop.code;
+    } catch (const std::exception& e) {
+        FlushPending();
+        err_ << options_.scriptName << ": the app failed: " << e.what() << '\n';
+        CloseApp();
+        return 3;
+    }
+    CloseApp();
+    if (failed_ > 0) {
+        err_ << options_.scriptName << ": " << failed_ << " of " << expectations_ << " expectations failed\n";
+        return 1;
+    }
+    out_ << options_.scriptName << ": " << expectations_ << " expectations held\n";
+    return 0;
+}
+
+void ScriptRunner::ScriptFail(const ScriptCommand& cmd, const std::string& message) {
+    FlushPending();
+    err_ << options_.scriptName << ":" << cmd.line << ": error: " << message << '\n';
+    out_ << TimeStamp(Now()) << "script error at line " << cmd.line << ": " << message << '\n';
+    throw Stop{2};
+}
+
+void ScriptRunner::Expect(const ScriptCommand& cmd, bool ok, const std::string& expected,
+                          const std::string& got) {
+    ++expectations_;
+    if (ok) return;
+    ++failed_;
+    std::string message =
+        options_.scriptName + ":" + std::to_string(cmd.line) + ": expected " + expected + ", got " + got;
+    FlushPending();
+    out_ << TimeStamp(Now()) << "FAILED " << message << '\n';
+    err_ << message << '\n';
+}
+
+engine::SceneObject& ScriptRunner::Resolve(const ScriptCommand& cmd, const std::string& path) {
+    engine::SceneObject* o = engine_->GetScene().Find(path);
+    if (!o) ScriptFail(cmd, "'" + path + "' names no object in the scene");
+    return *o;
+}
+
+void ScriptRunner::AdvanceSeconds(double seconds) {
+    if (engine_->IsSimulated()) {
+        engine_->RunFor(seconds);
+        return;
+    }
+    // Real clock (a window with --realtime): frames until the engine's time has moved on.
+    double end = engine_->GetTime().time + seconds;
+    while (engine_->GetTime().time < end) {
+        engine_->Frame();
+        FlushPending();
+    }
+}
+
+void ScriptRunner::Press(const ScriptCommand& cmd, engine::SceneObject& target) {
+    auto* rect = target.GetComponent<engine::LayoutRect>();
+    if (!rect) ScriptFail(cmd, "'" + cmd.args[0] + "' has no layout rectangle to press");
+    engine::Rect r = rect->WorldRect();
+    engine::Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    engine_->GetInput().QueuePress(centre);
+    engine_->Frame();
+    std::string hit = engine_->GetInput().LastPressTargetPath();
+    std::string wanted = PathOf(target);
+    std::string where = "(" + Format(centre.x) + ", " + Format(centre.y) + ")";
+    if (hit.empty()) Note("press at " + where + " reached nothing");
+    else if (hit == wanted || hit.starts_with(wanted + "/")) Note("press at " + where + " reached " + hit);
+    else Note("press at " + where + " reached " + hit + " (not " + wanted + ")");
+}
+
+void ScriptRunner::Execute(const ScriptCommand& cmd) {
+    using K = CommandKind;
+    const auto& a = cmd.args;
+    switch (cmd.kind) {
+        case K::Wait: AdvanceSeconds(cmd.numbers[0]); break;
+        case K::Frames:
+            for (long long i = 0, n = static_cast<long long>(cmd.numbers[0]); i < n; ++i) {
+                engine_->Frame();
+                if ((i & 63) == 63) FlushPending();
+            }
+            break;
+        case K::Click: Press(cmd, Resolve(cmd, a[0])); break;
+        case K::Toggle: {
+            auto& o = Resolve(cmd, a[0]);
+            auto* toggle = o.GetComponent<engine::Toggle>();
+            if (!toggle) ScriptFail(cmd, "'" + a[0] + "' is not a toggle");
+            bool want = a[1] == "on";
+            if (toggle->IsOn() == want) Note("toggle already " + a[1]);
+            else Press(cmd, o);
+            break;
+        }
+        case K::Back:
+            engine_->GetInput().QueueBackKey();
+            engine_->Frame();
+            break;
+        case K::Scroll: {
+            auto& o = Resolve(cmd, a[0]);
+            auto* view = o.GetComponent<engine::ScrollView>();
+            if (!view) ScriptFail(cmd, "'" + a[0] + "' is not a scroll view");
+            view->SetNormalizedPosition({static_cast<float>(cmd.numbers[0]), static_cast<float>(cmd.numbers[1])});
+            break;
+        }
+        case K::ExpectVisible:
+        case K::ExpectHidden: {
+            bool visible = Resolve(cmd, a[0]).ActiveInHierarchy();
+            bool wantVisible = cmd.kind == K::ExpectVisible;
+            Expect(cmd, visible == wantVisible, a[0] + (wantVisible ? " visible" : " hidden"),
+                   visible ? "visible" : "hidden");
+            break;
+        }
+        case K::ExpectText: {
+            auto& o = Resolve(cmd, a[0]);
+            auto* label = o.GetComponentInChildren<engine::TextLabel>(true);
+            if (!label) ScriptFail(cmd, "'" + a[0] + "' has no text label");
+            Expect(cmd, label->text == a[1], "text " + Quote(a[1]), Quote(label->text));
+            break;
+        }
+        case K::ExpectLog:
+        case K::ExpectNoLog: {
+            std::vector<std::string> lines;
+            {
+                std::lock_guard lock(record_->mutex);
+                lines.assign(record_->logLines.begin() + static_cast<std::ptrdiff_t>(logMark_),
+                             record_->logLines.end());
+            }
+            const std::string* found = nullptr;
+            for (auto& l : lines)
+                if (l.find(a[0]) != std::string::npos) {
+                    found = &l;
+                    break;
+                }
+            if (cmd.kind == K::ExpectLog)
+                Expect(cmd, found, "a log line containing " + Quote(a[0]),
+                       "none in " + std::to_string(lines.size()) + " lines since the mark");
+            else
+                Expect(cmd, !found, "no log line containing " + Quote(a[0]), found ? Quote(*found) : "");
+            break;
+        }
+        case K::Mark: {
+            std::lock_guard lock(record_->mutex);
+            logMark_ = record_->logLines.size();
+            soundMark_ = record_->sounds;
+            break;
+        }
+        case K::ExpectPref: {
+            auto& prefs = engine_->Prefs();
+            bool has = prefs.HasKey(a[0]);
+            std::string value = has ? prefs.Describe(a[0]) : "";
+            Expect(cmd, has && value == a[1], a[0] + " = " + Quote(a[1]), has ? Quote(value) : "no such key");
+            break;
+        }
+        case K::ExpectNoPref: {
+            auto& prefs = engine_->Prefs();
+            bool has = prefs.HasKey(a[0]);
+            Expect(cmd, !has, "no key " + a[0], has ? a[0] + " = " + Quote(prefs.Describe(a[0])) : "");
+            break;
+        }
+        case K::ExpectFile:
+        case K::ExpectNoFile: {
+            std::error_code ec;
+            bool exists = std::filesystem::exists(engine_->GetPaths().persistentDataFolder / a[0], ec);
+            bool want = cmd.kind == K::ExpectFile;
+            Expect(cmd, exists == want, (want ? "file " : "no file ") + a[0], exists ? "it exists" : "no such file");
+            break;
+        }
+        case K::Restart:
+            CloseApp();
+            try {
+                StartApp();
+            } catch (const std::exception& e) {
+                err_ << options_.scriptName << ":" << cmd.line << ": the app could not start again: " << e.what()
+                     << '\n';
+                engine_.reset();
+                throw Stop{3};
+            }
+            break;
+        case K::ExpectActive: {
+            if (!hooks_.activePage) ScriptFail(cmd, "expect active is not available: no page stack in this app");
+            auto active = hooks_.activePage(*engine_);
+            Expect(cmd, active && *active == a[0], "active page " + a[0], active ? *active : "no active page");
+            break;
+        }
+        case K::ExpectSound: {
+            int sounds;
+            {
+                std::lock_guard lock(record_->mutex);
+                sounds = record_->sounds - soundMark_;
+            }
+            int want = static_cast<int>(cmd.numbers[0]);
+            Expect(cmd, sounds == want, std::to_string(want) + " click sounds", std::to_string(sounds));
+            break;
+        }
+        case K::Ads: {
+            if (!hooks_.setAdsProfile) ScriptFail(cmd, "ads is not available: no ad networks in this app");
+            std::string error = hooks_.setAdsProfile(a[0], a[1]);
+            if (!error.empty()) ScriptFail(cmd, error);
+            // A restart keeps the profile, as the command line's --ads does.
+            std::erase_if(options_.adsProfiles, [&](auto& p) { return p.first == a[0]; });
+            options_.adsProfiles.emplace_back(a[0], a[1]);
+            break;
+        }
+        case K::Ad: {
+            if (!hooks_.adAction) ScriptFail(cmd, "ad is not available: no ad networks in this app");
+            // No ad to end is the app's doing, not the script's: a failed expectation.
+            std::string error = hooks_.adAction(a[0]);
+            Expect(cmd, error.empty(), "a showing ad to " + a[0], error);
+            break;
+        }
+        case K::ExpectAd: {
+            if (!hooks_.showingAd) ScriptFail(cmd, "expect ad is not available: no ad networks in this app");
+            std::string showing = hooks_.showingAd();
+            Expect(cmd, showing == a[0], "ad " + a[0], showing);
+            break;
+        }
+        case K::ExpectBanner: {
+            if (!hooks_.bannerShown) ScriptFail(cmd, "expect banner is not available: no ad networks in this app");
+            bool shown = hooks_.bannerShown();
+            Expect(cmd, shown == (a[0] == "shown"), "banner " + a[0], shown ? "shown" : "hidden");
+            break;
+        }
+        case K::Screenshot: {
+            if (!hooks_.screenshot) {
+                Note("screenshot " + a[0] + ": not taken (headless: nothing is drawn)");
+                break;
+            }
+            std::string error = hooks_.screenshot(*engine_, options_.screenshotFolder / a[0]);
+            if (!error.empty()) ScriptFail(cmd, "screenshot " + a[0] + ": " + error);
+            Note("screenshot " + a[0]);
+            break;
+        }
+    }
+}
+
+}  // namespace frontend

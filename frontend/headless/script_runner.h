@@ -1,0 +1,104 @@
+// Runs a script against an app: starts it in a fresh engine, drives frames and input, checks
+// expectations, and writes the transcript (every log line and observation, stamped with the
+// engine's time as "[  12.350] ").
+//
+// Exit codes of Run(): 0 every expectation held, 1 some failed (reported as
+// "FILE:LINE: expected ..., got ..."), 2 a script error (reported at once, the run stops),
+// 3 the app could not start.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "frontend/headless/script.h"
+
+namespace frontend {
+
+// What the runner needs from the app beyond the engine. Each hook may be empty; a command whose
+// hook is empty is a script error ("not available").
+struct ScriptHooks {
+    // Builds the scene into a fresh engine and starts it; throws std::exception on failure.
+    std::function<void(engine::Engine&)> startApp;
+    // Name of the object carrying the page stack's active page; nullopt when there is none.
+    std::function<std::optional<std::string>(engine::Engine&)> activePage;
+    // "primary"/"secondary" and a profile name; returns an error text, empty on success. Called
+    // for the command and again after each restart (profiles are the runner's setting).
+    std::function<std::string(const std::string& network, const std::string& profile)> setAdsProfile;
+    // "close", "watch", "skip"; returns an error text (e.g. "no ad is showing"), empty on success.
+    std::function<std::string(const std::string& action)> adAction;
+    // "interstitial", "rewarded" or "none".
+    std::function<std::string()> showingAd;
+    std::function<bool()> bannerShown;
+    // Writes a PNG; returns an error text, empty on success. Empty hook: a note in the transcript.
+    std::function<std::string(engine::Engine&, const std::filesystem::path&)> screenshot;
+};
+
+struct ScriptRunOptions {
+    engine::EngineOptions engine;       // paths, screen, clock; a new engine for each start
+    std::string scriptName = "script";  // for messages: "<scriptName>:<line>: ..."
+    std::filesystem::path screenshotFolder;  // relative screenshot files resolve here
+    bool echoCommands = true;           // "> click ..." lines in the transcript
+    std::vector<std::pair<std::string, std::string>> adsProfiles;  // applied before the first start
+};
+
+class ScriptRunner {
+public:
+    ScriptRunner(ScriptRunOptions options, ScriptHooks hooks, std::ostream& transcript, std::ostream& errors);
+    ~ScriptRunner();
+
+    // Parses and runs the script text; returns the exit code.
+    int Run(std::string_view scriptText);
+    // Runs already parsed commands.
+    int Run(const std::vector<ScriptCommand>& commands);
+
+    engine::Engine* CurrentEngine() { return engine_.get(); }
+    int FailedExpectations() const { return failed_; }
+
+private:
+    struct Stop {
+        int code;
+    };
+    void StartApp();
+    void CloseApp();
+    void Execute(const ScriptCommand& cmd);
+    void Expect(const ScriptCommand& cmd, bool ok, const std::string& expected, const std::string& got);
+    [[noreturn]] void ScriptFail(const ScriptCommand& cmd, const std::string& message);
+    engine::SceneObject& Resolve(const ScriptCommand& cmd, const std::string& path);
+    void Press(const ScriptCommand& cmd, engine::SceneObject& target);
+    void Note(const std::string& text);
+    void AdvanceSeconds(double seconds);
+    void FlushPending();
+    double Now() const;
+
+    ScriptRunOptions options_;
+    ScriptHooks hooks_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::unique_ptr<engine::Engine> engine_;
+    double timeOffset_ = 0;  // time of earlier runs, so stamps keep rising across restarts
+
+    // Everything written since the start, shared with sinks that may run on other threads.
+    struct Record {
+        std::mutex mutex;
+        std::vector<std::string> logLines;
+        std::vector<std::string> pending;  // transcript lines not yet printed
+        int sounds = 0;
+    };
+    std::shared_ptr<Record> record_;
+    std::size_t logMark_ = 0;
+    int soundMark_ = 0;
+    int failed_ = 0;
+    int expectations_ = 0;
+};
+
+// "[  12.350] " for a time in seconds.
+std::string TimeStamp(double seconds);
+
+}  // namespace frontend

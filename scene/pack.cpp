@@ -1,0 +1,488 @@
+#include "scene/pack.h"
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/l10n/csv_reader.h"
+#include "platform/l10n/locale.h"
+#include "platform/l10n/string_table.h"
+#include "scene/addon_builder.h"
+
+namespace scene {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kPackFile = "pack.json";
+constexpr const char* kTranslationsFile = "Translations.csv";
+const std::set<std::string> kAddonExtensions = {".mcpack", ".mcaddon", ".mcworld", ".mctemplate"};
+
+// Collects problems of one file while a section of it is read.
+class Reader {
+public:
+    Reader(std::vector<PackProblem>& problems, std::string file) : problems_(problems), file_(std::move(file)) {}
+
+    void Problem(const std::string& field, const std::string& message) {
+        problems_.push_back({file_, field, message, 0, 0});
+    }
+
+    const json* Member(const json& object, const std::string& pointer, const char* key, bool required = true) {
+        if (!object.is_object()) return nullptr;
+        auto it = object.find(key);
+        if (it == object.end()) {
+            if (required) Problem(pointer + "/" + key, "missing");
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    std::string String(const json& object, const std::string& pointer, const char* key, bool required = true,
+                       std::string fallback = {}) {
+        const json* v = Member(object, pointer, key, required);
+        if (!v) return fallback;
+        if (!v->is_string()) {
+            Problem(pointer + "/" + key, std::string("must be a text, not ") + v->type_name());
+            return fallback;
+        }
+        std::string s = v->get<std::string>();
+        if (required && s.empty()) Problem(pointer + "/" + key, "is empty");
+        return s;
+    }
+
+    bool Bool(const json& object, const std::string& pointer, const char* key, bool fallback) {
+        const json* v = Member(object, pointer, key, false);
+        if (!v) return fallback;
+        if (!v->is_boolean()) {
+            Problem(pointer + "/" + key, std::string("must be true or false, not ") + v->type_name());
+            return fallback;
+        }
+        return v->get<bool>();
+    }
+
+    // Reports members not in `known`, so a misspelt optional key does not pass unnoticed.
+    void OnlyKnown(const json& object, const std::string& pointer, std::initializer_list<const char*> known) {
+        if (!object.is_object()) return;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            bool ok = false;
+            for (const char* k : known) ok = ok || it.key() == k;
+            if (!ok) Problem(pointer + "/" + it.key(), "unknown field (a typo?)");
+        }
+    }
+
+    const json* Object(const json& parent, const std::string& pointer, const char* key) {
+        const json* v = Member(parent, pointer, key);
+        if (v && !v->is_object()) {
+            Problem(pointer + "/" + key, std::string("must be an object, not ") + v->type_name());
+            return nullptr;
+        }
+        return v;
+    }
+
+private:
+    std::vector<PackProblem>& problems_;
+    std::string file_;
+};
+
+bool IsApplicationIdentifier(const std::string& s) {
+    // Reverse domain name: it names the persistent data folder, so it must be one safe component.
+    if (s.empty() || s.size() > 200) return false;
+    int parts = 0;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t dot = s.find('.', start);
+        std::string part = s.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (part.empty() || !std::isalpha(static_cast<unsigned char>(part[0]))) return false;
+        for (char c : part)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+        ++parts;
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    return parts >= 2;
+}
+
+// One file name: no folders, nothing that walks out of the folder it is looked up in.
+bool IsPlainFileName(const std::string& s) {
+    if (s.empty() || s == "." || s == ".." || s.size() > 255) return false;
+    for (unsigned char c : s)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+// A relative path inside the pack folder.
+bool IsPackRelative(const std::string& s) {
+    if (s.empty() || s.front() == '/' || s.find('\\') != std::string::npos) return false;
+    for (const auto& part : fs::path(s))
+        if (part == ".." || part.empty()) return false;
+    for (unsigned char c : s)
+        if (c < 0x20) return false;
+    return true;
+}
+
+std::string UrlProblem(const std::string& url) {
+    auto scheme = url.find("://");
+    if (scheme == std::string::npos) return "is not an address (expected https://...)";
+    std::string s = url.substr(0, scheme);
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (s != "http" && s != "https") return "uses '" + s + "'; only http and https addresses are opened";
+    std::string rest = url.substr(scheme + 3);
+    std::string host = rest.substr(0, rest.find_first_of("/?#"));
+    if (host.empty()) return "has no host";
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return "contains a space or control character";
+    return {};
+}
+
+void LineColumn(std::string_view text, std::size_t offset, int& line, int& column) {
+    line = 1;
+    column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+}
+
+void ReadMods(Reader& r, const json& root, Pack& pack) {
+    const json* mods = r.Member(root, "", "mods");
+    if (!mods) return;
+    if (!mods->is_array()) {
+        r.Problem("/mods", std::string("must be a list, not ") + mods->type_name());
+        return;
+    }
+    if (mods->empty()) r.Problem("/mods", "the catalogue is empty; list at least one mod");
+    std::set<std::string> saveNames, fileNames;
+    for (std::size_t i = 0; i < mods->size(); ++i) {
+        const json& m = (*mods)[i];
+        std::string p = "/mods/" + std::to_string(i);
+        if (!m.is_object()) {
+            r.Problem(p, std::string("must be an object, not ") + m.type_name());
+            continue;
+        }
+        r.OnlyKnown(m, p, {"saveName", "fileName", "titleKey", "descriptionKey", "icon", "picture"});
+        PackMod mod;
+        mod.saveName = r.String(m, p, "saveName");
+        mod.fileName = r.String(m, p, "fileName");
+        mod.titleKey = r.String(m, p, "titleKey");
+        mod.descriptionKey = r.String(m, p, "descriptionKey");
+        mod.icon = r.String(m, p, "icon");
+        mod.picture = r.String(m, p, "picture");
+        if (!mod.saveName.empty()) {
+            if (!IsPlainFileName(mod.saveName) || mod.saveName.front() == '.')
+                r.Problem(p + "/saveName", "'" + mod.saveName + "' must be one folder name (no '/', no leading '.')");
+            if (!saveNames.insert(mod.saveName).second)
+                r.Problem(p + "/saveName", "'" + mod.saveName + "' is used by an earlier mod too");
+        }
+        if (!mod.fileName.empty()) {
+            if (!IsPlainFileName(mod.fileName)) {
+                r.Problem(p + "/fileName", "'" + mod.fileName + "' must be a file name in addons/, without folders");
+            } else if (!kAddonExtensions.count(fs::path(mod.fileName).extension().string())) {
+                r.Problem(p + "/fileName",
+                          "'" + mod.fileName + "' must end in .mcpack, .mcaddon, .mcworld or .mctemplate");
+            }
+            if (!fileNames.insert(mod.fileName).second)
+                r.Problem(p + "/fileName", "'" + mod.fileName + "' is used by an earlier mod too");
+        }
+        for (auto [field, value] : {std::pair{"icon", &mod.icon}, std::pair{"picture", &mod.picture}})
+            if (!value->empty() && !IsPackRelative(*value))
+                r.Problem(p + "/" + field, "'" + *value + "' must be a path inside the pack folder");
+        pack.mods.push_back(std::move(mod));
+    }
+}
+
+void ReadAds(Reader& r, const json& root, Pack& pack) {
+    const json* ads = r.Object(root, "", "ads");
+    if (!ads) return;
+    r.OnlyKnown(*ads, "/ads", {"popupDelay", "primary", "secondary"});
+    if (const json* d = r.Member(*ads, "/ads", "popupDelay")) {
+        if (!d->is_number() || !std::isfinite(d->get<double>()) || d->get<double>() < 0 || d->get<double>() > 60)
+            r.Problem("/ads/popupDelay", "must be a number of seconds from 0 to 60");
+        else
+            pack.ads.popupDelay = d->get<float>();
+    }
+    if (const json* p = r.Object(*ads, "/ads", "primary")) {
+        r.OnlyKnown(*p, "/ads/primary", {"appId", "banner", "interstitial", "rewarded", "native"});
+        auto& a = pack.ads.primary;
+        a.appId = r.String(*p, "/ads/primary", "appId");
+        a.banner = r.String(*p, "/ads/primary", "banner");
+        a.interstitial = r.String(*p, "/ads/primary", "interstitial");
+        a.rewarded = r.String(*p, "/ads/primary", "rewarded");
+        a.native = r.String(*p, "/ads/primary", "native");
+    }
+    if (const json* s = r.Object(*ads, "/ads", "secondary")) {
+        r.OnlyKnown(*s, "/ads/secondary", {"gameId", "testMode", "interstitial", "rewarded", "banner"});
+        auto& a = pack.ads.secondary;
+        a.gameId = r.String(*s, "/ads/secondary", "gameId");
+        a.testMode = r.Bool(*s, "/ads/secondary", "testMode", a.testMode);
+        a.interstitial = r.String(*s, "/ads/secondary", "interstitial", false, a.interstitial);
+        a.rewarded = r.String(*s, "/ads/secondary", "rewarded", false, a.rewarded);
+        a.banner = r.String(*s, "/ads/secondary", "banner", false, a.banner);
+    }
+}
+
+void ReadUrls(Reader& r, const json& root, Pack& pack) {
+    const json* urls = r.Object(root, "", "urls");
+    if (!urls) return;
+    r.OnlyKnown(*urls, "/urls", {"store", "primaryPolicy", "secondaryPolicy", "probe"});
+    auto url = [&](const char* key, std::string& out) {
+        out = r.String(*urls, "/urls", key);
+        if (out.empty()) return;
+        std::string problem = UrlProblem(out);
+        if (!problem.empty()) r.Problem(std::string("/urls/") + key, "'" + out + "' " + problem);
+    };
+    url("store", pack.urls.store);
+    url("primaryPolicy", pack.urls.primaryPolicy);
+    url("secondaryPolicy", pack.urls.secondaryPolicy);
+    url("probe", pack.urls.probe);
+}
+
+// Reads the string table; every row must have a text in every locale column.
+void ReadTranslations(std::string_view text, const std::string& file, PackTranslations& out,
+                      std::vector<PackProblem>& problems) {
+    std::vector<l10n::CsvRecord> records;
+    try {
+        records = l10n::ParseCsv(text, file);
+    } catch (const l10n::CsvError& e) {
+        problems.push_back({file, "", e.what(), e.Line(), 0});
+        return;
+    }
+    if (records.empty() || records[0].fields.empty() || records[0].fields[0] != "keys") {
+        problems.push_back({file, "", "the first row must start with the column 'keys'", 1, 0});
+        return;
+    }
+    const auto& header = records[0].fields;
+    std::vector<int> localeColumns;
+    std::set<std::string> seenLocales;
+    for (std::size_t c = 1; c < header.size(); ++c) {
+        if (!l10n::Locale::IsLocaleCode(header[c])) continue;  // comment columns
+        if (!seenLocales.insert(header[c]).second) {
+            problems.push_back({file, header[c], "the locale column appears twice", records[0].line, 0});
+            continue;
+        }
+        localeColumns.push_back(static_cast<int>(c));
+        out.locales.push_back(header[c]);
+    }
+    if (localeColumns.empty()) {
+        problems.push_back({file, "", "no locale columns (such as en, ru, pt) after 'keys'", records[0].line, 0});
+        return;
+    }
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const auto& rec = records[i];
+        if (rec.fields.size() != header.size()) {
+            problems.push_back({file, rec.fields.empty() ? "" : rec.fields[0],
+                                "has " + std::to_string(rec.fields.size()) + " fields, the header has " +
+                                    std::to_string(header.size()),
+                                rec.line, 0});
+            continue;
+        }
+        const std::string& key = rec.fields[0];
+        if (key.empty()) {
+            problems.push_back({file, "", "a row without a key", rec.line, 0});
+            continue;
+        }
+        if (out.texts.count(key)) {
+            problems.push_back({file, key, "the key appears twice", rec.line, 0});
+            continue;
+        }
+        auto& row = out.texts[key];
+        out.keys.push_back(key);
+        for (std::size_t l = 0; l < localeColumns.size(); ++l) {
+            const std::string& t = rec.fields[static_cast<std::size_t>(localeColumns[l])];
+            if (t.empty()) problems.push_back({file, key, "has no text in " + out.locales[l], rec.line, 0});
+            else row[out.locales[l]] = t;
+        }
+    }
+}
+
+bool ReadFile(const fs::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    out = ss.str();
+    return true;
+}
+
+fs::path DefaultBuildFolder(const fs::path& packFolder) {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    fs::path base;
+    if (cache && *cache && fs::path(cache).is_absolute()) base = cache;
+    else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".cache";
+    else base = fs::temp_directory_path();
+    // One folder per pack path, so two packs never share archives.
+    std::uint64_t h = 1469598103934665603ull;
+    for (char c : fs::weakly_canonical(packFolder).string()) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
+    return base / "maroway" / "packs" / name;
+}
+
+}  // namespace
+
+std::string PackTranslations::Text(const std::string& key, const std::string& locale,
+                                   const std::string& fallback) const {
+    auto row = texts.find(key);
+    if (row != texts.end()) {
+        if (auto t = row->second.find(locale); t != row->second.end()) return t->second;
+        if (auto t = row->second.find(fallback); t != row->second.end()) return t->second;
+    }
+    return "[missing: " + key + "]";
+}
+
+std::string PackProblem::ToString() const {
+    std::string s = file;
+    if (line > 0) {
+        s += ":" + std::to_string(line);
+        if (column > 0) s += ":" + std::to_string(column);
+    }
+    s += ": ";
+    if (!field.empty()) s += field + ": ";
+    return s + message;
+}
+
+std::string PackResult::Report() const {
+    std::string s;
+    for (auto& p : problems) s += p.ToString() + "\n";
+    return s;
+}
+
+PackResult ParsePackJson(std::string_view text, const std::string& fileName) {
+    PackResult result;
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        PackProblem p{fileName, "", "", 0, 0};
+        LineColumn(text, e.byte > 0 ? e.byte - 1 : 0, p.line, p.column);
+        std::string what = e.what();
+        // nlohmann's text repeats the position; keep the part after "parse error at ...: ".
+        if (auto colon = what.find("]: "); colon != std::string::npos) what = what.substr(colon + 3);
+        p.message = "not valid JSON: " + what;
+        result.problems.push_back(std::move(p));
+        return result;
+    }
+    Reader r(result.problems, fileName);
+    if (!root.is_object()) {
+        r.Problem("", "the file must hold one JSON object");
+        return result;
+    }
+    Pack& pack = result.pack;
+    r.OnlyKnown(root, "", {"applicationIdentifier", "title", "fallbackLocale", "loadingTextKey", "clickSound",
+                           "mods", "ads", "urls"});
+    pack.applicationIdentifier = r.String(root, "", "applicationIdentifier");
+    if (!pack.applicationIdentifier.empty() && !IsApplicationIdentifier(pack.applicationIdentifier))
+        r.Problem("/applicationIdentifier",
+                  "'" + pack.applicationIdentifier + "' must be a reverse domain name such as com.example.mods");
+    pack.title = r.String(root, "", "title");
+    pack.fallbackLocale = r.String(root, "", "fallbackLocale", false, pack.fallbackLocale);
+    pack.loadingTextKey = r.String(root, "", "loadingTextKey", false, pack.loadingTextKey);
+    pack.clickSound = r.String(root, "", "clickSound");
+    if (!pack.clickSound.empty() && !IsPackRelative(pack.clickSound))
+        r.Problem("/clickSound", "'" + pack.clickSound + "' must be a path inside the pack folder");
+    ReadMods(r, root, pack);
+    ReadAds(r, root, pack);
+    ReadUrls(r, root, pack);
+    return result;
+}
+
+PackResult LoadPack(const fs::path& folder, const PackLoadOptions& options) {
+    PackResult result;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        result.problems.push_back({folder.string(), "", "no such pack folder (it holds pack.json and Translations.csv)"});
+        return result;
+    }
+    const fs::path packFile = folder / kPackFile;
+    std::string text;
+    if (!ReadFile(packFile, text)) {
+        result.problems.push_back({packFile.string(), "", "cannot be read (missing or no permission)"});
+    } else {
+        result = ParsePackJson(text, packFile.string());
+    }
+    Pack& pack = result.pack;
+    pack.folder = folder;
+    auto& problems = result.problems;
+    const std::string packName = packFile.string();
+
+    // Files the catalogue names.
+    for (std::size_t i = 0; i < pack.mods.size(); ++i) {
+        const auto& m = pack.mods[i];
+        std::string p = "/mods/" + std::to_string(i);
+        for (auto [field, value] : {std::pair{"icon", &m.icon}, std::pair{"picture", &m.picture}})
+            if (!value->empty() && IsPackRelative(*value) && !fs::is_regular_file(folder / *value, ec))
+                problems.push_back({packName, p + "/" + field, "'" + *value + "' does not exist in the pack folder"});
+    }
+    if (!pack.clickSound.empty() && IsPackRelative(pack.clickSound) && !fs::is_regular_file(folder / pack.clickSound, ec))
+        problems.push_back({packName, "/clickSound", "'" + pack.clickSound + "' does not exist in the pack folder"});
+
+    // The add-on files: addons/, or built from addons-src/.
+    if (fs::is_directory(folder / "addons", ec)) {
+        pack.addonsFolder = folder / "addons";
+    } else if (fs::is_directory(folder / "addons-src", ec)) {
+        fs::path out = options.buildFolder.empty() ? DefaultBuildFolder(folder) : options.buildFolder;
+        out /= "addons";
+        for (auto& p : BuildAddons(folder / "addons-src", out)) problems.push_back(std::move(p));
+        pack.addonsFolder = out;
+    } else {
+        problems.push_back({(folder / "addons").string(), "",
+                            "no add-on folder: put the add-on files in addons/ (or their sources in addons-src/)"});
+    }
+    if (!pack.addonsFolder.empty())
+        for (std::size_t i = 0; i < pack.mods.size(); ++i) {
+            const auto& f = pack.mods[i].fileName;
+            if (IsPlainFileName(f) && !fs::is_regular_file(pack.addonsFolder / f, ec))
+                problems.push_back({packName, "/mods/" + std::to_string(i) + "/fileName",
+                                    "'" + f + "' is not in " + pack.addonsFolder.string()});
+        }
+
+    // The string table, and every key the pack itself needs.
+    const fs::path csvFile = folder / kTranslationsFile;
+    std::string csv;
+    if (!ReadFile(csvFile, csv)) {
+        problems.push_back({csvFile.string(), "", "cannot be read (missing or no permission)"});
+        return result;
+    }
+    std::size_t before = problems.size();
+    ReadTranslations(csv, csvFile.string(), pack.translations, problems);
+    if (problems.size() == before) {
+        // The loader the app uses must accept the file too.
+        try {
+            (void)l10n::StringTable::FromCsv(csv, csvFile.string());
+        } catch (const l10n::CsvError& e) {
+            problems.push_back({csvFile.string(), "", e.what(), e.Line(), 0});
+        }
+    }
+    auto& tr = pack.translations;
+    if (!tr.locales.empty()) {
+        bool hasFallback = false;
+        for (auto& l : tr.locales) hasFallback = hasFallback || l == pack.fallbackLocale;
+        if (!hasFallback)
+            problems.push_back({csvFile.string(), pack.fallbackLocale,
+                                "no column for the fallback locale (pack.json /fallbackLocale)"});
+        auto need = [&](const std::string& key, const std::string& why) {
+            if (!key.empty() && !tr.Has(key))
+                problems.push_back({csvFile.string(), key, "missing key (needed by " + why + ")"});
+        };
+        need("msg_not_installed", "the 'game not installed' message");
+        need(pack.loadingTextKey, "the loading screen, pack.json /loadingTextKey");
+        for (std::size_t i = 0; i < pack.mods.size(); ++i) {
+            std::string p = "pack.json /mods/" + std::to_string(i);
+            need(pack.mods[i].titleKey, p + "/titleKey");
+            need(pack.mods[i].descriptionKey, p + "/descriptionKey");
+            need("versions_" + std::to_string(i + 1), "the install page of mod " + std::to_string(i));
+        }
+    }
+    return result;
+}
+
+}  // namespace scene

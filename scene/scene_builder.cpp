@@ -1,0 +1,179 @@
+#include "scene/scene_builder.h"
+
+#include <cstdlib>
+
+#include "app/ads/admob_keys_initializer.h"
+#include "app/ads/ads_manager.h"
+#include "app/core/app_core.h"
+#include "app/core/game_installer.h"
+#include "app/core/keep_across_scenes.h"
+#include "app/core/sounds_manager.h"
+#include "app/core/windows_manager.h"
+#include "app/ui/framework/tween_controller.h"
+#include "engine/widgets.h"
+#include "platform/adsdk/simulation.h"
+#include "platform/di/scene_context.h"
+#include "platform/l10n/localization.h"
+#include "platform/l10n/system_language.h"
+#include "scene/scene_build.h"
+
+// Each screens group's builder, as it exists in this tree.
+#if __has_include("scene/screens/start_road_scene.h")
+#include "scene/screens/start_road_scene.h"
+#define MAROWAY_START_ROAD 1
+#endif
+#if __has_include("scene/screens/install_road_scene.h")
+#include "scene/screens/install_road_scene.h"
+#define MAROWAY_INSTALL_ROAD 1
+#endif
+
+namespace scene {
+
+namespace {
+
+using engine::SceneObject;
+
+void SetUpLocalization(const Pack& pack, const SceneOptions& options) {
+    auto& l = l10n::Localization::Instance();
+    try {
+        l.LoadTable("Translations", pack.folder / "Translations.csv");
+    } catch (const std::exception& e) {
+        throw SceneError(std::string("the string table could not be loaded: ") + e.what());
+    }
+    if (!options.locale.empty()) {
+        auto locale = l.GetLocale(options.locale);
+        if (!locale) throw SceneError("the pack has no locale '" + options.locale + "'");
+        l.SetSelectedLocale(locale);
+        return;
+    }
+    l.ChooseStartupLocale(options.systemLocale.empty() ? l10n::DetectSystemLanguage()
+                                                       : l10n::SystemLanguageFromPosix(options.systemLocale));
+}
+
+SceneObject& BuildCore(engine::Scene& scene, const Pack& pack) {
+    SceneObject& core = scene.CreateObject(names::core);
+    auto& appCore = core.AddComponent<Maroway::Core::AppCore>();
+    for (const auto& m : pack.mods) appCore.modDescriptions.push_back({m.saveName, m.fileName});
+    core.AddComponent<Maroway::WindowsManager>();
+    auto& source = core.AddComponent<engine::AudioSource>();
+    source.clip.name = pack.clickSound;
+    auto& sounds = core.AddComponent<Maroway::SoundsManager>();
+    sounds.clickClip.name = pack.clickSound;
+    core.AddComponent<Maroway::TweenController>();
+    core.AddComponent<KeepAcrossScenes>();
+    return core;
+}
+
+SceneObject& BuildAds(engine::Scene& scene, const Pack& pack) {
+    SceneObject& ads = scene.CreateObject(names::ads);
+    auto& manager = ads.AddComponent<Maroway::Ads::AdsManager>();
+    manager.popupDelay = pack.ads.popupDelay;
+    manager.fallbackAdsId = pack.ads.secondary.gameId;
+    manager.fallbackAdsTestMode = pack.ads.secondary.testMode;
+    manager.fallbackPlacements.interstitial = pack.ads.secondary.interstitial;
+    manager.fallbackPlacements.rewarded = pack.ads.secondary.rewarded;
+    manager.fallbackPlacements.banner = pack.ads.secondary.banner;
+    ads.AddComponent<KeepAcrossScenes>();
+    // The secondary network is configured on its own side with the pack's placements.
+    adsdk::SetSecondaryPlacements({pack.ads.secondary.interstitial, pack.ads.secondary.rewarded,
+                                   pack.ads.secondary.banner});
+    return ads;
+}
+
+SceneObject& BuildKeys(engine::Scene& scene, const Pack& pack) {
+    SceneObject& keys = scene.CreateObject(names::keys);
+    auto& init = keys.AddComponent<Maroway::Ads::AdmobKeysInitializer>();
+    auto model = std::make_shared<AdmobKeysConfigModel>();
+    model->Version = "1";
+    model->AppId = pack.ads.primary.appId;
+    model->BannerId = pack.ads.primary.banner;
+    model->InterstitialAdId = pack.ads.primary.interstitial;
+    model->RewardedAdId = pack.ads.primary.rewarded;
+    model->NativeAdId = pack.ads.primary.native;
+    init.defaultAppKeys = model;
+    keys.AddComponent<KeepAcrossScenes>();
+    return keys;
+}
+
+SceneObject& BuildCanvas(engine::Scene& scene) {
+    SceneObject& canvas = scene.CreateObject(names::canvas);
+    canvas.AddComponent<engine::LayoutRect>();
+    auto& c = canvas.AddComponent<engine::Canvas>();
+    c.referenceResolution = {1080, 1920};
+    c.matchWidthOrHeight = 0.5f;
+    return canvas;
+}
+
+void RunScreenBuilders(SceneBuild& build) {
+    auto run = [&](const char* group, void (*fn)(SceneBuild&)) {
+        try {
+            fn(build);
+        } catch (const std::exception& e) {
+            throw SceneError(std::string("building the ") + group + " screens failed: " + e.what());
+        }
+    };
+#ifdef MAROWAY_START_ROAD
+    run("start", &BuildStartRoadScreens);
+#endif
+#ifdef MAROWAY_INSTALL_ROAD
+    run("install", &BuildInstallRoadScreens);
+#endif
+    (void)run;
+    // Later steps may add more (index loop).
+    for (std::size_t i = 0; i < build.laterSteps.size(); ++i) {
+        auto step = build.laterSteps[i];
+        try {
+            step(build);
+        } catch (const std::exception& e) {
+            throw SceneError(std::string("wiring the screens failed: ") + e.what());
+        }
+    }
+    // Popups draw above every page, whatever order the builders added pages in.
+    build.popupLayer.SetSiblingIndex(static_cast<int>(build.canvas.Children().size()) - 1);
+}
+
+void ReportUnknownKeys(const WidgetFactory& ui, const Pack& pack) {
+    for (const auto& key : ui.UsedKeys())
+        if (!pack.translations.Has(key))
+            engine::LogWarning("Translations.csv has no key '" + key + "' used by the scene; add it in every locale");
+}
+
+}  // namespace
+
+void BuildScene(engine::Engine& engine, const Pack& pack, const SceneOptions& options) {
+    engine::Scene& scene = engine.GetScene();
+    if (!scene.Roots().empty()) throw SceneError("BuildScene needs an empty scene");
+    SetUpLocalization(pack, options);
+    auto& l = l10n::Localization::Instance();
+    std::string locale = l.SelectedLocale() ? l.SelectedLocale()->code : pack.fallbackLocale;
+
+    SceneObject& core = BuildCore(scene, pack);
+    SceneObject& ads = BuildAds(scene, pack);
+    SceneObject& keys = BuildKeys(scene, pack);
+    SceneObject& root = scene.CreateObject(names::installer);
+    auto& installer = root.AddComponent<Maroway::Composition::GameInstaller>();
+    installer.appCore = engine::Ref<SceneObject>(&core);
+    installer.adsManager = engine::Ref<SceneObject>(&ads);
+    installer.admobKeysInitializer = engine::Ref<SceneObject>(&keys);
+
+    SceneObject& canvas = BuildCanvas(scene);
+    WidgetFactory ui(pack, locale);
+    SceneObject& popups = ui.Group(canvas, names::popups, Place::Fill());
+    SceneBuild build{scene, pack, canvas, popups, core, ads, keys, ui, {}, {}};
+    build.objects[names::core] = &core;
+    build.objects[names::ads] = &ads;
+    build.objects[names::keys] = &keys;
+    build.objects[names::canvas] = &canvas;
+    build.objects[names::popups] = &popups;
+    RunScreenBuilders(build);
+    ReportUnknownKeys(ui, pack);
+
+    try {
+        di::SceneContext::Build(scene);
+    } catch (const std::exception& e) {
+        throw SceneError(std::string("the scene's services could not be bound: ") + e.what());
+    }
+    engine.StartScene();
+}
+
+}  // namespace scene
