@@ -1,0 +1,635 @@
+#include "desktop/addon_importer.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "desktop/folder_swap.h"
+#include "desktop/safe_path.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+
+namespace desktop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t kMaxManifestBytes = 1 << 20;
+constexpr std::string_view kScratchPrefix = ".maroway-scratch.";
+constexpr PackKind kPackKinds[] = {PackKind::Resource, PackKind::Behavior, PackKind::Skin,
+                                   PackKind::WorldTemplate};
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Lower(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string WriteError(const fs::path& path, int err) {
+    return "Could not write " + Quote(path.string()) + ": " + std::strerror(err) +
+           ". Free some disk space or check the folder's permissions, then try again.";
+}
+
+void WriteAll(int fd, const char* data, std::size_t size, const fs::path& path) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw ImportError(WriteError(path, errno));
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path& dest) {
+    const int fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) throw ImportError(WriteError(dest, errno));
+    try {
+        cursor.Read(entry, [&](const char* data, std::size_t size) { WriteAll(fd, data, size, dest); });
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    if (close(fd) != 0) throw ImportError(WriteError(dest, errno));
+}
+
+void MakeFolder(const fs::path& path) {
+    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) throw ImportError(WriteError(path, errno));
+}
+
+// A lock on the games folder itself (flock works on folders), so nothing is written to take it.
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& folder) {
+        fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0) {
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+std::string RandomWorldId() {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device device;
+    std::string id(12, 'A');
+    for (auto& c : id) c = kAlphabet[device() % (sizeof(kAlphabet) - 1)];
+    return id;
+}
+
+struct PackSource {
+    const ZipReader* reader = nullptr;
+    std::size_t depth = 0;                    // path components above the pack's root
+    std::vector<const ZipEntry*> entries;     // everything under the root
+    std::string origin;                       // the archive as the user knows it
+    PackKind kind = PackKind::Resource;
+    PackManifest manifest;                    // not for worlds
+    std::string worldName;
+};
+
+struct InstalledIndexEntry {
+    fs::path folder;
+    bool hasVersion = false;
+    PackVersion version;
+};
+
+struct Plan {
+    PackSource* source = nullptr;
+    fs::path target;
+    fs::path staging;
+    std::string token;
+    bool replace = false;
+    std::string previousVersion;
+    fs::path previous;  // where the old folder went during the swap
+    bool swapped = false;
+};
+
+class ImportRun {
+public:
+    ImportRun(const fs::path& archive, const std::string& saveName, const ImportOptions& options,
+              ImportResult& result)
+        : archive_(archive), saveName_(saveName), options_(options), result_(result) {}
+
+    ~ImportRun() {
+        std::error_code ec;
+        for (const auto& plan : plans_) {
+            if (!plan.staging.empty() && !plan.swapped) fs::remove_all(plan.staging, ec);
+        }
+        if (!succeeded_) {
+            for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) fs::remove(*it, ec);
+        }
+        cursors_.clear();
+        readers_.clear();  // closes the scratch files before they go
+        if (!scratch_.empty()) fs::remove_all(scratch_, ec);
+    }
+
+    void Run() {
+        const fs::path& games = options_.gamesDir;
+        std::error_code ec;
+        if (games.empty() || !fs::is_directory(games, ec)) {
+            throw ImportError("Minecraft's data folder " + Quote(games.string()) +
+                              " was not found. Start the game once so that it creates the folder, "
+                              "or name the com.mojang folder with --games-dir.");
+        }
+        FolderLock lock(games);
+        AddonImporter::RecoverLeftovers(games);
+
+        const std::string displayName = archive_.filename().string();
+        readers_.push_back(std::make_unique<ZipReader>(archive_, displayName, options_.limits));
+        Describe(*readers_.front(), true, displayName);
+        CheckTotals(displayName);
+        IndexInstalled();
+        PlanTargets();
+        Write();
+    }
+
+private:
+    // ---- reading the archive ---------------------------------------------------------------
+
+    using Level = std::map<std::string, bool>;  // item name -> is a folder
+
+    static bool IsJunk(const std::string& name) {
+        return name == "__MACOSX" || name == ".DS_Store" || name == "Thumbs.db" || name == "desktop.ini";
+    }
+
+    static bool StartsWith(const ZipEntry& e, const std::vector<std::string>& prefix) {
+        if (e.components.size() < prefix.size()) return false;
+        return std::equal(prefix.begin(), prefix.end(), e.components.begin());
+    }
+
+    static Level Items(const ZipReader& reader, const std::vector<std::string>& prefix) {
+        Level level;
+        for (const auto& e : reader.Entries()) {
+            if (e.components.size() <= prefix.size() || !StartsWith(e, prefix)) continue;
+            const std::string& name = e.components[prefix.size()];
+            if (IsJunk(name)) continue;
+            const bool folder = e.components.size() > prefix.size() + 1 || e.isDirectory;
+            level[name] = level[name] || folder;
+        }
+        return level;
+    }
+
+    static bool HasFile(const Level& level, const char* name) {
+        const auto it = level.find(name);
+        return it != level.end() && !it->second;
+    }
+
+    ZipReader::Cursor& CursorFor(const ZipReader& reader) {
+        auto& cursor = cursors_[&reader];
+        if (!cursor) cursor = std::make_unique<ZipReader::Cursor>(reader);
+        return *cursor;
+    }
+
+    const ZipEntry* Find(const ZipReader& reader, std::vector<std::string> path) const {
+        for (const auto& e : reader.Entries()) {
+            if (!e.isDirectory && e.components == path) return &e;
+        }
+        return nullptr;
+    }
+
+    void Note(std::string text) {
+        engine::LogInfo("Import: " + text);
+        result_.notes.push_back(std::move(text));
+    }
+
+    void Describe(const ZipReader& reader, bool allowCollection, const std::string& origin) {
+        std::vector<std::string> prefix;
+        Level level = Items(reader, prefix);
+        if (!HasFile(level, "manifest.json") && !HasFile(level, "level.dat") && level.size() == 1 &&
+            level.begin()->second) {
+            prefix.push_back(level.begin()->first);
+            Note("stripped the wrapper folder " + Quote(prefix.front() + "/") + " of " + Quote(origin));
+            level = Items(reader, prefix);
+        }
+        if (HasFile(level, "manifest.json")) {
+            AddSource(reader, prefix, origin, false);
+        } else if (HasFile(level, "level.dat")) {
+            AddSource(reader, prefix, origin, true);
+        } else if (allowCollection) {
+            Collection(reader, prefix, level, origin);
+        } else {
+            throw ImportError(Quote(origin) + " has no manifest.json at its root (nor level.dat, "
+                              "for a world), so it is not a pack. Ask its author for a fixed version.");
+        }
+    }
+
+    void Collection(const ZipReader& reader, std::vector<std::string> prefix, const Level& level,
+                    const std::string& origin) {
+        const std::size_t before = sources_.size();
+        for (const auto& [name, folder] : level) {
+            auto path = prefix;
+            path.push_back(name);
+            if (folder) {
+                const Level inner = Items(reader, path);
+                if (HasFile(inner, "manifest.json") || HasFile(inner, "level.dat")) {
+                    AddSource(reader, path, origin + ": " + name + "/", !HasFile(inner, "manifest.json"));
+                } else {
+                    Note("ignored the folder " + Quote(name + "/") + " of " + Quote(origin) +
+                         ": it has no manifest.json");
+                }
+                continue;
+            }
+            const std::string ext = Lower(fs::path(name).extension().string());
+            if (ext == ".mcpack" || ext == ".mcworld" || ext == ".mctemplate" || ext == ".mcaddon" ||
+                ext == ".zip") {
+                Nested(reader, *Find(reader, path), name + " (inside " + origin + ")");
+            } else {
+                Note("ignored the file " + Quote(name) + " of " + Quote(origin) + ": it is not a pack");
+            }
+        }
+        if (sources_.size() == before) {
+            throw ImportError(Quote(origin) + " contains no packs: expected a manifest.json at its "
+                              "root, or .mcpack and .mcworld files or pack folders inside it. Check "
+                              "that this is a Minecraft add-on.");
+        }
+    }
+
+    void Nested(const ZipReader& outer, const ZipEntry& entry, const std::string& origin) {
+        if (scratch_.empty()) {
+            scratch_ = options_.gamesDir / (std::string(kScratchPrefix) + FolderSwap::NewToken());
+            MakeFolder(scratch_);
+        }
+        const fs::path file = scratch_ / (std::to_string(readers_.size()) + ".zip");
+        WriteEntry(CursorFor(outer), entry, file);
+        readers_.push_back(std::make_unique<ZipReader>(file, origin, options_.limits));
+        Describe(*readers_.back(), false, origin);
+    }
+
+    void AddSource(const ZipReader& reader, const std::vector<std::string>& prefix,
+                   const std::string& origin, bool world) {
+        auto source = std::make_unique<PackSource>();
+        source->reader = &reader;
+        source->depth = prefix.size();
+        source->origin = origin;
+        for (const auto& e : reader.Entries()) {
+            if (e.components.size() > prefix.size() && StartsWith(e, prefix) &&
+                !(prefix.empty() && e.components.front() == "__MACOSX")) {
+                source->entries.push_back(&e);
+            }
+        }
+        auto rooted = prefix;
+        if (world) {
+            source->kind = PackKind::World;
+            source->worldName = "world";
+            rooted.push_back("levelname.txt");
+            if (const ZipEntry* name = Find(reader, rooted); name && name->size <= 4096) {
+                std::string text = CursorFor(reader).ReadAll(*name, 4096);
+                text = text.substr(0, text.find_first_of("\r\n"));
+                if (!text.empty()) source->worldName = text;
+            }
+        } else {
+            rooted.push_back("manifest.json");
+            const ZipEntry* manifest = Find(reader, rooted);
+            const std::string where = "The manifest.json of " + Quote(origin);
+            const std::string text = CursorFor(reader).ReadAll(*manifest, kMaxManifestBytes);
+            source->manifest = ParseManifest(text, where);
+            source->kind = source->manifest.kind;
+        }
+        sources_.push_back(std::move(source));
+    }
+
+    void CheckTotals(const std::string& displayName) {
+        std::uint64_t bytes = 0, entries = 0, worlds = 0;
+        std::map<std::string, const PackSource*> uuids;
+        for (const auto& s : sources_) {
+            entries += s->entries.size();
+            for (const auto* e : s->entries) bytes += e->size;
+            if (s->kind == PackKind::World) {
+                ++worlds;
+                continue;
+            }
+            if (const auto [it, fresh] = uuids.emplace(s->manifest.uuid, s.get()); !fresh) {
+                throw ImportError(Quote(displayName) + " carries two packs with the same uuid " +
+                                  s->manifest.uuid + " (" + Quote(it->second->origin) + " and " +
+                                  Quote(s->origin) + "). Ask its author for a fixed version.");
+            }
+        }
+        if (worlds > 1) {
+            throw ImportError(Quote(displayName) + " carries " + std::to_string(worlds) +
+                              " worlds; an add-on may carry one at most. Import the worlds one by one.");
+        }
+        if (bytes > options_.limits.maxTotalBytes || entries > options_.limits.maxEntries) {
+            throw ImportError(Quote(displayName) + " unpacks to more than an add-on may take (" +
+                              std::to_string(entries) + " files, " + std::to_string(bytes >> 20) +
+                              " MiB). It is not a usable add-on.");
+        }
+    }
+
+    // ---- deciding where each pack goes -------------------------------------------------------
+
+    void IndexInstalled() {
+        std::error_code ec;
+        for (PackKind kind : kPackKinds) {
+            const fs::path folder = options_.gamesDir / PackFolder(kind);
+            if (!fs::is_directory(folder, ec)) continue;
+            std::vector<fs::path> packs;
+            for (const auto& entry : fs::directory_iterator(folder, ec)) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with(".") || !entry.is_directory(ec)) continue;
+                packs.push_back(entry.path());
+            }
+            std::sort(packs.begin(), packs.end());
+            for (const auto& pack : packs) {
+                const fs::path manifest = pack / "manifest.json";
+                if (!fs::is_regular_file(manifest, ec) || fs::file_size(manifest, ec) > kMaxManifestBytes) continue;
+                std::string text;
+                if (!ReadSmallFile(manifest, text)) continue;
+                const std::string uuid = ReadInstalledUuid(text);
+                if (uuid.empty() || installed_.count(uuid)) continue;
+                InstalledIndexEntry item{pack};
+                try {
+                    item.version = ParseManifest(text, manifest.string()).version;
+                    item.hasVersion = true;
+                } catch (const ImportError&) {
+                    // An installed pack with a broken version is simply replaced.
+                }
+                installed_.emplace(uuid, std::move(item));
+            }
+        }
+    }
+
+    static bool ReadSmallFile(const fs::path& path, std::string& out) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return false;
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0 && out.size() <= kMaxManifestBytes) out.append(buf, static_cast<std::size_t>(n));
+        close(fd);
+        return n == 0;
+    }
+
+    void PlanTargets() {
+        std::error_code ec;
+        std::set<fs::path> taken;
+        for (const auto& s : sources_) {
+            Plan plan;
+            plan.source = s.get();
+            plan.token = FolderSwap::NewToken();
+            const fs::path category = options_.gamesDir / PackFolder(s->kind);
+            if (s->kind == PackKind::World) {
+                do {
+                    plan.target = category / RandomWorldId();
+                } while (taken.count(plan.target) || fs::exists(fs::symlink_status(plan.target, ec)));
+            } else if (const auto it = installed_.find(s->manifest.uuid); it != installed_.end()) {
+                const auto& old = it->second;
+                if (old.hasVersion && s->manifest.version.Compare(old.version) < 0) {
+                    throw ImportError(
+                        "Cannot install " + std::string(PackLabel(s->kind)) + " " + Quote(s->manifest.name) +
+                        " version " + s->manifest.version.text + " from " + Quote(s->origin) +
+                        ": the newer version " + old.version.text + " is already installed in " +
+                        Quote(old.folder.string()) + ". Remove that pack first to go back to the older version.");
+                }
+                plan.target = old.folder;
+                plan.replace = true;
+                plan.previousVersion = old.hasVersion ? old.version.text : "";
+            } else {
+                std::string base = SafeComponent(saveName_);
+                if (base.empty()) base = SafeComponent(s->manifest.name);
+                if (base.empty()) base = "pack";
+                plan.target = category / base;
+                // A folder of that name holding another pack is never touched.
+                for (int n = 2; taken.count(plan.target) || fs::exists(fs::symlink_status(plan.target, ec)); ++n) {
+                    plan.target = category / (base + " (" + std::to_string(n) + ")");
+                }
+            }
+            if (!IsWithin(options_.gamesDir, plan.target)) {
+                throw ImportError("Refusing to write outside the games folder: " + Quote(plan.target.string()) + ".");
+            }
+            taken.insert(plan.target);
+            plans_.push_back(std::move(plan));
+        }
+    }
+
+    // ---- writing ---------------------------------------------------------------------------
+
+    void Checkpoint(std::string_view step) {
+        if (options_.checkpoint) options_.checkpoint(step);
+    }
+
+    struct Job {
+        const ZipReader* reader;
+        const ZipEntry* entry;
+        fs::path dest;
+    };
+
+    void Write() {
+        // Folders are opened before the first write: syncfs reports write-back errors that
+        // happened after its descriptor was opened.
+        std::map<dev_t, int> filesystems;
+        struct Closer {
+            std::map<dev_t, int>& fds;
+            ~Closer() {
+                for (const auto& [dev, fd] : fds) close(fd);
+            }
+        } closer{filesystems};
+        std::set<fs::path> parents;
+        for (const auto& plan : plans_) {
+            const fs::path parent = plan.target.parent_path();
+            std::error_code ec;
+            if (!fs::exists(parent, ec)) {
+                for (fs::path p = parent; !p.empty() && p != options_.gamesDir && !fs::exists(p, ec); p = p.parent_path()) {
+                    createdFolders_.insert(createdFolders_.begin(), p);
+                }
+                fs::create_directories(parent, ec);
+                if (ec) throw ImportError(WriteError(parent, ec.value()));
+            }
+            parents.insert(parent);
+        }
+        for (const auto& parent : parents) {
+            const int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            struct stat st {};
+            if (fd < 0 || fstat(fd, &st) != 0) throw ImportError(WriteError(parent, errno));
+            if (!filesystems.emplace(st.st_dev, fd).second) close(fd);
+        }
+
+        std::vector<Job> jobs;
+        for (auto& plan : plans_) {
+            plan.staging = FolderSwap::StagingPath(plan.target, plan.token);
+            MakeFolder(plan.staging);
+            std::set<fs::path> folders;
+            for (const ZipEntry* e : plan.source->entries) {
+                fs::path rel;
+                for (std::size_t i = plan.source->depth; i < e->components.size(); ++i) rel /= e->components[i];
+                if (e->isDirectory) {
+                    folders.insert(rel);
+                } else {
+                    if (rel.has_parent_path()) folders.insert(rel.parent_path());
+                    jobs.push_back({plan.source->reader, e, plan.staging / rel});
+                }
+            }
+            // Sorted, so each folder's parent is made before it; implied parents are added too.
+            std::set<fs::path> all;
+            for (const auto& f : folders) {
+                for (fs::path p = f; !p.empty(); p = p.parent_path()) all.insert(p);
+            }
+            for (const auto& f : all) MakeFolder(plan.staging / f);
+        }
+        Checkpoint("staging");
+        Unpack(jobs);
+        Checkpoint("unpacked");
+
+        for (const auto& [dev, fd] : filesystems) {
+            if (syncfs(fd) != 0) {
+                throw ImportError(std::string("Could not flush the new files to disk: ") + std::strerror(errno) +
+                                  ". The add-on was not installed; check the disk and try again.");
+            }
+        }
+        Checkpoint("flushed");
+
+        try {
+            for (auto& plan : plans_) {
+                plan.previous = FolderSwap::Swap(plan.staging, plan.target, plan.token, options_.allowExchange);
+                plan.swapped = true;
+                Checkpoint("swapped");
+            }
+            for (const auto& parent : parents) {
+                if (const std::string error = engine::SyncFolder(parent); !error.empty()) {
+                    throw ImportError("Could not flush " + Quote(parent.string()) + ": " + error +
+                                      ". The add-on was not installed; check the disk and try again.");
+                }
+            }
+        } catch (...) {
+            for (auto it = plans_.rbegin(); it != plans_.rend(); ++it) {
+                if (!it->swapped) continue;
+                FolderSwap::Undo(it->staging, it->target, it->previous);
+                it->swapped = false;
+            }
+            for (const auto& parent : parents) engine::SyncFolder(parent);
+            throw;
+        }
+        Checkpoint("published");
+
+        for (const auto& plan : plans_) {
+            std::error_code ec;
+            if (!plan.previous.empty()) fs::remove_all(plan.previous, ec);
+            InstalledPack pack;
+            pack.kind = plan.source->kind;
+            pack.folder = plan.target;
+            pack.replaced = plan.replace;
+            pack.previousVersion = plan.previousVersion;
+            if (pack.kind == PackKind::World) {
+                pack.name = plan.source->worldName;
+            } else {
+                pack.name = plan.source->manifest.name;
+                pack.uuid = plan.source->manifest.uuid;
+                pack.version = plan.source->manifest.version.text;
+            }
+            result_.packs.push_back(std::move(pack));
+        }
+        succeeded_ = true;
+        Checkpoint("cleaned");
+    }
+
+    void Unpack(const std::vector<Job>& jobs) {
+        unsigned threads = options_.threads;
+        if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        threads = static_cast<unsigned>(std::min<std::size_t>(threads, jobs.size() / 8 + 1));
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> failed{false};
+        std::mutex mutex;
+        std::exception_ptr error;
+        auto work = [&] {
+            std::map<const ZipReader*, std::unique_ptr<ZipReader::Cursor>> cursors;
+            try {
+                while (!failed.load(std::memory_order_relaxed)) {
+                    const std::size_t i = next.fetch_add(1);
+                    if (i >= jobs.size()) break;
+                    auto& cursor = cursors[jobs[i].reader];
+                    if (!cursor) cursor = std::make_unique<ZipReader::Cursor>(*jobs[i].reader);
+                    WriteEntry(*cursor, *jobs[i].entry, jobs[i].dest);
+                    Checkpoint("file");
+                }
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!error) error = std::current_exception();
+                failed = true;
+            }
+        };
+        {
+            std::vector<std::jthread> pool;
+            for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+            work();
+        }
+        if (error) std::rethrow_exception(error);
+    }
+
+    fs::path archive_;
+    std::string saveName_;
+    const ImportOptions& options_;
+    ImportResult& result_;
+    std::vector<std::unique_ptr<ZipReader>> readers_;
+    std::map<const ZipReader*, std::unique_ptr<ZipReader::Cursor>> cursors_;
+    std::vector<std::unique_ptr<PackSource>> sources_;
+    std::map<std::string, InstalledIndexEntry> installed_;
+    std::vector<Plan> plans_;
+    fs::path scratch_;
+    std::vector<fs::path> createdFolders_;  // outermost first
+    bool succeeded_ = false;
+};
+
+}  // namespace
+
+void AddonImporter::RecoverLeftovers(const fs::path& gamesDir) {
+    std::error_code ec;
+    for (PackKind kind : kPackKinds) FolderSwap::Recover(gamesDir / PackFolder(kind));
+    FolderSwap::Recover(gamesDir / PackFolder(PackKind::World));
+    for (const auto& entry : fs::directory_iterator(gamesDir, ec)) {
+        if (entry.path().filename().string().starts_with(kScratchPrefix)) fs::remove_all(entry.path(), ec);
+    }
+}
+
+ImportResult AddonImporter::Import(const fs::path& archive, const std::string& saveName,
+                                   const ImportOptions& options) {
+    ImportResult result;
+    try {
+        ImportRun run(archive, saveName, options, result);
+        run.Run();
+        result.ok = true;
+    } catch (const ImportError& e) {
+        result.error = e.what();
+    } catch (const std::bad_alloc&) {
+        result.error = "The import ran out of memory. Close other programs and try again.";
+    } catch (const std::exception& e) {
+        result.error = std::string("The import failed: ") + e.what() + ".";
+    }
+    if (!result.ok) {
+        result.packs.clear();
+        engine::LogWarning("Import failed: " + result.error);
+    }
+    return result;
+}
+
+std::string DescribeInstalled(const InstalledPack& pack) {
+    std::string line = std::string(PackLabel(pack.kind)) + " " + Quote(pack.name);
+    if (!pack.version.empty()) line += " " + pack.version;
+    line += " -> " + pack.folder.string();
+    if (pack.replaced) {
+        line += pack.previousVersion.empty() ? " (replaced)" : " (replaced " + pack.previousVersion + ")";
+    } else {
+        line += " (new)";
+    }
+    return line;
+}
+
+}  // namespace desktop

@@ -1,0 +1,470 @@
+#include "desktop/zip_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
+
+#include "desktop/safe_path.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr std::uint32_t kLocalSig = 0x04034b50;
+constexpr std::uint32_t kCentralSig = 0x02014b50;
+constexpr std::uint32_t kEndSig = 0x06054b50;
+constexpr std::uint32_t kZip64EndSig = 0x06064b50;
+constexpr std::uint32_t kZip64LocatorSig = 0x07064b50;
+constexpr std::size_t kEndSize = 22;
+constexpr std::size_t kCentralSize = 46;
+constexpr std::size_t kLocalSize = 30;
+constexpr std::uint64_t kMaxCentralDirectory = 256ull << 20;
+
+std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t U32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint64_t U64(const unsigned char* p) {
+    return static_cast<std::uint64_t>(U32(p)) | static_cast<std::uint64_t>(U32(p + 4)) << 32;
+}
+
+// Reads exactly `size` bytes at `offset`; false when the file ends first.
+bool ReadAt(int fd, std::uint64_t offset, void* out, std::size_t size) {
+    auto* dst = static_cast<char*>(out);
+    while (size > 0) {
+        const ssize_t n = pread(fd, dst, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        dst += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+std::string SizeText(std::uint64_t bytes) {
+    if (bytes >= (1ull << 30)) return std::to_string(bytes >> 30) + " GiB";
+    if (bytes >= (1ull << 20)) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// A libzip source over our descriptor with pread, so several threads can each have their own
+// archive handle on one file without sharing a file offset.
+struct FdSource {
+    int fd;
+    std::uint64_t size;
+    std::uint64_t pos = 0;
+    zip_error_t error;
+};
+
+zip_int64_t FdSourceCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* s = static_cast<FdSource*>(userdata);
+    switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            s->pos = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const std::uint64_t want = std::min<std::uint64_t>(len, s->size - std::min(s->pos, s->size));
+            if (want == 0) return 0;
+            ssize_t n;
+            do {
+                n = pread(s->fd, data, want, static_cast<off_t>(s->pos));
+            } while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                zip_error_set(&s->error, ZIP_ER_READ, errno);
+                return -1;
+            }
+            s->pos += static_cast<std::uint64_t>(n);
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = s->size;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&s->error, data, len);
+        case ZIP_SOURCE_FREE:
+            zip_error_fini(&s->error);
+            delete s;
+            return 0;
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t pos = zip_source_seek_compute_offset(s->pos, s->size, data, len, &s->error);
+            if (pos < 0) return -1;
+            s->pos = static_cast<std::uint64_t>(pos);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return static_cast<zip_int64_t>(s->pos);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                                  ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                                  ZIP_SOURCE_SUPPORTS, -1);
+        default:
+            zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+    }
+}
+
+zip_t* OpenLibzip(int fd, std::uint64_t size, int flags, std::string& error) {
+    auto* state = new FdSource{fd, size};
+    zip_error_init(&state->error);
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_function_create(FdSourceCallback, state, &err);
+    if (!src) {
+        zip_error_fini(&state->error);
+        delete state;
+        error = zip_error_strerror(&err);
+        zip_error_fini(&err);
+        return nullptr;
+    }
+    zip_t* za = zip_open_from_source(src, flags, &err);
+    if (!za) {
+        error = zip_error_strerror(&err);
+        zip_source_free(src);
+    }
+    zip_error_fini(&err);
+    return za;
+}
+
+std::string SplitEntryNameChecked(ZipEntry& e) { return SplitEntryName(e.name, e.components); }
+
+struct Range {
+    std::uint64_t begin;
+    std::uint64_t end;
+    std::size_t entry;
+};
+
+}  // namespace
+
+std::string ZipReader::EntryError(const std::string& name, const std::string& what) const {
+    return "\"" + displayName_ + "\" cannot be installed: the entry \"" + name + "\" " + what + ".";
+}
+
+ZipReader::ZipReader(const std::filesystem::path& archive, std::string displayName,
+                     const ZipLimits& limits)
+    : displayName_(std::move(displayName)) {
+    fd_ = open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        throw ImportError("\"" + displayName_ + "\" cannot be opened: " + std::strerror(errno) +
+                          ". Check that the file exists and is readable.");
+    }
+    try {
+        struct stat st {};
+        if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            throw ImportError("\"" + displayName_ + "\" is not a regular file.");
+        }
+        fileSize_ = static_cast<std::uint64_t>(st.st_size);
+        ReadCentralDirectory(limits);
+        CheckWithLibzip();
+    } catch (...) {
+        close(fd_);
+        throw;
+    }
+}
+
+ZipReader::~ZipReader() {
+    if (fd_ >= 0) close(fd_);
+}
+
+void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
+    const std::string broken = "\"" + displayName_ + "\" ";
+    const std::string notZip = broken +
+        "is not an add-on archive (it is not a zip file). Use a .mcpack, .mcaddon, .mcworld or "
+        ".mctemplate file as downloaded.";
+    const std::string truncated = broken +
+        "is incomplete: its end is missing, so the download or copy was probably cut short. "
+        "Download the file again.";
+    if (fileSize_ < kEndSize) {
+        unsigned char head[4] = {};
+        throw ImportError(fileSize_ >= 4 && ReadAt(fd_, 0, head, 4) && U32(head) == kLocalSig
+                              ? truncated : notZip);
+    }
+
+    // The end record sits in the last 64 KiB + 22 bytes (its comment is at most 65535 bytes).
+    const std::uint64_t tail = std::min<std::uint64_t>(fileSize_, kEndSize + 0xFFFF);
+    std::vector<unsigned char> buf(tail);
+    if (!ReadAt(fd_, fileSize_ - tail, buf.data(), tail)) throw ImportError(truncated);
+    std::int64_t endPos = -1;
+    for (std::int64_t i = static_cast<std::int64_t>(tail - kEndSize); i >= 0; --i) {
+        const unsigned char* p = buf.data() + i;
+        if (U32(p) == kEndSig && static_cast<std::uint64_t>(i) + kEndSize + U16(p + 20) <= tail) {
+            endPos = i;
+            break;
+        }
+    }
+    if (endPos < 0) {
+        unsigned char head[4] = {};
+        throw ImportError(ReadAt(fd_, 0, head, 4) && U32(head) == kLocalSig ? truncated : notZip);
+    }
+    const unsigned char* end = buf.data() + endPos;
+    const std::uint64_t endOffset = fileSize_ - tail + static_cast<std::uint64_t>(endPos);
+    if (U16(end + 4) != 0 || U16(end + 6) != 0) {
+        throw ImportError(broken + "is a split (multi-part) archive, which add-ons never are.");
+    }
+    std::uint64_t count = U16(end + 10);
+    std::uint64_t cdSize = U32(end + 12);
+    std::uint64_t cdOffset = U32(end + 16);
+    std::uint64_t cdLimit = endOffset;
+    if (count == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
+        unsigned char loc[20];
+        if (endOffset < 20 || !ReadAt(fd_, endOffset - 20, loc, 20) || U32(loc) != kZip64LocatorSig) {
+            throw ImportError(truncated);
+        }
+        const std::uint64_t recOffset = U64(loc + 8);
+        unsigned char rec[56];
+        if (recOffset + 56 > endOffset - 20 || !ReadAt(fd_, recOffset, rec, 56) ||
+            U32(rec) != kZip64EndSig) {
+            throw ImportError(truncated);
+        }
+        count = U64(rec + 32);
+        cdSize = U64(rec + 40);
+        cdOffset = U64(rec + 48);
+        cdLimit = recOffset;
+    }
+    if (count > limits.maxEntries) {
+        throw ImportError(broken + "has " + std::to_string(count) + " entries, more than the " +
+                          std::to_string(limits.maxEntries) + " allowed. It is not a usable add-on.");
+    }
+    if (cdOffset > cdLimit || cdSize > cdLimit - cdOffset) throw ImportError(truncated);
+    if (cdSize > kMaxCentralDirectory) {
+        throw ImportError(broken + "has a table of contents too large for an add-on.");
+    }
+
+    std::vector<unsigned char> cd(cdSize);
+    if (!ReadAt(fd_, cdOffset, cd.data(), cdSize)) throw ImportError(truncated);
+    std::vector<Range> ranges;
+    ranges.reserve(count);
+    entries_.reserve(count);
+    std::unordered_set<std::string> seen;
+    std::size_t pos = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (pos + kCentralSize > cd.size() || U32(cd.data() + pos) != kCentralSig) {
+            throw ImportError(broken + "has a damaged table of contents. Download the file again.");
+        }
+        const unsigned char* h = cd.data() + pos;
+        const std::size_t nameLen = U16(h + 28);
+        const std::size_t extraLen = U16(h + 30);
+        const std::size_t commentLen = U16(h + 32);
+        if (pos + kCentralSize + nameLen + extraLen + commentLen > cd.size()) {
+            throw ImportError(broken + "has a damaged table of contents. Download the file again.");
+        }
+        ZipEntry e;
+        e.index = i;
+        e.name.assign(reinterpret_cast<const char*>(h + kCentralSize), nameLen);
+        const std::uint16_t flags = U16(h + 8);
+        const unsigned opsys = U16(h + 4) >> 8;
+        const std::uint32_t external = U32(h + 38);
+        std::uint64_t usize = U32(h + 24);
+        std::uint64_t csize = U32(h + 20);
+        std::uint64_t local = U32(h + 42);
+        // Zip64 sizes live in extra field 0x0001, in this order, only for the saturated fields.
+        const unsigned char* x = h + kCentralSize + nameLen;
+        for (std::size_t xp = 0; xp + 4 <= extraLen;) {
+            const std::uint16_t id = U16(x + xp);
+            const std::size_t len = U16(x + xp + 2);
+            if (xp + 4 + len > extraLen) break;
+            if (id == 0x0001) {
+                const unsigned char* v = x + xp + 4;
+                std::size_t vp = 0;
+                auto take = [&](std::uint64_t& field) {
+                    if (field != 0xFFFFFFFF) return;
+                    if (vp + 8 > len) throw ImportError(EntryError(e.name, "has damaged size fields"));
+                    field = U64(v + vp);
+                    vp += 8;
+                };
+                take(usize);
+                take(csize);
+                take(local);
+            }
+            xp += 4 + len;
+        }
+        pos += kCentralSize + nameLen + extraLen + commentLen;
+
+        if (std::memchr(e.name.data(), 0, e.name.size())) {
+            throw ImportError(EntryError(std::string(e.name.c_str()), "has a NUL byte in its name"));
+        }
+        if (flags & 0x0001) {
+            throw ImportError(EntryError(e.name, "is encrypted; add-ons cannot be password-protected"));
+        }
+        e.isDirectory = !e.name.empty() && e.name.back() == '/';
+        if (opsys == ZIP_OPSYS_UNIX || opsys == ZIP_OPSYS_OS_X) {
+            const std::uint32_t mode = external >> 16;
+            const std::uint32_t type = mode & S_IFMT;
+            if (type == S_IFLNK) throw ImportError(EntryError(e.name, "is a symbolic link, which add-ons never contain"));
+            if (type != 0 && type != S_IFREG && type != S_IFDIR) {
+                throw ImportError(EntryError(e.name, "is a special file (not a regular file or folder)"));
+            }
+            if (type == S_IFDIR && !e.isDirectory) {
+                throw ImportError(EntryError(e.name, "is marked as a folder but named as a file"));
+            }
+        }
+        if (const std::string why = SplitEntryNameChecked(e); !why.empty()) {
+            throw ImportError(EntryError(e.name, why));
+        }
+        if (e.isDirectory && usize != 0) {
+            throw ImportError(EntryError(e.name, "is a folder that carries data"));
+        }
+        e.size = usize;
+        e.compressedSize = csize;
+        if (usize > limits.maxTotalBytes || totalSize_ > limits.maxTotalBytes - usize) {
+            throw ImportError(broken + "unpacks to more than " + SizeText(limits.maxTotalBytes) +
+                              ", the most an add-on may take. It is not a usable add-on.");
+        }
+        totalSize_ += usize;
+        std::string key;
+        for (const auto& c : e.components) key += c + '/';
+        if (!seen.insert(key).second) {
+            throw ImportError(EntryError(e.name, "appears twice in the archive"));
+        }
+
+        unsigned char lh[kLocalSize];
+        if (local + kLocalSize > cdOffset || !ReadAt(fd_, local, lh, kLocalSize) ||
+            U32(lh) != kLocalSig) {
+            throw ImportError(EntryError(e.name, "points to data that is not there (the archive is damaged)"));
+        }
+        const std::uint64_t dataBegin = local + kLocalSize + U16(lh + 26) + U16(lh + 28);
+        if (dataBegin > cdOffset || csize > cdOffset - dataBegin) {
+            throw ImportError(EntryError(e.name, "runs past the end of the data (the archive is damaged or cut short)"));
+        }
+        ranges.push_back({local, dataBegin + csize, entries_.size()});
+        entries_.push_back(std::move(e));
+    }
+
+    // A file that is also a folder on the way to another entry ("a" and "a/b") cannot be unpacked.
+    std::unordered_set<std::string> files;
+    for (const auto& e : entries_) {
+        if (e.isDirectory) continue;
+        std::string key;
+        for (const auto& c : e.components) key += (key.empty() ? "" : "/") + c;
+        files.insert(key);
+    }
+    for (const auto& e : entries_) {
+        std::string prefix;
+        for (std::size_t c = 0; c + 1 < e.components.size() + (e.isDirectory ? 1 : 0); ++c) {
+            prefix += (prefix.empty() ? "" : "/") + e.components[c];
+            if (files.count(prefix)) {
+                throw ImportError(EntryError(e.name, "lies inside \"" + prefix + "\", which is a file"));
+            }
+        }
+    }
+
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+    for (std::size_t i = 1; i < ranges.size(); ++i) {
+        if (ranges[i].begin < ranges[i - 1].end) {
+            throw ImportError(EntryError(entries_[ranges[i].entry].name,
+                                         "shares its data with \"" + entries_[ranges[i - 1].entry].name +
+                                             "\" (a trick used by zip bombs)"));
+        }
+    }
+}
+
+void ZipReader::CheckWithLibzip() {
+    std::string error;
+    zip_t* za = OpenLibzip(fd_, fileSize_, ZIP_RDONLY | ZIP_CHECKCONS, error);
+    if (!za) {
+        throw ImportError("\"" + displayName_ + "\" is damaged (" + error + "). Download the file again.");
+    }
+    std::string problem;
+    if (static_cast<std::uint64_t>(zip_get_num_entries(za, 0)) != entries_.size()) {
+        problem = "\"" + displayName_ + "\" has an inconsistent table of contents. Download the file again.";
+    }
+    for (std::size_t i = 0; problem.empty() && i < entries_.size(); ++i) {
+        auto& e = entries_[i];
+        zip_stat_t st;
+        const char* raw = zip_get_name(za, i, ZIP_FL_ENC_RAW);
+        if (!raw || e.name != raw || zip_stat_index(za, i, 0, &st) != 0) {
+            problem = EntryError(e.name, "does not match the archive's table of contents");
+            break;
+        }
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+            problem = EntryError(e.name, "is encrypted; add-ons cannot be password-protected");
+        } else if (!e.isDirectory && !zip_compression_method_supported(st.comp_method, 0)) {
+            problem = EntryError(e.name, "uses a compression method this installer does not know");
+        } else if (st.size != e.size || st.comp_size != e.compressedSize) {
+            problem = EntryError(e.name, "has sizes that do not match the archive's table of contents");
+        }
+        // Names not flagged UTF-8 are in the old DOS code page; libzip converts them.
+        if (const char* decoded = zip_get_name(za, i, 0); problem.empty() && decoded && e.name != decoded) {
+            ZipEntry copy = e;
+            copy.name = decoded;
+            if (const std::string why = SplitEntryNameChecked(copy); !why.empty()) {
+                problem = EntryError(copy.name, why);
+            } else {
+                e.components = std::move(copy.components);
+            }
+        }
+    }
+    zip_discard(za);
+    if (!problem.empty()) throw ImportError(problem);
+}
+
+ZipReader::Cursor::Cursor(const ZipReader& reader) : reader_(reader) {
+    std::string error;
+    archive_ = OpenLibzip(reader.fd_, reader.fileSize_, ZIP_RDONLY, error);
+    if (!archive_) {
+        throw ImportError("\"" + reader.displayName_ + "\" cannot be read (" + error + ").");
+    }
+}
+
+ZipReader::Cursor::~Cursor() { zip_discard(archive_); }
+
+void ZipReader::Cursor::Read(const ZipEntry& entry,
+                             const std::function<void(const char*, std::size_t)>& sink) {
+    zip_file_t* file = zip_fopen_index(archive_, entry.index, 0);
+    if (!file) {
+        throw ImportError(reader_.EntryError(entry.name, std::string("cannot be read (") +
+                                                             zip_strerror(archive_) + ")"));
+    }
+    constexpr std::size_t kChunk = 256 * 1024;
+    thread_local std::unique_ptr<char[]> buffer(new char[kChunk]);
+    std::uint64_t total = 0;
+    auto fail = [&](const std::string& what) {
+        zip_fclose(file);
+        throw ImportError(reader_.EntryError(entry.name, what) + " Download the file again.");
+    };
+    while (true) {
+        const zip_int64_t n = zip_fread(file, buffer.get(), kChunk);
+        if (n < 0) {
+            zip_error_t* err = zip_file_get_error(file);
+            const int code = zip_error_code_zip(err);
+            if (code == ZIP_ER_CRC) fail("is damaged (its checksum does not match)");
+            fail(std::string("cannot be unpacked (") + zip_error_strerror(err) + ")");
+        }
+        if (n == 0) break;
+        total += static_cast<std::uint64_t>(n);
+        // Count what really comes out: a stream that outgrows its declared size stops here.
+        if (total > entry.size) fail("unpacks to more bytes than its header declares");
+        sink(buffer.get(), static_cast<std::size_t>(n));
+    }
+    if (total != entry.size) fail("unpacks to fewer bytes than its header declares");
+    if (zip_fclose(file) != 0) {
+        throw ImportError(reader_.EntryError(entry.name, "is damaged (its checksum does not match)") +
+                          " Download the file again.");
+    }
+}
+
+std::string ZipReader::Cursor::ReadAll(const ZipEntry& entry, std::uint64_t maxBytes) {
+    if (entry.size > maxBytes) {
+        throw ImportError(reader_.EntryError(entry.name, "is too large (" + SizeText(entry.size) + ")"));
+    }
+    std::string out;
+    out.reserve(entry.size);
+    Read(entry, [&](const char* data, std::size_t size) { out.append(data, size); });
+    return out;
+}
+
+}  // namespace desktop

@@ -1,0 +1,82 @@
+// A zip archive read defensively. Open() checks the whole structure before a single byte is
+// unpacked: it walks the central directory itself (libzip hides local-header offsets, and
+// overlapping entries are how a zip bomb shares one compressed stream between many files), then
+// opens the same bytes with libzip, which decompresses and checks CRCs. Extraction counts the
+// bytes that really come out rather than trusting the declared sizes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct zip;
+
+namespace desktop {
+
+// A rejected archive or a failed step, with a message for the user.
+class ImportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ZipLimits {
+    std::uint64_t maxTotalBytes = 4ull << 30;  // sum of uncompressed sizes
+    std::uint64_t maxEntries = 200000;
+};
+
+struct ZipEntry {
+    std::string name;                     // as stored, '/'-separated
+    std::vector<std::string> components;  // validated path components
+    std::uint64_t index = 0;              // libzip index
+    std::uint64_t size = 0;               // declared uncompressed size
+    std::uint64_t compressedSize = 0;
+    bool isDirectory = false;
+};
+
+class ZipReader {
+public:
+    // Validates and opens `archive`; throws ImportError with a message naming `displayName`
+    // (the file as the user knows it) and the faulty entry.
+    ZipReader(const std::filesystem::path& archive, std::string displayName, const ZipLimits& limits);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    const std::string& DisplayName() const { return displayName_; }
+    const std::vector<ZipEntry>& Entries() const { return entries_; }
+    std::uint64_t TotalSize() const { return totalSize_; }
+
+    // A libzip view of the same bytes for one thread; extraction on several threads uses one each.
+    class Cursor {
+    public:
+        explicit Cursor(const ZipReader& reader);
+        ~Cursor();
+        Cursor(const Cursor&) = delete;
+        Cursor& operator=(const Cursor&) = delete;
+        // Streams the entry's bytes to `sink` in chunks; throws ImportError on a CRC error, a
+        // size that differs from the declared one, or a read error.
+        void Read(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink);
+        std::string ReadAll(const ZipEntry& entry, std::uint64_t maxBytes);
+
+    private:
+        const ZipReader& reader_;
+        zip* archive_ = nullptr;
+    };
+
+private:
+    void ReadCentralDirectory(const ZipLimits& limits);
+    void CheckWithLibzip();
+    std::string EntryError(const std::string& name, const std::string& what) const;
+
+    int fd_ = -1;
+    std::uint64_t fileSize_ = 0;
+    std::string displayName_;
+    std::vector<ZipEntry> entries_;
+    std::uint64_t totalSize_ = 0;
+};
+
+}  // namespace desktop
