@@ -1,49 +1,201 @@
 #include "engine/engine.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/web_request.h"
+
 namespace engine {
+
 namespace {
-Engine* g_current = nullptr;
+
+// Read from worker threads (DebugLog), written on the main thread when engines come and go.
+std::atomic<Engine*> g_current{nullptr};
+
+std::vector<std::function<void()>>& Resets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
 }
-struct Engine::Impl {};
+
+// A real frame longer than this (a stall, a debugger) counts as this long, so timers do not
+// all fire at once afterwards.
+constexpr float kMaxRealDelta = 0.25f;
+
+}  // namespace
+
+struct Engine::Impl {
+    struct Hook {
+        int id;
+        Phase phase;
+        std::function<void()> fn;
+    };
+    std::vector<Hook> hooks;
+    int nextHookId = 1;
+    std::vector<std::function<void(const Observation&)>> observers;
+    std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastFrame = realStart;
+    std::atomic<double> logTime{0};  // the engine time as worker threads may read it
+    Engine* previous = nullptr;
+    bool inFrame = false;
+};
+
 Engine::Engine(EngineOptions options)
-    : options_(std::move(options)), prefs_(std::make_unique<PreferenceStore>()),
-      scene_(std::make_unique<Scene>(*this)), impl_(std::make_unique<Impl>()) {
-    g_current = this;
+    : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
+    log_.clock = [impl = impl_.get()] { return impl->logTime.load(std::memory_order_relaxed); };
+    if (options_.consoleLog) log_.EnableConsole(true);
+    if (options_.fileLog && !options_.paths.persistentDataFolder.empty())
+        log_.EnableFile((options_.paths.persistentDataFolder / "log.txt").string());
+    impl_->previous = g_current.exchange(this);
+    // The store logs through DebugLog(), which now reaches this engine's log.
+    prefs_ = options_.paths.persistentDataFolder.empty()
+                 ? std::make_unique<PreferenceStore>()
+                 : std::make_unique<PreferenceStore>(options_.paths.persistentDataFolder / "prefs.json");
+    scene_ = std::make_unique<Scene>(*this);
 }
+
 Engine::~Engine() {
     scene_.reset();
-    if (g_current == this) g_current = nullptr;
+    // Resets registered so far run once; state set up again by the next engine registers anew.
+    auto resets = std::move(Resets());
+    Resets().clear();
+    for (auto& reset : resets) {
+        try {
+            reset();
+        } catch (const std::exception& e) {
+            log_.Error(std::string("reset: ") + e.what());
+        }
+    }
+    Engine* self = this;
+    g_current.compare_exchange_strong(self, impl_->previous);
+    log_.clock = nullptr;  // it reads impl_, which goes first
 }
+
 Engine& Engine::Current() {
-    if (!g_current) {
-        std::fputs("engine: no engine exists\n", stderr);
+    Engine* e = g_current.load();
+    if (!e) {
+        std::fputs("engine: Engine::Current() called while no engine exists\n", stderr);
         std::abort();
     }
-    return *g_current;
+    return *e;
 }
-Engine* Engine::CurrentOrNull() { return g_current; }
-std::chrono::system_clock::time_point Engine::WallClockNow() const { return options_.wallClockStart; }
+
+Engine* Engine::CurrentOrNull() { return g_current.load(); }
+
+std::chrono::system_clock::time_point Engine::WallClockNow() const {
+    const double elapsed =
+        options_.simulated
+            ? time_.time
+            : std::chrono::duration<double>(std::chrono::steady_clock::now() - impl_->realStart).count();
+    return options_.wallClockStart +
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(elapsed));
+}
+
 void Engine::OpenUrl(const std::string& url) {
     Observe("open-url", url);
     if (urlOpener) urlOpener(url);
 }
-void Engine::Observe(std::string, std::string) {}
-void Engine::AddObserver(std::function<void(const Observation&)>) {}
-int Engine::AddPhaseHook(Phase, std::function<void()>) { return 0; }
-void Engine::RemovePhaseHook(int) {}
-void Engine::StartScene() {}
-void Engine::Frame() {
-    time_.deltaTime = options_.fixedStep;
-    time_.time += time_.deltaTime;
-    ++time_.frameCount;
+
+void Engine::Observe(std::string kind, std::string detail) {
+    const Observation o{std::move(kind), std::move(detail), time_.time};
+    // By index: an observer may add observers.
+    for (std::size_t i = 0; i < impl_->observers.size(); ++i) {
+        auto observer = impl_->observers[i];
+        scene_->Guard("observer", [&] { observer(o); });
+    }
 }
-void Engine::RunFrames(int count) { for (int i = 0; i < count; ++i) Frame(); }
+
+void Engine::AddObserver(std::function<void(const Observation&)> observer) {
+    impl_->observers.push_back(std::move(observer));
+}
+
+int Engine::AddPhaseHook(Phase phase, std::function<void()> hook) {
+    const int id = impl_->nextHookId++;
+    impl_->hooks.push_back({id, phase, std::move(hook)});
+    return id;
+}
+
+void Engine::RemovePhaseHook(int id) {
+    // Cleared in place, erased between frames: the phase walk may be running.
+    for (auto& h : impl_->hooks)
+        if (h.id == id) h.fn = nullptr;
+    if (!impl_->inFrame) std::erase_if(impl_->hooks, [](const Impl::Hook& h) { return !h.fn; });
+}
+
+void Engine::StartScene() { scene_->Start(); }
+
+namespace {
+const char* PhaseName(Phase phase) {
+    switch (phase) {
+        case Phase::AfterRoutines: return "after-routines hook";
+        case Phase::Tweens: return "tweens hook";
+        case Phase::Render: return "render hook";
+    }
+    return "phase hook";
+}
+}  // namespace
+
+void Engine::Frame() {
+    auto& impl = *impl_;
+    impl.inFrame = true;
+    StartScene();
+
+    // 1. clock
+    if (options_.simulated) {
+        time_.deltaTime = options_.fixedStep;
+        ++time_.frameCount;
+        // From the frame count, so long runs do not drift.
+        time_.time = static_cast<double>(time_.frameCount) * options_.fixedStep;
+    } else {
+        const auto now = std::chrono::steady_clock::now();
+        time_.deltaTime = std::min(std::chrono::duration<float>(now - impl.lastFrame).count(), kMaxRealDelta);
+        impl.lastFrame = now;
+        ++time_.frameCount;
+        time_.time += time_.deltaTime;
+    }
+    impl.logTime.store(time_.time, std::memory_order_relaxed);
+
+    // 2. finished web transfers, actions from other threads, then input
+    WebRequest::PollAll();
+    queue_.Drain();
+    input_.Deliver(*scene_);
+
+    // 3.
+    scene_->RunFirstFrameAndUpdateHooks();
+
+    // 4.-6. By index: a hook may add hooks (they run from the next frame on).
+    auto runPhase = [&](Phase phase) {
+        const std::size_t count = impl.hooks.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (impl.hooks[i].phase != phase || !impl.hooks[i].fn) continue;
+            auto fn = impl.hooks[i].fn;
+            scene_->Guard(PhaseName(phase), fn);
+        }
+    };
+    scene_->AdvanceRoutines(WaitKind::Seconds, time_.deltaTime);
+    runPhase(Phase::AfterRoutines);
+    runPhase(Phase::Tweens);
+    runPhase(Phase::Render);
+
+    // 7.
+    scene_->AdvanceRoutines(WaitKind::EndOfFrame, time_.deltaTime);
+
+    scene_->CollectGarbage();
+    std::erase_if(impl.hooks, [](const Impl::Hook& h) { return !h.fn; });
+    impl.inFrame = false;
+}
+
+void Engine::RunFrames(int count) {
+    for (int i = 0; i < count; ++i) Frame();
+}
+
 void Engine::RunFor(double seconds) {
     const double end = time_.time + seconds;
-    while (time_.time + 1e-9 < end) Frame();
+    // A frame that lands within a hair of the end counts as reaching it.
+    while (time_.time + 1e-7 < end) Frame();
 }
-void Engine::OnReset(std::function<void()>) {}
+
+void Engine::OnReset(std::function<void()> reset) { Resets().push_back(std::move(reset)); }
+
 }  // namespace engine

@@ -4,7 +4,8 @@
 //
 // Each frame, in this order:
 //   1. advance the clock (real, or fixed step when simulated)
-//   2. drain the cross-thread queue, then deliver input
+//   2. collect finished web transfers (WebRequest::PollAll), drain the cross-thread queue, then
+//      deliver input
 //   3. first-frame hooks, then per-frame hooks, in scene order
 //   4. routines and jobs whose wait is over resume; Phase::AfterRoutines hooks (ad SDK executor)
 //   5. Phase::Tweens hooks
@@ -94,7 +95,8 @@ public:
     void RunFor(double seconds);  // simulated: frames until time advanced by seconds
 
     // Class-wide state (statics of system classes) registers a reset that runs when the engine
-    // is destroyed, so a restarted app starts afresh as a new process would.
+    // is destroyed, so a restarted app starts afresh as a new process would. Each registration
+    // runs once, at the next engine destruction; register again when the state is set up again.
     static void OnReset(std::function<void()> reset);
 
 private:

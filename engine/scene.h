@@ -9,7 +9,17 @@
 // - OnFirstFrame: once, at the start of the update phase of the first frame after the component
 //   was first enabled; OnUpdate: every frame while enabled and active, after all OnFirstFrame.
 // - OnDestroy: when destroyed, only for created components. Destroy is immediate.
-// Exceptions thrown by hooks are caught at the hook boundary and logged at error level.
+// Exceptions thrown by hooks are caught at the hook boundary and logged at error level as
+// "<hook> of <object> (<type>): <what>".
+//
+// Until the scene starts (Engine::StartScene, or the first frame) no hook runs: the scene is built
+// and injected first, then Start runs creation and enable hooks in scene order. After that every
+// change runs its hooks at once.
+//
+// Hooks may change the tree (activate, destroy, create objects) while the engine walks it. Walks
+// go over snapshots and skip entries destroyed meanwhile; destroyed objects stay allocated until
+// the end of the frame so pointers held by a walk stay valid, while hooks and Refs see the
+// destruction at once.
 #pragma once
 
 #include <functional>
@@ -24,9 +34,11 @@
 namespace engine {
 
 class Engine;
+class Job;
 class Scene;
 class SceneObject;
 class LayoutRect;
+struct OwnedRoutine;  // a routine a component runs; defined in scene.cpp
 
 // Handle to a routine a component started for itself; lets the owner stop it early.
 class RoutineHandle {
@@ -38,7 +50,7 @@ public:
 private:
     friend class Component;
     friend class Scene;
-    std::weak_ptr<struct OwnedRoutine> routine_;
+    std::weak_ptr<OwnedRoutine> routine_;
 };
 
 class Component {
@@ -67,6 +79,8 @@ public:
     void StopAllRoutines();
 
     const LifeToken& Token() const { return token_; }
+    // "<object name> (<type>)", the text form used in log lines.
+    std::string ToString() const;
 
 protected:
     virtual void OnCreate() {}
@@ -79,14 +93,21 @@ protected:
 private:
     friend class SceneObject;
     friend class Scene;
+    friend class Job;
+    // Starts a routine owned by this component: its first step now, or in the next frame.
+    RoutineHandle Launch(Routine routine, bool stepNow, std::function<void()> onEnd);
+
     SceneObject* object_ = nullptr;
     LifeToken token_;
+    std::vector<std::shared_ptr<OwnedRoutine>> routines_;
+    std::size_t orderIndex_ = 0;  // place in the scene's update order
     bool enabled_ = true;
     bool created_ = false;
     bool enabledNow_ = false;   // enable hook delivered and not yet matched by disable
     bool firstFrameDone_ = false;
     bool firstFramePending_ = false;
     bool destroyed_ = false;
+    bool dying_ = false;        // destroy hooks running
 };
 
 class SceneObject {
@@ -140,6 +161,8 @@ private:
     bool activeSelf_ = true;
     bool keepAcrossScenes_ = false;
     bool destroyed_ = false;
+    bool dying_ = false;  // being destroyed: inactive, takes no new children
+    std::size_t slot_ = 0;  // index in the scene's object list
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
@@ -166,9 +189,17 @@ public:
     template <class T> T* FindComponent(bool includeInactive = true) const;
     template <class T> std::vector<T*> FindComponents(bool includeInactive = true) const;
 
+    // Runs creation and enable hooks of every active object, in scene order; once.
+    void Start();
+    bool IsStarted() const;
+
     // Frame-loop entry points (called by Engine).
     void RunFirstFrameAndUpdateHooks();
     void AdvanceRoutines(WaitKind phase, float deltaTime);  // Seconds/NextFrame or EndOfFrame
+    // End of frame: frees what was destroyed during it.
+    void CollectGarbage();
+    // Routines alive in the scene (owned by components), for tests and diagnostics.
+    std::size_t RoutineCount() const;
 
     // Runs fn and logs an exception thrown by it at error level, with where as context.
     void Guard(std::string_view where, const std::function<void()>& fn);
@@ -176,6 +207,7 @@ public:
 private:
     friend class SceneObject;
     friend class Component;
+    friend class RoutineHandle;
     Engine* engine_;
     std::vector<SceneObject*> roots_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
