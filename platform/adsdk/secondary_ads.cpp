@@ -1,0 +1,206 @@
+#include "platform/adsdk/secondary_ads.h"
+
+#include "engine/cross_thread_queue.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "platform/adsdk/runtime.h"
+
+namespace adsdk {
+
+using detail::Runtime;
+
+namespace {
+
+constexpr Network Secondary = Network::Secondary;
+
+// A listener call as the secondary SDK delivers it: raised on the network's thread, which hands it
+// to the main thread through the engine's queue. A listener gone by then hears nothing.
+template <class Listener, class Fn>
+void Deliver(Listener* listener, Fn fn) {
+    if (!listener) return;
+    std::weak_ptr<const int> life = listener->Life();
+    Runtime& rt = Runtime::Get();
+    engine::CrossThreadQueue* queue = &rt.MainThreadQueue();
+    rt.secondary.RaiseOnWorker([queue, listener, life, fn] {
+        queue->Post([listener, life, fn] {
+            if (!life.expired()) fn(*listener);
+        });
+    });
+}
+
+// A callback as the SDK delivers it (banner options): the same road as a listener call.
+void DeliverCallback(std::function<void()> callback) {
+    if (!callback) return;
+    Runtime& rt = Runtime::Get();
+    engine::CrossThreadQueue* queue = &rt.MainThreadQueue();
+    rt.secondary.RaiseOnWorker([queue, callback = std::move(callback)] { queue->Post(callback); });
+}
+
+std::string KindOrUnknown(const std::string& placementId) {
+    std::string kind = detail::SecondaryKind(placementId);
+    return kind.empty() ? "placement" : kind;
+}
+
+}  // namespace
+
+const char* ToString(ShowCompletionState state) {
+    switch (state) {
+        case ShowCompletionState::Completed: return "completed";
+        case ShowCompletionState::Skipped: return "skipped";
+        case ShowCompletionState::Unknown: break;
+    }
+    return "unknown";
+}
+
+void SecondaryAds::Initialize(const std::string& gameId, bool testMode, IInitializationListener* listener) {
+    Runtime& rt = Runtime::Get();
+    rt.engine.Observe("ad", "secondary init game=" + (gameId.empty() ? std::string("(none)") : gameId) +
+                                " test=" + (testMode ? "true" : "false"));
+    if (gameId.empty()) {
+        rt.secondary.Schedule(0, [listener] {
+            Deliver(listener, [](IInitializationListener& l) {
+                l.OnInitializationFailed(InitializationError::InvalidArgument, "The game id is empty");
+            });
+        });
+        return;
+    }
+    rt.secondary.Initialize([listener] {
+        Runtime::Get().engine.Observe("ad", "secondary initialized");
+        Deliver(listener, [](IInitializationListener& l) { l.OnInitializationComplete(); });
+    });
+}
+
+bool SecondaryAds::IsInitialized() {
+    Runtime* rt = Runtime::Existing();
+    return rt && rt->secondary.IsInitialized();
+}
+
+void SecondaryAds::Load(const std::string& placementId, ILoadListener* listener) {
+    Runtime& rt = Runtime::Get();
+    const std::string kind = KindOrUnknown(placementId);
+    rt.Record(Secondary, kind, placementId, {});
+    rt.Observe(Secondary, kind, "load", placementId);
+    rt.secondary.WhenInitialized([placementId, listener, kind] {
+        Runtime::Get().secondary.ScheduleLoadAnswer([placementId, listener, kind](bool filled) {
+            Runtime& r = Runtime::Get();
+            const bool configured = !detail::SecondaryKind(placementId).empty();
+            if (filled && configured) {
+                r.secondaryLoaded.insert(placementId);
+                r.Observe(Secondary, kind, "loaded", placementId);
+                Deliver(listener, [placementId](ILoadListener& l) { l.OnAdLoaded(placementId); });
+            } else {
+                r.Observe(Secondary, kind, "failed", placementId);
+                const LoadError error = configured ? LoadError::NoFill : LoadError::InvalidArgument;
+                const std::string message = configured ? "No fill" : "The placement is not configured";
+                Deliver(listener, [placementId, error, message](ILoadListener& l) {
+                    l.OnAdFailedToLoad(placementId, error, message);
+                });
+            }
+        });
+    });
+}
+
+void SecondaryAds::Show(const std::string& placementId, IShowListener* listener) {
+    Runtime& rt = Runtime::Get();
+    const std::string kind = KindOrUnknown(placementId);
+    auto fail = [&rt, &placementId, &kind, listener](ShowError error, std::string message) {
+        rt.Observe(Secondary, kind, "show-failed", placementId);
+        rt.secondary.Schedule(0, [placementId, listener, error, message] {
+            Deliver(listener, [placementId, error, message](IShowListener& l) {
+                l.OnShowFailure(placementId, error, message);
+            });
+        });
+    };
+    if (!rt.secondary.IsInitialized()) return fail(ShowError::NotInitialized, "The SDK is not initialised");
+    if (rt.showing) return fail(ShowError::AlreadyShowing, "Another ad is showing");
+    if (!rt.secondaryLoaded.count(placementId)) return fail(ShowError::NotReady, "The placement is not loaded");
+
+    rt.secondaryLoaded.erase(placementId);
+    const bool rewarded = kind == "rewarded";
+    detail::Showing showing{Secondary, kind, placementId, [placementId, listener, kind, rewarded](bool watched) {
+        Runtime& r = Runtime::Get();
+        // Closing an interstitial completes it; a rewarded ad completes only when watched.
+        const ShowCompletionState state =
+            (!rewarded || watched) ? ShowCompletionState::Completed : ShowCompletionState::Skipped;
+        if (rewarded && watched) r.Observe(Secondary, kind, "reward", placementId);
+        r.Observe(Secondary, kind, "close", placementId);
+        r.secondary.Schedule(0, [placementId, listener, state] {
+            Deliver(listener, [placementId, state](IShowListener& l) { l.OnShowComplete(placementId, state); });
+        });
+    }};
+    rt.BeginShow(std::move(showing));
+    rt.secondary.Schedule(0, [placementId, listener] {
+        Deliver(listener, [placementId](IShowListener& l) { l.OnShowStart(placementId); });
+    });
+}
+
+void SecondaryAds::SetMetaData(const MetaData& metaData) {
+    Runtime& rt = Runtime::Get();
+    for (const auto& [key, value] : metaData.Values()) {
+        rt.metaData[metaData.Category() + "." + key] = value;
+        rt.engine.Observe("ad", "secondary metadata " + metaData.Category() + "." + key + "=" + value);
+    }
+}
+
+std::string SecondaryAds::MetaDataValue(const std::string& category, const std::string& key) {
+    Runtime* rt = Runtime::Existing();
+    if (!rt) return "";
+    auto it = rt->metaData.find(category + "." + key);
+    return it == rt->metaData.end() ? "" : it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Banner
+
+void SecondaryBanner::SetPosition(BannerPosition position) { Runtime::Get().secondaryBannerPosition = position; }
+
+void SecondaryBanner::Load(const std::string& placementId, BannerLoadOptions options) {
+    Runtime& rt = Runtime::Get();
+    rt.Record(Secondary, "banner", placementId, {});
+    rt.Observe(Secondary, "banner", "load", placementId);
+    auto shared = std::make_shared<BannerLoadOptions>(std::move(options));
+    rt.secondary.WhenInitialized([placementId, shared] {
+        Runtime::Get().secondary.ScheduleLoadAnswer([placementId, shared](bool filled) {
+            Runtime& r = Runtime::Get();
+            const bool configured = detail::SecondaryKind(placementId) == "banner";
+            if (filled && configured) {
+                r.secondaryBannerLoaded = true;
+                r.Observe(Secondary, "banner", "loaded", placementId);
+                DeliverCallback(shared->loadCallback);
+            } else {
+                r.Observe(Secondary, "banner", "failed", placementId);
+                const std::string message = configured ? "No fill" : "The placement is not configured";
+                if (shared->errorCallback)
+                    DeliverCallback([callback = shared->errorCallback, message] { callback(message); });
+            }
+        });
+    });
+}
+
+void SecondaryBanner::Show(const std::string& placementId, BannerOptions options) {
+    Runtime& rt = Runtime::Get();
+    if (!rt.secondaryBannerLoaded) {
+        engine::LogWarning("Secondary banner shown before it loaded: " + placementId);
+        return;
+    }
+    rt.secondaryBannerHideCallback = std::move(options.hideCallback);
+    if (!rt.secondaryBannerShown) {
+        rt.secondaryBannerShown = true;
+        rt.Observe(Secondary, "banner", "shown", placementId);
+    }
+    rt.secondary.Schedule(0, [callback = std::move(options.showCallback)] { DeliverCallback(callback); });
+}
+
+void SecondaryBanner::Hide(bool destroy) {
+    Runtime& rt = Runtime::Get();
+    const std::string placement = detail::GetSettings().placements.banner;
+    if (rt.secondaryBannerShown) {
+        rt.secondaryBannerShown = false;
+        rt.Observe(Secondary, "banner", "hidden", placement);
+        rt.secondary.Schedule(0, [callback = std::move(rt.secondaryBannerHideCallback)] { DeliverCallback(callback); });
+        rt.secondaryBannerHideCallback = nullptr;
+    }
+    if (destroy) rt.secondaryBannerLoaded = false;
+}
+
+}  // namespace adsdk
