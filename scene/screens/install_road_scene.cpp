@@ -1,0 +1,433 @@
+#include "scene/screens/install_road_scene.h"
+
+#include <string>
+
+#include "app/ads/native_ads_manager.h"
+#include "app/core/windows_manager.h"
+#include "app/ui/framework/animation_alpha_element.h"
+#include "app/ui/framework/animation_position_element.h"
+#include "app/ui/framework/base_screen_controller.h"
+#include "app/ui/framework/ui_page.h"
+#include "app/ui/screens/app_description/app_description_screen_controller.h"
+#include "app/ui/screens/app_description/app_description_screen_view.h"
+#include "app/ui/screens/install/install_result_screen_view.h"
+#include "app/ui/screens/install/install_screen_controller.h"
+#include "app/ui/screens/install/install_screen_result_controller.h"
+#include "app/ui/screens/install/install_screen_view.h"
+#include "app/ui/screens/items/mod_select_scroll_view_item.h"
+#include "app/ui/screens/mod_selection/mod_selection_screen_controller.h"
+#include "app/ui/screens/saving/saving_screen_controller.h"
+#include "app/ui/screens/saving/saving_screen_view.h"
+#include "app/ui/screens/saving_result/saving_screen_result_controller.h"
+#include "app/ui/screens/saving_result/saving_screen_result_view.h"
+#include "app/ui/screens/universal_message/universal_message_controller.h"
+#include "app/ui/screens/universal_message/universal_message_view.h"
+#include "app/ui/screens/watch_ad/watch_ad_screen_controller.h"
+#include "app/ui/screens/watch_ad/watch_ad_screen_view.h"
+#include "engine/log.h"
+#include "engine/widgets.h"
+
+#if __has_include("app/ui/screens/consent/consent_screen_controller.h")
+#include "app/ui/screens/consent/consent_screen_controller.h"
+#define MAROWAY_HAS_CONSENT 1
+#endif
+
+namespace scene {
+
+namespace {
+
+using engine::SceneObject;
+using engine::Vec2;
+using engine::Vec3;
+using Align = engine::TextLabel::Align;
+namespace UI = Maroway::UI;
+
+// Sprites of the interface, relative to the pack folder.
+constexpr const char* kBackIcon = "ui/back.png";
+constexpr const char* kSuccessIcon = "ui/success.png";
+
+// How far a page's body travels as it slides in, and how long its transitions take.
+constexpr float kSlideDistance = 1080;
+constexpr float kPageTransition = 0.3f;
+constexpr float kPopupTransition = 0.2f;
+constexpr float kInstallBarHeight = style::buttonHeight + 2 * style::margin;
+// Room kept free at the bottom of the bannered pages for the banner.
+constexpr float kBannerSpace = 180;
+
+template <class T>
+T* ComponentOf(SceneObject& object) {
+    return object.GetComponent<T>();
+}
+
+// The page, view and controller of one screen on its root object.
+template <class View, class Controller>
+struct Screen {
+    SceneObject& object;
+    View& view;
+    Controller& controller;
+};
+
+template <class View, class Controller>
+Screen<View, Controller> MakeScreen(SceneBuild& build, SceneObject& root, bool hideIsByEscape) {
+    UI::UIPage& page = UI::UIPage::AddTo(root);
+    page.hideIsByEscape = hideIsByEscape;
+    auto& view = root.AddComponent<View>();
+    auto& controller = root.AddComponent<Controller>();
+    build.objects[root.Name()] = &root;
+    return {root, view, controller};
+}
+
+// A page: a backdrop over the whole canvas, with a "body" that carries the content.
+SceneObject& MakePageRoot(SceneBuild& build, const std::string& name) {
+    SceneObject& root = build.ui.Panel(build.canvas, name, Place::Fill(), style::background, true);
+    build.ui.Group(root, "body", Place::Fill());
+    return root;
+}
+
+SceneObject& Body(SceneObject& root) { return *root.Children().front(); }
+
+// A popup: a scrim over everything, with a centred "card".
+SceneObject& MakePopupRoot(SceneBuild& build, const std::string& name, Vec2 cardSize) {
+    SceneObject& root = build.ui.Panel(build.popupLayer, name, Place::Fill(), style::scrim, true);
+    build.ui.Panel(root, "card", Place::Center(cardSize), style::surfaceRaised, true, style::cornerRadius);
+    return root;
+}
+
+SceneObject& Card(SceneObject& root) { return *root.Children().front(); }
+
+// The header strip of a page: an optional back/close button on the left and a title.
+SceneObject& MakeHeader(SceneBuild& build, SceneObject& parent, const Text& title, const std::string& buttonName) {
+    SceneObject& header = build.ui.Panel(parent, "header", Place::Top(style::headerHeight), style::surface, true);
+    float titleInset = style::margin;
+    if (!buttonName.empty()) {
+        build.ui.IconButton(header, buttonName, kBackIcon,
+                            Place::At({0, 0.5f}, {style::iconButtonSize, style::iconButtonSize}, {style::gap, 0}));
+        titleInset = style::iconButtonSize + 2 * style::gap;
+    }
+    build.ui.Label(header, "title", title, Place::Fill(titleInset, 0, titleInset, 0), style::headingSize,
+                   Align::Center, style::text, true);
+    return header;
+}
+
+engine::Ref<engine::Button> ButtonOf(SceneObject& object) { return object.GetComponent<engine::Button>(); }
+engine::Ref<engine::TextLabel> LabelOf(SceneObject& object) { return object.GetComponent<engine::TextLabel>(); }
+
+// Transition elements live on the object they move or fade, so they have been active (and typed)
+// before the first transition.
+void AddSlide(UI::BaseScreenView& view, SceneObject& target, Vec3 from, float duration,
+              Maroway::AnimationMode mode = Maroway::AnimationMode::Append) {
+    auto& element = target.AddComponent<Maroway::AnimationPositionElement>();
+    element.target = target.GetComponent<engine::LayoutRect>();
+    element.animationElementModel.animationMode = mode;
+    element.animationElementModel.duration = duration;
+    element.animationElementModel.startValue = from;
+    element.animationElementModel.endValue = {0, 0, 0};
+    view.animationElements.emplace_back(&element);
+}
+
+void AddFade(UI::BaseScreenView& view, SceneObject& target, float to, float duration,
+             Maroway::AnimationMode mode = Maroway::AnimationMode::Append) {
+    auto& element = target.AddComponent<Maroway::AnimationAlphaElement>();
+    element.target = target.GetComponent<engine::Image>();
+    element.animationElementModel.animationMode = mode;
+    element.animationElementModel.duration = duration;
+    element.animationElementModel.startValue = 0;
+    element.animationElementModel.endValue = to;
+    view.animationElements.emplace_back(&element);
+}
+
+// A page slides its body in from `from` while its backdrop fades in with it.
+void PageTransition(UI::BaseScreenView& view, SceneObject& root, Vec3 from) {
+    view.withAnimation = true;
+    AddFade(view, root, style::background.a, kPageTransition);
+    AddSlide(view, Body(root), from, kPageTransition, Maroway::AnimationMode::Join);
+}
+
+// ---- mod list -------------------------------------------------------------------------------
+
+void BuildModSelection(SceneBuild& build) {
+    SceneObject& root = MakePageRoot(build, "ModSelection");
+    auto screen = MakeScreen<UI::BaseScreenViewWithClose, UI::ModSelectionScreen::ModSelectionScreenController>(
+        build, root, true);
+    SceneObject& body = Body(root);
+    SceneObject& header = MakeHeader(build, body, Text::Key("mods_title"), "closeButton");
+    screen.view.closeButton = ButtonOf(*header.Find("closeButton"));
+    screen.view.withBanner = true;  // back on the main menu the banner shows
+    PageTransition(screen.view, root, {kSlideDistance, 0, 0});
+
+    ScrollParts list = build.ui.ScrollView(body, "modsScroll", Place::Fill(0, style::headerHeight, 0, kBannerSpace));
+    const float entryHeight = 220;
+    for (std::size_t i = 0; i < build.pack.mods.size(); ++i) {
+        const PackMod& mod = build.pack.mods[i];
+        const std::string name = "ModItem" + std::to_string(i);
+        SceneObject& entry = build.ui.Group(list.content, name, Place::Top(entryHeight, style::margin));
+        auto& item = entry.AddComponent<UI::Items::ModSelectScrollViewItem>();
+        item.modId = static_cast<int>(i);
+        // The whole entry is the button; its pictures and texts let presses through to it.
+        SceneObject& button =
+            build.ui.Panel(entry, "descriptionButton", Place::Fill(), style::surface, true, style::cornerRadius);
+        button.AddComponent<engine::Button>();
+        item.descriptionButton = ButtonOf(button);
+        const float iconSize = entryHeight - 2 * style::gap;
+        build.ui.ImageWidget(button, "icon", mod.icon, Place::At({0, 0.5f}, {iconSize, iconSize}, {style::gap, 0}));
+        build.ui.Label(button, "title", Text::Key(mod.titleKey),
+                       Place::Fill(iconSize + 2 * style::gap, style::gap, 100, style::gap), style::headingSize,
+                       Align::Left, style::text, true);
+        build.ui.Label(button, "chevron", Text::Plain(">"), Place::At({1, 0.5f}, {80, 80}, {-style::gap, 0}),
+                       style::headingSize, Align::Center, style::textMuted, true);
+        build.objects[name] = &entry;
+    }
+}
+
+// ---- description pages --------------------------------------------------------------------------
+
+// One native ad panel: every part the network's SDK treats as tappable has a box collider on its
+// own layout rectangle; the page's header and install bar may lie over the panel while it scrolls.
+void BuildNativeAd(SceneBuild& build, SceneObject& parent, const std::string& name,
+                   const std::vector<engine::Ref<engine::LayoutRect>>& overlays) {
+    const float height = 620;
+    SceneObject& holder = build.ui.Group(parent, name, Place::Top(height, style::margin));
+    auto& ad = holder.AddComponent<Maroway::Ads::NativeAdsManager>();
+    SceneObject& panel = build.ui.Panel(holder, "nativeAdPanel", Place::Fill(), style::surface, true, style::cornerRadius);
+    ad.nativeAdPanel = &panel;
+    ad.transformsToCheck = overlays;
+
+    auto tappable = [](SceneObject& o) -> SceneObject& {
+        o.AddComponent<engine::BoxCollider>();
+        return o;
+    };
+    auto rawImage = [&](const std::string& partName, const Place& place) -> engine::RawImage& {
+        SceneObject& o = tappable(build.ui.Group(panel, partName, place));
+        auto& image = o.AddComponent<engine::RawImage>();
+        image.color = {1, 1, 1, 1};
+        return image;
+    };
+    auto label = [&](SceneObject& in, const std::string& partName, const Place& place, float size, Align align,
+                     engine::Color color, bool bold) -> engine::TextLabel& {
+        SceneObject& o = tappable(build.ui.Label(in, partName, Text::Plain(""), place, size, align, color, bold));
+        return *o.GetComponent<engine::TextLabel>();
+    };
+
+    build.ui.Label(panel, "adBadge", Text::Key("native_ad_badge"),
+                   Place::At({1, 1}, {100, 56}, {-style::gap, -style::gap}), style::captionSize, Align::Center,
+                   style::textOnPrimary, true);
+    ad.appIcon = &rawImage("appIcon", Place::At({0, 1}, {140, 140}, {style::gap, -style::gap}));
+    ad.headlines = &label(panel, "headlines", Place::At({0, 1}, {680, 70}, {190, -style::gap}), style::bodySize,
+                          Align::Left, style::text, true);
+    ad.store = &label(panel, "store", Place::At({0, 1}, {300, 50}, {190, -100}), style::captionSize, Align::Left,
+                      style::textMuted, false);
+    SceneObject& stars = build.ui.Panel(panel, "starRating", Place::At({0, 1}, {250, 50}, {500, -100}), style::accent,
+                                        false);
+    auto* starsImage = stars.GetComponent<engine::Image>();
+    starsImage->fillMethod = engine::Image::FillMethod::Horizontal;
+    ad.starRating = &stars;
+    ad.bodyText = &label(panel, "bodyText", Place::Top(80, style::gap, 180), style::captionSize, Align::TopLeft,
+                         style::text, false);
+    ad.bigImage = &rawImage("bigImage", Place::Fill(style::gap, 280, style::gap, 130));
+    SceneObject& back = tappable(build.ui.Panel(panel, "buttonBack", Place::Bottom(100, style::gap, style::gap),
+                                                style::accent, true, style::cornerRadius));
+    ad.buttonBack = &back;
+    ad.buttonText = &label(back, "buttonText", Place::Fill(), style::buttonTextSize, Align::Center,
+                           style::textOnPrimary, true);
+}
+
+void BuildAppDescription(SceneBuild& build, std::size_t id) {
+    const PackMod& mod = build.pack.mods[id];
+    SceneObject& root = MakePageRoot(build, "AppDescription" + std::to_string(id));
+    auto screen = MakeScreen<UI::AppDescriptionScreen::AppDescriptionScreenView,
+                             UI::AppDescriptionScreen::AppDescriptionScreenController>(build, root, true);
+    auto& view = screen.view;
+    view.modId = static_cast<int>(id);
+    view.withBanner = true;
+    SceneObject& body = Body(root);
+    SceneObject& header = MakeHeader(build, body, Text::Key(mod.titleKey), "closeButton");
+    view.closeButton = ButtonOf(*header.Find("closeButton"));
+    PageTransition(view, root, {0, -400, 0});
+
+    SceneObject& installBar = build.ui.Panel(body, "installBar", Place::Bottom(kInstallBarHeight), style::surface, true);
+    SceneObject& install = build.ui.Button(installBar, "installButton", "install_button",
+                                           Place::Fill(style::margin, style::margin, style::margin, style::margin));
+    view.installButton = ButtonOf(install);
+
+    ScrollParts content =
+        build.ui.ScrollView(body, "contentScroll", Place::Fill(0, style::headerHeight, 0, kInstallBarHeight));
+    view.contentScroll = content.root.GetComponent<engine::ScrollView>();
+    const std::vector<engine::Ref<engine::LayoutRect>> overlays{header.GetComponent<engine::LayoutRect>(),
+                                                                installBar.GetComponent<engine::LayoutRect>()};
+    build.ui.ImageWidget(content.content, "picture", mod.picture, Place::Top(560, style::margin));
+    build.ui.Label(content.content, "description", Text::Key(mod.descriptionKey), Place::Top(520, style::margin),
+                   style::bodySize, Align::TopLeft);
+    BuildNativeAd(build, content.content, "nativeAd0", overlays);
+    build.ui.Label(content.content, "howToInstall", Text::Key("description_how_to_install"),
+                   Place::Top(260, style::margin), style::bodySize, Align::TopLeft, style::textMuted);
+    BuildNativeAd(build, content.content, "nativeAd1", overlays);
+}
+
+// ---- install pages ------------------------------------------------------------------------------
+
+void BuildInstallScreen(SceneBuild& build) {
+    SceneObject& root = MakePageRoot(build, "InstallScreen");
+    auto screen = MakeScreen<UI::InstallScreen::InstallScreenView, UI::InstallScreen::InstallScreenController>(
+        build, root, true);
+    auto& view = screen.view;
+    view.withBanner = false;  // its way back leads to a description page, which has none
+    SceneObject& body = Body(root);
+    SceneObject& header = MakeHeader(build, body, Text::Key("install_title"), "backButton");
+    view.backButton = ButtonOf(*header.Find("backButton"));
+    PageTransition(view, root, {kSlideDistance, 0, 0});
+
+    SceneObject& content =
+        build.ui.Group(body, "content", Place::Top(0, style::margin, style::headerHeight + style::margin));
+    auto& fitter = content.AddComponent<engine::ContentSizeFitter>();
+    fitter.spacing = style::gap;
+    view.contentSizeFitter = &fitter;
+    build.ui.Label(content, "versionsTitle", Text::Key("install_versions_title"), Place::Top(70), style::bodySize,
+                   Align::Left, style::textMuted, true);
+    view.versionsText = LabelOf(build.ui.Label(content, "versionsText", Text::Plain(""), Place::Top(140),
+                                               style::bodySize, Align::TopLeft));
+    view.installModButton = ButtonOf(build.ui.Button(content, "installModButton", "install_auto",
+                                                     Place::Top(style::buttonHeight)));
+    build.ui.Label(content, "installAutoHint", Text::Key("install_auto_hint"), Place::Top(120), style::captionSize,
+                   Align::TopLeft, style::textMuted);
+    view.installModManuallyButton = ButtonOf(build.ui.Button(content, "installModManuallyButton", "install_manual",
+                                                             Place::Top(style::buttonHeight), ButtonLook::Secondary));
+    build.ui.Label(content, "installManualHint", Text::Key("install_manual_hint"), Place::Top(120),
+                   style::captionSize, Align::TopLeft, style::textMuted);
+    view.rateUsButton = ButtonOf(build.ui.Button(content, "rateUsButton", "rate_us", Place::Top(style::buttonHeight),
+                                                 ButtonLook::Flat));
+}
+
+void BuildInstallResultScreen(SceneBuild& build) {
+    SceneObject& root = MakePageRoot(build, "InstallResultScreen");
+    // No back key here: its only way back switches both install pages off.
+    auto screen = MakeScreen<UI::InstallScreen::InstallResultScreenView,
+                             UI::InstallScreen::InstallScreenResultController>(build, root, false);
+    auto& view = screen.view;
+    SceneObject& body = Body(root);
+    MakeHeader(build, body, Text::Key("install_result_title"), "");
+    PageTransition(view, root, {0, -400, 0});
+
+    view.successMark = &build.ui.ImageWidget(body, "successMark", kSuccessIcon, Place::Center({280, 280}, {0, 420}));
+    view.resultText = LabelOf(build.ui.Label(body, "resultText", Text::Plain(""), Place::Center({960, 360}, {0, 60}),
+                                             style::bodySize, Align::Center));
+    view.backToModsButton = ButtonOf(build.ui.Button(body, "backToModsButton", "back_to_mods",
+                                                     Place::Center({840, style::buttonHeight}, {0, -300})));
+    view.rateUsButton = ButtonOf(build.ui.Button(body, "rateUsButton", "rate_us",
+                                                 Place::Center({840, style::buttonHeight}, {0, -470}),
+                                                 ButtonLook::Flat));
+}
+
+// ---- popups -------------------------------------------------------------------------------------
+
+// The watch-ad and message popups are switched on directly (they never become the active page), so
+// they appear at once; the saving popup opens as a page and fades in.
+void BuildWatchAdPopup(SceneBuild& build) {
+    SceneObject& root = MakePopupRoot(build, "WatchAdPopup", {900, 760});
+    auto screen =
+        MakeScreen<UI::WatchAdScreen::WatchAdScreenView, UI::WatchAdScreen::WatchAdScreenController>(build, root, false);
+    SceneObject& card = Card(root);
+    build.ui.Label(card, "title", Text::Key("watch_ad_title"), Place::Top(120, style::margin, style::margin),
+                   style::headingSize, Align::Center, style::text, true);
+    build.ui.Label(card, "text", Text::Key("watch_ad_text"), Place::Fill(style::margin, 190, style::margin, 380),
+                   style::bodySize, Align::Center);
+    screen.view.yesButton = ButtonOf(build.ui.Button(card, "yesButton", "watch_ad_yes",
+                                                     Place::Bottom(style::buttonHeight, style::margin, 200)));
+    screen.view.noButton = ButtonOf(build.ui.Button(card, "noButton", "watch_ad_no",
+                                                    Place::Bottom(style::buttonHeight, style::margin, style::margin),
+                                                    ButtonLook::Secondary));
+}
+
+void BuildSavingPopup(SceneBuild& build) {
+    SceneObject& root = MakePopupRoot(build, "SavingPopup", {860, 420});
+    auto screen =
+        MakeScreen<UI::SavingScreen::SavingScreenView, UI::SavingScreen::SavingScreenController>(build, root, false);
+    SceneObject& card = Card(root);
+    build.ui.Label(card, "text", Text::Key("saving_text"), Place::Fill(style::margin), style::headingSize,
+                   Align::Center, style::text, true);
+    screen.view.withAnimation = true;
+    AddFade(screen.view, root, style::scrim.a, kPopupTransition);
+    AddSlide(screen.view, card, {0, -200, 0}, kPopupTransition, Maroway::AnimationMode::Join);
+}
+
+void BuildSavingResultScreen(SceneBuild& build) {
+    SceneObject& root = MakePopupRoot(build, "SavingResultScreen", {860, 520});
+    auto screen = MakeScreen<UI::SavingScreenResult::SavingScreenResultView,
+                             UI::SavingScreenResult::SavingScreenResultController>(build, root, false);
+    SceneObject& card = Card(root);
+    screen.view.resultText = LabelOf(build.ui.Label(card, "resultText", Text::Key("install_result_success"),
+                                                    Place::Fill(style::margin, style::margin, style::margin, 220),
+                                                    style::bodySize));
+    screen.view.okBtn = ButtonOf(
+        build.ui.Button(card, "okBtn", "msg_ok", Place::Bottom(style::buttonHeight, style::margin, style::margin)));
+}
+
+void BuildUniversalMessage(SceneBuild& build) {
+    SceneObject& root = MakePopupRoot(build, "UniversalMessage", {900, 600});
+    auto screen = MakeScreen<UI::UniversalMessage::UniversalMessageView,
+                             UI::UniversalMessage::UniversalMessageController>(build, root, false);
+    SceneObject& card = Card(root);
+    screen.view.messageText = LabelOf(build.ui.Label(card, "messageText", Text::Plain(""),
+                                                     Place::Fill(style::margin, style::margin, style::margin, 220),
+                                                     style::bodySize));
+    screen.view.yesButton = ButtonOf(
+        build.ui.Button(card, "yesButton", "msg_ok", Place::Bottom(style::buttonHeight, style::margin, style::margin)));
+}
+
+template <class T>
+engine::Ref<T> ScreenController(const SceneBuild& build, const std::string& name) {
+    SceneObject* object = build.Object(name);
+    T* controller = object ? object->GetComponent<T>() : nullptr;
+    if (!controller) engine::LogWarning("Scene: the window manager has no screen '" + name + "'");
+    return controller;
+}
+
+}  // namespace
+
+void BuildInstallRoadScreens(SceneBuild& build) {
+    // Keys the code looks up itself, for the pack check.
+    for (const char* key : {"msg_not_installed", "msg_install_failed", "install_result_success",
+                            "install_result_failed", "install_result_opened"})
+        build.ui.UseKey(key);
+    for (std::size_t i = 0; i < build.pack.mods.size(); ++i) build.ui.UseKey("versions_" + std::to_string(i + 1));
+
+    // Scene order is drawing order: pages first, in the order the road meets them.
+    BuildModSelection(build);
+    for (std::size_t i = 0; i < build.pack.mods.size(); ++i) BuildAppDescription(build, i);
+    BuildInstallScreen(build);
+    BuildInstallResultScreen(build);
+    BuildWatchAdPopup(build);
+    BuildSavingPopup(build);
+    BuildSavingResultScreen(build);
+    BuildUniversalMessage(build);
+    // The window manager needs every group's screens, so it is wired once all builders have run.
+    build.Later(&WireWindowsManager);
+}
+
+void WireWindowsManager(SceneBuild& build) {
+    auto* wm = build.coreObject.GetComponent<Maroway::WindowsManager>();
+    if (!wm) {
+        engine::LogError("Scene: no WindowsManager on '" + build.coreObject.Name() + "'");
+        return;
+    }
+    wm->mainScreenController = ScreenController<UI::BaseScreenController>(build, "MainMenu");
+    wm->privacyPolicyScreenController = ScreenController<UI::BaseScreenController>(build, "PrivacyScreen");
+#ifdef MAROWAY_HAS_CONSENT
+    wm->consentScreenController = ScreenController<UI::ConsentScreen::ConsentScreenController>(build, "ConsentScreen");
+#endif
+    wm->modSelectionScreemController = ScreenController<UI::BaseScreenController>(build, "ModSelection");
+    wm->appDescriptionScreens.clear();
+    for (std::size_t i = 0; i < build.pack.mods.size(); ++i)
+        wm->appDescriptionScreens.push_back(ScreenController<UI::AppDescriptionScreen::AppDescriptionScreenController>(
+            build, "AppDescription" + std::to_string(i)));
+    wm->watchAdScreenController = ScreenController<UI::WatchAdScreen::WatchAdScreenController>(build, "WatchAdPopup");
+    wm->helpScreenController = ScreenController<UI::BaseScreenController>(build, "HelpScreen");
+    wm->savingScreenController = ScreenController<UI::SavingScreen::SavingScreenController>(build, "SavingPopup");
+    wm->installModScreenController =
+        ScreenController<UI::InstallScreen::InstallScreenController>(build, "InstallScreen");
+    wm->installModResultScreenController =
+        ScreenController<UI::InstallScreen::InstallScreenResultController>(build, "InstallResultScreen");
+    wm->universalMessageController =
+        ScreenController<UI::UniversalMessage::UniversalMessageController>(build, "UniversalMessage");
+}
+
+}  // namespace scene
