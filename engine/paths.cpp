@@ -1,6 +1,53 @@
 #include "engine/paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
 namespace engine {
-std::string WriteFileAtomic(const std::filesystem::path&, std::string_view) { return "not implemented"; }
-std::string SyncFolder(const std::filesystem::path&) { return {}; }
+
+namespace {
+
+std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+}  // namespace
+
+std::string SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Errno("cannot open folder " + folder.string());
+    std::string error;
+    if (::fsync(fd) != 0 && errno != EINVAL) error = Errno("cannot flush folder " + folder.string());
+    ::close(fd);
+    return error;
+}
+
+std::string WriteFileAtomic(const std::filesystem::path& path, std::string_view data) {
+    static std::atomic<unsigned> counter{0};
+    const auto folder = path.parent_path();
+    // Beside the target, so the rename stays within one file system and is atomic.
+    const auto temp = folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) +
+                                "-" + std::to_string(counter++));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return Errno("cannot create " + temp.string());
+    std::string error;
+    for (std::size_t done = 0; done < data.size() && error.empty();) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) error = Errno("cannot write " + temp.string());
+        else done += static_cast<std::size_t>(n);
+    }
+    if (error.empty() && ::fsync(fd) != 0) error = Errno("cannot flush " + temp.string());
+    if (::close(fd) != 0 && error.empty()) error = Errno("cannot close " + temp.string());
+    if (error.empty() && ::rename(temp.c_str(), path.c_str()) != 0)
+        error = Errno("cannot rename " + temp.string() + " to " + path.string());
+    if (!error.empty()) {
+        ::unlink(temp.c_str());
+        return error;
+    }
+    return SyncFolder(folder);
+}
+
 }  // namespace engine

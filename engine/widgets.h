@@ -31,13 +31,17 @@ public:
     void SetLocalPosition(Vec3 p);
     Vec2 Size() const;  // the rectangle's own width and height, before scale
     void SetSize(Vec2 size);  // adjusts sizeDelta for the current anchors
-    // Rectangle in the parent's space, before this object's rotation and scale.
+    // Rectangle in the parent's space (relative to the parent's pivot), before this object's
+    // rotation and scale.
     engine::Rect LocalRect() const;  // qualified: Component::Rect() hides the type here
     // Corners in world space: lower-left, upper-left, upper-right, lower-right.
     std::array<Vec2, 4> WorldCorners() const;
     // Axis-aligned bounds of the world corners.
     engine::Rect WorldRect() const;
+    // The nearest ancestor's layout rectangle; objects without one add no transform.
     LayoutRect* ParentRect() const;
+    // Maps a point from this rectangle's own space (relative to its pivot) to world space.
+    Vec2 ToWorld(Vec2 local) const;
 };
 
 class Canvas : public Component {
@@ -46,8 +50,12 @@ public:
     float matchWidthOrHeight = 0.5f;  // 0 width, 1 height, geometric blend between
     int sortOrder = 0;
     float ScaleFactor() const;
-    // Sizes the root rectangle to the current screen; the engine calls it every frame.
+    // Sizes the root rectangle to the current screen; runs when enabled and every frame.
     void Fit();
+
+protected:
+    void OnEnable() override { Fit(); }
+    void OnUpdate() override { Fit(); }
 };
 
 struct Sprite {
@@ -117,6 +125,7 @@ public:
     void OnPress() override;  // flips
 
 private:
+    void ShowCheckmark();
     bool isOn_ = false;
 };
 
@@ -127,18 +136,31 @@ public:
     bool horizontal = false;
     bool vertical = true;
     Event<Vec2> onValueChanged;
-    // (0,0) bottom-left, (1,1) top-right of the scrollable range; clamped.
+    // (0,0) bottom-left, (1,1) top-right of the scrollable range; clamped. Content no larger
+    // than the viewport reads as the start: x 0, y 1. The viewport defaults to this object's
+    // own rectangle; the content is expected to be its child.
     Vec2 NormalizedPosition() const;
     void SetNormalizedPosition(Vec2 p);
-    void ScrollBy(Vec2 pixels);  // wheel and drag
+    // Moves the content with a drag of this many pixels (y up: content moves up, showing what
+    // lies below), clamped to the scrollable range. Frontends turn wheel steps into a drag.
+    void ScrollBy(Vec2 pixels);
+
+private:
+    LayoutRect* View() const;
 };
 
+// alpha multiplies down the tree; blocksRaycasts off makes the subtree transparent to presses
+// (they reach what lies below); interactable off keeps it covering what lies below but its
+// widgets ignore presses.
 class CanvasGroup : public Component {
 public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
 };
+
+// Product of the enabled canvas groups' alphas on the object and its ancestors.
+float EffectiveAlpha(const SceneObject& object);
 
 class ContentSizeFitter : public Component {
 public:
