@@ -1,0 +1,380 @@
+#include "desktop/addon_importer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "desktop/safe_path.h"
+#include "tests/desktop/archive_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using desktop::AddonImporter;
+using desktop::ImportOptions;
+using desktop::ImportResult;
+using desktop::PackKind;
+using namespace desktop_test;
+
+constexpr const char* kUuidA = "11111111-2222-3333-4444-555555555555";
+constexpr const char* kUuidB = "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee";
+constexpr const char* kUuidOld = "99999999-8888-7777-6666-555555555555";
+
+class ImporterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        games = tmp.Path() / "com.mojang";
+        fs::create_directories(games / "resource_packs" / "Existing");
+        WriteFile(games / "resource_packs/Existing/manifest.json", Manifest("Existing", kUuidOld, "[1, 0, 0]"));
+        WriteFile(games / "resource_packs/Existing/pack_icon.png", "icon");
+        options.gamesDir = games;
+    }
+
+    fs::path Archive(const std::string& name, const std::vector<ZipItem>& items) {
+        const fs::path path = tmp.Path() / "in" / name;
+        fs::create_directories(path.parent_path());
+        WriteZip(path, items);
+        return path;
+    }
+    fs::path RawArchive(const std::string& name, const std::string& bytes) {
+        const fs::path path = tmp.Path() / "in" / name;
+        WriteFile(path, bytes);
+        return path;
+    }
+    ImportResult Import(const fs::path& archive, const std::string& saveName = "") {
+        return AddonImporter().Import(archive, saveName, options);
+    }
+
+    TempDir tmp;
+    fs::path games;
+    ImportOptions options;
+};
+
+std::vector<ZipItem> ResourcePack(const std::string& uuid, const std::string& version,
+                                  const std::string& prefix = "", const std::string& name = "Cool Pack") {
+    return {{prefix + "manifest.json", Manifest(name, uuid, version)},
+            {prefix + "textures/", "", true},
+            {prefix + "textures/blocks/stone.png", std::string(5000, 's')},
+            {prefix + "pack_icon.png", "png"}};
+}
+
+// ---- hostile and broken archives -------------------------------------------------------------
+
+struct BadCase {
+    const char* label;
+    std::function<std::string()> bytes;
+    const char* message;
+    std::function<void(ImportOptions&)> tweak = nullptr;
+};
+
+std::string Valid() { return ZipBytes(ResourcePack(kUuidA, "[1, 0, 0]")); }
+std::string WithManifest(const std::string& manifest) {
+    return ZipBytes({{"manifest.json", manifest}, {"a.png", "x"}});
+}
+std::string RawWith(const std::string& name) {
+    return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {name, "evil"}});
+}
+
+const BadCase kBadCases[] = {
+    {"not a zip", [] { return std::string(4000, 'x'); }, "is not an add-on archive"},
+    {"empty file", [] { return std::string(); }, "is not an add-on archive"},
+    {"truncated", [] { auto b = Valid(); return b.substr(0, b.size() / 2); }, "is incomplete"},
+    {"absolute path", [] { return RawWith("/tmp/evil"); }, "has an absolute path"},
+    {"dot dot", [] { return RawWith("textures/../../evil"); }, "points outside the archive"},
+    {"escape to a sibling", [] { return RawWith("../com.mojang-evil/x"); }, "points outside the archive"},
+    {"backslash", [] { return RawWith("textures\\..\\evil"); }, "uses backslashes"},
+    {"drive letter", [] { return RawWith("C:/evil"); }, "starts with a drive letter"},
+    {"NUL in a name", [] { return RawWith(std::string("ok.png\0../../evil", 17)); }, "has a NUL byte"},
+    {"empty component", [] { return RawWith("textures//x.png"); }, "empty path component"},
+    {"symbolic link", [] {
+         auto items = ResourcePack(kUuidA, "[1,0,0]");
+         items.push_back({"link", "/etc/passwd", false, S_IFLNK | 0777});
+         return ZipBytes(items);
+     }, "is a symbolic link"},
+    {"device file", [] {
+         auto items = ResourcePack(kUuidA, "[1,0,0]");
+         items.push_back({"fifo", "", false, S_IFIFO | 0644});
+         return ZipBytes(items);
+     }, "is a special file"},
+    {"encrypted entry", [] {
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]"), 0x0001}});
+     }, "is encrypted"},
+    {"duplicate names", [] {
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {"a.png", "1"}, {"a.png", "2"}});
+     }, "appears twice"},
+    {"file and folder of one name", [] {
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {"a", "1"}, {"a/b", "2"}});
+     }, "which is a file"},
+    {"overlapping entries", [] {
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")},
+                        {"big.bin", std::string(1000, 'z')},
+                        {"big2.bin", std::string(1000, 'z'), 0, -1, 1}});
+     }, "shares its data"},
+    {"bad CRC", [] {
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {"a.png", "data", 0, 0x1234}});
+     }, "checksum does not match"},
+    {"too many entries", Valid, "entries, more than the 3 allowed",
+     [](ImportOptions& o) { o.limits.maxEntries = 3; }},
+    {"too many bytes", Valid, "unpacks to more than", [](ImportOptions& o) { o.limits.maxTotalBytes = 4000; }},
+    {"no manifest", [] { return ZipBytes({{"textures/stone.png", "x"}, {"readme.txt", "hi"}}); },
+     "contains no packs"},
+    {"manifest not JSON", [] { return WithManifest("{not json"); }, "is not valid JSON"},
+    {"manifest without header", [] { return WithManifest(R"({"format_version": 2, "modules": []})"); },
+     "has no header"},
+    {"manifest with bad uuid", [] { return WithManifest(Manifest("P", "not-a-uuid", "[1,0,0]")); },
+     "no valid header uuid"},
+    {"manifest format 4", [] { return WithManifest(Manifest("P", kUuidA, "[1,0,0]", "resources", 4)); },
+     "only 1, 2 and 3"},
+    {"version of two numbers", [] { return WithManifest(Manifest("P", kUuidA, "[1,0]")); },
+     "not three numbers"},
+    {"version string malformed", [] { return WithManifest(Manifest("P", kUuidA, "\"1.x\"", "resources", 3)); },
+     "neither [major, minor, patch]"},
+    {"manifest without modules", [] {
+         return WithManifest(R"({"format_version": 2, "header": {"name": "P", "uuid": ")" + std::string(kUuidA) +
+                             R"(", "version": [1,0,0]}})");
+     }, "lists no modules"},
+    {"two worlds", [] {
+         const std::string world = ZipBytes({{"level.dat", "L"}, {"db/CURRENT", "c"}});
+         return ZipBytes({{"one.mcworld", world}, {"two.mcworld", world}});
+     }, "one at most"},
+    {"nested archive broken", [] { return ZipBytes({{"bp.mcpack", "garbage"}}); }, "is not an add-on archive"},
+    {"nested pack without manifest", [] {
+         return ZipBytes({{"bp.mcpack", ZipBytes({{"x.png", "1"}})}, {"rp/manifest.json", Manifest("P", kUuidA, "[1,0,0]")}});
+     }, "has no manifest.json at its root"},
+    {"same uuid twice", [] {
+         return ZipBytes({{"a/manifest.json", Manifest("P", kUuidA, "[1,0,0]")},
+                          {"b/manifest.json", Manifest("Q", kUuidA, "[1,0,0]", "data")}});
+     }, "two packs with the same uuid"},
+};
+
+class RejectedArchiveTest : public ImporterTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(RejectedArchiveTest, IsRejectedWithItsMessageAndChangesNothing) {
+    const BadCase& c = GetParam();
+    if (c.tweak) c.tweak(options);
+    const fs::path archive = RawArchive("bad.mcpack", c.bytes());
+    const auto before = Snapshot(tmp.Path());
+    const ImportResult result = Import(archive, "Saved");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("bad.mcpack"), std::string::npos) << "names the file: " << result.error;
+    EXPECT_TRUE(result.packs.empty());
+    EXPECT_EQ(Snapshot(tmp.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RejectedArchiveTest, ::testing::ValuesIn(kBadCases),
+                         [](const auto& tc) {
+                             std::string name = tc.param.label;
+                             for (auto& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+TEST_F(ImporterTest, MissingGamesFolderIsReportedWithWhatToDo) {
+    options.gamesDir = tmp.Path() / "nowhere";
+    const auto result = Import(Archive("p.mcpack", ResourcePack(kUuidA, "[1,0,0]")));
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("--games-dir"), std::string::npos) << result.error;
+    EXPECT_FALSE(fs::exists(options.gamesDir));
+}
+
+TEST_F(ImporterTest, HighlyCompressibleLargeEntryPasses) {
+    auto items = ResourcePack(kUuidA, "[1,0,0]");
+    items.push_back({"sounds/silence.raw", std::string(64 << 20, '\0')});
+    const auto result = Import(Archive("big.mcpack", items));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(fs::file_size(result.packs.at(0).folder / "sounds/silence.raw"), 64u << 20);
+}
+
+// ---- round trips -----------------------------------------------------------------------------
+
+TEST_F(ImporterTest, ResourcePackGoesUnderTheSaveNameWithItsWrapperStripped) {
+    const auto result = Import(Archive("cool.mcpack", ResourcePack(kUuidA, "[1, 2, 3]", "Cool Pack v1/")), "My Mod");
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.packs.size(), 1u);
+    const auto& pack = result.packs[0];
+    EXPECT_EQ(pack.kind, PackKind::Resource);
+    EXPECT_EQ(pack.folder, games / "resource_packs/My Mod");
+    EXPECT_EQ(pack.version, "1.2.3");
+    EXPECT_EQ(pack.uuid, kUuidA);
+    EXPECT_FALSE(pack.replaced);
+    EXPECT_EQ(ReadFile(pack.folder / "textures/blocks/stone.png"), std::string(5000, 's'));
+    EXPECT_EQ(ReadFile(pack.folder / "pack_icon.png"), "png");
+    ASSERT_EQ(result.notes.size(), 1u);
+    EXPECT_NE(result.notes[0].find("stripped the wrapper folder \"Cool Pack v1/\""), std::string::npos);
+    EXPECT_EQ(desktop::DescribeInstalled(pack),
+              "resource pack \"Cool Pack\" 1.2.3 -> " + (games / "resource_packs/My Mod").string() + " (new)");
+}
+
+struct KindCase {
+    const char* moduleType;
+    const char* folder;
+};
+
+class ModuleTypeTest : public ImporterTest, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(ModuleTypeTest, GoesToItsFolder) {
+    const auto result = Import(Archive("p.mcpack", {{"manifest.json", Manifest("P", kUuidA, "[1,0,0]", GetParam().moduleType)}}), "S");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.packs.at(0).folder, games / GetParam().folder / "S");
+    EXPECT_TRUE(fs::exists(games / GetParam().folder / "S/manifest.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ModuleTypeTest,
+                         ::testing::Values(KindCase{"resources", "resource_packs"}, KindCase{"data", "behavior_packs"},
+                                           KindCase{"script", "behavior_packs"}, KindCase{"javascript", "behavior_packs"},
+                                           KindCase{"client_data", "behavior_packs"}, KindCase{"skin_pack", "skin_packs"},
+                                           KindCase{"world_template", "world_templates"},
+                                           KindCase{"something_new", "resource_packs"}));
+
+TEST_F(ImporterTest, FormatThreeVersionStringIsAccepted) {
+    const auto result = Import(Archive("p.mcpack", {{"manifest.json", Manifest("P", kUuidA, "\"2.0.1\"", "resources", 3)}}));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.packs.at(0).version, "2.0.1");
+}
+
+TEST_F(ImporterTest, WorldGetsAFreshFolderEachTime) {
+    const std::vector<ZipItem> world = {{"level.dat", "LEVEL"}, {"levelname.txt", "My World\n"}, {"db/CURRENT", "MANIFEST-1"}};
+    const auto first = Import(Archive("w.mcworld", world));
+    const auto second = Import(Archive("w.mcworld", world));
+    ASSERT_TRUE(first.ok && second.ok) << first.error << second.error;
+    EXPECT_EQ(first.packs.at(0).kind, PackKind::World);
+    EXPECT_EQ(first.packs.at(0).name, "My World");
+    EXPECT_NE(first.packs.at(0).folder, second.packs.at(0).folder);
+    for (const auto& r : {first, second}) {
+        EXPECT_EQ(r.packs.at(0).folder.parent_path(), games / "minecraftWorlds");
+        EXPECT_EQ(ReadFile(r.packs.at(0).folder / "db/CURRENT"), "MANIFEST-1");
+    }
+}
+
+TEST_F(ImporterTest, AddonUnpacksNestedArchivesAndFolders) {
+    const std::string bp = ZipBytes({{"manifest.json", Manifest("BP", kUuidB, "[1,0,0]", "data")}, {"entities/a.json", "{}"}});
+    const std::string world = ZipBytes({{"level.dat", "L"}, {"db/CURRENT", "c"}});
+    const auto result = Import(Archive("mod.mcaddon", {{"Mod/bp.mcpack", bp},
+                                                       {"Mod/RP/manifest.json", Manifest("RP", kUuidA, "[1,0,0]")},
+                                                       {"Mod/RP/textures/x.png", "x"},
+                                                       {"Mod/demo.mcworld", world},
+                                                       {"Mod/README.txt", "read me"}}),
+                               "Mod");
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.packs.size(), 3u);
+    EXPECT_EQ(ReadFile(games / "behavior_packs/Mod/entities/a.json"), "{}");
+    EXPECT_EQ(ReadFile(games / "resource_packs/Mod/textures/x.png"), "x");
+    EXPECT_EQ(ReadFile(fs::path(result.packs[1].kind == PackKind::World ? result.packs[1].folder : result.packs[2].folder) / "level.dat"), "L");
+    // Nothing but the packs is left in the games folder.
+    for (const auto& e : fs::directory_iterator(games)) {
+        EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+    }
+}
+
+TEST_F(ImporterTest, UnsafeSaveNameBecomesOneComponent) {
+    const auto result = Import(Archive("p.mcpack", ResourcePack(kUuidA, "[1,0,0]")), "../../evil");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.packs.at(0).folder.parent_path(), games / "resource_packs");
+    EXPECT_FALSE(fs::exists(tmp.Path() / "evil"));
+}
+
+TEST_F(ImporterTest, WithoutSaveNameThePackNameIsUsedWithoutFormattingCodes) {
+    const auto result = Import(Archive("p.mcpack", ResourcePack(kUuidA, "[1,0,0]", "", "\xC2\xA7" "aGreen Pack")));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.packs.at(0).folder, games / "resource_packs/Green Pack");
+}
+
+TEST_F(ImporterTest, FolderHoldingAnotherPackIsNeverOverwritten) {
+    const auto before = Snapshot(games / "resource_packs/Existing");
+    const auto result = Import(Archive("p.mcpack", ResourcePack(kUuidA, "[1,0,0]")), "Existing");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.packs.at(0).folder, games / "resource_packs/Existing (2)");
+    EXPECT_EQ(Snapshot(games / "resource_packs/Existing"), before);
+}
+
+// ---- replacing an installed pack ---------------------------------------------------------------
+
+class ReplaceTest : public ImporterTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        ImporterTest::SetUp();
+        options.allowExchange = GetParam();
+        auto items = ResourcePack(kUuidA, "[1, 1, 0]");
+        items.push_back({"only_in_old.txt", "old"});
+        const auto first = Import(Archive("v1.mcpack", items), "Pack");
+        ASSERT_TRUE(first.ok) << first.error;
+        folder = first.packs.at(0).folder;
+    }
+    fs::path folder;
+};
+
+TEST_P(ReplaceTest, HigherVersionReplacesInItsOwnFolder) {
+    const auto result = Import(Archive("v2.mcpack", ResourcePack(kUuidA, "[1, 2, 0]")), "Another Name");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.packs.at(0).folder, folder);
+    EXPECT_TRUE(result.packs.at(0).replaced);
+    EXPECT_EQ(result.packs.at(0).previousVersion, "1.1.0");
+    EXPECT_FALSE(fs::exists(folder / "only_in_old.txt"));
+    EXPECT_NE(ReadFile(folder / "manifest.json").find("[1, 2, 0]"), std::string::npos);
+    EXPECT_FALSE(fs::exists(games / "resource_packs/Another Name"));
+    for (const auto& e : fs::directory_iterator(games / "resource_packs")) {
+        EXPECT_FALSE(e.path().filename().string().starts_with(".")) << "leftover " << e.path();
+    }
+}
+
+TEST_P(ReplaceTest, SameVersionReinstallRepairs) {
+    fs::remove(folder / "pack_icon.png");
+    const auto result = Import(Archive("v1b.mcpack", ResourcePack(kUuidA, "[1, 1, 0]")), "Pack");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.packs.at(0).folder, folder);
+    EXPECT_EQ(ReadFile(folder / "pack_icon.png"), "png");
+}
+
+TEST_P(ReplaceTest, LowerVersionIsRefusedNamingBothVersions) {
+    const fs::path archive = Archive("old.mcpack", ResourcePack(kUuidA, "[1, 0, 9]"));
+    const auto before = Snapshot(tmp.Path());
+    const auto result = Import(archive, "Pack");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("1.0.9"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("1.1.0"), std::string::npos) << result.error;
+    EXPECT_EQ(Snapshot(tmp.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Swap, ReplaceTest, ::testing::Values(true, false),
+                         [](const auto& tc) { return tc.param ? "Exchange" : "RenameAside"; });
+
+TEST_F(ImporterTest, IdentityByUuidSpansPackFolders) {
+    fs::create_directories(games / "behavior_packs/Old BP");
+    WriteFile(games / "behavior_packs/Old BP/manifest.json", Manifest("BP", kUuidB, "[2,0,0]", "data"));
+    const auto result = Import(Archive("bp.mcpack", {{"manifest.json", Manifest("BP", kUuidB, "[1,0,0]", "data")}}));
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("2.0.0"), std::string::npos) << result.error;
+}
+
+TEST_F(ImporterTest, LeftoversOfAnInterruptedImportAreSettled) {
+    // A replacement interrupted after the old folder was set aside: it is the only copy.
+    fs::create_directories(games / "resource_packs/.maroway-old.0123456789ab.Aside");
+    WriteFile(games / "resource_packs/.maroway-old.0123456789ab.Aside/manifest.json", "old");
+    fs::create_directories(games / "resource_packs/.maroway-new.0123456789ab.Aside/textures");
+    fs::create_directories(games / ".maroway-scratch.0123456789ab");
+    const auto result = Import(Archive("p.mcpack", ResourcePack(kUuidA, "[1,0,0]")), "P");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(ReadFile(games / "resource_packs/Aside/manifest.json"), "old");
+    EXPECT_FALSE(fs::exists(games / "resource_packs/.maroway-new.0123456789ab.Aside"));
+    EXPECT_FALSE(fs::exists(games / "resource_packs/.maroway-old.0123456789ab.Aside"));
+    EXPECT_FALSE(fs::exists(games / ".maroway-scratch.0123456789ab"));
+}
+
+// ---- names ------------------------------------------------------------------------------------
+
+TEST(SafePathTest, WithinComparesWholeComponents) {
+    EXPECT_TRUE(desktop::IsWithin("/g/com.mojang", "/g/com.mojang/resource_packs/x"));
+    EXPECT_FALSE(desktop::IsWithin("/g/com.mojang", "/g/com.mojang-evil/x"));
+    EXPECT_FALSE(desktop::IsWithin("/g/com.mojang/", "/g/com.mojang/../x"));
+    EXPECT_TRUE(desktop::IsWithin("/g/com.mojang/", "/g/com.mojang/a"));
+}
+
+TEST(SafePathTest, SafeComponentKeepsTextAndDropsWhatWouldMoveIt) {
+    EXPECT_EQ(desktop::SafeComponent("My Mod"), "My Mod");
+    EXPECT_EQ(desktop::SafeComponent("a/b\\c"), "a_b_c");
+    EXPECT_EQ(desktop::SafeComponent(".."), "");
+    EXPECT_EQ(desktop::SafeComponent(".hidden"), "hidden");
+    EXPECT_EQ(desktop::SafeComponent(std::string(300, 'x')).size(), 100u);
+    EXPECT_EQ(desktop::SafeComponent("\xC2\xA7" "lBold\xC2\xA7r"), "Bold");
+}
+
+}  // namespace
