@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ads/admob_keys_config_model.h"
 #include "app/ads/fallback_ads_manager.h"
@@ -131,6 +132,7 @@ private:
     bool IsInterstitialLoaded() const;
     void CreateAndLoadInterstitialAd();
     void HandleOnInterstitialAdClosed();
+    void InterstitialClosedRaised();  // the SDK's thread: moves the closed handler to the main thread
     engine::Routine LoadInterstitialsAdmob(bool withShow, Action onFinish);
     engine::Routine LoadInterstitialsFallback(bool withShow);
 
@@ -140,11 +142,14 @@ private:
     void HandleRewardedFailedToLoad(const adsdk::AdError& error);
     void HandleUserEarnedReward(const adsdk::Reward& reward);
     void HandleOnRewardedAdClosed();
+    void RewardedClosedRaised();  // the SDK's thread: moves the closed handler to the main thread
     void ShowRewarded(Action callbackEarned, Action onFailCallback);
     void InvokeRewardedFailed();
 
     // Queues an action on the event executor that runs only while this manager still exists.
-    void RunOnMainThread(void (AdsManager::*step)());
+    void RunOnMainThread(std::function<void(AdsManager&)> step);
+    engine::Job StartJob(engine::Routine routine);
+    bool HasUnitIds(const char* request) const;
 
     std::atomic<bool> isAdmobReady{false};
     std::shared_ptr<AdmobKeysConfigModel> admobConfigModel;
@@ -168,6 +173,7 @@ private:
     std::string isAdmobNpa = "1";
     Clock::time_point adsLastShownTime{};
     engine::RoutineHandle startUp;
+    std::vector<engine::Job> jobs;  // every job started, so none outlives the manager
     // Executor actions and SDK callbacks outlive a call; they check this before touching the manager.
     std::shared_ptr<AdsManager*> self;
 };

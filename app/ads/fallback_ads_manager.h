@@ -24,7 +24,7 @@ public:
 
     // Initialises the SDK and schedules the first loads one second after the job's first step.
     FallbackAdsManager(const std::string& androidAdsID, bool isTestMode, FallbackPlacementIds placements = {});
-    ~FallbackAdsManager();
+    ~FallbackAdsManager() override;
     FallbackAdsManager(const FallbackAdsManager&) = delete;
     FallbackAdsManager& operator=(const FallbackAdsManager&) = delete;
 

@@ -26,7 +26,7 @@ public:
     virtual void OnInitializationFailed(InitializationError error, const std::string& message) = 0;
 
 protected:
-    ~IInitializationListener() = default;
+    virtual ~IInitializationListener() = default;
 };
 
 class ILoadListener : public ListenerLife {
@@ -35,7 +35,7 @@ public:
     virtual void OnAdFailedToLoad(const std::string& placementId, LoadError error, const std::string& message) = 0;
 
 protected:
-    ~ILoadListener() = default;
+    virtual ~ILoadListener() = default;
 };
 
 class IShowListener : public ListenerLife {
@@ -46,7 +46,7 @@ public:
     virtual void OnShowComplete(const std::string& placementId, ShowCompletionState state) = 0;
 
 protected:
-    ~IShowListener() = default;
+    virtual ~IShowListener() = default;
 };
 
 // Key-value consent data in one category ("gdpr", "privacy"), handed to the SDK as a whole.

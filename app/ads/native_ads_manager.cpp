@@ -1,0 +1,257 @@
+#include "app/ads/native_ads_manager.h"
+
+#include "app/ads/ads_manager.h"
+#include "app/ads/ui_overlaps.h"
+#include "engine/log.h"
+#include "platform/adsdk/primary_ads.h"
+
+namespace Maroway::Ads {
+
+using UI::Utils::UIOverlaps;
+
+namespace {
+
+engine::SceneObject* ObjectOf(const engine::Component* component) { return component ? &component->Object() : nullptr; }
+
+void SetActive(engine::SceneObject* object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+void WarnUnlessRegistered(bool registered, const char* what) {
+    if (!registered) engine::LogWarning(std::string(what) + " registration Unsuccessfull");
+}
+
+}  // namespace
+
+NativeAdsManager::NativeAdsManager() : self(std::make_shared<NativeAdsManager*>(this)) {}
+
+NativeAdsManager::~NativeAdsManager() { requestAdJob.Kill(); }
+
+void NativeAdsManager::Inject(const di::Container& container) { adsManager = &container.Resolve<AdsManager>(); }
+
+std::shared_ptr<adsdk::NativeAd> NativeAdsManager::CurrentNativeAd() const {
+    std::lock_guard lock(nativeAdMutex);
+    return nativeAd;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void NativeAdsManager::OnCreate() {
+    coloredStarsRoot = starRating ? starRating->GetComponent<engine::LayoutRect>() : nullptr;
+    overlappableItems.clear();
+    CheckOverlappableItems();
+}
+
+void NativeAdsManager::CheckOverlappableItems() {
+    itemsToCheck.clear();
+    if (!nativeAdPanel) return;
+    // Only colliders active now: a part hidden at creation is never tested.
+    for (engine::BoxCollider* collider : nativeAdPanel->GetComponentsInChildren<engine::BoxCollider>(false)) {
+        itemsToCheck.emplace_back(collider);
+        overlappableItems.emplace_back(*collider);
+    }
+}
+
+void NativeAdsManager::OnEnable() {
+    if (requestAdJob) requestAdJob.Kill();
+    requestAdJob = engine::Job::Make(RequestNativeAdJob());
+    requestAdJob.Start();
+}
+
+engine::Routine NativeAdsManager::RequestNativeAdJob() {
+    co_await engine::WaitForSeconds{startDelay};
+    std::weak_ptr<NativeAdsManager*> weak = self;
+    adsdk::EventExecutor::RunOnMainThread([weak] {
+        if (auto alive = weak.lock()) (*alive)->RequestNativeAd();
+    });
+}
+
+void NativeAdsManager::OnDisable() { EnableDisableNativeAd(false); }
+
+void NativeAdsManager::OnUpdate() {
+    if (unifiedNativeAdLoaded.exchange(false)) {
+        ResetState();
+        if (auto ad = CurrentNativeAd()) {
+            InitIcon(*ad);
+            InitHeadline(*ad);
+            InitScore(*ad);
+            InitBodyText(*ad);
+            InitStarRating(*ad);
+            InitBigImage(*ad);
+            InitButtonText(*ad);
+        }
+    }
+    CheckForOverlap();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests
+
+void NativeAdsManager::RequestNativeAd() {
+    const auto* keys = adsManager ? adsManager->AdmobConfigModel().get() : nullptr;
+    if (!keys) {
+        engine::LogWarning("Native ad request skipped: the ad unit ids are not set yet");
+        return;
+    }
+    const std::string unitId = keys->NativeAdId;
+    if (adLoader) {
+        adLoader->OnNativeAdLoaded.RemoveListener(this, &NativeAdsManager::HandleUnifiedNativeAdLoaded);
+        adLoader->OnAdFailedToLoad.RemoveListener(this, &NativeAdsManager::HandleNativeAdFailedToLoad);
+    }
+    adLoader = adsdk::AdLoader::Builder(unitId).ForNativeAd().Build();
+    adLoader->OnNativeAdLoaded.AddListener(this, &NativeAdsManager::HandleUnifiedNativeAdLoaded);
+    adLoader->OnAdFailedToLoad.AddListener(this, &NativeAdsManager::HandleNativeAdFailedToLoad);
+    adLoader->LoadAd(adsdk::AdRequest{});  // native requests carry no consent extra
+}
+
+// The SDK's thread: the flags are set here, the panel changes on the main thread.
+void NativeAdsManager::HandleUnifiedNativeAdLoaded(std::shared_ptr<adsdk::NativeAd> ad) {
+    {
+        std::lock_guard lock(nativeAdMutex);
+        nativeAd = std::move(ad);
+    }
+    unifiedNativeAdLoaded = true;
+    nativeAdPanelReady = true;
+    std::weak_ptr<NativeAdsManager*> weak = self;
+    adsdk::EventExecutor::RunOnMainThread([weak] {
+        if (auto alive = weak.lock()) (*alive)->EnableDisableNativeAd(true);
+    });
+}
+
+void NativeAdsManager::HandleNativeAdFailedToLoad(const adsdk::AdError&) {
+    std::weak_ptr<NativeAdsManager*> weak = self;
+    adsdk::EventExecutor::RunOnMainThread([weak] {
+        if (auto alive = weak.lock()) {
+            (*alive)->EnableDisableNativeAd(false);  // hides the panel of an earlier ad
+            (*alive)->nativeAdPanelReady = false;
+        }
+    });
+}
+
+void NativeAdsManager::EnableDisableNativeAd(bool enabled) {
+    if (nativeAdPanelReady && nativeAdPanel) nativeAdPanel->SetActive(enabled);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filling the panel
+
+void NativeAdsManager::ResetState() {
+    CheckAndEnable(ObjectOf(appIcon.Get()));
+    CheckAndEnable(ObjectOf(headlines.Get()));
+    CheckAndEnable(ObjectOf(store.Get()));
+    CheckAndEnable(ObjectOf(bodyText.Get()));
+    CheckAndEnable(starRating.Get());
+    CheckAndEnable(ObjectOf(bigImage.Get()));
+    CheckAndEnable(ObjectOf(buttonText.Get()));
+    CheckAndEnable(buttonBack.Get());
+}
+
+void NativeAdsManager::CheckAndEnable(engine::SceneObject* object) {
+    if (object && !object->ActiveSelf()) object->SetActive(true);
+}
+
+void NativeAdsManager::InitIcon(adsdk::NativeAd& ad) {
+    if (!appIcon) return;
+    auto texture = ad.GetIconTexture();
+    if (!texture) {
+        SetActive(ObjectOf(appIcon.Get()), false);
+        return;
+    }
+    appIcon->texture = *texture;
+    WarnUnlessRegistered(ad.RegisterIconImageObject(ObjectOf(appIcon.Get())), "Icon image");
+}
+
+void NativeAdsManager::InitHeadline(adsdk::NativeAd& ad) {
+    if (!headlines) return;
+    auto text = ad.GetHeadlineText();
+    if (!text) {
+        SetActive(ObjectOf(headlines.Get()), false);
+        return;
+    }
+    headlines->text = *text;
+    WarnUnlessRegistered(ad.RegisterHeadlineTextObject(ObjectOf(headlines.Get())), "Headline text");
+}
+
+void NativeAdsManager::InitScore(adsdk::NativeAd& ad) {
+    if (!store) return;
+    auto text = ad.GetStore();
+    if (!text) {
+        SetActive(ObjectOf(store.Get()), false);
+        return;
+    }
+    store->text = *text;
+    WarnUnlessRegistered(ad.RegisterStoreObject(ObjectOf(store.Get())), "Store");
+}
+
+void NativeAdsManager::InitBodyText(adsdk::NativeAd& ad) {
+    if (!bodyText) return;
+    auto text = ad.GetBodyText();
+    if (!text) {
+        SetActive(ObjectOf(bodyText.Get()), false);
+        return;
+    }
+    bodyText->text = *text;
+    WarnUnlessRegistered(ad.RegisterBodyTextObject(ObjectOf(bodyText.Get())), "Body text");
+}
+
+void NativeAdsManager::InitStarRating(adsdk::NativeAd& ad) {
+    const double rating = ad.GetStarRating();
+    if (rating >= 0 && starRating) {  // NaN compares false: no rating
+        auto* image = coloredStarsRoot ? coloredStarsRoot->Object().GetComponent<engine::Image>() : nullptr;
+        if (image) image->fillAmount = static_cast<float>(rating) / 5;
+        return;
+    }
+    SetActive(starRating.Get(), false);
+    SetActive(ObjectOf(store.Get()), false);
+}
+
+void NativeAdsManager::InitBigImage(adsdk::NativeAd& ad) {
+    if (!bigImage) return;
+    auto textures = ad.GetImageTextures();
+    if (textures.empty()) {
+        SetActive(ObjectOf(bigImage.Get()), false);
+        return;
+    }
+    bigImage->texture = textures.front();
+    ad.RegisterImageObjects({ObjectOf(bigImage.Get())});
+}
+
+void NativeAdsManager::InitButtonText(adsdk::NativeAd& ad) {
+    auto text = ad.GetCallToActionText();
+    if (!text) {
+        SetActive(ObjectOf(buttonText.Get()), false);
+        SetActive(buttonBack.Get(), false);
+        return;
+    }
+    if (!buttonText) return;
+    buttonText->text = *text;
+    WarnUnlessRegistered(ad.RegisterCallToActionObject(ObjectOf(buttonText.Get())), "Call to action");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colliders
+
+void NativeAdsManager::CheckForOverlap() {
+    if (fullBlock) return;
+    for (const OverlappableItem& item : overlappableItems) {
+        engine::BoxCollider* collider = item.itemCollider.Get();
+        if (!collider) continue;
+        bool overlapped = false;
+        for (const auto& rect : transformsToCheck) {
+            if (UIOverlaps::Overlaps(item.itemTrans.Get(), rect.Get())) {
+                overlapped = true;
+                break;
+            }
+        }
+        if (collider->Enabled() == overlapped) collider->SetEnabled(!overlapped);
+    }
+}
+
+void NativeAdsManager::EnableDisableColliders(bool enabled) {
+    fullBlock = !enabled;
+    for (const OverlappableItem& item : overlappableItems)
+        if (auto* collider = item.itemCollider.Get()) collider->SetEnabled(enabled);
+}
+
+}  // namespace Maroway::Ads
