@@ -44,8 +44,12 @@ public:
     const std::string& Body() const;
     const std::string& Url() const;
 
-    // The frame loop calls this once a frame for all requests in flight.
+    // The frame loop calls this once a frame (phase 2) for all requests in flight.
     static void PollAll();
+    // Blocks up to timeoutMs until some request in flight has network activity. For tools and
+    // tests that wait on real sockets; the frame loop never calls it.
+    static void WaitForActivity(int timeoutMs);
+    static std::size_t InFlight();
 
     struct Impl;
 
