@@ -1,0 +1,295 @@
+// The page stack and pages: registration and cut-back, going back, the back key, hand-over with
+// an animated BaseScreen, and the calls outside the contract that must stay harmless.
+#include <gtest/gtest.h>
+
+#include "tests/app/ui/framework/test_app.h"
+
+namespace maroway_test {
+namespace {
+
+using Maroway::UI::UIPage;
+using Maroway::UI::UIPageController;
+
+// Pages on plain objects, registered by hand.
+class PageStackTest : public ::testing::Test {
+protected:
+    UIPage& NewPage(const std::string& name) {
+        engine::SceneObject& object = app.Scene().CreateObject(name);
+        return UIPage::AddTo(object);
+    }
+    TestApp app;
+};
+
+TEST_F(PageStackTest, KeepsEveryEntryUpToOneAboveTheLimitThenCutsBackToTheLastAndTheNew) {
+    UIPageController stack;
+    ASSERT_EQ(stack.MaxCountShowed(), 256);
+    std::vector<UIPage*> pages;
+    for (int i = 0; i < 258; ++i) pages.push_back(&NewPage("P" + std::to_string(i)));
+
+    for (int i = 0; i < 257; ++i) stack.Show(pages[i]);
+    EXPECT_EQ(stack.Count(), 257);
+    EXPECT_EQ(stack.At(0), pages[0]);
+
+    stack.Show(pages[257]);
+    ASSERT_EQ(stack.Count(), 2);
+    EXPECT_EQ(stack.At(0), pages[256]);
+    EXPECT_EQ(stack.At(1), pages[257]);
+    EXPECT_EQ(UIPageController::ActiveNow(), pages[257]);
+}
+
+TEST_F(PageStackTest, CountsFollowTheStrictlyMoreRuleForAnyLimit) {
+    struct Case {
+        int limit;
+        std::vector<int> counts;  // after each registration
+    };
+    const std::vector<Case> cases = {
+        {0, {1, 2, 2, 2}},
+        {1, {1, 2, 2, 2}},
+        {2, {1, 2, 3, 2, 3}},
+        {3, {1, 2, 3, 4, 2}},
+    };
+    UIPage& page = NewPage("A");
+    for (const Case& c : cases) {
+        UIPageController stack(c.limit);
+        for (std::size_t i = 0; i < c.counts.size(); ++i) {
+            stack.Show(&page);
+            EXPECT_EQ(stack.Count(), c.counts[i]) << "limit " << c.limit << ", registration " << i + 1;
+        }
+    }
+}
+
+TEST_F(PageStackTest, LogsEachRegistrationWithThePagesTextForm) {
+    UIPageController stack;
+    UIPage& a = NewPage("A");
+    stack.Show(&a);
+    stack.Show(nullptr);
+    EXPECT_TRUE(app.Log().Contains("Page -> A (Maroway::UI::UIPage)"));
+    const auto lines = app.Log().Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text, "Page -> ");
+    EXPECT_EQ(UIPageController::ActiveNow(), nullptr);
+    EXPECT_EQ(stack.Count(), 2);
+}
+
+TEST_F(PageStackTest, HideDropsTheNewestEntryAndActivatesTheOneBefore) {
+    UIPageController stack;
+    UIPage& a = NewPage("A");
+    UIPage& b = NewPage("B");
+    UIPage& c = NewPage("C");
+    stack.Show(&a);
+    stack.Show(&b);
+    stack.Show(&c);
+    stack.Hide();
+    ASSERT_EQ(stack.Count(), 2);
+    EXPECT_EQ(stack.At(0), &a);
+    EXPECT_EQ(stack.At(1), &b);
+    EXPECT_EQ(UIPageController::ActiveNow(), &b);
+}
+
+TEST_F(PageStackTest, HideWithFewerThanTwoEntriesKeepsTheStackAndWarns) {
+    UIPageController stack;
+    stack.Hide();
+    EXPECT_EQ(stack.Count(), 0);
+    EXPECT_EQ(UIPageController::ActiveNow(), nullptr);
+
+    UIPage& root = NewPage("Root");
+    stack.Show(&root);
+    stack.Hide();
+    EXPECT_EQ(stack.Count(), 1);
+    EXPECT_EQ(UIPageController::ActiveNow(), &root);
+    EXPECT_TRUE(app.Log().Contains("Page stack keeps its root page; nothing removed -> 1"));
+}
+
+TEST_F(PageStackTest, ActivePageIsForgottenWhenItsObjectIsDestroyed) {
+    UIPageController stack;
+    UIPage& a = NewPage("A");
+    stack.Show(&a);
+    app.Scene().Destroy(a.Object());
+    EXPECT_EQ(UIPageController::ActiveNow(), nullptr);
+    EXPECT_EQ(stack.At(0), nullptr);
+}
+
+TEST(PageStackRestart, ARestartedAppHasNoActivePage) {
+    {
+        TestApp first;
+        engine::SceneObject& object = first.Scene().CreateObject("A");
+        UIPageController stack;
+        stack.Show(&UIPage::AddTo(object));
+        ASSERT_NE(UIPageController::ActiveNow(), nullptr);
+    }
+    TestApp second;
+    EXPECT_EQ(UIPageController::ActiveNow(), nullptr);
+}
+
+// Pages inside the composed app: injected stack, the window manager's root page.
+class PageTest : public ::testing::Test {
+protected:
+    TestApp app;
+};
+
+TEST_F(PageTest, FirstFrameHidesPagesAndTheWindowManagerRegistersTheRoot) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& other = app.AddScreen("Other");
+    TestScreen& stay = app.AddScreen("Stay", {.deactivateIsStart = false});
+    app.Start();
+    EXPECT_FALSE(main.Visible());
+    EXPECT_FALSE(other.Visible());
+    EXPECT_TRUE(stay.Visible());
+    std::vector<std::string> pages = app.TakePageLog();
+    std::sort(pages.begin(), pages.end());  // the engine does not fix the order of first frames
+    EXPECT_TRUE(SameSequence(pages, {"Main", "Stay"}));
+}
+
+TEST_F(PageTest, ShowThisOnTheActivePageAppendsItAgainAndHidesNothing) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& list = app.AddScreen("List");
+    app.Start();
+    list.page->ShowThis(false);
+    ASSERT_EQ(TestApp::Active(), "List");
+    app.TakePageLog();
+
+    list.page->ShowThis(false);
+    EXPECT_TRUE(SameSequence(app.TakePageLog(), {"List"}));
+    EXPECT_TRUE(list.Visible());
+    EXPECT_EQ(list.page->PreviousPage(), main.page);  // unchanged
+}
+
+TEST_F(PageTest, PopupShownWithoutHideKeepsThePageUnderItAndBackReturnsToIt) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& list = app.AddScreen("List");
+    TestScreen& popup = app.AddScreen("Popup");
+    app.Start();
+    list.page->ShowThis(false);
+    popup.page->ShowThis(true);
+    EXPECT_EQ(app.Visible(), "List,Popup");
+    EXPECT_EQ(popup.page->PreviousPage(), list.page);
+    app.TakePageLog();
+
+    popup.page->Back();
+    EXPECT_EQ(app.Visible(), "List");
+    EXPECT_EQ(TestApp::Active(), "List");
+    EXPECT_TRUE(SameSequence(app.TakePageLog(), {"List"}));
+    (void)main;
+}
+
+TEST_F(PageTest, BackOnAPageOnlyEverShownDirectlyDoesNothing) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& message = app.AddScreen("Message");
+    app.Start();
+    main.page->ShowThis(false);
+    message.page->Show();
+    app.TakePageLog();
+
+    message.page->Back();
+    EXPECT_EQ(app.Visible(), "Main,Message");
+    EXPECT_TRUE(app.TakePageLog().empty());
+}
+
+TEST_F(PageTest, BackKeyTakesEveryVisiblePageThatAllowsItBackInTheSameFrame) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& list = app.AddScreen("List", {.hideIsByEscape = true});
+    TestScreen& popup = app.AddScreen("Popup", {.hideIsByEscape = true});
+    app.Start();
+    main.page->ShowThis(false);
+    list.page->ShowThis(false);
+    popup.page->ShowThis(true);
+    app.TakePageLog();
+
+    app.Engine().GetInput().QueueBackKey();
+    app.Frame();
+    // Both pages went back: the list to the main menu, the popup to the list.
+    EXPECT_FALSE(popup.Visible());
+    EXPECT_EQ(app.TakePageLog().size(), 2u);
+    EXPECT_TRUE(main.Visible());
+    app.Frame();
+    EXPECT_EQ(app.TakePageLog().size(), 0u) << "the key is down for one frame only";
+}
+
+TEST_F(PageTest, BackKeyDoesNothingWhereNoVisiblePageAllowsIt) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& list = app.AddScreen("List");
+    app.AddScreen("Hidden", {.hideIsByEscape = true});
+    app.Start();
+    main.page->ShowThis(false);
+    list.page->ShowThis(false);
+    app.TakePageLog();
+    app.Engine().GetInput().QueueBackKey();
+    app.Frame();
+    EXPECT_EQ(app.Visible(), "List");
+    EXPECT_TRUE(app.TakePageLog().empty());
+}
+
+TEST_F(PageTest, HandOverWaitsForTheReverseTransitionOfAnAnimatedBaseScreen) {
+    TestScreen& main = app.AddScreen("Main", {.screenAnimation = true});
+    TestScreen& list = app.AddScreen("List");
+    app.Start();
+    main.page->ShowThis(false);
+    app.RunFor(0.6);
+    app.TakePageLog();
+
+    list.page->ShowThis(false);
+    EXPECT_EQ(TestApp::Active(), "Main") << "nothing registered before the transition ends";
+    EXPECT_FALSE(list.Visible());
+    app.RunFor(0.3);
+    EXPECT_EQ(TestApp::Active(), "Main");
+    app.RunFor(0.3);
+    EXPECT_EQ(TestApp::Active(), "List");
+    EXPECT_EQ(app.Visible(), "List");
+    EXPECT_TRUE(SameSequence(app.TakePageLog(), {"List"}));
+}
+
+TEST_F(PageTest, HandOverWithoutAnAnimatedBaseScreenHappensInsideTheCall) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& list = app.AddScreen("List");
+    app.Start();
+    main.page->ShowThis(false);
+    list.page->ShowThis(false);
+    EXPECT_EQ(TestApp::Active(), "List");
+    EXPECT_EQ(app.Visible(), "List");
+}
+
+TEST_F(PageTest, GoingBackToAPageWithAnAnimatedBaseScreenPlaysItsShowTransition) {
+    TestScreen& main = app.AddScreen("Main", {.screenAnimation = true});
+    TestScreen& list = app.AddScreen("List");
+    app.Start();
+    main.page->ShowThis(false);
+    app.RunFor(0.6);
+    list.page->ShowThis(false);
+    app.RunFor(0.6);
+    ASSERT_EQ(TestApp::Active(), "List");
+
+    list.page->Back();
+    EXPECT_EQ(TestApp::Active(), "Main");
+    EXPECT_TRUE(main.screen->IsButtonsBlocked()) << "the show transition is running";
+    app.RunFor(0.6);
+    EXPECT_FALSE(main.screen->IsButtonsBlocked());
+}
+
+TEST_F(PageTest, ShowThisWithoutHideWithNoActivePageShowsThePageOverNothing) {
+    TestScreen& only = app.AddScreen("Only");
+    app.windowsManager->mainScreenController = nullptr;  // no root page registered
+    app.Start();
+    ASSERT_EQ(UIPageController::ActiveNow(), nullptr);
+
+    only.page->ShowThis(false);
+    EXPECT_EQ(TestApp::Active(), "Only");
+    EXPECT_TRUE(only.Visible());
+    EXPECT_EQ(only.page->PreviousPage(), nullptr);
+    EXPECT_TRUE(app.Log().Contains("Page shown in place of no active page -> Only (Maroway::UI::UIPage)"));
+}
+
+TEST_F(PageTest, ShowActiveHidesAPageThatIsNotTheActiveOne) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& other = app.AddScreen("Other");
+    app.Start();
+    main.page->ShowThis(false);
+    other.page->Show();
+    other.page->ShowActive();
+    EXPECT_FALSE(other.Visible());
+    main.page->ShowActive();
+    EXPECT_TRUE(main.Visible());
+    EXPECT_TRUE(main.object->GetComponent<engine::CanvasGroup>()->blocksRaycasts);
+}
+
+}  // namespace
+}  // namespace maroway_test
