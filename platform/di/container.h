@@ -82,7 +82,8 @@ public:
 private:
     struct Binding {
         void* instance = nullptr;
-        engine::Ref<engine::Component> component;  // set for component bindings
+        engine::Ref<engine::Component> component;  // watched for component bindings
+        bool isComponent = false;
         std::string where;                         // "on 'Core'" for messages
         std::shared_ptr<void> owned;               // container-made instances
     };
@@ -103,6 +104,7 @@ void Container::Binder<T>::FromComponentOn(engine::SceneObject& object) {
     Binding b;
     b.instance = component;
     b.component = engine::Ref<engine::Component>(component);
+    b.isComponent = true;
     b.where = "on '" + ObjectPath(object) + "'";
     container_.Add(typeid(T), TypeName<T>(), std::move(b));
 }

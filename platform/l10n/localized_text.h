@@ -8,6 +8,8 @@
 
 namespace l10n {
 
+class Localization;
+
 class LocalizedText : public engine::Component {
 public:
     std::string table = "Translations";
@@ -20,7 +22,7 @@ protected:
     void OnDisable() override;
 
 private:
-    bool subscribed_ = false;
+    Localization* subscribedTo_ = nullptr;
     bool reportedNoLabel_ = false;
 };
 

@@ -1,0 +1,50 @@
+#include "platform/di/scene_context.h"
+
+#include <memory>
+#include <unordered_map>
+
+#include "engine/engine.h"
+#include "platform/di/scene_installer.h"
+
+namespace di {
+
+namespace {
+
+// One container per engine, dropped after the engine's scene (see the header).
+std::unordered_map<engine::Engine*, std::unique_ptr<Container>>& Registry() {
+    static std::unordered_map<engine::Engine*, std::unique_ptr<Container>> registry;
+    return registry;
+}
+
+}  // namespace
+
+Container& SceneContext::Build(engine::Scene& scene) {
+    engine::Engine* e = &scene.GetEngine();
+    auto container = std::make_unique<Container>();
+    for (SceneInstaller* installer : scene.FindComponents<SceneInstaller>(true)) installer->InstallBindings(*container);
+    InjectScene(*container, scene);
+    // Kept only once the whole scene is injected: a failed start leaves no half-built container.
+    auto& registry = Registry();
+    const bool fresh = !registry.count(e);
+    auto& slot = registry[e];
+    slot = std::move(container);
+    if (fresh) engine::Engine::OnReset([e] { Registry().erase(e); });
+    return *slot;
+}
+
+Container* SceneContext::Find(engine::Engine& engine) {
+    auto it = Registry().find(&engine);
+    return it == Registry().end() ? nullptr : it->second.get();
+}
+
+void SceneContext::InjectScene(const Container& container, engine::Scene& scene) {
+    for (const auto& [target, name] : container.OwnedInjectables()) container.InjectInto(*target, name);
+    for (Injectable* target : scene.FindComponents<Injectable>(true)) {
+        const auto* component = dynamic_cast<const engine::Component*>(target);
+        std::string receiver = TypeName(typeid(*target));
+        if (component) receiver += " on '" + ObjectPath(component->Object()) + "'";
+        container.InjectInto(*target, std::move(receiver));
+    }
+}
+
+}  // namespace di
