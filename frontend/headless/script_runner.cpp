@@ -79,7 +79,7 @@ void ScriptRunner::StartApp() {
     engine_->GetLog().AddSink([record, offset](const engine::LogLine& line) {
         std::string text = std::string(LevelPrefix(line.level)) + line.text;
         std::lock_guard lock(record->mutex);
-        record->logLines.push_back(line.text);
+        record->logLines.push_back(text);  // as shown, so "error:" finds errors
         record->pending.push_back(TimeStamp(offset + line.time) + text);
     });
     engine_->AddObserver([record, offset](const engine::Observation& o) {

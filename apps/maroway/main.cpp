@@ -1,0 +1,145 @@
+// maroway: the command line. Runs the app on a pack in a window, headless under a script, or the
+// add-on importer alone (`maroway import FILE`).
+//
+// Exit codes: 0 success; 1 a script expectation failed (or an import failed); 2 bad command line
+// or script; 3 the app could not start (a pack refused, a scene error).
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/screen.h"
+#include "frontend/headless/app_run.h"
+#include "scene/pack.h"
+
+#if __has_include("desktop/desktop.h")
+#include "desktop/desktop.h"
+#define MAROWAY_HAS_DESKTOP 1
+#endif
+#ifdef MAROWAY_HAS_WINDOW
+#include "frontend/sdl/window_frontend.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// $XDG_DATA_HOME, else ~/.local/share (relative XDG values are ignored, as the XDG rules say).
+fs::path DataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return xdg;
+    const char* home = std::getenv("HOME");
+    if (home && *home) return fs::path(home) / ".local" / "share";
+    return fs::temp_directory_path();
+}
+
+fs::path DefaultPack() {
+#ifdef MAROWAY_DEFAULT_PACK
+    if (fs::is_directory(MAROWAY_DEFAULT_PACK)) return MAROWAY_DEFAULT_PACK;
+#endif
+    return "packs/demo";
+}
+
+std::string SystemLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) return v;
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Maroway: browse and install the Minecraft Bedrock add-ons of a pack."};
+    cli.name("maroway");
+
+    std::string packDir, dataDir, gamesDir, ads, scriptFile, device = "phone", locale;
+    bool headless = false, realtime = false;
+    cli.add_option("--pack", packDir, "the pack folder (default: the demo pack built with the app)");
+    cli.add_option("--data-dir", dataDir, "the persistent data folder (default: $XDG_DATA_HOME/<application id>)");
+    cli.add_option("--games-dir", gamesDir, "the game's data folder that add-ons are installed into");
+    cli.add_option("--ads", ads, "simulation profiles PRIMARY,SECONDARY: fill, nofill, slow, flaky, off");
+    cli.add_flag("--headless", headless, "run without a window, on the simulated clock (needs --script)");
+    cli.add_option("--script", scriptFile, "run a script and print the transcript")->check(CLI::ExistingFile);
+    cli.add_option("--device", device, "screen profile of the window")
+        ->check(CLI::IsMember({"phone", "tablet", "notch"}));
+    cli.add_flag("--realtime", realtime, "run a script in the window on the real clock");
+    cli.add_option("--locale", locale, "start in this locale (ru, en, pt) instead of the system's language");
+
+    auto* import = cli.add_subcommand("import", "install one add-on file into the game's data folder");
+    std::string importFile, saveName, importGames;
+    import->add_option("FILE", importFile, "a .mcpack, .mcaddon, .mcworld or .mctemplate file")
+        ->required()
+        ->check(CLI::ExistingFile);
+    import->add_option("--save-name", saveName, "the name to install it under (default: from the file)");
+    import->add_option("--games-dir", importGames, "the game's data folder");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = cli.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    if (*import) {
+#ifdef MAROWAY_HAS_DESKTOP
+        return desktop::RunImportCommand(importFile, saveName, importGames);
+#else
+        std::cerr << "maroway: the importer is not built in this tree\n";
+        return 3;
+#endif
+    }
+
+    frontend::AppRun run;
+    if (!ads.empty()) {
+        auto comma = ads.find(',');
+        if (comma == std::string::npos) {
+            std::cerr << "maroway: --ads takes PRIMARY,SECONDARY, such as fill,nofill\n";
+            return 2;
+        }
+        run.adsProfiles = {{"primary", ads.substr(0, comma)}, {"secondary", ads.substr(comma + 1)}};
+    }
+
+    const fs::path pack = packDir.empty() ? DefaultPack() : fs::path(packDir);
+    scene::PackResult loaded = scene::LoadPack(pack);
+    if (!loaded.Ok()) {
+        std::cerr << "maroway: the pack " << pack.string() << " was refused:\n" << loaded.Report();
+        return 3;
+    }
+    run.pack = std::move(loaded.pack);
+    run.sceneOptions.locale = locale;
+    run.sceneOptions.systemLocale = SystemLocale();
+    run.engine.paths.assetsFolder = run.pack.folder;
+    run.engine.paths.applicationIdentifier = run.pack.applicationIdentifier;
+    run.engine.paths.persistentDataFolder =
+        dataDir.empty() ? DataHome() / run.pack.applicationIdentifier : fs::path(dataDir);
+    engine::DeviceProfile(device, run.engine.screen);
+    if (!scriptFile.empty()) run.script = fs::path(scriptFile);
+    run.realtime = realtime;
+    run.engine.fileLog = !headless;
+    run.engine.consoleLog = !headless && !run.script;
+    std::error_code ec;
+    fs::create_directories(run.engine.paths.persistentDataFolder, ec);
+    if (ec) {
+        std::cerr << "maroway: cannot create the data folder " << run.engine.paths.persistentDataFolder.string()
+                  << ": " << ec.message() << "\n";
+        return 3;
+    }
+#ifdef MAROWAY_HAS_DESKTOP
+    desktop::Settings settings;
+    if (!gamesDir.empty()) settings.gamesDir = gamesDir;
+    run.beforeStart = [settings] { desktop::RegisterNativeClasses(settings); };
+#else
+    (void)gamesDir;
+#endif
+
+    if (headless) return frontend::RunHeadless(run, std::cout, std::cerr);
+#ifdef MAROWAY_HAS_WINDOW
+    return frontend::RunWindow(run);
+#else
+    std::cerr << "maroway: the window is not built in this tree (configure with -DMAROWAY_WINDOW=ON once "
+                 "frontend/sdl exists); run headless: maroway --headless --script FILE\n";
+    return 3;
+#endif
+}

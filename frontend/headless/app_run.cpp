@@ -1,0 +1,61 @@
+#include "frontend/headless/app_run.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "app/ui/framework/ui_page.h"
+#include "app/ui/framework/ui_page_controller.h"
+#include "platform/adsdk/simulation.h"
+
+namespace frontend {
+
+ScriptHooks AppScriptHooks(const AppRun& run) {
+    ScriptHooks hooks;
+    hooks.startApp = [&run](engine::Engine& engine) {
+        if (run.beforeStart) run.beforeStart();
+        scene::BuildScene(engine, run.pack, run.sceneOptions);
+    };
+    hooks.activePage = [](engine::Engine&) -> std::optional<std::string> {
+        auto* page = Maroway::UI::UIPageController::ActiveNow();
+        if (!page) return std::nullopt;
+        return page->Object().Name();
+    };
+    hooks.setAdsProfile = [](const std::string& network, const std::string& profile) -> std::string {
+        auto net = network == "primary" ? adsdk::Network::Primary : adsdk::Network::Secondary;
+        if (!adsdk::SetProfile(net, profile))
+            return "unknown ads profile '" + profile + "' (one of: " + adsdk::ProfileNames() + ")";
+        return {};
+    };
+    hooks.adAction = [](const std::string& action) -> std::string {
+        if (action == "close") return adsdk::CloseShowingAd() ? "" : "no ad is showing";
+        if (action == "watch") return adsdk::WatchRewarded() ? "" : "no rewarded ad is showing";
+        if (action == "skip") return adsdk::SkipRewarded() ? "" : "no rewarded ad is showing";
+        return "unknown action '" + action + "'";
+    };
+    hooks.showingAd = [] { return adsdk::ShowingAdKind(); };
+    hooks.bannerShown = [] { return adsdk::IsBannerShown(); };
+    return hooks;
+}
+
+int RunHeadless(const AppRun& run, std::ostream& out, std::ostream& err) {
+    if (!run.script) {
+        err << "maroway: --headless needs --script FILE\n";
+        return 2;
+    }
+    std::ifstream in(*run.script, std::ios::binary);
+    std::stringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
+        err << run.script->string() << ": cannot read the script\n";
+        return 2;
+    }
+    ScriptRunOptions options;
+    options.engine = run.engine;
+    options.engine.simulated = true;
+    options.scriptName = run.script->string();
+    options.adsProfiles = run.adsProfiles;
+    ScriptRunner runner(std::move(options), AppScriptHooks(run), out, err);
+    return runner.Run(text.str());
+}
+
+}  // namespace frontend
