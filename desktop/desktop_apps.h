@@ -1,0 +1,31 @@
+// The desktop around us: where the game keeps its data, which apps are installed (by desktop
+// entry id in the XDG applications folders), and starting programs without a shell.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+class DesktopApps {
+public:
+    // The Linux community launcher's com.mojang folder: under the XDG data home, else its Flatpak
+    // location. The first that exists; the XDG one when neither does.
+    static std::filesystem::path DefaultGamesDir();
+
+    // The desktop entry file of `id` ("org.example.App" or "org.example.App.desktop"), searched
+    // in $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS. Ids with path separators or
+    // other characters outside the desktop entry id alphabet find nothing.
+    static std::optional<std::filesystem::path> FindDesktopEntry(const std::string& id);
+
+    // Starts argv[0] (searched in PATH) with the arguments as given: no shell, nothing is
+    // interpreted. Returns an error text, empty on success. Children are reaped on later calls.
+    static std::string Spawn(const std::vector<std::string>& argv);
+    static std::optional<std::filesystem::path> FindProgram(const std::string& name);
+
+    static bool HasDisplay();
+};
+
+}  // namespace desktop

@@ -1,0 +1,21 @@
+// Settings of the desktop's native side.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "desktop/zip_reader.h"
+
+namespace desktop {
+
+struct DesktopSettings {
+    // Headless runs record what would be handed to the desktop instead of launching anything.
+    bool headless = false;
+    // The game's com.mojang folder; empty: the community launcher's folder (DesktopApps::DefaultGamesDir).
+    std::filesystem::path gamesDir;
+    std::string contentOpenerClassName = "com.maroway.ContentOpener";
+    ZipLimits limits;
+    unsigned importThreads = 0;  // 0: up to 4, from the hardware
+};
+
+}  // namespace desktop

@@ -1,0 +1,184 @@
+#include "desktop/native_classes.h"
+
+#include <memory>
+#include <mutex>
+
+#include "desktop/desktop_apps.h"
+#include "desktop/import_worker.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "platform/native/bridge.h"
+
+namespace desktop {
+
+namespace fs = std::filesystem;
+using native::Args;
+using native::Bridge;
+using native::NativeError;
+using native::Value;
+
+namespace {
+
+struct State {
+    DesktopSettings settings;
+    std::mutex mutex;  // guards callback and worker: reports read the callback on the worker
+    std::shared_ptr<native::Proxy> callback;
+    std::unique_ptr<ImportWorker> worker;
+    bool registered = false;
+};
+
+State& Shared() {
+    static State state;
+    return state;
+}
+
+// Stops the worker outside the lock: its last report takes the lock to find the callback.
+void StopWorker(bool forgetCallback) {
+    std::unique_ptr<ImportWorker> worker;
+    {
+        std::lock_guard lock(Shared().mutex);
+        worker = std::move(Shared().worker);
+    }
+    if (worker) worker->Stop();
+    if (forgetCallback) {
+        std::lock_guard lock(Shared().mutex);
+        Shared().callback.reset();
+    }
+}
+
+// Joins the worker at process exit for a registration that outlived every engine.
+struct ExitGuard {
+    ~ExitGuard() { StopWorker(true); }
+} exitGuard;
+
+fs::path GamesDir() {
+    const auto& configured = Shared().settings.gamesDir;
+    return configured.empty() ? DesktopApps::DefaultGamesDir() : configured;
+}
+
+void Observe(const std::string& kind, const std::string& detail) {
+    if (auto* engine = engine::Engine::CurrentOrNull()) engine->Observe(kind, detail);
+}
+
+void Report(const ImportResult& result, const std::string& archive) {
+    std::shared_ptr<native::Proxy> callback;
+    {
+        std::lock_guard lock(Shared().mutex);
+        callback = Shared().callback;
+    }
+    if (result.ok) {
+        for (const auto& pack : result.packs) engine::LogInfo("Import: " + DescribeInstalled(pack));
+    }
+    if (!callback) {
+        engine::LogWarning("Import of " + archive + " finished with no callback registered: " +
+                           (result.ok ? std::string("success") : result.error));
+        return;
+    }
+    if (result.ok) {
+        callback->Invoke("onSuccess", {});
+    } else {
+        callback->Invoke("onError", {Value(result.error)});
+    }
+}
+
+Value ApplyMod(const Args& args) {
+    const std::string path = Bridge::StringArg(args, 0, "ApplyMod");
+    const std::string saveName = Bridge::StringArg(args, 1, "ApplyMod");
+    Bridge::StringArg(args, 2, "ApplyMod");  // the content-provider authority: files are local here
+    std::lock_guard lock(Shared().mutex);
+    if (!Shared().worker) {
+        ImportOptions options;
+        options.gamesDir = GamesDir();
+        options.limits = Shared().settings.limits;
+        options.threads = Shared().settings.importThreads;
+        Shared().worker = std::make_unique<ImportWorker>(std::move(options));
+        if (engine::Engine::CurrentOrNull()) engine::Engine::OnReset([] { StopWorker(true); });
+    }
+    Shared().worker->Submit(path, saveName, [path](const ImportResult& result) { Report(result, path); });
+    return {};
+}
+
+void OpenApp(const std::string& id) {
+    const auto entry = DesktopApps::FindDesktopEntry(id);
+    if (!entry) throw NativeError("OpenAppByName: no installed app \"" + id + "\"");
+    if (Shared().settings.headless) {
+        Observe("open-app", id);
+        return;
+    }
+    const std::string file = entry->filename().string();
+    std::string error = DesktopApps::FindProgram("gtk-launch")
+                            ? DesktopApps::Spawn({"gtk-launch", file})
+                            : DesktopApps::Spawn({"gio", "launch", entry->string()});
+    if (!error.empty()) throw NativeError("OpenAppByName: " + error);
+    Observe("open-app", id);
+}
+
+Value OpenContent(const Args& args) {
+    Bridge::ObjectArg(args, 0, "OpenContent");
+    const std::string& path = Bridge::StringArg(args, 1, "OpenContent");
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) throw NativeError("OpenContent: no file \"" + path + "\"");
+    Observe("open-content", path);
+    if (Shared().settings.headless) return {};
+    if (!DesktopApps::HasDisplay()) {
+        engine::LogWarning("OpenContent: no display to hand the file to: " + path);
+        return {};
+    }
+    // Absolute, so the path can never read as an option of xdg-open.
+    if (const std::string error = DesktopApps::Spawn({"xdg-open", fs::absolute(path).string()}); !error.empty()) {
+        throw NativeError("OpenContent: " + error);
+    }
+    return {};
+}
+
+}  // namespace
+
+void RegisterNativeClasses(const DesktopSettings& settings) {
+    UnregisterNativeClasses();
+    Shared().settings = settings;
+
+    native::ClassDefinition plugin;
+    plugin.constructor = [](const Args&) { return std::make_shared<native::Object>(kPluginClassName); };
+    plugin.staticMethods["Init"] = [](const Args& args) -> Value {
+        Bridge::ObjectArg(args, 0, "Init");
+        return {};
+    };
+    plugin.staticMethods["SetCallbacks"] = [](const Args& args) -> Value {
+        auto proxy = Bridge::ProxyArg(args, 0, "SetCallbacks");
+        if (proxy && proxy->InterfaceName() != kPluginCallbackInterface) {
+            throw NativeError("SetCallbacks: the callback implements " + proxy->InterfaceName() +
+                              ", not " + kPluginCallbackInterface);
+        }
+        std::lock_guard lock(Shared().mutex);
+        Shared().callback = std::move(proxy);
+        return {};
+    };
+    plugin.staticMethods["ApplyMod"] = ApplyMod;
+    plugin.staticMethods["IsMcpeInstalled"] = [](const Args&) -> Value {
+        std::error_code ec;
+        return fs::is_directory(GamesDir(), ec);
+    };
+    plugin.staticMethods["IsAppInstalled"] = [](const Args& args) -> Value {
+        return DesktopApps::FindDesktopEntry(Bridge::StringArg(args, 0, "IsAppInstalled")).has_value();
+    };
+    plugin.staticMethods["OpenAppByName"] = [](const Args& args) -> Value {
+        OpenApp(Bridge::StringArg(args, 0, "OpenAppByName"));
+        return {};
+    };
+    Bridge::RegisterClass(kPluginClassName, std::move(plugin));
+
+    native::ClassDefinition opener;
+    opener.staticMethods["OpenContent"] = OpenContent;
+    Bridge::RegisterClass(settings.contentOpenerClassName, std::move(opener));
+    Shared().registered = true;
+}
+
+void UnregisterNativeClasses() {
+    StopWorker(true);
+    if (!Shared().registered) return;
+    Bridge::UnregisterClass(kPluginClassName);
+    Bridge::UnregisterClass(Shared().settings.contentOpenerClassName);
+    Shared().registered = false;
+}
+
+}  // namespace desktop

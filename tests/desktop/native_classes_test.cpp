@@ -1,0 +1,186 @@
+// The installer plugin and content opener classes as the app reaches them: by name, through the
+// native bridge, with reports arriving from the import worker thread.
+#include "desktop/native_classes.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "engine/engine.h"
+#include "platform/native/bridge.h"
+#include "tests/desktop/archive_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace desktop_test;
+using native::Bridge;
+using native::Value;
+
+struct Call {
+    std::string method;
+    std::string message;
+    std::thread::id thread;
+};
+
+class RecordingCallback : public native::Proxy {
+public:
+    RecordingCallback() : Proxy(desktop::kPluginCallbackInterface) {}
+    void Invoke(const std::string& method, const native::Args& args) override {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({method, args.empty() ? "" : std::get<std::string>(args[0]), std::this_thread::get_id()});
+        changed_.notify_all();
+    }
+    // Waits (bounded) until `count` reports have arrived.
+    std::vector<Call> WaitFor(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return calls_.size() >= count; });
+        return calls_;
+    }
+    std::vector<Call> Calls() {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Call> calls_;
+};
+
+class NativeClassesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        games = tmp.Path() / "com.mojang";
+        fs::create_directories(games);
+        settings.gamesDir = games;
+        settings.headless = true;
+        desktop::RegisterNativeClasses(settings);
+        good = tmp.Path() / "good.mcpack";
+        WriteZip(good, {{"manifest.json", Manifest("Good", "11111111-2222-3333-4444-555555555555", "[1,0,0]")}});
+    }
+    void TearDown() override { desktop::UnregisterNativeClasses(); }
+
+    std::shared_ptr<RecordingCallback> SetCallbacks() {
+        auto callback = std::make_shared<RecordingCallback>();
+        Bridge::CallStatic(desktop::kPluginClassName, "SetCallbacks", {std::shared_ptr<native::Proxy>(callback)});
+        return callback;
+    }
+    void ApplyMod(const fs::path& path, const std::string& saveName) {
+        Bridge::CallStatic(desktop::kPluginClassName, "ApplyMod", {path.string(), saveName, std::string("app.id.provider")});
+    }
+
+    TempDir tmp;
+    fs::path games;
+    fs::path good;
+    desktop::DesktopSettings settings;
+};
+
+TEST_F(NativeClassesTest, ApplyModImportsOnAWorkerAndReportsSuccessFromIt) {
+    Bridge::New(desktop::kPluginClassName);
+    Bridge::CallStatic(desktop::kPluginClassName, "Init", {Bridge::CurrentActivity()});
+    auto callback = SetCallbacks();
+    ApplyMod(good, "Saved Mod");
+    const auto calls = callback->WaitFor(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, "onSuccess");
+    EXPECT_NE(calls[0].thread, std::this_thread::get_id());
+    EXPECT_TRUE(fs::exists(games / "resource_packs/Saved Mod/manifest.json"));
+}
+
+TEST_F(NativeClassesTest, ABrokenAddonIsReportedWithAMessageTheUserCanActOn) {
+    auto callback = SetCallbacks();
+    WriteFile(tmp.Path() / "broken.mcpack", "not a zip");
+    ApplyMod(tmp.Path() / "broken.mcpack", "");
+    const auto calls = callback->WaitFor(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, "onError");
+    EXPECT_NE(calls[0].message.find("broken.mcpack"), std::string::npos) << calls[0].message;
+}
+
+TEST_F(NativeClassesTest, ReportsGoToTheCallbackRegisteredLast) {
+    auto first = SetCallbacks();
+    auto second = SetCallbacks();
+    ApplyMod(good, "");
+    EXPECT_EQ(second->WaitFor(1).size(), 1u);
+    EXPECT_TRUE(first->Calls().empty());
+}
+
+TEST_F(NativeClassesTest, ShutdownJoinsTheWorkerAndEveryImportIsReportedOnce) {
+    auto callback = SetCallbacks();
+    for (int i = 0; i < 5; ++i) ApplyMod(good, "Mod " + std::to_string(i));
+    desktop::UnregisterNativeClasses();
+    const auto calls = callback->Calls();  // no waiting: the worker has been joined
+    ASSERT_EQ(calls.size(), 5u);
+    for (const auto& call : calls) {
+        if (call.method == "onError") {
+            EXPECT_NE(call.message.find("closed"), std::string::npos) << call.message;
+        }
+    }
+    for (const auto& e : fs::recursive_directory_iterator(games)) {
+        EXPECT_FALSE(e.path().filename().string().starts_with(".maroway")) << e.path();
+    }
+}
+
+TEST_F(NativeClassesTest, EngineShutdownStopsTheWorkerItStarted) {
+    std::shared_ptr<RecordingCallback> callback;
+    {
+        engine::EngineOptions options;
+        options.paths.persistentDataFolder = tmp.Path() / "data";
+        engine::Engine eng(options);
+        callback = SetCallbacks();
+        ApplyMod(good, "");
+    }
+    EXPECT_EQ(callback->Calls().size(), 1u);
+}
+
+TEST_F(NativeClassesTest, McpeIsInstalledWhenTheGamesFolderExists) {
+    EXPECT_TRUE(std::get<bool>(Bridge::CallStatic(desktop::kPluginClassName, "IsMcpeInstalled")));
+    settings.gamesDir = tmp.Path() / "missing";
+    desktop::RegisterNativeClasses(settings);
+    EXPECT_FALSE(std::get<bool>(Bridge::CallStatic(desktop::kPluginClassName, "IsMcpeInstalled")));
+}
+
+TEST_F(NativeClassesTest, AppsAreFoundByDesktopEntryIdAndOpenedHeadlessAsARecord) {
+    const std::string oldHome = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
+    setenv("XDG_DATA_HOME", (tmp.Path() / "share").c_str(), 1);
+    WriteFile(tmp.Path() / "share/applications/org.example.Game.desktop", "[Desktop Entry]\nName=Game\n");
+    WriteFile(tmp.Path() / "secret.desktop", "[Desktop Entry]\n");
+    auto installed = [](const std::string& id) {
+        return std::get<bool>(Bridge::CallStatic(desktop::kPluginClassName, "IsAppInstalled", {id}));
+    };
+    EXPECT_TRUE(installed("org.example.Game"));
+    EXPECT_TRUE(installed("org.example.Game.desktop"));
+    EXPECT_FALSE(installed("org.example.Missing"));
+    EXPECT_FALSE(installed("../../secret"));
+
+    engine::EngineOptions options;
+    options.paths.persistentDataFolder = tmp.Path() / "data";
+    engine::Engine eng(options);
+    std::vector<engine::Observation> seen;
+    eng.AddObserver([&](const engine::Observation& o) { seen.push_back(o); });
+    Bridge::CallStatic(desktop::kPluginClassName, "OpenAppByName", {std::string("org.example.Game")});
+    EXPECT_THROW(Bridge::CallStatic(desktop::kPluginClassName, "OpenAppByName", {std::string("org.example.Missing")}),
+                 native::NativeError);
+    WriteFile(tmp.Path() / "mod.mcpack", "x");
+    Bridge::CallStatic(settings.contentOpenerClassName, "OpenContent",
+                       {Bridge::CurrentActivity(), (tmp.Path() / "mod.mcpack").string()});
+    bool openedApp = false, openedContent = false;
+    for (const auto& o : seen) {
+        openedApp |= o.kind == "open-app" && o.detail == "org.example.Game";
+        openedContent |= o.kind == "open-content" && o.detail == (tmp.Path() / "mod.mcpack").string();
+    }
+    EXPECT_TRUE(openedApp);
+    EXPECT_TRUE(openedContent);
+    if (oldHome.empty()) {
+        unsetenv("XDG_DATA_HOME");
+    } else {
+        setenv("XDG_DATA_HOME", oldHome.c_str(), 1);
+    }
+}
+
+}  // namespace
