@@ -65,5 +65,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("seconds=%.4f rss_growth_kib=%ld\n", seconds, peak - before);
+    std::fflush(stdout);
     return 0;
 }

@@ -69,7 +69,8 @@ public:
     const Time& GetTime() const { return time_; }
     Input& GetInput() { return input_; }
     ScreenInfo& Screen() { return options_.screen; }
-    PreferenceStore& Prefs() { return *prefs_; }
+    PreferenceStore& Prefs() { return *prefs_; }  // "prefs.json" in the persistent data folder
+    const EngineOptions& Options() const { return options_; }
     Log& GetLog() { return log_; }
     const Paths& GetPaths() const { return options_.paths; }
     CrossThreadQueue& MainThreadQueue() { return queue_; }

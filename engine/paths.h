@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -11,6 +12,10 @@ struct Paths {
     std::filesystem::path assetsFolder;          // the pack
     std::string applicationIdentifier;           // from the pack
 };
+
+// $XDG_DATA_HOME (else ~/.local/share) joined with the application identifier. Empty when the
+// identifier is not one plain file name or no home folder is known.
+std::filesystem::path DefaultPersistentDataFolder(const std::string& applicationIdentifier);
 
 // Writes data to path atomically and durably: a temporary file beside it, flushed, renamed over,
 // then the folder flushed. Returns an error text, empty on success; nothing half-written remains.

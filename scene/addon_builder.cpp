@@ -51,7 +51,7 @@ std::string BuildOne(const fs::path& source, const fs::path& target) {
         if (fs::is_directory(full, ec)) {
             index = zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
         } else {
-            zip_source_t* src = zip_source_file(archive, full.c_str(), 0, ZIP_LENGTH_TO_END);
+            zip_source_t* src = zip_source_file(archive, full.c_str(), 0, -1);
             if (!src) {
                 std::string text = ZipError(archive);
                 zip_discard(archive);

@@ -1,0 +1,297 @@
+// The install road on a real scene: the window manager's operations, the mod list, the description
+// pages with their native ads, the watch-ad popup, the install pages and their ways back.
+#include <string>
+
+#include "app/ads/native_ads_manager.h"
+#include "app/ui/screens/app_description/app_description_screen_controller.h"
+#include "app/ui/screens/install/install_screen_result_controller.h"
+#include "app/ui/screens/watch_ad/watch_ad_screen_controller.h"
+#include "tests/app/ui/screens/install_road_fixture.h"
+
+namespace install_road_test {
+namespace {
+
+using engine::LogLevel;
+using Maroway::UI::SavingScreenResult::SaveStatus;
+
+// ---- window manager -----------------------------------------------------------------------------
+
+TEST_F(InstallRoadTest, DescriptionIdPastTheLastPageLogsOnceAndOpensNothing) {
+    windows->ShowModSelectionScreen();
+    Run(0.5);
+    windows->ShowAppDescriptionScreen(kMods);
+    Frames(2);
+    EXPECT_EQ(LogCount("Unknown description screen ID -> " + std::to_string(kMods)), 1);
+    EXPECT_EQ(ActivePage(), "ModSelection");
+    for (int i = 0; i < kMods; ++i) EXPECT_FALSE(Visible("AppDescription" + std::to_string(i)));
+}
+
+TEST_F(InstallRoadTest, MessagePopupLiesOverThePageWithoutEnteringThePageStack) {
+    OpenDescription(1);
+    windows->ShowUniversalMessage("msg_not_installed");
+    Frames(1);
+    EXPECT_TRUE(Visible("UniversalMessage"));
+    EXPECT_EQ(Text("UniversalMessage/messageText"), "Minecraft is not installed");
+    EXPECT_EQ(ActivePage(), "AppDescription1");
+    Click("UniversalMessage/yesButton");
+    EXPECT_FALSE(Visible("UniversalMessage"));
+    EXPECT_TRUE(Visible("AppDescription1"));
+    EXPECT_EQ(ActivePage(), "AppDescription1");
+}
+
+TEST_F(InstallRoadTest, MessageInTheSelectedLocale) {
+    auto& l = l10n::Localization::Instance();
+    l.SetSelectedLocale(l.GetLocale("pt"));
+    windows->ShowUniversalMessage("msg_not_installed");
+    EXPECT_EQ(Text("UniversalMessage/messageText"), "Minecraft não está instalado");
+}
+
+TEST_F(InstallRoadTest, WatchAdPopupKeepsOnlyTheLastPairOfCallbacks) {
+    int first = 0, second = 0;
+    windows->ShowWatchAdPopup([&] { ++first; }, [&] { ++first; });
+    windows->ShowWatchAdPopup([&] { ++second; }, [&] { ++second; });
+    Frames(1);
+    EXPECT_EQ(ActivePage(), "MainMenu");  // not a page of the stack
+    Click("WatchAdPopup/yesButton");
+    Frames(3);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 2);  // closed at once, shown when the rewarded step failed
+}
+
+// The saving popup's two endings: the result page opens in both, with the success mark only on
+// success, and a failure's reason in the log.
+struct SavingEnd {
+    const char* name;
+    SaveStatus status;
+    const char* reason;
+    const char* text;
+    bool successMark;
+};
+
+class SavingPopupEnds : public InstallRoadTest, public ::testing::WithParamInterface<SavingEnd> {};
+
+TEST_P(SavingPopupEnds, CloseThePopupAndOpenTheResultPage) {
+    const SavingEnd& c = GetParam();
+    OpenInstallPage(0);
+    windows->ShowSavingPopup();
+    Run(0.5);
+    EXPECT_EQ(ActivePage(), "SavingPopup");
+    EXPECT_TRUE(Visible("InstallScreen"));  // stays visible beneath
+    windows->HideSavingPopup(c.status, c.reason);
+    Run(0.5);
+    EXPECT_FALSE(Visible("SavingPopup"));
+    EXPECT_EQ(ActivePage(), "InstallResultScreen");
+    EXPECT_EQ(Text("InstallResultScreen/resultText"), c.text);
+    EXPECT_EQ(Visible("InstallResultScreen/successMark"), c.successMark);
+    EXPECT_EQ(LogHas(LogLevel::Error, std::string("Install failed -> ") + c.reason), c.status == SaveStatus::Unsuccessful);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SavingPopupEnds,
+                         ::testing::Values(SavingEnd{"success", SaveStatus::Successful, "", "Installed", true},
+                                           SavingEnd{"error", SaveStatus::Unsuccessful, "the pack is damaged",
+                                                     "Not installed", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InstallRoadTest, HideSavingPopupWithoutOutcomeIsASuccess) {
+    OpenInstallPage(0);
+    windows->ShowSavingPopup();
+    windows->HideSavingPopup();
+    Run(0.5);
+    EXPECT_EQ(ActivePage(), "InstallResultScreen");
+    EXPECT_EQ(Text("InstallResultScreen/resultText"), "Installed");
+}
+
+// ---- mod list and description pages --------------------------------------------------------------
+
+TEST_F(InstallRoadTest, EachListEntryOpensItsDescriptionPageWithAClick) {
+    for (int id = 0; id < kMods; ++id) {
+        windows->ShowModSelectionScreen();
+        Run(0.5);
+        const int before = clicks;
+        Click("ModSelection/ModItem" + std::to_string(id));
+        Run(0.5);
+        EXPECT_EQ(clicks, before + 1);
+        EXPECT_EQ(ActivePage(), "AppDescription" + std::to_string(id));
+        EXPECT_FALSE(Visible("ModSelection"));
+    }
+}
+
+TEST_F(InstallRoadTest, DescriptionPageOpensScrolledToTheTop) {
+    OpenDescription(2);
+    auto* scroll = Find("AppDescription2/contentScroll").GetComponent<engine::ScrollView>();
+    scroll->SetNormalizedPosition({0, 0});
+    windows->ShowModSelectionScreen();
+    Run(0.5);
+    Click("ModSelection/ModItem2");
+    EXPECT_FLOAT_EQ(scroll->NormalizedPosition().y, 1);
+}
+
+TEST_F(InstallRoadTest, ClosingADescriptionPageReturnsToTheListAfterTheGoBackDelay) {
+    OpenDescription(0);
+    Click("AppDescription0/closeButton");  // no interstitial in the first seconds: at once
+    Frames(2);
+    EXPECT_EQ(ActivePage(), "AppDescription0");
+    Run(0.2);
+    EXPECT_EQ(ActivePage(), "ModSelection");
+    Click("ModSelection/closeButton");
+    Frames(3);
+    EXPECT_EQ(ActivePage(), "MainMenu");
+}
+
+TEST_F(InstallRoadTest, BackKeyLeavesTheListAndDescriptionPages) {
+    OpenDescription(1);
+    engine->GetInput().QueueBackKey();
+    Frames(2);
+    EXPECT_EQ(ActivePage(), "ModSelection");
+    engine->GetInput().QueueBackKey();
+    Frames(2);
+    EXPECT_EQ(ActivePage(), "MainMenu");
+}
+
+// ---- watch-ad popup and native ads ------------------------------------------------------------
+
+std::vector<engine::BoxCollider*> Colliders(engine::SceneObject& page) {
+    return page.GetComponentsInChildren<engine::BoxCollider>(true);
+}
+
+TEST_F(InstallRoadTest, NativeAdTouchAreasAreOffWhileTheWatchAdPopupIsUp) {
+    OpenDescription(0);
+    auto& page = Find("AppDescription0");
+    auto* controller = page.GetComponent<Maroway::UI::AppDescriptionScreen::AppDescriptionScreenController>();
+    ASSERT_EQ(controller->NativeAds().size(), 2u);
+    for (auto& ad : controller->NativeAds()) EXPECT_FALSE(ad->OverlappableItems().empty());
+    Click("AppDescription0/installButton");
+    EXPECT_TRUE(Visible("WatchAdPopup"));
+    Frames(3);
+    for (auto* c : Colliders(page)) EXPECT_FALSE(c->Enabled()) << c->Object().Name();
+    Click("WatchAdPopup/noButton");
+    EXPECT_FALSE(Visible("WatchAdPopup"));
+    EXPECT_EQ(ActivePage(), "AppDescription0");  // no: the road ends here
+    Frames(2);
+    // On again, except where the header or the install bar lies over the panel.
+    int on = 0;
+    for (auto* c : Colliders(page)) on += c->Enabled();
+    EXPECT_GT(on, 0);
+}
+
+TEST_F(InstallRoadTest, WatchAdYesWithNoAdAnywhereStillOpensTheInstallPage) {
+    OpenDescription(2);
+    Click("AppDescription2/installButton");
+    Click("WatchAdPopup/yesButton");
+    EXPECT_FALSE(Visible("WatchAdPopup"));
+    Run(0.5);
+    EXPECT_EQ(ActivePage(), "InstallScreen");
+    EXPECT_EQ(Text("InstallScreen/versionsText"), "1.18 and later");  // versions_3 for mod id 2
+}
+
+class WatchAdWithRewarded : public InstallRoadTest {
+protected:
+    void SetUp() override {
+        primaryProfile = "fill";
+        InstallRoadTest::SetUp();
+    }
+};
+
+TEST_F(WatchAdWithRewarded, InstallPageOpensOnlyOnceTheRewardedAdHasEnded) {
+    Run(3);  // the rewarded ad has loaded
+    OpenDescription(1);
+    Click("AppDescription1/installButton");
+    Click("WatchAdPopup/yesButton");
+    Run(0.5);
+    ASSERT_EQ(adsdk::ShowingAdKind(), "rewarded");
+    EXPECT_EQ(ActivePage(), "AppDescription1");
+    ASSERT_TRUE(adsdk::WatchRewarded());
+    Run(0.5);
+    EXPECT_EQ(ActivePage(), "InstallScreen");
+    EXPECT_EQ(Text("InstallScreen/versionsText"), "1.19 and later");
+}
+
+// ---- install page -----------------------------------------------------------------------------
+
+TEST_F(InstallRoadTest, AutomaticInstallWithTheGameHandsTheCopyToTheSystem) {
+    OpenInstallPage(1);
+    Click("InstallScreen/installModButton");
+    EXPECT_EQ(ActivePage(), "InstallResultScreen");
+    EXPECT_TRUE(AddonCopied(1));
+    EXPECT_EQ(native->Count("OpenContent"), 1);
+    EXPECT_EQ(Text("InstallResultScreen/resultText"), "Opened in the game");
+    EXPECT_FALSE(Visible("UniversalMessage"));
+}
+
+TEST_F(InstallRoadTest, AutomaticInstallWithoutTheGameShowsTheMessageAndCopiesNothing) {
+    native->mcpeInstalled = false;
+    OpenInstallPage(1);
+    Click("InstallScreen/installModButton");
+    EXPECT_TRUE(Visible("UniversalMessage"));
+    EXPECT_EQ(Text("UniversalMessage/messageText"), "Minecraft is not installed");
+    EXPECT_EQ(ActivePage(), "InstallScreen");
+    EXPECT_FALSE(AddonCopied(1));
+    EXPECT_EQ(native->Count("OpenContent"), 0);
+}
+
+TEST_F(InstallRoadTest, AutomaticInstallWhoseCopyFailsShowsAnErrorInsteadOfTheResultPage) {
+    fs::remove(root / "assets" / "addons" / FileName(2));
+    OpenInstallPage(2);
+    Click("InstallScreen/installModButton");
+    EXPECT_TRUE(Visible("UniversalMessage"));
+    EXPECT_EQ(Text("UniversalMessage/messageText"), "The add-on could not be installed");
+    EXPECT_FALSE(Visible("InstallResultScreen"));
+    EXPECT_EQ(ActivePage(), "InstallScreen");
+    EXPECT_TRUE(Visible("InstallScreen"));
+    EXPECT_EQ(native->Count("OpenContent"), 0);
+}
+
+TEST_F(InstallRoadTest, ManualInstallRunsUnderTheSavingPopupAndEndsOnTheResultPage) {
+    OpenInstallPage(0);
+    Click("InstallScreen/installModManuallyButton");
+    EXPECT_EQ(ActivePage(), "SavingPopup");
+    EXPECT_TRUE(Visible("InstallScreen"));
+    Frames(3);  // under 0.1 s
+    EXPECT_EQ(native->Count("ApplyMod"), 0);
+    Run(0.2);
+    ASSERT_EQ(native->Count("ApplyMod"), 1);
+    EXPECT_NE(native->calls.back().find("Save0"), std::string::npos) << native->calls.back();
+    EXPECT_TRUE(AddonCopied(0));
+    EXPECT_TRUE(Visible("SavingPopup"));  // until the plugin reports
+    native->ReportSuccess();
+    Frames(3);
+    EXPECT_FALSE(Visible("SavingPopup"));
+    EXPECT_EQ(ActivePage(), "InstallResultScreen");
+    EXPECT_EQ(Text("InstallResultScreen/resultText"), "Installed");
+}
+
+TEST_F(InstallRoadTest, ManualInstallReportedAsFailedDoesNotLookLikeSuccess) {
+    OpenInstallPage(0);
+    Click("InstallScreen/installModManuallyButton");
+    Run(0.2);
+    native->ReportError("no room left on the device");
+    Frames(3);
+    EXPECT_FALSE(Visible("SavingPopup"));
+    EXPECT_EQ(ActivePage(), "InstallResultScreen");
+    EXPECT_EQ(Text("InstallResultScreen/resultText"), "Not installed");
+    EXPECT_FALSE(Visible("InstallResultScreen/successMark"));
+    EXPECT_TRUE(LogHas(LogLevel::Error, "no room left on the device"));
+}
+
+TEST_F(InstallRoadTest, BackToModsSwitchesBothInstallPagesOffWithoutAClick) {
+    OpenInstallPage(1);
+    Click("InstallScreen/installModButton");
+    const int before = clicks;
+    Click("InstallResultScreen/backToModsButton");
+    Frames(3);
+    EXPECT_EQ(clicks, before);
+    EXPECT_FALSE(Visible("InstallScreen"));
+    EXPECT_FALSE(Visible("InstallResultScreen"));
+    EXPECT_EQ(ActivePage(), "ModSelection");
+}
+
+TEST_F(InstallRoadTest, InstallPageBackReturnsToTheDescriptionPage) {
+    OpenInstallPage(2);
+    Click("InstallScreen/backButton");
+    Run(0.3);
+    EXPECT_EQ(ActivePage(), "AppDescription2");
+    EXPECT_FALSE(Visible("InstallScreen"));
+}
+
+}  // namespace
+}  // namespace install_road_test

@@ -1,0 +1,112 @@
+// The script reader: every command of the table, and errors that name their line.
+#include <gtest/gtest.h>
+
+#include "frontend/headless/script.h"
+
+namespace frontend {
+namespace {
+
+struct Good {
+    const char* line;
+    CommandKind kind;
+    std::vector<std::string> args;
+};
+
+class ScriptReaderGood : public testing::TestWithParam<Good> {};
+
+TEST_P(ScriptReaderGood, ReadsTheCommandAndItsArguments) {
+    const Good& g = GetParam();
+    auto result = ParseScript(g.line);
+    ASSERT_TRUE(std::holds_alternative<std::vector<ScriptCommand>>(result))
+        << g.line << ": " << std::get<ScriptError>(result).message;
+    auto& commands = std::get<std::vector<ScriptCommand>>(result);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].kind, g.kind);
+    EXPECT_EQ(commands[0].args, g.args);
+    EXPECT_EQ(commands[0].line, 1);
+}
+
+using K = CommandKind;
+INSTANTIATE_TEST_SUITE_P(
+    EveryCommand, ScriptReaderGood,
+    testing::Values(
+        Good{"wait 1.5", K::Wait, {"1.5"}}, Good{"frames 10", K::Frames, {"10"}},
+        Good{"click MainMenu/toModsButton", K::Click, {"MainMenu/toModsButton"}},
+        Good{"toggle ConsentScreen/admobToggle off", K::Toggle, {"ConsentScreen/admobToggle", "off"}},
+        Good{"back", K::Back, {}}, Good{"scroll ModSelection/scroll 0 0.5", K::Scroll, {"ModSelection/scroll", "0", "0.5"}},
+        Good{"expect visible MainMenu", K::ExpectVisible, {"MainMenu"}},
+        Good{"expect hidden LoadingScreen", K::ExpectHidden, {"LoadingScreen"}},
+        Good{R"(expect text MainMenu/title "Hello, \"you\" \\ there")", K::ExpectText,
+             {"MainMenu/title", R"(Hello, "you" \ there)"}},
+        Good{R"(expect log "Page -> ")", K::ExpectLog, {"Page -> "}},
+        Good{R"(expect nolog "error:")", K::ExpectNoLog, {"error:"}}, Good{"mark", K::Mark, {}},
+        Good{R"(expect pref locale "pt")", K::ExpectPref, {"locale", "pt"}},
+        Good{"expect pref sound 1", K::ExpectPref, {"sound", "1"}},
+        Good{"expect nopref IsAdmobNpa", K::ExpectNoPref, {"IsAdmobNpa"}},
+        Good{"expect file addons/CrystalCaves.mcpack", K::ExpectFile, {"addons/CrystalCaves.mcpack"}},
+        Good{"expect nofile prefs.json", K::ExpectNoFile, {"prefs.json"}}, Good{"restart", K::Restart, {}},
+        Good{"expect active MainMenu", K::ExpectActive, {"MainMenu"}}, Good{"expect sound 2", K::ExpectSound, {"2"}},
+        Good{"ads primary nofill", K::Ads, {"primary", "nofill"}}, Good{"ad watch", K::Ad, {"watch"}},
+        Good{"expect ad none", K::ExpectAd, {"none"}}, Good{"expect banner shown", K::ExpectBanner, {"shown"}},
+        Good{"screenshot shots/main.png", K::Screenshot, {"shots/main.png"}},
+        Good{"  click   A/B   # a comment", K::Click, {"A/B"}},
+        Good{R"(expect log "# not a comment")", K::ExpectLog, {"# not a comment"}},
+        Good{"expect text A \"\"", K::ExpectText, {"A", ""}}));
+
+TEST(ScriptReader, SkipsCommentsAndBlankLinesAndCountsLines) {
+    auto result = ParseScript("# start\n\n   \nwait 1\r\n# again\nclick A\n");
+    auto& commands = std::get<std::vector<ScriptCommand>>(result);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].line, 4);
+    EXPECT_EQ(commands[0].numbers, std::vector<double>{1.0});
+    EXPECT_EQ(commands[1].line, 6);
+    EXPECT_EQ(commands[1].source, "click A");
+}
+
+TEST(ScriptReader, EveryTableEntryHasHelp) {
+    for (const auto& spec : Commands()) EXPECT_FALSE(spec.help.empty()) << spec.words;
+}
+
+struct Bad {
+    const char* text;
+    int line;
+    const char* says;
+};
+
+class ScriptReaderBad : public testing::TestWithParam<Bad> {};
+
+TEST_P(ScriptReaderBad, StopsAtTheFirstErrorWithItsLine) {
+    const Bad& b = GetParam();
+    auto result = ParseScript(b.text);
+    ASSERT_TRUE(std::holds_alternative<ScriptError>(result)) << b.text;
+    auto& error = std::get<ScriptError>(result);
+    EXPECT_EQ(error.line, b.line);
+    EXPECT_NE(error.message.find(b.says), std::string::npos) << error.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ScriptReaderBad,
+    testing::Values(Bad{"wait 1\njump A", 2, "unknown command 'jump'"},
+                    Bad{"expect colour A red", 1, "unknown command 'expect colour'"},
+                    Bad{"wait", 1, "takes 1 argument, got 0"}, Bad{"wait 1 2", 1, "takes 1 argument, got 2"},
+                    Bad{"wait soon", 1, "not a number"}, Bad{"wait -1", 1, "negative"},
+                    Bad{"wait nan", 1, "not a number"}, Bad{"wait 1e300", 1, "too long"},
+                    Bad{"frames 1.5", 1, "whole number"}, Bad{"scroll A 0 1.5", 1, "above 1"},
+                    Bad{"toggle A maybe", 1, "not one of the choices"}, Bad{"ads tertiary fill", 1, "choices"},
+                    Bad{"ad dismiss", 1, "choices"}, Bad{"expect banner up", 1, "choices"},
+                    Bad{"click /A", 1, "bad path"}, Bad{"click A//B", 1, "bad path"}, Bad{"click A/", 1, "bad path"},
+                    Bad{"expect file ../secret", 1, "bad file"}, Bad{"expect file /etc/passwd", 1, "bad file"},
+                    Bad{"screenshot a/../../b.png", 1, "bad file"},
+                    Bad{"expect text A \"open", 1, "unterminated"}, Bad{"expect log \"a\\n\"", 1, "unknown escape"},
+                    Bad{"expect log \"a\"b", 1, "followed by a space"}, Bad{"click A\"B\"", 1, "quote inside a word"},
+                    Bad{"click \"A\"", 1, "should not be quoted"}, Bad{"\"wait\" 1", 1, "starts with a command"}));
+
+TEST(ScriptReader, RejectsANulByteWithItsLine) {
+    std::string text("wait 1\nclick A\0B\n", 17);
+    auto result = ParseScript(text);
+    ASSERT_TRUE(std::holds_alternative<ScriptError>(result));
+    EXPECT_EQ(std::get<ScriptError>(result).line, 2);
+}
+
+}  // namespace
+}  // namespace frontend
