@@ -537,8 +537,11 @@ void Scene::Destroy(SceneObject& object) {
     for (auto* o : objects) {
         auto& slot = objects_[o->slot_];
         impl_->deadObjects.push_back(std::move(slot));
-        slot = std::move(objects_.back());
-        slot->slot_ = o->slot_;
+        // Swap-remove; when the dead object was last, its slot is simply dropped.
+        if (o->slot_ + 1 != objects_.size()) {
+            slot = std::move(objects_.back());
+            slot->slot_ = o->slot_;
+        }
         objects_.pop_back();
     }
     impl_->orderDirty = true;
