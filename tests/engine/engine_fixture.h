@@ -1,6 +1,7 @@
 // A simulated engine with a log capture and a recorder of hook calls, shared by the engine tests.
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -42,6 +43,7 @@ private:
 class EngineTest : public ::testing::Test {
 protected:
     EngineTest() : engine_(Options()), capture_(engine_.GetLog()) {}
+    explicit EngineTest(EngineOptions options) : engine_(std::move(options)), capture_(engine_.GetLog()) {}
 
     static EngineOptions Options() {
         EngineOptions o;
@@ -58,10 +60,15 @@ protected:
     }
     // The trace so far, then cleared.
     Trace Take() { return std::exchange(trace_, {}); }
+    // Destroys every object now; fixtures whose own members hooks write to call it first.
+    void DestroyAll() {
+        while (!scene().Roots().empty()) scene().Destroy(*scene().Roots().back());
+    }
 
+    // Before the engine: its teardown runs hooks that still record.
+    Trace trace_;
     Engine engine_;
     LogCapture capture_;
-    Trace trace_;
 };
 
 // A value that counts live instances: catches frames that leak or double-destroy what they hold.

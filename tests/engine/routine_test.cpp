@@ -157,6 +157,7 @@ protected:
     RoutineOnObject() : object_(Make("Owner")), owner_(object_.AddComponent<HookRecorder>(ownerTrace_, "o")) {
         engine_.StartScene();
     }
+    ~RoutineOnObject() override { DestroyAll(); }
     Trace ownerTrace_;
     SceneObject& object_;
     HookRecorder& owner_;
@@ -286,7 +287,5 @@ TEST_F(RoutineOnObject, ZeroSecondWaitsTakeAFrameEach) {
     EXPECT_THAT(Take(), ElementsAre("1 spin", "2 spin", "3 spin"));
 }
 
-}  // namespace
-}  // namespace engine::testing
 }  // namespace
 }  // namespace engine::testing

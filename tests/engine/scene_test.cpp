@@ -183,8 +183,8 @@ TEST(SceneWalk, HooksThatChangeTheTreeDuringAWalkAreSafe) {
     // Trees changed from inside hooks; under the sanitizers these also catch walks over freed
     // objects or invalidated lists.
     struct World {
+        Trace trace;  // before the engine: its teardown still records
         Engine engine{EngineOptions{}};
-        Trace trace;
         SceneObject& a = engine.GetScene().CreateObject("a");
         SceneObject& b = engine.GetScene().CreateObject("b");
         HookRecorder& ra = a.AddComponent<HookRecorder>(trace, "a");
@@ -235,8 +235,12 @@ TEST(SceneWalk, HooksThatChangeTheTreeDuringAWalkAreSafe) {
         w.engine.Frame();
         w.trace.clear();
         c.arrange(w);
+        const Ref<HookRecorder> ra(&w.ra), rb(&w.rb);
         w.engine.Frame();
         EXPECT_EQ(w.trace, c.expected);
+        // The actions hold plain references: disarm them before the targets may be freed.
+        for (HookRecorder* r : {ra.Get(), rb.Get()})
+            if (r) r->onUpdate = r->onDisable = r->onDestroy = nullptr;
         w.engine.Frame();  // the frame after is sound too
     }
 }
