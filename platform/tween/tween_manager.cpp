@@ -371,8 +371,11 @@ void Core::Kill(std::uint32_t index, bool complete) {
 
 namespace {
 
-std::unordered_map<engine::Engine*, std::unique_ptr<TweenManager>>& Registry() {
-    static std::unordered_map<engine::Engine*, std::unique_ptr<TweenManager>> registry;
+// The engine's phase hook owns its manager, so the manager lives exactly as long as the engine's
+// hooks. The registry only finds it again: an entry left by a destroyed engine has expired, even
+// when a new engine is later made at the same address.
+std::unordered_map<engine::Engine*, std::weak_ptr<TweenManager>>& Registry() {
+    static std::unordered_map<engine::Engine*, std::weak_ptr<TweenManager>> registry;
     return registry;
 }
 
@@ -384,15 +387,14 @@ TweenManager::~TweenManager() = default;
 
 TweenManager& TweenManager::For(engine::Engine& engine) {
     auto& registry = Registry();
-    auto it = registry.find(&engine);
-    if (it != registry.end()) return *it->second;
-    auto& manager = registry[&engine];
-    manager = std::make_unique<TweenManager>();
-    TweenManager* m = manager.get();
+    std::erase_if(registry, [](const auto& entry) { return entry.second.expired(); });
+    if (auto it = registry.find(&engine); it != registry.end())
+        if (auto manager = it->second.lock()) return *manager;
+    auto manager = std::make_shared<TweenManager>();
+    registry[&engine] = manager;
     engine::Engine* e = &engine;
-    engine.AddPhaseHook(engine::Phase::Tweens, [m, e] { m->Update(e->GetTime().deltaTime); });
-    engine::Engine::OnReset([e] { Registry().erase(e); });
-    return *m;
+    engine.AddPhaseHook(engine::Phase::Tweens, [manager, e] { manager->Update(e->GetTime().deltaTime); });
+    return *manager;
 }
 
 TweenManager& TweenManager::Current() { return For(engine::Engine::Current()); }

@@ -81,15 +81,18 @@ TEST_F(Sequences, OneLongStepPlaysEverythingInTimeOrder) {
 TEST_F(Sequences, RestartLoopsPutItemsBackAtTheirStart) {
     tween::Sequence seq = manager_.NewSequence();
     seq.Append(Of(a_, 1, 0.5f, "a")).Append(Of(b_, 1, 0.5f, "b")).SetLoops(2);
-    EXPECT_TRUE(SameTimeline({"t=0.5 a=1 b=0 c=0", "t=1 a=1 b=1 c=0", "t=1.25 a=0.5 b=0 c=0", "t=1.5 a=1 b=0 c=0",
+    seq.OnComplete(Mark("sequence done"));
+    // As with a single tween, the moment a loop ends is the moment the next one starts: at t=1 the
+    // first loop has completed (b's callback ran) and both items are back at their start values.
+    std::vector<std::string> timeline = Run(2, 0.5f, [&] { return Abc(); });
+    for (const std::string& line : Run(2, 0.25f, [&] { return Abc(); })) timeline.push_back(line);
+    for (const std::string& line : Run(1, 0.5f, [&] { return Abc(); })) timeline.push_back(line);
+    EXPECT_TRUE(SameTimeline({"t=0.5 a=1 b=0 c=0", "t=1 a=0 b=0 c=0", "t=1.25 a=0.5 b=0 c=0", "t=1.5 a=1 b=0 c=0",
                               "t=2 a=1 b=1 c=0"},
-                             [&] {
-                                 auto l = Run(2, 0.5f, [&] { return Abc(); });
-                                 for (auto& x : Run(1, 0.25f, [&] { return Abc(); })) l.push_back(x);
-                                 for (auto& x : Run(2, 0.25f, [&] { return Abc(); })) l.push_back(x);
-                                 l.erase(l.begin() + 3);  // t=1.5 from the quarter steps
-                                 return l;
-                             }()));
+                             timeline));
+    EXPECT_EQ(events_, (std::vector<std::string>{"a done@0.5", "b done@1", "a done@1.5", "b done@2",
+                                                 "sequence done@2"}));
+    EXPECT_FALSE(seq.IsActive());
 }
 
 TEST_F(Sequences, KillingASequenceEndsItsItemsWithoutCallbacks) {
