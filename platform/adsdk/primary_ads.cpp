@@ -72,9 +72,10 @@ bool PrimaryAds::IsInitialized() {
 
 void EventExecutor::RunOnMainThread(std::function<void()> action) {
     if (!action) return;
-    detail::EnqueueExecutorAction(std::move(action));
-    // The executor runs from the runtime's frame hook; make sure it exists (main thread only).
+    // The executor runs from the runtime's frame hook; make sure it exists (main thread only) before
+    // queueing, since making a fresh runtime drops what a previous engine left queued.
     if (!detail::EventWorker::OnWorkerThread() && engine::Engine::CurrentOrNull()) Runtime::Get();
+    detail::EnqueueExecutorAction(std::move(action));
 }
 
 // ---------------------------------------------------------------------------------------------

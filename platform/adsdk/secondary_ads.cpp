@@ -13,17 +13,28 @@ namespace {
 
 constexpr Network Secondary = Network::Secondary;
 
+// A listener as handed to a call, with its life taken then: the answer may come after the listener
+// is gone, and then its address must not even be read.
+template <class Listener>
+struct Target {
+    Listener* listener = nullptr;
+    std::weak_ptr<const int> life;
+};
+template <class Listener>
+Target<Listener> TargetOf(Listener* listener) {
+    return listener ? Target<Listener>{listener, listener->Life()} : Target<Listener>{};
+}
+
 // A listener call as the secondary SDK delivers it: raised on the network's thread, which hands it
 // to the main thread through the engine's queue. A listener gone by then hears nothing.
 template <class Listener, class Fn>
-void Deliver(Listener* listener, Fn fn) {
-    if (!listener) return;
-    std::weak_ptr<const int> life = listener->Life();
+void Deliver(const Target<Listener>& target, Fn fn) {
+    if (!target.listener) return;
     Runtime& rt = Runtime::Get();
     engine::CrossThreadQueue* queue = &rt.MainThreadQueue();
-    rt.secondary.RaiseOnWorker([queue, listener, life, fn] {
-        queue->Post([listener, life, fn] {
-            if (!life.expired()) fn(*listener);
+    rt.secondary.RaiseOnWorker([queue, target, fn] {
+        queue->Post([target, fn] {
+            if (!target.life.expired()) fn(*target.listener);
         });
     });
 }
@@ -57,16 +68,16 @@ void SecondaryAds::Initialize(const std::string& gameId, bool testMode, IInitial
     rt.engine.Observe("ad", "secondary init game=" + (gameId.empty() ? std::string("(none)") : gameId) +
                                 " test=" + (testMode ? "true" : "false"));
     if (gameId.empty()) {
-        rt.secondary.Schedule(0, [listener] {
-            Deliver(listener, [](IInitializationListener& l) {
+        rt.secondary.Schedule(0, [target = TargetOf(listener)] {
+            Deliver(target, [](IInitializationListener& l) {
                 l.OnInitializationFailed(InitializationError::InvalidArgument, "The game id is empty");
             });
         });
         return;
     }
-    rt.secondary.Initialize([listener] {
+    rt.secondary.Initialize([target = TargetOf(listener)] {
         Runtime::Get().engine.Observe("ad", "secondary initialized");
-        Deliver(listener, [](IInitializationListener& l) { l.OnInitializationComplete(); });
+        Deliver(target, [](IInitializationListener& l) { l.OnInitializationComplete(); });
     });
 }
 
@@ -80,19 +91,19 @@ void SecondaryAds::Load(const std::string& placementId, ILoadListener* listener)
     const std::string kind = KindOrUnknown(placementId);
     rt.Record(Secondary, kind, placementId, {});
     rt.Observe(Secondary, kind, "load", placementId);
-    rt.secondary.WhenInitialized([placementId, listener, kind] {
-        Runtime::Get().secondary.ScheduleLoadAnswer([placementId, listener, kind](bool filled) {
+    rt.secondary.WhenInitialized([placementId, target = TargetOf(listener), kind] {
+        Runtime::Get().secondary.ScheduleLoadAnswer([placementId, target, kind](bool filled) {
             Runtime& r = Runtime::Get();
             const bool configured = !detail::SecondaryKind(placementId).empty();
             if (filled && configured) {
                 r.secondaryLoaded.insert(placementId);
                 r.Observe(Secondary, kind, "loaded", placementId);
-                Deliver(listener, [placementId](ILoadListener& l) { l.OnAdLoaded(placementId); });
+                Deliver(target, [placementId](ILoadListener& l) { l.OnAdLoaded(placementId); });
             } else {
                 r.Observe(Secondary, kind, "failed", placementId);
                 const LoadError error = configured ? LoadError::NoFill : LoadError::InvalidArgument;
                 const std::string message = configured ? "No fill" : "The placement is not configured";
-                Deliver(listener, [placementId, error, message](ILoadListener& l) {
+                Deliver(target, [placementId, error, message](ILoadListener& l) {
                     l.OnAdFailedToLoad(placementId, error, message);
                 });
             }
@@ -103,10 +114,11 @@ void SecondaryAds::Load(const std::string& placementId, ILoadListener* listener)
 void SecondaryAds::Show(const std::string& placementId, IShowListener* listener) {
     Runtime& rt = Runtime::Get();
     const std::string kind = KindOrUnknown(placementId);
-    auto fail = [&rt, &placementId, &kind, listener](ShowError error, std::string message) {
+    const Target<IShowListener> target = TargetOf(listener);
+    auto fail = [&rt, &placementId, &kind, &target](ShowError error, std::string message) {
         rt.Observe(Secondary, kind, "show-failed", placementId);
-        rt.secondary.Schedule(0, [placementId, listener, error, message] {
-            Deliver(listener, [placementId, error, message](IShowListener& l) {
+        rt.secondary.Schedule(0, [placementId, target, error, message] {
+            Deliver(target, [placementId, error, message](IShowListener& l) {
                 l.OnShowFailure(placementId, error, message);
             });
         });
@@ -117,20 +129,20 @@ void SecondaryAds::Show(const std::string& placementId, IShowListener* listener)
 
     rt.secondaryLoaded.erase(placementId);
     const bool rewarded = kind == "rewarded";
-    detail::Showing showing{Secondary, kind, placementId, [placementId, listener, kind, rewarded](bool watched) {
+    detail::Showing showing{Secondary, kind, placementId, [placementId, target, kind, rewarded](bool watched) {
         Runtime& r = Runtime::Get();
         // Closing an interstitial completes it; a rewarded ad completes only when watched.
         const ShowCompletionState state =
             (!rewarded || watched) ? ShowCompletionState::Completed : ShowCompletionState::Skipped;
         if (rewarded && watched) r.Observe(Secondary, kind, "reward", placementId);
         r.Observe(Secondary, kind, "close", placementId);
-        r.secondary.Schedule(0, [placementId, listener, state] {
-            Deliver(listener, [placementId, state](IShowListener& l) { l.OnShowComplete(placementId, state); });
+        r.secondary.Schedule(0, [placementId, target, state] {
+            Deliver(target, [placementId, state](IShowListener& l) { l.OnShowComplete(placementId, state); });
         });
     }};
     rt.BeginShow(std::move(showing));
-    rt.secondary.Schedule(0, [placementId, listener] {
-        Deliver(listener, [placementId](IShowListener& l) { l.OnShowStart(placementId); });
+    rt.secondary.Schedule(0, [placementId, target] {
+        Deliver(target, [placementId](IShowListener& l) { l.OnShowStart(placementId); });
     });
 }
 

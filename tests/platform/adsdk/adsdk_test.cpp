@@ -214,7 +214,7 @@ TEST_F(AdsdkTest, RewardedAdsRewardOnlyWhenWatched) {
         EXPECT_EQ(adsdk::ShowingAdKind(), "rewarded");
         EXPECT_TRUE(watch ? adsdk::WatchRewarded() : adsdk::SkipRewarded());
         engine.Frame();
-        EXPECT_EQ(events, watch ? std::vector<std::string>{"reward", "closed"} : std::vector<std::string>{"closed"});
+        EXPECT_EQ(events, (watch ? std::vector<std::string>{"reward", "closed"} : std::vector<std::string>{"closed"}));
     }
 }
 
