@@ -156,6 +156,8 @@ void BuildModSelection(SceneBuild& build) {
     PageTransition(screen.view, root, {kSlideDistance, 0, 0});
 
     ScrollParts list = build.ui.ScrollView(body, "modsScroll", Place::Fill(0, style::headerHeight, 0, kBannerSpace));
+    // Below the header: presses are not clipped to the viewport, so scrolled entries pass under it.
+    list.root.SetSiblingIndex(0);
     const float entryHeight = 220;
     for (std::size_t i = 0; i < build.pack.mods.size(); ++i) {
         const PackMod& mod = build.pack.mods[i];
@@ -252,6 +254,8 @@ void BuildAppDescription(SceneBuild& build, std::size_t id) {
     ScrollParts content =
         build.ui.ScrollView(body, "contentScroll", Place::Fill(0, style::headerHeight, 0, kInstallBarHeight));
     view.contentScroll = content.root.GetComponent<engine::ScrollView>();
+    // The header and the install bar lie over the scrolled content, for the eye and for presses.
+    content.root.SetSiblingIndex(0);
     const std::vector<engine::Ref<engine::LayoutRect>> overlays{header.GetComponent<engine::LayoutRect>(),
                                                                 installBar.GetComponent<engine::LayoutRect>()};
     build.ui.ImageWidget(content.content, "picture", mod.picture, Place::Top(560, style::margin));

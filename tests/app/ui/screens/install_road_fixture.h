@@ -150,7 +150,13 @@ protected:
         adsManager = &ads.AddComponent<Maroway::Ads::AdsManager>();
         auto& keys = scene.CreateObject("AdmobKeysInitializer");
         auto& init = keys.AddComponent<Maroway::Ads::AdmobKeysInitializer>();
-        init.defaultAppKeys = std::make_shared<AdmobKeysConfigModel>();
+        auto keysModel = std::make_shared<AdmobKeysConfigModel>();
+        keysModel->AppId = "test-app";
+        keysModel->BannerId = "test-banner";
+        keysModel->InterstitialAdId = "test-interstitial";
+        keysModel->RewardedAdId = "test-rewarded";
+        keysModel->NativeAdId = "test-native";
+        init.defaultAppKeys = keysModel;
         auto& installer = scene.CreateObject("GameInstaller").AddComponent<Maroway::Composition::GameInstaller>();
         installer.appCore = &core;
         installer.adsManager = &ads;

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(, SavingPopupEnds,
                          ::testing::Values(SavingEnd{"success", SaveStatus::Successful, "", "Installed", true},
                                            SavingEnd{"error", SaveStatus::Unsuccessful, "the pack is damaged",
                                                      "Not installed", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(InstallRoadTest, HideSavingPopupWithoutOutcomeIsASuccess) {
     OpenInstallPage(0);
