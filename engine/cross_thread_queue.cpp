@@ -1,5 +1,10 @@
 #include "engine/cross_thread_queue.h"
 
+#include <exception>
+#include <string>
+
+#include "engine/log.h"
+
 namespace engine {
 
 void CrossThreadQueue::Post(std::function<void()> action) {
@@ -13,7 +18,16 @@ void CrossThreadQueue::Drain() {
         std::lock_guard lock(mutex_);
         batch.swap(actions_);
     }
-    for (auto& a : batch) a();
+    // Each action is a handler boundary: one that throws is logged and the rest still run.
+    for (auto& a : batch) {
+        try {
+            a();
+        } catch (const std::exception& e) {
+            LogError(std::string("cross-thread action: ") + e.what());
+        } catch (...) {
+            LogError("cross-thread action: unknown exception");
+        }
+    }
 }
 
 std::size_t CrossThreadQueue::Pending() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,8 +35,10 @@ struct Engine::Impl {
     std::vector<Hook> hooks;
     int nextHookId = 1;
     std::vector<std::function<void(const Observation&)>> observers;
-    std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point lastFrame = realStart;
+    std::function<std::chrono::steady_clock::time_point()> clock;
+    double step = 0;  // the simulated step in double precision
+    std::chrono::steady_clock::time_point realStart;
+    std::chrono::steady_clock::time_point lastFrame;
     std::atomic<double> logTime{0};  // the engine time as worker threads may read it
     Engine* previous = nullptr;
     bool inFrame = false;
@@ -43,6 +46,16 @@ struct Engine::Impl {
 
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
+    impl_->clock = options_.monotonicClock ? options_.monotonicClock
+                                           : [] { return std::chrono::steady_clock::now(); };
+    impl_->realStart = impl_->lastFrame = impl_->clock();
+    // A step given as the float nearest 1/N (1.0f / 60) counts as exactly 1/N, so simulated times
+    // read as the round numbers scripts and transcripts use (30 frames are 0.5 s, not 0.50000003).
+    impl_->step = options_.fixedStep;
+    if (options_.fixedStep > 0) {
+        const double rate = std::round(1.0 / options_.fixedStep);
+        if (rate >= 1 && std::abs(1.0 / rate - options_.fixedStep) <= 1e-6 * options_.fixedStep) impl_->step = 1.0 / rate;
+    }
     log_.clock = [impl = impl_.get()] { return impl->logTime.load(std::memory_order_relaxed); };
     if (options_.consoleLog) log_.EnableConsole(true);
     if (options_.fileLog && !options_.paths.persistentDataFolder.empty())
@@ -87,7 +100,7 @@ std::chrono::system_clock::time_point Engine::WallClockNow() const {
     const double elapsed =
         options_.simulated
             ? time_.time
-            : std::chrono::duration<double>(std::chrono::steady_clock::now() - impl_->realStart).count();
+            : std::chrono::duration<double>(impl_->clock() - impl_->realStart).count();
     return options_.wallClockStart +
            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(elapsed));
 }
@@ -146,9 +159,9 @@ void Engine::Frame() {
         time_.deltaTime = options_.fixedStep;
         ++time_.frameCount;
         // From the frame count, so long runs do not drift.
-        time_.time = static_cast<double>(time_.frameCount) * options_.fixedStep;
+        time_.time = static_cast<double>(time_.frameCount) * impl.step;
     } else {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = impl.clock();
         time_.deltaTime = std::min(std::chrono::duration<float>(now - impl.lastFrame).count(), kMaxRealDelta);
         impl.lastFrame = now;
         ++time_.frameCount;

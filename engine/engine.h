@@ -51,6 +51,8 @@ struct EngineOptions {
     ScreenInfo screen;
     // Local wall-clock time at start; simulated mode advances it with simulated time.
     std::chrono::system_clock::time_point wallClockStart = std::chrono::system_clock::now();
+    // The real clock's source; empty means std::chrono::steady_clock::now (tests inject one).
+    std::function<std::chrono::steady_clock::time_point()> monotonicClock;
     bool consoleLog = false;
     bool fileLog = false;  // "log.txt" in the persistent data folder
 };
