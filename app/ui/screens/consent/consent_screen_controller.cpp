@@ -1,0 +1,101 @@
+#include "app/ui/screens/consent/consent_screen_controller.h"
+
+#include "app/ads/ads_manager.h"
+#include "app/core/sounds_manager.h"
+#include "app/core/windows_manager.h"
+#include "app/ui/screens/consent/consent_screen_view.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/web_request.h"
+
+namespace Maroway::UI::ConsentScreen {
+
+void ConsentScreenController::OnCreate() {
+    BaseScreenController::OnCreate();
+    currentView = dynamic_cast<ConsentScreenView*>(view.Get());
+    if (!currentView) engine::LogError("Consent screen without a consent view -> " + Object().Name());
+}
+
+void ConsentScreenController::OnFirstFrame() {
+    BaseScreenController::OnFirstFrame();
+    if (auto* v = currentView.Get()) v->ShowConsentText();
+}
+
+void ConsentScreenController::SubscribeListeners() {
+    BaseScreenController::SubscribeListeners();
+    auto* v = currentView.Get();
+    if (!v) return;
+    if (auto* t = v->AdmobToggle()) t->onValueChanged.AddListener(this, &ConsentScreenController::OnAdmobToggleChanged);
+    if (auto* t = v->FallbackAdsToggle())
+        t->onValueChanged.AddListener(this, &ConsentScreenController::OnFallbackAdsToggleChanged);
+    if (auto* b = v->SettingsButton()) b->onClick.AddListener(this, &ConsentScreenController::OnSettingsButtonClick);
+    if (auto* b = v->AcceptButton()) b->onClick.AddListener(this, &ConsentScreenController::OnAcceptButtonClick);
+    if (auto* b = v->AdmobPolicyButton())
+        b->onClick.AddListener(this, &ConsentScreenController::OnAdmobPolicyButtonClick);
+    if (auto* b = v->FallbackPolicyButton())
+        b->onClick.AddListener(this, &ConsentScreenController::OnFallbackPolicyButtonClick);
+}
+
+// Every run-time listener goes, also those another part may have added.
+void ConsentScreenController::UnSubscribeListeners() {
+    if (auto* v = currentView.Get()) {
+        if (auto* t = v->AdmobToggle()) t->onValueChanged.RemoveAllListeners();
+        if (auto* t = v->FallbackAdsToggle()) t->onValueChanged.RemoveAllListeners();
+        for (engine::Button* b : {v->SettingsButton(), v->AcceptButton(), v->AdmobPolicyButton(),
+                                  v->FallbackPolicyButton()})
+            if (b) b->onClick.RemoveAllListeners();
+    }
+    BaseScreenController::UnSubscribeListeners();
+}
+
+void ConsentScreenController::PlayClick() {
+    if (auto* sounds = soundsManager.Get()) sounds->PlayClick();
+}
+
+void ConsentScreenController::OnAdmobToggleChanged(bool isOn) {
+    if (adsManager) adsManager->SetIsPersonalizeAdsAdmob(isOn);
+}
+
+void ConsentScreenController::OnFallbackAdsToggleChanged(bool isOn) {
+    if (adsManager) adsManager->SetIsPersonalizeAdsFallback(isOn);
+}
+
+void ConsentScreenController::OnSettingsButtonClick() {
+    PlayClick();
+    if (auto* v = currentView.Get()) v->ShowToggles();
+}
+
+void ConsentScreenController::OnAcceptButtonClick() {
+    PlayClick();
+    auto* v = currentView.Get();
+    if (adsManager && v) {
+        // Both keys on every acceptance, so the page does not come back at the next start.
+        adsManager->SetIsPersonalizeAdsAdmob(v->AdmobToggle() && v->AdmobToggle()->IsOn());
+        adsManager->SetIsPersonalizeAdsFallback(v->FallbackAdsToggle() && v->FallbackAdsToggle()->IsOn());
+    }
+    if (auto* windows = windowsManager.Get()) windows->HideConsentPage();
+    // A copy: the action may show the page again and set a new one.
+    if (auto onClose = OnConsentClose) onClose();
+}
+
+void ConsentScreenController::OnAdmobPolicyButtonClick() {
+    PlayClick();
+    OpenPolicy(admobPolicyUrl, "admobPolicyUrl");
+}
+
+void ConsentScreenController::OnFallbackPolicyButtonClick() {
+    PlayClick();
+    OpenPolicy(fallbackPolicyUrl, "fallbackPolicyUrl");
+}
+
+// The addresses come from the pack: only web pages are handed to the system.
+void ConsentScreenController::OpenPolicy(const std::string& url, const char* which) {
+    if (!engine::IsHttpUrl(url)) {
+        engine::LogError(std::string("Consent: policy address is not an http(s) address; set ") + which +
+                         " in the pack -> " + url);
+        return;
+    }
+    GetEngine().OpenUrl(url);
+}
+
+}  // namespace Maroway::UI::ConsentScreen

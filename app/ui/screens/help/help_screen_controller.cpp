@@ -1,0 +1,38 @@
+#include "app/ui/screens/help/help_screen_controller.h"
+
+#include "app/core/sounds_manager.h"
+#include "app/core/windows_manager.h"
+#include "app/ui/screens/help/help_screen_view.h"
+#include "engine/log.h"
+
+namespace Maroway::UI::HelpScreen {
+
+void HelpScreenController::OnCreate() {
+    BaseScreenControllerWithClose::OnCreate();
+    currentView = dynamic_cast<HelpScreenView*>(view.Get());
+    if (!currentView) engine::LogError("Help screen without a help view -> " + Object().Name());
+}
+
+void HelpScreenController::SubscribeListeners() {
+    BaseScreenControllerWithClose::SubscribeListeners();
+    if (auto* v = currentView.Get())
+        if (auto* b = v->PolicyBtn()) b->onClick.AddListener(this, &HelpScreenController::OnPolicyButtonClick);
+}
+
+void HelpScreenController::UnSubscribeListeners() {
+    if (auto* v = currentView.Get())
+        if (auto* b = v->PolicyBtn()) b->onClick.RemoveListener(this, &HelpScreenController::OnPolicyButtonClick);
+    BaseScreenControllerWithClose::UnSubscribeListeners();
+}
+
+void HelpScreenController::OnCloseEvent() {
+    BaseScreenControllerWithClose::OnCloseEvent();
+    if (auto* windows = windowsManager.Get()) windows->HideHelpScreen(true);
+}
+
+void HelpScreenController::OnPolicyButtonClick() {
+    if (auto* sounds = soundsManager.Get()) sounds->PlayClick();
+    if (auto* windows = windowsManager.Get()) windows->ShowPolicyScreen(nullptr);
+}
+
+}  // namespace Maroway::UI::HelpScreen

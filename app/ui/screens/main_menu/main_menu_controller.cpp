@@ -1,0 +1,75 @@
+#include "app/ui/screens/main_menu/main_menu_controller.h"
+
+#include "app/core/sounds_manager.h"
+#include "app/core/windows_manager.h"
+#include "app/ui/screens/main_menu/main_menu_view.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/web_request.h"
+
+namespace Maroway::UI::MainMenuScreen {
+
+void MainMenuController::OnCreate() {
+    BaseScreenControllerWithHeader::OnCreate();
+    currentView = dynamic_cast<MainMenuView*>(view.Get());
+    if (!currentView) engine::LogError("Main menu without a main menu view -> " + Object().Name());
+}
+
+void MainMenuController::SubscribeListeners() {
+    BaseScreenControllerWithHeader::SubscribeListeners();
+    auto* v = currentView.Get();
+    if (!v) return;
+    if (auto* t = v->SoundBtn()) t->onValueChanged.AddListener(this, &MainMenuController::SoundToggleClick);
+    if (auto* b = v->ToModsButton()) b->onClick.AddListener(this, &MainMenuController::ToModsButtonClick);
+    if (auto* b = v->InstructionsButton()) b->onClick.AddListener(this, &MainMenuController::InstructionsButtonClick);
+    if (auto* b = v->PolicyButton()) b->onClick.AddListener(this, &MainMenuController::PolicyButtonClick);
+}
+
+void MainMenuController::UnSubscribeListeners() {
+    if (auto* v = currentView.Get()) {
+        if (auto* t = v->SoundBtn()) t->onValueChanged.RemoveListener(this, &MainMenuController::SoundToggleClick);
+        if (auto* b = v->ToModsButton()) b->onClick.RemoveListener(this, &MainMenuController::ToModsButtonClick);
+        if (auto* b = v->InstructionsButton())
+            b->onClick.RemoveListener(this, &MainMenuController::InstructionsButtonClick);
+        if (auto* b = v->PolicyButton()) b->onClick.RemoveListener(this, &MainMenuController::PolicyButtonClick);
+    }
+    BaseScreenControllerWithHeader::UnSubscribeListeners();
+}
+
+void MainMenuController::PlayClick() {
+    if (auto* sounds = soundsManager.Get()) sounds->PlayClick();
+}
+
+// The switch first, so switching off is silent and switching on sounds.
+void MainMenuController::SoundToggleClick(bool isOn) {
+    SoundsManager::SetIsSoundOn(isOn);
+    PlayClick();
+}
+
+void MainMenuController::ToModsButtonClick() {
+    PlayClick();
+    if (auto* windows = windowsManager.Get()) windows->ShowModSelectionScreen();
+}
+
+void MainMenuController::InstructionsButtonClick() {
+    PlayClick();
+    if (auto* windows = windowsManager.Get()) windows->ShowHelpScreen();
+}
+
+void MainMenuController::PolicyButtonClick() {
+    PlayClick();
+    if (auto* windows = windowsManager.Get()) windows->ShowPolicyScreen(nullptr);
+}
+
+void MainMenuController::MoreModsButtonClick() {
+    PlayClick();
+    // The address comes from the pack: only web pages are handed to the system.
+    if (!engine::IsHttpUrl(moreModsUrl)) {
+        engine::LogError("Main menu: the store address is not an http(s) address; set it in the pack -> " +
+                         moreModsUrl);
+        return;
+    }
+    GetEngine().OpenUrl(moreModsUrl);
+}
+
+}  // namespace Maroway::UI::MainMenuScreen

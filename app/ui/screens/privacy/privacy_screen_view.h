@@ -1,0 +1,21 @@
+// The privacy policy screen's widgets: the close button (base), the policy text in a scroll view and
+// an accept button.
+#pragma once
+
+#include "app/ui/framework/base_screen_view_with_close.h"
+
+namespace Maroway::UI::PrivacyScreen {
+
+class PrivacyScreenView : public BaseScreenViewWithClose {
+public:
+    // Set in the scene.
+    engine::Ref<engine::ScrollView> descriptionScrollRect;
+    engine::Ref<engine::Button> acceptButton;
+
+    engine::Button* AcceptButton() const { return acceptButton.Get(); }
+
+    // Scrolls the policy text to its top.
+    void UpdateLayout();
+};
+
+}  // namespace Maroway::UI::PrivacyScreen
