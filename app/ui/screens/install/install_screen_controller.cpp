@@ -1,7 +1,8 @@
 #include "app/ui/screens/install/install_screen_controller.h"
 
+#include <sys/stat.h>
+
 #include <exception>
-#include <filesystem>
 #include <string>
 
 #include "app/core/sounds_manager.h"
@@ -16,18 +17,36 @@ namespace Maroway::UI::InstallScreen {
 
 namespace {
 
-// Hands the mod's add-on to the system. False when no copy could be made or handed on: the bridge
-// logs why; an error raised on the native side is logged here.
+// Which file a path names now: a fresh copy is renamed over the old one, so it is a new file even
+// when the old copy of an earlier install is still there.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return {true, st.st_dev, st.st_ino};
+}
+
+// Hands the mod's add-on to the system. False when no fresh copy was made (the bridge logs why and
+// then hands nothing on; a stale copy of an earlier install does not count); an error raised on the
+// native side is logged here.
 bool HandOverAddon(MinecraftPlugin& plugin, const std::string& modFileName) {
+    const std::string copy = plugin.AddonsPath() + modFileName;
+    const FileIdentity before = IdentityOf(copy);
     try {
         plugin.AddModFromApp(modFileName);
     } catch (const std::exception& e) {
         engine::LogError("Automatic install failed -> " + std::string(e.what()));
         return false;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(plugin.AddonsPath() + modFileName, ec)) {
-        engine::LogError("Automatic install failed, no copy of the add-on -> " + modFileName);
+    const FileIdentity after = IdentityOf(copy);
+    if (!after.exists || after == before) {
+        engine::LogError("Automatic install failed, no fresh copy of the add-on -> " + modFileName);
         return false;
     }
     return true;

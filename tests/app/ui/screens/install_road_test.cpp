@@ -231,8 +231,12 @@ TEST_F(InstallRoadTest, AutomaticInstallWithoutTheGameShowsTheMessageAndCopiesNo
 
 TEST_F(InstallRoadTest, AutomaticInstallWhoseCopyFailsShowsAnErrorInsteadOfTheResultPage) {
     fs::remove(root / "assets" / "addons" / FileName(2));
+    // The copy of an earlier install is still there; it is not what this install would hand on.
+    fs::create_directories(root / "data" / "addons");
+    std::ofstream(root / "data" / "addons" / FileName(2)) << "stale";
     OpenInstallPage(2);
     Click("InstallScreen/installModButton");
+    Run(1);  // past every transition
     EXPECT_TRUE(Visible("UniversalMessage"));
     EXPECT_EQ(Text("UniversalMessage/messageText"), "The add-on could not be installed");
     EXPECT_FALSE(Visible("InstallResultScreen"));
