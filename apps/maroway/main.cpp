@@ -14,8 +14,9 @@
 #include "frontend/headless/app_run.h"
 #include "scene/pack.h"
 
-#if __has_include("desktop/desktop.h")
-#include "desktop/desktop.h"
+#if __has_include("desktop/native_classes.h") && __has_include("desktop/import_command.h")
+#include "desktop/import_command.h"
+#include "desktop/native_classes.h"
 #define MAROWAY_HAS_DESKTOP 1
 #endif
 #ifdef MAROWAY_HAS_WINDOW
@@ -40,12 +41,6 @@ fs::path DefaultPack() {
     if (fs::is_directory(MAROWAY_DEFAULT_PACK)) return MAROWAY_DEFAULT_PACK;
 #endif
     return "packs/demo";
-}
-
-std::string SystemLocale() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char* v = std::getenv(name); v && *v) return v;
-    return {};
 }
 
 }  // namespace
@@ -109,7 +104,6 @@ int main(int argc, char** argv) {
     }
     run.pack = std::move(loaded.pack);
     run.sceneOptions.locale = locale;
-    run.sceneOptions.systemLocale = SystemLocale();
     run.engine.paths.assetsFolder = run.pack.folder;
     run.engine.paths.applicationIdentifier = run.pack.applicationIdentifier;
     run.engine.paths.persistentDataFolder =
@@ -127,7 +121,8 @@ int main(int argc, char** argv) {
         return 3;
     }
 #ifdef MAROWAY_HAS_DESKTOP
-    desktop::Settings settings;
+    desktop::DesktopSettings settings;
+    settings.headless = headless;
     if (!gamesDir.empty()) settings.gamesDir = gamesDir;
     run.beforeStart = [settings] { desktop::RegisterNativeClasses(settings); };
 #else
