@@ -20,6 +20,17 @@ TEST(FrameworkRoad, ShowPopupCloseAndBackKey) {
     TestScreen& popup = app.AddScreen("Popup");
     app.Start();
     app.TakeSounds();
+    // Every screen is active at scene load, so each controller subscribes; each page then hides
+    // itself in its first frame, which unsubscribes it again.
+    EXPECT_TRUE(SameSequence(app.journal, {
+                                              "Main.Subscribe close=0",
+                                              "List.Subscribe close=0",
+                                              "Popup.Subscribe close=0",
+                                              "Main.UnSubscribe close=0",
+                                              "List.UnSubscribe close=0",
+                                              "Popup.UnSubscribe close=0",
+                                          }));
+    app.journal.clear();
     Road road(app);
 
     road.Step("start", [] {});
