@@ -1,6 +1,6 @@
 # Strict warnings for our own targets: maroway_target(<target>).
 function(maroway_target target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
         -Wnon-virtual-dtor -Wno-missing-field-initializers)
     if(MAROWAY_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
