@@ -1,0 +1,398 @@
+#include "frontend/sdl/painter.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <system_error>
+
+#include "engine/log.h"
+
+namespace frontend {
+
+namespace fs = std::filesystem;
+using engine::Color;
+using engine::Rect;
+using engine::Vec2;
+
+namespace {
+
+constexpr int kDiscSize = 128;
+constexpr long long kTextKeepFrames = 180;  // a text unused this long is re-rendered when it returns
+constexpr int kMaxFontPixels = 400;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+std::vector<fs::path> FontFolders() {
+    std::vector<fs::path> folders;
+    auto add = [&](const fs::path& p) {
+        if (p.is_absolute()) folders.push_back(p);
+    };
+    if (const char* home = std::getenv("XDG_DATA_HOME"); home && *home) add(fs::path(home) / "fonts");
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        add(fs::path(home) / ".local/share/fonts");
+        add(fs::path(home) / ".fonts");
+    }
+    std::string dirs = "/usr/local/share:/usr/share";
+    if (const char* xdg = std::getenv("XDG_DATA_DIRS"); xdg && *xdg) dirs = xdg;
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        if (end > start) add(fs::path(dirs.substr(start, end - start)) / "fonts");
+        start = end + 1;
+    }
+    return folders;
+}
+
+// The first file of that name below folder, depth-limited so a huge font tree stays quick.
+fs::path FindFile(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return {};
+    if (fs::path direct = folder / "truetype/dejavu" / name; fs::is_regular_file(direct, ec)) return direct;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        if (it.depth() > 4) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->path().filename() == name && it->is_regular_file(ec)) return it->path();
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<FontFiles> FindFonts(std::string& searched) {
+    searched.clear();
+    if (const char* forced = std::getenv("MAROWAY_FONT"); forced && *forced) {
+        std::error_code ec;
+        if (fs::is_regular_file(forced, ec)) return FontFiles{forced, {}};
+        searched = std::string(forced) + " (MAROWAY_FONT), ";
+    }
+    for (const fs::path& folder : FontFolders()) {
+        if (!searched.empty()) searched += ", ";
+        searched += folder.string();
+        fs::path regular = FindFile(folder, "DejaVuSans.ttf");
+        if (regular.empty()) continue;
+        fs::path bold = regular.parent_path() / "DejaVuSans-Bold.ttf";
+        std::error_code ec;
+        if (!fs::is_regular_file(bold, ec)) bold.clear();
+        return FontFiles{regular, bold};
+    }
+    return std::nullopt;
+}
+
+SDL_Rect ViewTransform::ToWindow(engine::Rect r) const {
+    const SDL_FPoint a = ToWindow(Vec2{r.x, r.y + r.height});
+    const SDL_FPoint b = ToWindow(Vec2{r.x + r.width, r.y});
+    const int x0 = static_cast<int>(std::floor(a.x)), y0 = static_cast<int>(std::floor(a.y));
+    const int x1 = static_cast<int>(std::ceil(b.x)), y1 = static_cast<int>(std::ceil(b.y));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+ViewTransform ViewTransform::Fit(int screenWidth, int screenHeight, int outputWidth, int outputHeight) {
+    ViewTransform v;
+    v.screenWidth = static_cast<float>(std::max(1, screenWidth));
+    v.screenHeight = static_cast<float>(std::max(1, screenHeight));
+    v.scale = std::min(static_cast<float>(outputWidth) / v.screenWidth, static_cast<float>(outputHeight) / v.screenHeight);
+    if (!(v.scale > 0)) v.scale = 1;
+    v.offsetX = std::round((static_cast<float>(outputWidth) - v.screenWidth * v.scale) / 2);
+    v.offsetY = std::round((static_cast<float>(outputHeight) - v.screenHeight * v.scale) / 2);
+    return v;
+}
+
+SDL_Color ToSdl(Color c, float alpha) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a * alpha)}; }
+
+Painter::Painter(SDL_Renderer* renderer, FontFiles fonts, fs::path assets)
+    : renderer_(renderer), fonts_(std::move(fonts)), assets_(std::move(assets)) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kDiscSize, kDiscSize, 32, SDL_PIXELFORMAT_RGBA32);
+    if (s) {
+        SDL_LockSurface(s);
+        const float r = kDiscSize / 2.0f;
+        for (int y = 0; y < kDiscSize; ++y) {
+            auto* row = reinterpret_cast<Uint8*>(s->pixels) + y * s->pitch;
+            for (int x = 0; x < kDiscSize; ++x) {
+                const float d = std::hypot(static_cast<float>(x) + 0.5f - r, static_cast<float>(y) + 0.5f - r);
+                row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
+                row[x * 4 + 3] = Byte(r - d + 0.5f);
+            }
+        }
+        SDL_UnlockSurface(s);
+        disc_ = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+        if (disc_) {
+            SDL_SetTextureBlendMode(disc_, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(disc_, SDL_ScaleModeLinear);
+        }
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+Painter::~Painter() {
+    for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.texture);
+    for (auto& [path, picture] : pictures_)
+        if (picture.texture) SDL_DestroyTexture(picture.texture);
+    for (auto& [key, font] : fontCache_) TTF_CloseFont(font);
+    if (disc_) SDL_DestroyTexture(disc_);
+}
+
+void Painter::SetAssets(fs::path assets) {
+    if (assets == assets_) return;
+    assets_ = std::move(assets);
+    for (auto& [path, picture] : pictures_)
+        if (picture.texture) SDL_DestroyTexture(picture.texture);
+    pictures_.clear();
+}
+
+SDL_Vertex Painter::Vertex(Vec2 screen, SDL_Color color, float u, float v) const {
+    return {view_.ToWindow(screen), color, {u, v}};
+}
+
+void Painter::Emit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
+    if (vertices.empty()) return;
+    SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+}
+
+void Painter::Fill(const Rect& local, const ToScreenFn& toScreen, Color color, float radius) {
+    const SDL_Color c = ToSdl(color);
+    if (c.a == 0 || local.width <= 0 || local.height <= 0) return;
+    radius = std::min({radius, local.width / 2, local.height / 2});
+    // Below a quarter of a window pixel the corner would not show: a plain quad is cheaper.
+    if (radius * view_.scale < 0.25f || !disc_) {
+        Picture(nullptr, local, toScreen, color);
+        return;
+    }
+    // A 4x4 grid: the outer cells take the disc's quarters, the rest its opaque centre.
+    const float xs[4] = {local.x, local.x + radius, local.x + local.width - radius, local.x + local.width};
+    const float ys[4] = {local.y, local.y + radius, local.y + local.height - radius, local.y + local.height};
+    const float us[4] = {0, 0.5f, 0.5f, 1};
+    const float vs[4] = {1, 0.5f, 0.5f, 0};
+    std::vector<SDL_Vertex> v;
+    v.reserve(16);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) v.push_back(Vertex(toScreen({xs[i], ys[j]}), c, us[i], vs[j]));
+    std::vector<int> idx;
+    idx.reserve(54);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const int a = j * 4 + i, b = a + 1, d = a + 4, e = d + 1;
+            idx.insert(idx.end(), {a, b, e, a, e, d});
+        }
+    Emit(disc_, v, idx);
+}
+
+void Painter::Picture(SDL_Texture* texture, const Rect& local, const ToScreenFn& toScreen, Color tint, SDL_FRect uv) {
+    const SDL_Color c = ToSdl(tint);
+    if (c.a == 0 || local.width <= 0 || local.height <= 0) return;
+    const float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
+    std::vector<SDL_Vertex> v = {
+        Vertex(toScreen({local.x, local.y}), c, u0, v1),
+        Vertex(toScreen({local.x, local.y + local.height}), c, u0, v0),
+        Vertex(toScreen({local.x + local.width, local.y + local.height}), c, u1, v0),
+        Vertex(toScreen({local.x + local.width, local.y}), c, u1, v1),
+    };
+    Emit(texture, v, {0, 1, 2, 0, 2, 3});
+}
+
+void Painter::RadialFill(SDL_Texture* texture, const Rect& local, const ToScreenFn& toScreen, Color tint,
+                         float amount) {
+    const SDL_Color c = ToSdl(tint);
+    amount = std::clamp(amount, 0.0f, 1.0f);
+    if (c.a == 0 || amount <= 0 || local.width <= 0 || local.height <= 0) return;
+    const Vec2 centre{local.x + local.width / 2, local.y + local.height / 2};
+    auto at = [&](Vec2 p) {
+        const float u = (p.x - local.x) / local.width, v = 1 - (p.y - local.y) / local.height;
+        return Vertex(toScreen(p), c, u, v);
+    };
+    // Points on the rectangle's edge along rays from the centre, clockwise from straight up.
+    auto edge = [&](float angle) {
+        const float dx = std::sin(angle), dy = std::cos(angle);
+        const float hx = local.width / 2, hy = local.height / 2;
+        const float t = std::min(std::abs(dx) > 1e-6f ? hx / std::abs(dx) : 1e9f,
+                                 std::abs(dy) > 1e-6f ? hy / std::abs(dy) : 1e9f);
+        return Vec2{centre.x + dx * t, centre.y + dy * t};
+    };
+    std::vector<SDL_Vertex> v{at(centre)};
+    const float total = amount * 2 * std::numbers::pi_v<float>;
+    const int steps = std::max(2, static_cast<int>(std::ceil(amount * 64)));
+    for (int i = 0; i <= steps; ++i) v.push_back(at(edge(total * static_cast<float>(i) / static_cast<float>(steps))));
+    std::vector<int> idx;
+    for (int i = 1; i <= steps; ++i) idx.insert(idx.end(), {0, i, i + 1});
+    Emit(texture, v, idx);
+}
+
+TTF_Font* Painter::Font(int pixelSize, bool bold) {
+    const bool ownBold = bold && !fonts_.bold.empty();
+    auto key = std::make_pair(pixelSize, bold);
+    if (auto it = fontCache_.find(key); it != fontCache_.end()) return it->second;
+    const fs::path& file = ownBold ? fonts_.bold : fonts_.regular;
+    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
+    if (!font) {
+        engine::LogError("Font could not be opened -> " + file.string() + ": " + TTF_GetError());
+    } else if (bold && !ownBold) {
+        TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    }
+    fontCache_[key] = font;
+    return font;
+}
+
+const Painter::TextEntry& Painter::RenderText(const TextKey& key) {
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        TextEntry entry;
+        if (TTF_Font* font = Font(key.pixelSize, key.bold)) {
+            TTF_SetFontWrappedAlign(font, key.align == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                          : key.align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                           : TTF_WRAPPED_ALIGN_RIGHT);
+            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                            static_cast<Uint32>(key.wrapWidth));
+            if (s) {
+                entry.texture = SDL_CreateTextureFromSurface(renderer_, s);
+                entry.width = s->w;
+                entry.height = s->h;
+                SDL_FreeSurface(s);
+                if (entry.texture) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+            }
+        }
+        it = texts_.emplace(key, entry).first;
+    }
+    it->second.lastUsed = frame_;
+    return it->second;
+}
+
+void Painter::Text(const std::string& text, const Rect& local, const ToScreenFn& toScreen, float localToPixels,
+                   const TextStyle& style) {
+    if (text.empty() || style.color.a <= 0 || localToPixels <= 0) return;
+    const int pixels = std::min(kMaxFontPixels, static_cast<int>(std::lround(style.size * localToPixels)));
+    if (pixels < 2) return;
+    using A = engine::TextLabel::Align;
+    const int column = (style.align == A::TopLeft || style.align == A::Left || style.align == A::BottomLeft) ? 0
+                       : (style.align == A::TopRight || style.align == A::Right || style.align == A::BottomRight)
+                           ? 2
+                           : 1;
+    const int row = (style.align == A::TopLeft || style.align == A::Top || style.align == A::TopRight)      ? 0
+                    : (style.align == A::BottomLeft || style.align == A::Bottom || style.align == A::BottomRight) ? 2
+                                                                                                                  : 1;
+    const int wrapWidth = style.wrap ? std::max(1, static_cast<int>(std::floor(local.width * localToPixels))) : 0;
+    const TextEntry& entry = RenderText({text, pixels, style.bold, wrapWidth, column});
+    if (!entry.texture) return;
+    const float w = static_cast<float>(entry.width) / localToPixels, h = static_cast<float>(entry.height) / localToPixels;
+    const float x = column == 0 ? local.x : column == 2 ? local.x + local.width - w : local.x + (local.width - w) / 2;
+    const float y = row == 0 ? local.y + local.height - h : row == 2 ? local.y : local.y + (local.height - h) / 2;
+    Picture(entry.texture, {x, y, w, h}, toScreen, style.color);
+}
+
+void Painter::FillScreen(const Rect& screenRect, Color color, float radius) {
+    Fill(screenRect, [](Vec2 p) { return p; }, color, radius);
+}
+
+void Painter::TextScreen(const std::string& text, const Rect& screenRect, const TextStyle& style) {
+    Text(text, screenRect, [](Vec2 p) { return p; }, view_.scale, style);
+}
+
+SDL_Texture* Painter::Generated(const std::string& name) {
+    const bool icon = name == "test-ad/icon";
+    const int w = icon ? 128 : 640, h = icon ? 128 : 360;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    SDL_LockSurface(s);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < w; ++x) {
+            const float t = (static_cast<float>(x) / static_cast<float>(w) + static_cast<float>(y) / static_cast<float>(h)) / 2;
+            // A blue-to-violet sweep: plainly an advertisement, not part of the app's green look.
+            row[x * 4 + 0] = Byte(0.20f + 0.45f * t);
+            row[x * 4 + 1] = Byte(0.45f - 0.20f * t);
+            row[x * 4 + 2] = Byte(0.85f);
+            row[x * 4 + 3] = 255;
+        }
+    }
+    SDL_UnlockSurface(s);
+    if (TTF_Font* font = Font(icon ? 56 : 64, true)) {
+        if (SDL_Surface* label = TTF_RenderUTF8_Blended(font, icon ? "Ad" : "Test ad", SDL_Color{255, 255, 255, 255})) {
+            SDL_Rect at{(w - label->w) / 2, (h - label->h) / 2, label->w, label->h};
+            SDL_BlitSurface(label, nullptr, s, &at);
+            SDL_FreeSurface(label);
+        }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    return t;
+}
+
+SDL_Texture* Painter::Texture(const std::string& path) {
+    if (path.empty()) return nullptr;
+    auto it = pictures_.find(path);
+    if (it != pictures_.end()) return it->second.texture;
+    LoadedPicture picture;
+    if (path.starts_with("test-ad/")) {
+        picture.texture = Generated(path);
+    } else {
+        const fs::path relative(path);
+        bool inside = !relative.is_absolute();
+        for (const auto& part : relative)
+            if (part == "..") inside = false;
+        if (!inside) {
+            engine::LogWarning("Picture path leaves the assets folder, not drawn -> " + path);
+        } else if (SDL_Surface* s = IMG_Load((assets_ / relative).c_str())) {
+            picture.texture = SDL_CreateTextureFromSurface(renderer_, s);
+            SDL_FreeSurface(s);
+        } else {
+            engine::LogWarning("Picture could not be loaded -> " + (assets_ / relative).string() + ": " + IMG_GetError());
+        }
+    }
+    if (picture.texture) {
+        SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
+        SDL_QueryTexture(picture.texture, nullptr, nullptr, &picture.width, &picture.height);
+    }
+    pictures_[path] = picture;
+    return picture.texture;
+}
+
+std::optional<Vec2> Painter::TextureSize(const std::string& path) {
+    if (!Texture(path)) return std::nullopt;
+    const auto& p = pictures_[path];
+    return Vec2{static_cast<float>(p.width), static_cast<float>(p.height)};
+}
+
+void Painter::PushClip(const Rect& screenRect) {
+    SDL_Rect r = view_.ToWindow(screenRect);
+    if (!clips_.empty()) {
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&r, &clips_.back(), &both)) both = {r.x, r.y, 0, 0};
+        r = both;
+    }
+    clips_.push_back(r);
+    // An empty clip rectangle means "no clip" to SDL: a 1x1 clip off the output hides everything.
+    SDL_Rect applied = r.w > 0 && r.h > 0 ? r : SDL_Rect{-2, -2, 1, 1};
+    SDL_RenderSetClipRect(renderer_, &applied);
+}
+
+void Painter::PopClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    } else {
+        SDL_Rect r = clips_.back();
+        SDL_Rect applied = r.w > 0 && r.h > 0 ? r : SDL_Rect{-2, -2, 1, 1};
+        SDL_RenderSetClipRect(renderer_, &applied);
+    }
+}
+
+void Painter::EndFrame() {
+    ++frame_;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastUsed > kTextKeepFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace frontend

@@ -1,0 +1,143 @@
+// Draws shapes, pictures and text onto an SDL renderer in engine screen space (pixels, origin
+// lower-left, y up), mapped into the window with a uniform scale and letterbox bars. Everything
+// goes through SDL_RenderGeometry, so rotated and scaled rectangles need no special path.
+//
+// Caches: pictures by path (loaded once, kept), fonts by pixel size, rendered texts by content;
+// texts unused for a while are dropped at EndFrame().
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/widgets.h"
+
+namespace frontend {
+
+// The DejaVu Sans regular and bold files, searched in the usual font folders; nullopt (with the
+// folders searched in `searched`) when the regular face is missing.
+struct FontFiles {
+    std::filesystem::path regular;
+    std::filesystem::path bold;  // empty: the regular face, emboldened
+};
+std::optional<FontFiles> FindFonts(std::string& searched);
+
+// Engine screen to window: window = offset + (x, screenHeight - y) * scale.
+struct ViewTransform {
+    float scale = 1;
+    float offsetX = 0, offsetY = 0;
+    float screenWidth = 1080, screenHeight = 1920;
+    SDL_FPoint ToWindow(engine::Vec2 p) const {
+        return {offsetX + p.x * scale, offsetY + (screenHeight - p.y) * scale};
+    }
+    engine::Vec2 ToScreen(float wx, float wy) const {
+        return {(wx - offsetX) / scale, screenHeight - (wy - offsetY) / scale};
+    }
+    // Integer window rectangle covering an axis-aligned screen rectangle.
+    SDL_Rect ToWindow(engine::Rect r) const;
+    // Fits a screen of this size into an output of that size, centred.
+    static ViewTransform Fit(int screenWidth, int screenHeight, int outputWidth, int outputHeight);
+};
+
+// A mapping from a rectangle's own space to engine screen space (a layout rectangle's ToWorld,
+// or the identity for overlay drawing in screen space).
+using ToScreenFn = std::function<engine::Vec2(engine::Vec2)>;
+
+struct TextStyle {
+    float size = 40;  // in the local units of the rectangle drawn into
+    engine::Color color{1, 1, 1, 1};
+    engine::TextLabel::Align align = engine::TextLabel::Align::Center;
+    bool bold = false;
+    bool wrap = true;
+};
+
+class Painter {
+public:
+    // assets: the packaged assets folder that sprite paths are relative to.
+    Painter(SDL_Renderer* renderer, FontFiles fonts, std::filesystem::path assets);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    SDL_Renderer* Renderer() const { return renderer_; }
+    void SetTransform(const ViewTransform& view) { view_ = view; }
+    const ViewTransform& Transform() const { return view_; }
+    void SetAssets(std::filesystem::path assets);
+
+    // A filled rectangle (local space: lower-left corner x,y and size), rounded by radius.
+    void Fill(const engine::Rect& local, const ToScreenFn& toScreen, engine::Color color, float radius = 0);
+    // A picture stretched over the rectangle, tinted; uv is the source part in 0..1 (y down).
+    void Picture(SDL_Texture* texture, const engine::Rect& local, const ToScreenFn& toScreen, engine::Color tint,
+                 SDL_FRect uv = {0, 0, 1, 1});
+    // A picture (or plain colour when texture is null) cut by a radial fill, clockwise from the top.
+    void RadialFill(SDL_Texture* texture, const engine::Rect& local, const ToScreenFn& toScreen, engine::Color tint,
+                    float amount);
+    // Text laid out in the rectangle. localToPixels: how many window pixels one local unit spans.
+    void Text(const std::string& text, const engine::Rect& local, const ToScreenFn& toScreen, float localToPixels,
+              const TextStyle& style);
+    // Screen-space helpers for overlays (identity mapping).
+    void FillScreen(const engine::Rect& screenRect, engine::Color color, float radius = 0);
+    void TextScreen(const std::string& text, const engine::Rect& screenRect, const TextStyle& style);
+
+    // A picture from the assets folder, or a generated one for the names in GeneratedNames();
+    // nullptr (logged once) when it cannot be loaded.
+    SDL_Texture* Texture(const std::string& path);
+    std::optional<engine::Vec2> TextureSize(const std::string& path);
+
+    // Clip to a screen rectangle (intersected with the current clip); PopClip restores.
+    void PushClip(const engine::Rect& screenRect);
+    void PopClip();
+
+    // Drops text textures unused for a number of frames.
+    void EndFrame();
+    std::size_t CachedTexts() const { return texts_.size(); }
+
+private:
+    struct TextKey {
+        std::string text;
+        int pixelSize;
+        bool bold;
+        int wrapWidth;  // 0: one line
+        int align;      // horizontal: 0 left, 1 centre, 2 right
+        auto operator<=>(const TextKey&) const = default;
+    };
+    struct TextEntry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        long long lastUsed = 0;
+    };
+    TTF_Font* Font(int pixelSize, bool bold);
+    const TextEntry& RenderText(const TextKey& key);
+    SDL_Texture* Generated(const std::string& name);
+    void Emit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
+    SDL_Vertex Vertex(engine::Vec2 screen, SDL_Color color, float u, float v) const;
+
+    SDL_Renderer* renderer_;
+    FontFiles fonts_;
+    std::filesystem::path assets_;
+    ViewTransform view_;
+    SDL_Texture* disc_ = nullptr;  // anti-aliased disc: corners of rounded shapes, its centre fills
+    std::map<std::pair<int, bool>, TTF_Font*> fontCache_;
+    std::map<TextKey, TextEntry> texts_;
+    struct LoadedPicture {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+    };
+    std::map<std::string, LoadedPicture> pictures_;
+    std::vector<SDL_Rect> clips_;
+    long long frame_ = 0;
+};
+
+SDL_Color ToSdl(engine::Color c, float alpha = 1);
+
+}  // namespace frontend

@@ -1,0 +1,26 @@
+// Opens an address with the system's handler (xdg-open), started directly with posix_spawnp: no
+// shell ever reads the address. Only http and https addresses are opened.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace frontend {
+
+// Empty when the address may be handed to the system, else why not.
+std::string CheckAddress(const std::string& url);
+
+class UrlOpener {
+public:
+    ~UrlOpener();
+    // Starts the handler; returns an error text, empty on success.
+    std::string Open(const std::string& url);
+    // Collects handlers that have finished (no zombies are left behind).
+    void Reap();
+
+private:
+    std::vector<pid_t> children_;
+};
+
+}  // namespace frontend

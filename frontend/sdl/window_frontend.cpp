@@ -1,0 +1,398 @@
+#include "frontend/sdl/window_frontend.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/log.h"
+#include "engine/widgets.h"
+#include "frontend/headless/script_runner.h"
+
+namespace frontend {
+
+namespace fs = std::filesystem;
+using engine::Vec2;
+
+namespace {
+
+constexpr float kDragThreshold = 10;   // window pixels before a press turns into a drag
+constexpr float kWheelStep = 160;      // screen pixels per wheel notch
+constexpr std::uint64_t kFrameMs = 16;
+
+// The nearest object at or above the hit that carries a button or a toggle: the one drawn pressed.
+engine::SceneObject* PressableAt(engine::SceneObject* hit) {
+    for (engine::SceneObject* o = hit; o; o = o->Parent())
+        if (o->GetComponent<engine::Button>() || o->GetComponent<engine::Toggle>()) return o;
+    return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& options, const engine::ScreenInfo& screen,
+                                                       const fs::path& assets, std::string& error) {
+    std::string searched;
+    std::optional<FontFiles> fonts = FindFonts(searched);
+    if (!fonts) {
+        error = "the font DejaVu Sans (DejaVuSans.ttf) was not found in " + searched +
+                ". Install it with: apt-get install fonts-dejavu-core (or set MAROWAY_FONT to a .ttf file).";
+        return nullptr;
+    }
+    std::unique_ptr<WindowFrontend> w(new WindowFrontend());
+    w->options_ = options;
+    w->screen_ = screen;
+    w->assets_ = assets;
+    w->alive_ = std::make_shared<WindowFrontend*>(w.get());
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("the window system could not start: ") + SDL_GetError() +
+                ". Without a display, run with SDL_VIDEODRIVER=offscreen, or headless.";
+        return nullptr;
+    }
+    w->sdlReady_ = true;
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        error = std::string("the font library could not start: ") + TTF_GetError();
+        return nullptr;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    const int width = options.width > 0 ? options.width : std::max(1, screen.width / 2);
+    const int height = options.height > 0 ? options.height : std::max(1, screen.height / 2);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  flags);
+    if (!w->window_) {
+        error = std::string("the window could not open: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(w->window_, 180, 240);
+    if (!options.icon.empty())
+        if (SDL_Surface* icon = IMG_Load(options.icon.c_str())) {
+            SDL_SetWindowIcon(w->window_, icon);
+            SDL_FreeSurface(icon);
+        }
+    if (!options.software)
+        w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->renderer_) {
+        error = std::string("no renderer for the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->painter_ = std::make_unique<Painter>(w->renderer_, *fonts, assets);
+    w->sceneRenderer_ = std::make_unique<SceneRenderer>(*w->painter_);
+    if (options.sound) w->sound_.Open();
+    return w;
+}
+
+WindowFrontend::~WindowFrontend() {
+    Detach();
+    sceneRenderer_.reset();
+    painter_.reset();  // its textures belong to the renderer
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlReady_) {
+        if (TTF_WasInit()) TTF_Quit();
+        IMG_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+void WindowFrontend::Attach(engine::Engine& engine) {
+    Detach();
+    engine_ = &engine;
+    screen_ = engine.Screen();
+    assets_ = engine.GetPaths().assetsFolder;
+    painter_->SetAssets(assets_);
+    std::weak_ptr<WindowFrontend*> alive = alive_;
+    renderHook_ = engine.AddPhaseHook(engine::Phase::Render, [alive] {
+        if (auto self = alive.lock()) (*self)->FramePhase();
+    });
+    engine.AddObserver([alive](const engine::Observation& o) {
+        auto self = alive.lock();
+        if (!self || o.kind != "sound") return;
+        (*self)->sound_.Play((*self)->assets_, o.detail);
+    });
+    if (options_.openAddresses)
+        engine.urlOpener = [alive](const std::string& url) {
+            auto self = alive.lock();
+            if (!self) return;
+            if (std::string error = (*self)->urls_.Open(url); !error.empty())
+                engine::LogWarning("Address not opened (" + error + ") -> " + url);
+        };
+    // The engine outlives no frame of ours: when it goes, forget it.
+    engine::Engine::OnReset([alive, e = &engine] {
+        if (auto self = alive.lock(); self && (*self)->engine_ == e) {
+            (*self)->engine_ = nullptr;
+            (*self)->renderHook_ = -1;
+        }
+    });
+}
+
+void WindowFrontend::Detach() {
+    if (!engine_) return;
+    if (renderHook_ >= 0) engine_->RemovePhaseHook(renderHook_);
+    engine_->urlOpener = nullptr;
+    engine_ = nullptr;
+    renderHook_ = -1;
+    held_ = {};
+    pointerDown_ = dragging_ = false;
+}
+
+Vec2 WindowFrontend::ToScreen(float wx, float wy) const {
+    // Mouse coordinates are in window units; the output may have more pixels (high density).
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const float kx = static_cast<float>(ow) / static_cast<float>(std::max(1, ww));
+    const float ky = static_cast<float>(oh) / static_cast<float>(std::max(1, wh));
+    return view_.ToScreen(wx * kx, wy * ky);
+}
+
+bool WindowFrontend::OnScreen(Vec2 p) const {
+    return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(screen_.width) && p.y <= static_cast<float>(screen_.height);
+}
+
+void WindowFrontend::OnPointerDown(float wx, float wy) {
+    pointerDown_ = true;
+    dragging_ = false;
+    downX_ = lastX_ = wx;
+    downY_ = lastY_ = wy;
+    downPoint_ = ToScreen(wx, wy);
+    held_ = {};
+    if (!engine_ || !OnScreen(downPoint_) || ads_.FullScreenShowing()) return;
+    held_ = engine::Ref<engine::SceneObject>(PressableAt(engine::Input::Raycast(engine_->GetScene(), downPoint_)));
+}
+
+void WindowFrontend::OnPointerMove(float wx, float wy) {
+    if (!pointerDown_ || !engine_) return;
+    if (!dragging_ && std::hypot(wx - downX_, wy - downY_) > kDragThreshold) {
+        dragging_ = true;
+        held_ = {};
+        lastX_ = downX_;
+        lastY_ = downY_;
+    }
+    if (!dragging_) return;
+    const Vec2 a = ToScreen(lastX_, lastY_), b = ToScreen(wx, wy);
+    lastX_ = wx;
+    lastY_ = wy;
+    // Where the drag began decides which scroll view moves, as a finger on a list does.
+    if (OnScreen(downPoint_) && !ads_.FullScreenShowing()) engine_->GetInput().QueueScroll(downPoint_, b - a);
+}
+
+void WindowFrontend::OnPointerUp(float wx, float wy) {
+    const bool wasDrag = dragging_;
+    const bool wasDown = pointerDown_;
+    pointerDown_ = dragging_ = false;
+    held_ = {};
+    if (!engine_ || !wasDown || wasDrag) return;
+    const Vec2 p = ToScreen(wx, wy);
+    if (!OnScreen(p)) return;
+    if (ads_.Press(p, screen_, engine_->GetTime().time)) return;
+    engine_->GetInput().QueuePress(p);
+}
+
+void WindowFrontend::OnBack() {
+    if (!engine_) return;
+    if (ads_.Back(engine_->GetTime().time)) return;
+    engine_->GetInput().QueueBackKey();
+}
+
+bool WindowFrontend::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: quit_ = true; break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (!options_.acceptInput) break;
+                if (e.button.button == SDL_BUTTON_LEFT) OnPointerDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                else if (e.button.button == SDL_BUTTON_X1) OnBack();  // the mouse's back button
+                break;
+            case SDL_MOUSEMOTION:
+                if (options_.acceptInput) OnPointerMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (options_.acceptInput && e.button.button == SDL_BUTTON_LEFT)
+                    OnPointerUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                break;
+            case SDL_MOUSEWHEEL: {
+                if (!options_.acceptInput || !engine_ || ads_.FullScreenShowing()) break;
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                const Vec2 p = ToScreen(static_cast<float>(mx), static_cast<float>(my));
+                float steps = e.wheel.preciseY;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+                // Wheel up shows what lies above: the content moves down.
+                if (OnScreen(p) && steps != 0) engine_->GetInput().QueueScroll(p, {0, -steps * kWheelStep});
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (!options_.acceptInput || e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) OnBack();
+                break;
+            default: break;
+        }
+    }
+    urls_.Reap();
+    return !quit_;
+}
+
+void WindowFrontend::DrawDevice() {
+    // What the device itself puts over the picture: the notch's cut-out and the gesture bar.
+    const float W = static_cast<float>(screen_.width), H = static_cast<float>(screen_.height);
+    const float top = H - (screen_.safeArea.y + screen_.safeArea.height);
+    if (top > 1) {
+        const float w = W * 0.34f, h = top * 0.72f;
+        painter_->FillScreen({(W - w) / 2, H - h, w, h + h / 2}, {0, 0, 0, 1}, h / 2);
+    }
+    if (screen_.safeArea.y > 1) {
+        const float w = W * 0.36f, h = std::max(8.0f, screen_.safeArea.y * 0.16f);
+        painter_->FillScreen({(W - w) / 2, screen_.safeArea.y / 2 - h / 2, w, h}, {0.9f, 0.92f, 0.91f, 0.7f}, h / 2);
+    }
+}
+
+void WindowFrontend::Render() {
+    int ow = 1, oh = 1;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (engine_) screen_ = engine_->Screen();
+    view_ = ViewTransform::Fit(screen_.width, screen_.height, ow, oh);
+    painter_->SetTransform(view_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
+    SDL_RenderClear(renderer_);
+    if (engine_) {
+        const double now = engine_->GetTime().time;
+        ads_.Update(now);
+        sceneRenderer_->Draw(engine_->GetScene(), held_.Get());
+        ads_.Draw(*painter_, screen_, now);
+    }
+    DrawDevice();
+    painter_->EndFrame();
+}
+
+void WindowFrontend::Present() { SDL_RenderPresent(renderer_); }
+
+void WindowFrontend::FramePhase() {
+    PumpEvents();
+    Render();
+    Present();
+    if (options_.pace && engine_ && !engine_->IsSimulated()) {
+        const std::uint64_t now = SDL_GetTicks64();
+        if (lastFrameTicks_ && now - lastFrameTicks_ < kFrameMs) SDL_Delay(static_cast<Uint32>(kFrameMs - (now - lastFrameTicks_)));
+        lastFrameTicks_ = SDL_GetTicks64();
+    }
+}
+
+std::vector<std::uint32_t> WindowFrontend::ReadPixels(const SDL_Rect& rect) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(std::max(0, rect.w) * std::max(0, rect.h)));
+    if (pixels.empty()) return pixels;
+    if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(), rect.w * 4) != 0)
+        pixels.clear();
+    return pixels;
+}
+
+std::string WindowFrontend::Screenshot(const fs::path& file) {
+    Render();  // what the window shows, drawn afresh from the same state
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return std::string("no memory for the picture: ") + SDL_GetError();
+    std::string error;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+        error = std::string("the window could not be read: ") + SDL_GetError();
+    } else {
+        std::error_code ec;
+        if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+        fs::path temp = file;
+        temp += ".part";
+        if (ec) {
+            error = "cannot create the folder " + file.parent_path().string() + ": " + ec.message();
+        } else if (IMG_SavePNG(s, temp.c_str()) != 0) {
+            error = "cannot write " + temp.string() + ": " + IMG_GetError();
+            fs::remove(temp, ec);
+        } else {
+            fs::rename(temp, file, ec);
+            if (ec) {
+                error = "cannot move the picture to " + file.string() + ": " + ec.message();
+                fs::remove(temp, ec);
+            }
+        }
+    }
+    SDL_FreeSurface(s);
+    Present();
+    return error;
+}
+
+// ---- Running the app in the window ---------------------------------------------------------------
+
+int RunWindow(const AppRun& run, const WindowOptions& given) {
+    WindowOptions options = given;
+    if (options.title == "Maroway" && !run.pack.title.empty()) options.title = "Maroway \xE2\x80\x94 " + run.pack.title;
+    if (options.icon.empty()) {
+        std::error_code ec;
+        if (fs::path logo = run.pack.folder / "images/ui/logo.png"; fs::is_regular_file(logo, ec)) options.icon = logo;
+    }
+    const bool scripted = run.script.has_value();
+    if (scripted) {
+        options.acceptInput = false;
+        options.openAddresses = false;  // recorded in the transcript; a script never starts a browser
+    }
+
+    std::string error;
+    auto window = WindowFrontend::Create(options, run.engine.screen, run.pack.folder, error);
+    if (!window) {
+        std::cerr << "maroway: " << error << "\n";
+        return 3;
+    }
+    ScriptHooks hooks = AppScriptHooks(run);
+
+    if (scripted) {
+        std::ifstream in(*run.script, std::ios::binary);
+        std::stringstream text;
+        if (in) text << in.rdbuf();
+        if (!in || in.bad()) {
+            std::cerr << run.script->string() << ": cannot read the script\n";
+            return 2;
+        }
+        ScriptRunOptions runOptions;
+        runOptions.engine = run.engine;
+        runOptions.engine.simulated = !run.realtime;
+        runOptions.scriptName = run.script->string();
+        runOptions.adsProfiles = run.adsProfiles;
+        auto start = hooks.startApp;
+        WindowFrontend* w = window.get();
+        hooks.startApp = [start, w](engine::Engine& engine) {
+            w->Attach(engine);
+            if (start) start(engine);
+            else engine.StartScene();
+        };
+        hooks.screenshot = [w](engine::Engine&, const fs::path& file) { return w->Screenshot(file); };
+        ScriptRunner runner(std::move(runOptions), std::move(hooks), std::cout, std::cerr);
+        return runner.Run(text.str());
+    }
+
+    for (auto& [network, profile] : run.adsProfiles) {
+        if (std::string e = hooks.setAdsProfile(network, profile); !e.empty()) {
+            std::cerr << "maroway: --ads: " << e << "\n";
+            return 2;
+        }
+    }
+    engine::EngineOptions engineOptions = run.engine;
+    engineOptions.simulated = false;
+    auto engine = std::make_unique<engine::Engine>(engineOptions);
+    window->Attach(*engine);
+    try {
+        hooks.startApp(*engine);
+    } catch (const std::exception& e) {
+        std::cerr << "maroway: the app could not start: " << e.what() << "\n";
+        return 3;
+    }
+    while (window->PumpEvents()) engine->Frame();  // the render phase draws and paces each frame
+    window->Detach();
+    engine.reset();
+    return 0;
+}
+
+}  // namespace frontend
