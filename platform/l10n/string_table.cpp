@@ -69,6 +69,10 @@ StringTable StringTable::FromCsv(std::string_view text, std::string_view sourceV
 }
 
 StringTable StringTable::LoadFile(const std::filesystem::path& path) {
+    // A folder opens like a file and reads as empty; say what is wrong instead of "empty file".
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw CsvError(path.string(), 0, "cannot read the file (missing, or not a file)");
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();

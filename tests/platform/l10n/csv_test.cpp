@@ -112,12 +112,16 @@ TEST(StringTable, LocaleColumnsInOrderAndOtherColumnsIgnored) {
 }
 
 TEST(StringTable, UnreadableFileIsAnErrorNamingIt) {
-    const auto path = std::filesystem::temp_directory_path() / "maroway-no-such-dir" / "Translations.csv";
-    try {
-        l10n::StringTable::LoadFile(path);
-        FAIL() << "no error";
-    } catch (const l10n::CsvError& e) {
-        EXPECT_EQ(std::string(e.what()), path.string() + ": cannot read the file");
+    const auto missing = std::filesystem::temp_directory_path() / "maroway-no-such-dir" / "Translations.csv";
+    const auto folder = std::filesystem::temp_directory_path();  // opens like a file, reads as nothing
+    for (const auto& path : {missing, folder}) {
+        SCOPED_TRACE(path.string());
+        try {
+            l10n::StringTable::LoadFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (const l10n::CsvError& e) {
+            EXPECT_EQ(std::string(e.what()), path.string() + ": cannot read the file (missing, or not a file)");
+        }
     }
 }
 
