@@ -42,8 +42,14 @@ std::string WriteFileAtomic(const std::filesystem::path& path, std::string_view 
     static std::atomic<unsigned> counter{0};
     const auto folder = path.parent_path();
     // Beside the target, so the rename stays within one file system and is atomic.
-    const auto temp = folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) +
-                                "-" + std::to_string(counter++));
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about chained operator+.
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".tmp-";
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(counter++);
+    const auto temp = folder / name;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return Errno("cannot create " + temp.string());
     std::string error;
