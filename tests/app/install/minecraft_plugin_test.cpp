@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <thread>
 
 #include "app/install/mc_plugin_callback.h"
@@ -331,6 +332,7 @@ struct FailedDownload {
     int status;
     std::string body;
     long long declaredLength;
+    std::uint64_t maxBytes = 0;  // the bridge's download cap; 0 keeps the default
 };
 
 class FailedDownloadTest : public NetworkInstallTest,
@@ -341,6 +343,7 @@ TEST_P(FailedDownloadTest, CompletesOnceWithFalseLeavesNoFileAndALaterCallTriesA
     LoopbackHttpServer server;
     std::string url = c.status == 0 ? LoopbackHttpServer::UnreachableUrl() : server.Url("/net.mcpack");
     if (c.status) server.SetRoute("/net.mcpack", {c.status, c.body, c.declaredLength});
+    if (c.maxBytes) MinecraftPlugin::downloadOptions.maxBytes = c.maxBytes;
     engine->Prefs().SetString("lastModName", "older.mcpack");
 
     for (int attempt = 1; attempt <= 2; ++attempt) {
@@ -364,7 +367,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailedDownload{"NotFound", 404, "no such add-on", -1},
                       FailedDownload{"ServerError", 500, "", -1},
                       FailedDownload{"BodyCutShort", 200, "only part of it", 100000},
-                      FailedDownload{"Unreachable", 0, "", -1}),
+                      FailedDownload{"Unreachable", 0, "", -1},
+                      FailedDownload{"OverTheSizeCap", 200, std::string(4096, 'x'), -1, 1024}),
     [](const ::testing::TestParamInfo<FailedDownload>& param) { return std::string(param.param.name); });
 
 TEST_F(NetworkInstallTest, AnAddressThatIsNotHttpIsRefused) {

@@ -265,7 +265,7 @@ TEST_F(PageTest, GoingBackToAPageWithAnAnimatedBaseScreenPlaysItsShowTransition)
     EXPECT_FALSE(main.screen->IsButtonsBlocked());
 }
 
-TEST_F(PageTest, ShowThisWithoutHideWithNoActivePageShowsThePageOverNothing) {
+TEST_F(PageTest, ShowThisReplacingWithNoActivePageShowsThePageOverNothing) {
     TestScreen& only = app.AddScreen("Only");
     app.windowsManager->mainScreenController = nullptr;  // no root page registered
     app.Start();
