@@ -7,6 +7,7 @@
 #include "app/ui/framework/ui_page.h"
 #include "app/ui/framework/ui_page_controller.h"
 #include "app/ui/screens/app_description/app_description_screen_controller.h"
+#include "app/ui/screens/consent/consent_screen_controller.h"
 #include "app/ui/screens/install/install_screen_controller.h"
 #include "app/ui/screens/install/install_screen_result_controller.h"
 #include "app/ui/screens/saving/saving_screen_controller.h"
@@ -16,12 +17,6 @@
 #include "engine/scheduler.h"
 #include "engine/widgets.h"
 #include "platform/l10n/localization.h"
-
-// TEMP until the consent screen lands
-#if __has_include("app/ui/screens/consent/consent_screen_controller.h")
-#include "app/ui/screens/consent/consent_screen_controller.h"
-#define MAROWAY_HAS_CONSENT 1
-#endif
 
 namespace Maroway {
 
@@ -128,18 +123,12 @@ void WindowsManager::ShowConsentPage(Action onConsentShown) {
         if (onConsentShown) onConsentShown();
         return;
     }
-#ifdef MAROWAY_HAS_CONSENT
     c->OnConsentClose = std::move(onConsentShown);
     c->ShowScreen(true);
-#else
-    (void)c;
-#endif
 }
 
 void WindowsManager::HideConsentPage() {
-#ifdef MAROWAY_HAS_CONSENT
     if (auto* c = Required(consentScreenController, "consentScreenController")) c->HideScreen({});
-#endif
 }
 
 void WindowsManager::ShowPolicyScreen(Action callback) {

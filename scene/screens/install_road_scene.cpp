@@ -10,6 +10,7 @@
 #include "app/ui/framework/ui_page.h"
 #include "app/ui/screens/app_description/app_description_screen_controller.h"
 #include "app/ui/screens/app_description/app_description_screen_view.h"
+#include "app/ui/screens/consent/consent_screen_controller.h"
 #include "app/ui/screens/install/install_result_screen_view.h"
 #include "app/ui/screens/install/install_screen_controller.h"
 #include "app/ui/screens/install/install_screen_result_controller.h"
@@ -27,10 +28,6 @@
 #include "engine/log.h"
 #include "engine/widgets.h"
 
-#if __has_include("app/ui/screens/consent/consent_screen_controller.h")
-#include "app/ui/screens/consent/consent_screen_controller.h"
-#define MAROWAY_HAS_CONSENT 1
-#endif
 
 namespace scene {
 
@@ -415,9 +412,7 @@ void WireWindowsManager(SceneBuild& build) {
     }
     wm->mainScreenController = ScreenController<UI::BaseScreenController>(build, "MainMenu");
     wm->privacyPolicyScreenController = ScreenController<UI::BaseScreenController>(build, "PrivacyScreen");
-#ifdef MAROWAY_HAS_CONSENT
     wm->consentScreenController = ScreenController<UI::ConsentScreen::ConsentScreenController>(build, "ConsentScreen");
-#endif
     wm->modSelectionScreemController = ScreenController<UI::BaseScreenController>(build, "ModSelection");
     wm->appDescriptionScreens.clear();
     for (std::size_t i = 0; i < build.pack.mods.size(); ++i)

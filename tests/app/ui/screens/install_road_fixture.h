@@ -22,6 +22,9 @@
 #include "app/core/windows_manager.h"
 #include "app/install/android_content_opener_wrapper.h"
 #include "app/install/minecraft_plugin.h"
+#include "app/ui/screens/consent/consent_screen_controller.h"
+#include "app/ui/screens/consent/consent_screen_view.h"
+#include "app/ui/framework/animation_alpha_element.h"
 #include "app/ui/framework/base_screen_controller.h"
 #include "app/ui/framework/base_screen_view.h"
 #include "app/ui/framework/tween_controller.h"
@@ -99,6 +102,7 @@ inline const char* kTranslations =
 class InstallRoadTest : public ::testing::Test {
 protected:
     static constexpr int kMods = 3;
+    static constexpr float kHelpFade = 0.3f;
 
     void SetUp() override {
         char pattern[] = "/tmp/maroway-screens-XXXXXX";
@@ -167,14 +171,36 @@ protected:
         canvas.AddComponent<engine::Canvas>();
         ui = std::make_unique<scene::WidgetFactory>(pack, "en");
         auto& popups = ui->Group(canvas, "Popups", scene::Place::Fill());
-        // The main menu, as far as the install road meets it: the root page.
-        auto& menu = ui->Panel(canvas, "MainMenu", scene::Place::Fill());
-        Maroway::UI::UIPage::AddTo(menu);
-        menu.AddComponent<Maroway::UI::BaseScreenView>();
-        menu.AddComponent<Maroway::UI::BaseScreenController>();
-
         scene::SceneBuild build{scene, pack, canvas, popups, core, ads, keys, *ui, {}, {}};
-        build.objects["MainMenu"] = &menu;
+        // The other builders' screens, as far as the window manager meets them: plain pages, the
+        // main menu the root one, the privacy screen with its scrolled text, the help screen with a
+        // hide transition, and the consent page with a view of its own type and no widgets.
+        auto standIn = [&](const std::string& name, bool consent = false) -> engine::SceneObject& {
+            auto& o = ui->Panel(canvas, name, scene::Place::Fill());
+            Maroway::UI::UIPage::AddTo(o);
+            if (consent) {
+                o.AddComponent<Maroway::UI::ConsentScreen::ConsentScreenView>();
+                o.AddComponent<Maroway::UI::ConsentScreen::ConsentScreenController>();
+            } else {
+                o.AddComponent<Maroway::UI::BaseScreenView>();
+                o.AddComponent<Maroway::UI::BaseScreenController>();
+            }
+            build.objects[name] = &o;
+            return o;
+        };
+        standIn("MainMenu");
+        auto& privacy = standIn("PrivacyScreen");
+        ui->ScrollView(privacy, "policyScroll", scene::Place::Fill());
+        auto& help = standIn("HelpScreen");
+        auto& fade = help.AddComponent<Maroway::AnimationAlphaElement>();
+        fade.target = help.GetComponent<engine::Image>();
+        fade.animationElementModel.duration = kHelpFade;
+        fade.animationElementModel.startValue = 0;
+        fade.animationElementModel.endValue = 1;
+        auto* helpView = help.GetComponent<Maroway::UI::BaseScreenView>();
+        helpView->withAnimation = true;
+        helpView->animationElements.emplace_back(&fade);
+        standIn("ConsentScreen", true);
         scene::BuildInstallRoadScreens(build);
         for (std::size_t i = 0; i < build.laterSteps.size(); ++i) build.laterSteps[i](build);
         popups.SetSiblingIndex(static_cast<int>(canvas.Children().size()) - 1);
