@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sstream>
+
+#include "desktop/import_command.h"
 #include "desktop/safe_path.h"
 #include "tests/desktop/archive_fixture.h"
 
@@ -357,6 +360,25 @@ TEST_F(ImporterTest, LeftoversOfAnInterruptedImportAreSettled) {
     EXPECT_FALSE(fs::exists(games / "resource_packs/.maroway-new.0123456789ab.Aside"));
     EXPECT_FALSE(fs::exists(games / "resource_packs/.maroway-old.0123456789ab.Aside"));
     EXPECT_FALSE(fs::exists(games / ".maroway-scratch.0123456789ab"));
+}
+
+// ---- the command line ---------------------------------------------------------------------------
+
+TEST_F(ImporterTest, ImportCommandPrintsWhereEachPackWentOrTheErrorWithItsExitCode) {
+    std::ostringstream out, err;
+    const fs::path good = Archive("cool.mcpack", ResourcePack(kUuidA, "[1,0,0]", "Wrapper/"));
+    EXPECT_EQ(desktop::RunImportCommand(good, "Cmd", games, out, err), 0);
+    EXPECT_EQ(out.str(), "note: stripped the wrapper folder \"Wrapper/\" of \"cool.mcpack\"\n"
+                         "resource pack \"Cool Pack\" 1.0.0 -> " + (games / "resource_packs/Cmd").string() +
+                             " (new)\n");
+    EXPECT_EQ(err.str(), "");
+
+    out.str(""), err.str("");
+    const fs::path bad = RawArchive("bad.mcpack", "not a zip at all");
+    EXPECT_EQ(desktop::RunImportCommand(bad, "", games, out, err), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("bad.mcpack"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("is not an add-on archive"), std::string::npos) << err.str();
 }
 
 // ---- names ------------------------------------------------------------------------------------
