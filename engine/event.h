@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -23,9 +24,18 @@ public:
 
     void AddListener(Handler handler) { Add(nullptr, {}, std::move(handler), false); }
 
+    // An owner with a life token (a component or scene object) ends the subscription when it is
+    // destroyed, so a listener that was never removed cannot call into a freed owner.
     template <class O>
     void AddListener(O* owner, void (O::*fn)(Args...)) {
-        Add(owner, Key(fn), [owner, fn](Args... a) { (owner->*fn)(a...); }, false);
+        if constexpr (requires { std::weak_ptr<const int>(owner->Token()); }) {
+            std::weak_ptr<const int> life = owner->Token();
+            Add(owner, Key(fn), [owner, fn, life](Args... a) {
+                if (!life.expired()) (owner->*fn)(a...);
+            }, false);
+        } else {
+            Add(owner, Key(fn), [owner, fn](Args... a) { (owner->*fn)(a...); }, false);
+        }
     }
     template <class O>
     void RemoveListener(O* owner, void (O::*fn)(Args...)) {

@@ -215,6 +215,25 @@ TEST_F(EngineTest, ListenersChangingTheEventDuringInvokeAndThrowingOnesAreSafe) 
     EXPECT_THAT(Take(), ElementsAre("first", "last", "added during invoke"));
 }
 
+class Subscriber : public Component {
+public:
+    int calls = 0;
+    void OnClick() { ++calls; }
+};
+
+TEST_F(EngineTest, ListenerOfADestroyedComponentIsNoLongerCalled) {
+    engine_.StartScene();
+    Event<> e;
+    auto& kept = Make("Kept").AddComponent<Subscriber>();
+    auto& gone = Make("Gone").AddComponent<Subscriber>();
+    e.AddListener(&gone, &Subscriber::OnClick);
+    e.AddListener(&kept, &Subscriber::OnClick);
+    scene().Destroy(gone.Object());
+    engine_.Frame();  // frees it
+    e.Invoke();       // under the sanitizers: no call into freed memory
+    EXPECT_EQ(kept.calls, 1);
+}
+
 // ---- widgets -----------------------------------------------------------------------------------
 
 using Widgets = EngineTest;
