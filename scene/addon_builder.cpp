@@ -85,6 +85,14 @@ std::string BuildOne(const fs::path& source, const fs::path& target) {
 
 }  // namespace
 
+std::string BuildAddon(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    if (!fs::is_directory(source, ec)) return "no such source folder: " + source.string();
+    if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), ec);
+    if (ec) return "cannot create " + target.parent_path().string() + ": " + ec.message();
+    return BuildOne(source, target);
+}
+
 std::vector<PackProblem> BuildAddons(const fs::path& sourceFolder, const fs::path& outFolder) {
     std::vector<PackProblem> problems;
     std::error_code ec;

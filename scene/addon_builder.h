@@ -15,4 +15,8 @@ namespace scene {
 std::vector<PackProblem> BuildAddons(const std::filesystem::path& sourceFolder,
                                      const std::filesystem::path& outFolder);
 
+// Builds one archive from one source folder (the build-time tool's step). Returns an error text,
+// empty on success.
+std::string BuildAddon(const std::filesystem::path& source, const std::filesystem::path& target);
+
 }  // namespace scene

@@ -1,6 +1,7 @@
 # maroway_build_pack(<target> <pack source folder> <output folder>)
 # Copies a pack into the build tree and builds each add-on archive from addons-src/<NAME>/ into
-# addons/<NAME> (a zip archive of the folder's files, reproducible: fixed times, sorted names).
+# addons/<NAME> (a zip archive of the folder's files, reproducible: fixed times, sorted names),
+# with the tool target `maroway_addon_tool` (the app's own archive builder).
 function(maroway_build_pack target src out)
     set(outputs)
     file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${src} ${src}/*)
@@ -20,16 +21,10 @@ function(maroway_build_pack target src out)
         if(NOT IS_DIRECTORY ${dir})
             continue()
         endif()
-        file(GLOB_RECURSE members CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*)
-        list(SORT members)
-        list(TRANSFORM members PREPEND ${dir}/ OUTPUT_VARIABLE member_paths)
+        file(GLOB_RECURSE member_paths CONFIGURE_DEPENDS ${dir}/*)
         add_custom_command(OUTPUT ${out}/addons/${name}
-            COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/addons
-            COMMAND ${CMAKE_COMMAND} -E tar cf ${out}/addons/${name}.partial --format=zip --mtime=1980-01-01
-                    -- ${members}
-            COMMAND ${CMAKE_COMMAND} -E rename ${out}/addons/${name}.partial ${out}/addons/${name}
-            WORKING_DIRECTORY ${dir}
-            DEPENDS ${member_paths}
+            COMMAND maroway_addon_tool ${dir} ${out}/addons/${name}
+            DEPENDS ${member_paths} maroway_addon_tool
             COMMENT "Building add-on ${name}" VERBATIM)
         list(APPEND outputs ${out}/addons/${name})
     endforeach()

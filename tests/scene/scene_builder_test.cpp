@@ -1,0 +1,113 @@
+// The one scene built from the demo pack: the objects the system and scripts rely on, the
+// drawing order, and the start-up locale.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/widgets.h"
+#include "platform/l10n/localization.h"
+#include "scene/scene_builder.h"
+#include "tests/scene/pack_fixture.h"
+
+namespace scene {
+namespace {
+
+using namespace scene::test_support;
+
+class SceneBuilderTest : public ::testing::Test {
+protected:
+    SceneBuilderTest() : folder_("scene") {
+        PackResult r = LoadPack(MAROWAY_DEMO_PACK_BUILT);
+        EXPECT_TRUE(r.Ok()) << r.Report();
+        pack_ = std::move(r.pack);
+    }
+
+    std::unique_ptr<engine::Engine> MakeEngine() {
+        engine::EngineOptions o;
+        o.simulated = true;
+        o.paths.persistentDataFolder = folder_.Path();
+        o.paths.assetsFolder = pack_.folder;
+        o.paths.applicationIdentifier = pack_.applicationIdentifier;
+        return std::make_unique<engine::Engine>(o);
+    }
+
+    ScratchFolder folder_;
+    Pack pack_;
+};
+
+TEST_F(SceneBuilderTest, BuildsTheCoreAdsAndCanvasWithPopupsDrawnLast) {
+    auto engine = MakeEngine();
+    BuildScene(*engine, pack_, {"en", ""});
+    auto& scene = engine->GetScene();
+    for (const char* name : {names::core, names::ads, names::keys, names::installer, names::canvas})
+        EXPECT_NE(scene.Find(name), nullptr) << name;
+    auto* canvas = scene.Find(names::canvas);
+    ASSERT_NE(canvas, nullptr);
+    auto* c = canvas->GetComponent<engine::Canvas>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->referenceResolution.x, 1080);
+    EXPECT_EQ(c->referenceResolution.y, 1920);
+    ASSERT_FALSE(canvas->Children().empty());
+    EXPECT_EQ(canvas->Children().back()->Name(), names::popups);
+    engine->RunFrames(3);
+}
+
+#if __has_include("scene/screens/install_road_scene.h")
+TEST_F(SceneBuilderTest, EveryModHasAListEntryAndADescriptionPageWithNativeAdPanels) {
+    auto engine = MakeEngine();
+    BuildScene(*engine, pack_, {"en", ""});
+    auto& scene = engine->GetScene();
+    for (std::size_t i = 0; i < pack_.mods.size(); ++i) {
+        EXPECT_NE(scene.Find("ModSelection/ModItem" + std::to_string(i)), nullptr) << i;
+        EXPECT_NE(scene.Find("AppDescription" + std::to_string(i)), nullptr) << i;
+    }
+    EXPECT_EQ(scene.Find("ModItem" + std::to_string(pack_.mods.size())), nullptr);
+    for (const char* popup : {"WatchAdPopup", "SavingPopup", "SavingResultScreen", "UniversalMessage"})
+        EXPECT_NE(scene.Find(std::string(names::popups) + "/" + popup), nullptr) << popup;
+    for (const char* page : {"InstallScreen", "InstallResultScreen"}) EXPECT_NE(scene.Find(page), nullptr) << page;
+}
+#endif
+
+#if __has_include("scene/screens/start_road_scene.h")
+TEST_F(SceneBuilderTest, TheStartRoadScreensAreThere) {
+    auto engine = MakeEngine();
+    BuildScene(*engine, pack_, {"en", ""});
+    auto& scene = engine->GetScene();
+    for (const char* page : {"LoadingScreen", "ConsentScreen", "MainMenu", "HelpScreen", "PrivacyScreen"})
+        EXPECT_NE(scene.Find(std::string(names::canvas) + "/" + page), nullptr) << page;
+    EXPECT_NE(scene.Find("MainMenu/toModsButton"), nullptr);
+}
+#endif
+
+struct LocaleCase {
+    const char* chosen;  // --locale
+    const char* system;  // POSIX locale of the system
+    const char* selected;
+};
+
+class StartupLocale : public SceneBuilderTest, public ::testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(StartupLocale, IsTheSystemLanguageWhenThePackHasItElseTheFallback) {
+    auto engine = MakeEngine();
+    BuildScene(*engine, pack_, {GetParam().chosen, GetParam().system});
+    const auto& selected = l10n::Localization::Instance().SelectedLocale();
+    ASSERT_TRUE(selected.has_value());
+    EXPECT_EQ(selected->code, GetParam().selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartupLocale,
+                         ::testing::Values(LocaleCase{"", "pt_BR.UTF-8", "pt"}, LocaleCase{"", "ru_RU.UTF-8", "ru"},
+                                           LocaleCase{"", "en_GB.UTF-8", "en"}, LocaleCase{"", "de_DE.UTF-8", "en"},
+                                           LocaleCase{"", "C", "en"}, LocaleCase{"ru", "pt_BR.UTF-8", "ru"}));
+
+TEST_F(SceneBuilderTest, AnUnknownChosenLocaleOrAUsedSceneIsASceneError) {
+    {
+        auto engine = MakeEngine();
+        EXPECT_THROW(BuildScene(*engine, pack_, {"de", ""}), SceneError);
+    }
+    auto engine = MakeEngine();
+    engine->GetScene().CreateObject("Leftover");
+    EXPECT_THROW(BuildScene(*engine, pack_, {"en", ""}), SceneError);
+}
+
+}  // namespace
+}  // namespace scene
