@@ -31,7 +31,7 @@ protected:
     AdsFixture();
     ~AdsFixture() override;
 
-    // Builds the scene; `prefs` runs before the ads manager starts (stored consent).
+    // Builds the scene; stored consent is set in engine.Prefs() before.
     void Build(bool withKeys = true);
     // Builds and runs the first frame (start-up begins).
     void Start(bool withKeys = true) {
@@ -56,9 +56,10 @@ protected:
     int CountLog(const std::string& prefix) const;
     std::vector<adsdk::RequestRecord> RequestsOf(const std::string& kind) const;
 
+    // Before the engine: the scene's teardown still reports (a dropped banner goes off screen).
+    std::vector<std::string> observed;
     engine::Engine engine{engine::EngineOptions{}};
     engine::LogCapture log{engine.GetLog()};
-    std::vector<std::string> observed;
     di::Container container;
     Maroway::Core::AppCore* appCore = nullptr;
     Maroway::Ads::AdmobKeysInitializer* keys = nullptr;

@@ -45,8 +45,8 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return done; }));
     }
 
+    std::vector<std::string> observed;  // outlives the engine, whose teardown still reports
     engine::Engine engine{engine::EngineOptions{}};
-    std::vector<std::string> observed;
     const std::thread::id mainThread = std::this_thread::get_id();
 };
 
