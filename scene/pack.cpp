@@ -370,6 +370,18 @@ PackResult ParsePackJson(std::string_view text, const std::string& fileName) {
         p.message = "not valid JSON: " + what;
         result.problems.push_back(std::move(p));
         return result;
+    } catch (const json::exception& e) {
+        // A number beyond what a double holds (1e999) is refused as out of range, without a
+        // position; point at the number when it can be found.
+        PackProblem p{fileName, "", "", 0, 0};
+        std::string what = e.what();
+        if (auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
+        if (auto open = what.find('\''), end = what.rfind('\''); open != std::string::npos && end > open + 1)
+            if (auto at = text.find(what.substr(open + 1, end - open - 1)); at != std::string_view::npos)
+                LineColumn(text, at, p.line, p.column);
+        p.message = "not valid JSON: " + what + (e.id == 406 ? " (numbers must fit a double)" : "");
+        result.problems.push_back(std::move(p));
+        return result;
     }
     Reader r(result.problems, fileName);
     if (!root.is_object()) {
