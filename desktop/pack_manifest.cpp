@@ -25,6 +25,19 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// A value from the archive as a message shows it: a scalar as written, cut short; a container by
+// its kind, since printing one walks it recursively and a deeply nested one would exhaust the stack.
+std::string Shown(const json& value) {
+    if (value.is_structured()) return value.is_array() ? "(a list)" : "(an object)";
+    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (text.size() > 40) {
+        std::size_t cut = 37;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+        text = text.substr(0, cut) + "...";
+    }
+    return text;
+}
+
 bool ParseNumber(std::string_view text, unsigned long long& out) {
     if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -155,7 +168,7 @@ PackManifest ParseManifest(std::string_view text, const std::string& where) {
         if (ParseNumber(fv->get<std::string>(), n)) m.formatVersion = static_cast<int>(std::min(n, 1000ull));
     }
     if (m.formatVersion < 1 || m.formatVersion > 3) {
-        Fail(where, "has format_version " + fv->dump() + "; only 1, 2 and 3 exist");
+        Fail(where, "has format_version " + Shown(*fv) + "; only 1, 2 and 3 exist");
     }
     const auto header = doc.find("header");
     if (header == doc.end() || !header->is_object()) Fail(where, "has no header");
