@@ -248,6 +248,19 @@ TEST_F(ImporterTest, WorldGetsAFreshFolderEachTime) {
     }
 }
 
+TEST_F(ImporterTest, WorldTemplateKeepsItsWorldFilesUnderItsManifest) {
+    const auto result = Import(Archive("t.mctemplate", {{"manifest.json", Manifest("Tmpl", kUuidA, "[1,0,0]", "world_template")},
+                                                        {"level.dat", "LEVEL"},
+                                                        {"db/CURRENT", "MANIFEST-1"}}),
+                               "Template");
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.packs.size(), 1u);
+    EXPECT_EQ(result.packs[0].folder, games / "world_templates/Template");
+    EXPECT_EQ(ReadFile(games / "world_templates/Template/level.dat"), "LEVEL");
+    EXPECT_EQ(ReadFile(games / "world_templates/Template/db/CURRENT"), "MANIFEST-1");
+    EXPECT_FALSE(fs::exists(games / "minecraftWorlds")) << "a template is not a world";
+}
+
 TEST_F(ImporterTest, AddonUnpacksNestedArchivesAndFolders) {
     const std::string bp = ZipBytes({{"manifest.json", Manifest("BP", kUuidB, "[1,0,0]", "data")}, {"entities/a.json", "{}"}});
     const std::string world = ZipBytes({{"level.dat", "L"}, {"db/CURRENT", "c"}});
