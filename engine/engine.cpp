@@ -177,7 +177,8 @@ void Engine::Frame() {
     // 3.
     scene_->RunFirstFrameAndUpdateHooks();
 
-    // 4.-6. By index: a hook may add hooks (they run from the next frame on).
+    // 4.-6. By index over the count at the phase start: a hook added to the phase that is running
+    // waits for the next frame.
     auto runPhase = [&](Phase phase) {
         const std::size_t count = impl.hooks.size();
         for (std::size_t i = 0; i < count; ++i) {
