@@ -29,14 +29,14 @@ bool UIOverlaps::OverlapsFully(const engine::Rect& a, const engine::Rect& b) {
     return true;
 }
 
-bool UIOverlaps::Overlaps(const engine::LayoutRect* rectTransform1, const engine::LayoutRect* rectTransform2) {
-    if (!rectTransform1 || !rectTransform2) return false;
-    return Overlaps(WorldRect(*rectTransform1), WorldRect(*rectTransform2));
+bool UIOverlaps::Overlaps(const engine::LayoutRect* rect1, const engine::LayoutRect* rect2) {
+    if (!rect1 || !rect2) return false;
+    return Overlaps(WorldRect(*rect1), WorldRect(*rect2));
 }
 
-bool UIOverlaps::OverlapsFully(const engine::LayoutRect* rectTransform1, const engine::LayoutRect* rectTransform2) {
-    if (!rectTransform1 || !rectTransform2) return false;
-    return OverlapsFully(WorldRect(*rectTransform1), WorldRect(*rectTransform2));
+bool UIOverlaps::OverlapsFully(const engine::LayoutRect* rect1, const engine::LayoutRect* rect2) {
+    if (!rect1 || !rect2) return false;
+    return OverlapsFully(WorldRect(*rect1), WorldRect(*rect2));
 }
 
 }  // namespace Maroway::UI::Utils

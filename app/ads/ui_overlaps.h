@@ -11,9 +11,9 @@ class UIOverlaps {
 public:
     // Strict on every side: rectangles that only touch do not overlap. A missing rectangle overlaps
     // nothing.
-    static bool Overlaps(const engine::LayoutRect* rectTransform1, const engine::LayoutRect* rectTransform2);
+    static bool Overlaps(const engine::LayoutRect* rect1, const engine::LayoutRect* rect2);
     // The first world rectangle lies strictly inside the second.
-    static bool OverlapsFully(const engine::LayoutRect* rectTransform1, const engine::LayoutRect* rectTransform2);
+    static bool OverlapsFully(const engine::LayoutRect* rect1, const engine::LayoutRect* rect2);
 
     // The same tests on world rectangles.
     static bool Overlaps(const engine::Rect& a, const engine::Rect& b);
