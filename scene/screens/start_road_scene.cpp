@@ -1,0 +1,348 @@
+#include "scene/screens/start_road_scene.h"
+
+#include <string>
+
+#include "app/ui/framework/animation_alpha_element.h"
+#include "app/ui/framework/animation_position_element.h"
+#include "app/ui/framework/ui_page.h"
+#include "app/ui/screens/consent/consent_screen_controller.h"
+#include "app/ui/screens/consent/consent_screen_view.h"
+#include "app/ui/screens/help/help_screen_controller.h"
+#include "app/ui/screens/help/help_screen_view.h"
+#include "app/ui/screens/loading/loading_screen_controller.h"
+#include "app/ui/screens/loading/loading_screen_view.h"
+#include "app/ui/screens/loading/loading_text_animator.h"
+#include "app/ui/screens/main_menu/main_menu_controller.h"
+#include "app/ui/screens/main_menu/main_menu_view.h"
+#include "app/ui/screens/privacy/privacy_screen_controller.h"
+#include "app/ui/screens/privacy/privacy_screen_view.h"
+#include "engine/engine.h"
+#include "engine/widgets.h"
+
+namespace scene {
+
+namespace {
+
+using engine::SceneObject;
+using engine::Vec2;
+using engine::Vec3;
+using Align = engine::TextLabel::Align;
+namespace UI = Maroway::UI;
+
+// Sprites of the interface, relative to the pack folder.
+constexpr const char* kLogo = "images/ui/logo.png";
+constexpr const char* kSpinner = "images/ui/spinner.png";
+constexpr const char* kCloseIcon = "images/ui/close.png";
+
+constexpr float kPageTransition = 0.3f;
+constexpr float kMenuStep = 0.25f;
+constexpr float kSlideDistance = 1080;
+// Room kept free at the bottom of the bannered pages for the banner.
+constexpr float kBannerSpace = 180;
+
+// Plays the loading label's dot cycle while its object is shown: the scene's wiring of
+// StartTextAnimation and StopTextAnimation.
+class LoadingTextAnimatorDriver : public engine::Component {
+public:
+    engine::Ref<Maroway::LoadingTextAnimator> animator;
+
+protected:
+    void OnEnable() override {
+        if (auto* a = animator.Get()) a->StartTextAnimation();
+    }
+    void OnDisable() override {
+        if (auto* a = animator.Get()) a->StopTextAnimation();
+    }
+};
+
+template <class View, class Controller>
+struct Screen {
+    SceneObject& object;
+    UI::UIPage& page;
+    View& view;
+    Controller& controller;
+};
+
+template <class View, class Controller>
+Screen<View, Controller> MakeScreen(SceneBuild& build, SceneObject& root, bool hideIsByEscape) {
+    UI::UIPage& page = UI::UIPage::AddTo(root);
+    page.hideIsByEscape = hideIsByEscape;
+    auto& view = root.AddComponent<View>();
+    auto& controller = root.AddComponent<Controller>();
+    build.objects[root.Name()] = &root;
+    return {root, page, view, controller};
+}
+
+engine::Ref<engine::Button> ButtonOf(SceneObject& object) { return object.GetComponent<engine::Button>(); }
+engine::Ref<engine::Toggle> ToggleOf(SceneObject& object) { return object.GetComponent<engine::Toggle>(); }
+
+// Transition elements live on the object they move or fade. Moved objects stretch over their
+// parent, so their resting local position is zero whatever the screen's shape.
+void AddSlide(UI::BaseScreenView& view, SceneObject& target, Vec3 from, float duration, Maroway::AnimationMode mode) {
+    auto& element = target.AddComponent<Maroway::AnimationPositionElement>();
+    element.target = target.GetComponent<engine::LayoutRect>();
+    element.animationElementModel.animationMode = mode;
+    element.animationElementModel.duration = duration;
+    element.animationElementModel.startValue = from;
+    element.animationElementModel.endValue = {0, 0, 0};
+    view.animationElements.emplace_back(&element);
+}
+
+void AddFade(UI::BaseScreenView& view, SceneObject& target, float to, float duration, Maroway::AnimationMode mode) {
+    auto& element = target.AddComponent<Maroway::AnimationAlphaElement>();
+    element.target = target.GetComponent<engine::Image>();
+    element.animationElementModel.animationMode = mode;
+    element.animationElementModel.duration = duration;
+    element.animationElementModel.startValue = 0;
+    element.animationElementModel.endValue = to;
+    view.animationElements.emplace_back(&element);
+}
+
+// A page: a backdrop over the whole canvas with a stretched "body" that slides in while the
+// backdrop fades in.
+SceneObject& MakePage(SceneBuild& build, SceneObject& parent, const std::string& name) {
+    SceneObject& root = build.ui.Panel(parent, name, Place::Fill(), style::background, true);
+    build.ui.Group(root, "body", Place::Fill());
+    return root;
+}
+
+SceneObject& Body(SceneObject& root) { return *root.Children().front(); }
+
+void PageTransition(UI::BaseScreenView& view, SceneObject& root, Vec3 from) {
+    view.withAnimation = true;
+    AddFade(view, root, style::background.a, kPageTransition, Maroway::AnimationMode::Append);
+    AddSlide(view, Body(root), from, kPageTransition, Maroway::AnimationMode::Join);
+}
+
+// A header strip with a close button on the left and a title.
+SceneObject& MakeHeader(SceneBuild& build, SceneObject& parent, const std::string& titleKey) {
+    SceneObject& header = build.ui.Panel(parent, "header", Place::Top(style::headerHeight), style::surface, true);
+    build.ui.IconButton(header, "closeButton", kCloseIcon,
+                        Place::At({0, 0.5f}, {style::iconButtonSize, style::iconButtonSize}, {style::gap, 0}));
+    const float inset = style::iconButtonSize + 2 * style::gap;
+    build.ui.Label(header, "title", Text::Key(titleKey), Place::Fill(inset, 0, inset, 0), style::headingSize,
+                   Align::Center, style::text, true);
+    return header;
+}
+
+// A column of full-width rows from the top of `parent`, `top` below its upper edge.
+struct Column {
+    float top;
+    Place Next(float height) {
+        Place place = Place::Top(height, style::margin, top);
+        top += height + style::gap;
+        return place;
+    }
+};
+
+// ---- loading screen -----------------------------------------------------------------------------
+
+void BuildLoadingScreen(SceneBuild& build) {
+    SceneObject& root = MakePage(build, build.canvas, "LoadingScreen");
+    auto screen = MakeScreen<UI::LoadingScreen::LoadingScreenView, UI::LoadingScreen::LoadingScreenController>(
+        build, root, false);
+    // The screen that is on when the app starts.
+    screen.page.deactivateIsStart = false;
+    auto& view = screen.view;
+    SceneObject& body = Body(root);
+
+    view.rotateBgTrans = build.ui.ImageWidget(body, "rotateBgTrans", kSpinner, Place::Center({620, 620}, {0, 120}))
+                             .GetComponent<engine::LayoutRect>();
+    build.ui.ImageWidget(body, "logo", kLogo, Place::Center({360, 360}, {0, 120}));
+    view.progressText = build.ui.Label(body, "progressText", Text::Plain(""), Place::Center({400, 100}, {0, -300}),
+                                       style::headingSize, Align::Center, style::accent, true)
+                            .GetComponent<engine::TextLabel>();
+    // The animator writes the whole label, so it carries no localised-text component of its own.
+    const std::string& key = build.pack.loadingTextKey;
+    build.ui.UseKey(key);
+    SceneObject& loadingText = build.ui.Label(body, "loadingText", Text::Plain(build.ui.Translate(key)),
+                                              Place::Center({800, 90}, {0, -400}), style::bodySize, Align::Center,
+                                              style::textMuted);
+    auto& animator = loadingText.AddComponent<Maroway::LoadingTextAnimator>();
+    animator.localizationKey = key;
+    animator.delay = 0.5f;
+    loadingText.AddComponent<LoadingTextAnimatorDriver>().animator = &animator;
+
+    // Last, so it covers the whole screen while start-up begins.
+    SceneObject& overlay = build.ui.Panel(root, "preloaderOverlay", Place::Fill(), style::background, true);
+    build.ui.ImageWidget(overlay, "logo", kLogo, Place::Center({420, 420}));
+    view.preloaderOverlay = &overlay;
+}
+
+// ---- consent page -------------------------------------------------------------------------------
+
+void BuildConsentScreen(SceneBuild& build) {
+    SceneObject& root = MakePage(build, build.popupLayer, "ConsentScreen");
+    // Above every page but below the popups; no back key: start-up waits for an answer.
+    root.SetSiblingIndex(0);
+    auto screen = MakeScreen<UI::ConsentScreen::ConsentScreenView, UI::ConsentScreen::ConsentScreenController>(
+        build, root, false);
+    auto& view = screen.view;
+    screen.controller.admobPolicyUrl = build.pack.urls.primaryPolicy;
+    screen.controller.fallbackPolicyUrl = build.pack.urls.secondaryPolicy;
+    view.withAnimation = true;
+    AddFade(view, root, style::background.a, kPageTransition, Maroway::AnimationMode::Append);
+    SceneObject& body = Body(root);
+    AddSlide(view, body, {0, -300, 0}, kPageTransition, Maroway::AnimationMode::Join);
+
+    build.ui.ImageWidget(body, "logo", kLogo, Place::Top(260, 0, style::margin));
+    build.ui.Label(body, "title", Text::Key("consent_title"), Place::Top(120, style::margin, 330), style::titleSize,
+                   Align::Center, style::text, true);
+    view.settingsTextHeader = &build.ui.Label(body, "settingsTextHeader", Text::Key("consent_settings_header"),
+                                              Place::Top(100, style::margin, 470), style::headingSize, Align::Center,
+                                              style::accent, true);
+
+    const float pageTop = 600;
+    const float pageBottom = 2 * style::buttonHeight + 3 * style::gap + style::margin;
+    SceneObject& mainSub = build.ui.Group(body, "mainSubPage", Place::Fill(style::margin, pageTop, style::margin, pageBottom));
+    build.ui.Label(mainSub, "consentText", Text::Key("consent_text"), Place::Fill(), style::bodySize, Align::TopLeft);
+    view.mainSubPage = &mainSub;
+
+    SceneObject& settingsSub =
+        build.ui.Group(body, "settingsSubPage", Place::Fill(style::margin, pageTop, style::margin, pageBottom));
+    Column rows{0};
+    // Personalised ads are allowed unless the user switches them off.
+    view.admobToggle = ToggleOf(build.ui.Toggle(settingsSub, "admobToggle", "consent_admob_toggle",
+                                                rows.Next(style::toggleHeight), true));
+    view.admobPolicyButton = ButtonOf(build.ui.Button(settingsSub, "admobPolicyButton", "consent_admob_policy",
+                                                      rows.Next(110), ButtonLook::Flat));
+    rows.top += style::margin;
+    view.fallbackAdsToggle = ToggleOf(build.ui.Toggle(settingsSub, "fallbackAdsToggle", "consent_fallback_toggle",
+                                                      rows.Next(style::toggleHeight), true));
+    view.fallbackPolicyButton = ButtonOf(build.ui.Button(settingsSub, "fallbackPolicyButton",
+                                                         "consent_fallback_policy", rows.Next(110), ButtonLook::Flat));
+    view.settingsSubPage = &settingsSub;
+
+    view.settingsButton = ButtonOf(build.ui.Button(body, "settingsButton", "consent_settings",
+                                                   Place::Bottom(style::buttonHeight, style::margin,
+                                                                 style::buttonHeight + style::gap + style::margin),
+                                                   ButtonLook::Secondary));
+    view.acceptButton = ButtonOf(build.ui.Button(body, "acceptButton", "consent_accept",
+                                                 Place::Bottom(style::buttonHeight, style::margin, style::margin)));
+}
+
+// ---- main menu ----------------------------------------------------------------------------------
+
+void BuildMainMenu(SceneBuild& build) {
+    SceneObject& root = build.ui.Panel(build.canvas, "MainMenu", Place::Fill(), style::background, true);
+    // The root page: the back key never leaves it.
+    auto screen = MakeScreen<UI::MainMenuScreen::MainMenuView, UI::MainMenuScreen::MainMenuController>(build, root,
+                                                                                                    false);
+    auto& view = screen.view;
+    auto& controller = screen.controller;
+    controller.moreModsUrl = build.pack.urls.store;
+
+    // The header slides down while the backdrop fades in, then the menu rises into place.
+    SceneObject& headerGroup = build.ui.Group(root, "headerGroup", Place::Fill());
+    SceneObject& header = build.ui.Panel(headerGroup, "header", Place::Top(style::headerHeight), style::surface, true);
+    build.ui.Label(header, "title", Text::Plain(build.pack.title), Place::Fill(style::margin, 0, 360, 0),
+                   style::headingSize, Align::Left, style::text, true);
+    view.languageBtn = ButtonOf(build.ui.Button(header, "languageBtn", "language_button",
+                                                Place::At({1, 0.5f}, {300, style::iconButtonSize}, {-style::gap, 0}),
+                                                ButtonLook::Secondary));
+
+    SceneObject& menu = build.ui.Group(root, "menuGroup", Place::Fill(0, style::headerHeight, 0, kBannerSpace));
+    SceneObject& logo = build.ui.ImageWidget(menu, "logo", kLogo, Place::Top(420, 0, style::margin));
+    Column rows{420 + 2 * style::margin};
+    view.toModsButton = ButtonOf(build.ui.Button(menu, "toModsButton", "main_to_mods", rows.Next(style::buttonHeight + 20)));
+    view.instructionsButton = ButtonOf(build.ui.Button(menu, "instructionsButton", "main_help",
+                                                       rows.Next(style::buttonHeight), ButtonLook::Secondary));
+    view.policyButton = ButtonOf(build.ui.Button(menu, "policyButton", "main_policy", rows.Next(style::buttonHeight),
+                                                 ButtonLook::Secondary));
+    // The switch shows the stored state the core restores (on when nothing is stored).
+    bool soundOn = true;
+    if (auto* engine = engine::Engine::CurrentOrNull()) soundOn = engine->Prefs().GetInt("sound", 1) == 1;
+    view.soundBtn = ToggleOf(build.ui.Toggle(menu, "soundBtn", "main_sound", rows.Next(style::toggleHeight), soundOn));
+    // The store's page of the maker's apps, wired in the scene as a designer would.
+    SceneObject& more = build.ui.Button(menu, "moreModsButton", "main_more_mods", rows.Next(110), ButtonLook::Flat);
+    engine::Ref<UI::MainMenuScreen::MainMenuController> menuController(&controller);
+    more.GetComponent<engine::Button>()->onClick.AddPersistentListener([menuController] {
+        if (auto* c = menuController.Get()) c->MoreModsButtonClick();
+    });
+
+    // Over everything else on the page; starts switched off.
+    SceneObject& selector = build.ui.Panel(root, "languageSelector",
+                                           Place::At({1, 1}, {420, 3 * style::buttonHeight + 4 * style::gap},
+                                                     {-style::gap, -style::headerHeight}),
+                                           style::surfaceRaised, true, style::cornerRadius);
+    Column langs{style::gap};
+    auto langButton = [&](const char* name, const char* key) {
+        Place place = langs.Next(style::buttonHeight);
+        place.sizeDelta.x = -2 * style::gap;
+        return ButtonOf(build.ui.Button(selector, name, key, place, ButtonLook::Flat));
+    };
+    view.ruLangBtn = langButton("ruLangBtn", "lang_ru");
+    view.enLangBtn = langButton("enLangBtn", "lang_en");
+    view.ptLangBtn = langButton("ptLangBtn", "lang_pt");
+    view.languageSelector = &selector;
+    selector.SetActive(false);
+
+    view.withAnimation = true;
+    AddFade(view, root, style::background.a, kMenuStep, Maroway::AnimationMode::Append);
+    AddSlide(view, headerGroup, {0, style::headerHeight, 0}, kMenuStep, Maroway::AnimationMode::Join);
+    auto& logoFade = logo.AddComponent<Maroway::AnimationAlphaElement>();
+    logoFade.target = logo.GetComponent<engine::Image>();
+    logoFade.animationElementModel = {Maroway::AnimationMode::Join, kMenuStep, 0, 1};
+    view.animationElements.emplace_back(&logoFade);
+    AddSlide(view, menu, {0, -600, 0}, kMenuStep, Maroway::AnimationMode::Append);
+}
+
+// ---- help and privacy ---------------------------------------------------------------------------
+
+void BuildHelpScreen(SceneBuild& build) {
+    SceneObject& root = MakePage(build, build.canvas, "HelpScreen");
+    auto screen =
+        MakeScreen<UI::HelpScreen::HelpScreenView, UI::HelpScreen::HelpScreenController>(build, root, true);
+    auto& view = screen.view;
+    SceneObject& body = Body(root);
+    SceneObject& header = MakeHeader(build, body, "help_title");
+    view.closeButton = ButtonOf(*header.Find("closeButton"));
+    PageTransition(view, root, {kSlideDistance, 0, 0});
+
+    ScrollParts content = build.ui.ScrollView(
+        body, "helpScroll", Place::Fill(0, style::headerHeight, 0, kBannerSpace + style::buttonHeight + style::margin));
+    for (int step = 1; step <= 4; ++step)
+        build.ui.Label(content.content, "helpStep" + std::to_string(step), Text::Key("help_step_" + std::to_string(step)),
+                       Place::Top(230, style::margin), style::bodySize, Align::TopLeft);
+    view.policyBtn = ButtonOf(build.ui.Button(body, "policyBtn", "help_policy",
+                                              Place::Bottom(style::buttonHeight, style::margin, kBannerSpace),
+                                              ButtonLook::Secondary));
+}
+
+void BuildPrivacyScreen(SceneBuild& build) {
+    SceneObject& root = MakePage(build, build.canvas, "PrivacyScreen");
+    auto screen = MakeScreen<UI::PrivacyScreen::PrivacyScreenView, UI::PrivacyScreen::PrivacyScreenController>(
+        build, root, true);
+    auto& view = screen.view;
+    SceneObject& body = Body(root);
+    SceneObject& header = MakeHeader(build, body, "privacy_title");
+    view.closeButton = ButtonOf(*header.Find("closeButton"));
+    PageTransition(view, root, {0, -400, 0});
+
+    ScrollParts text = build.ui.ScrollView(
+        body, "descriptionScrollRect",
+        Place::Fill(0, style::headerHeight, 0, kBannerSpace + style::buttonHeight + style::margin));
+    build.ui.Label(text.content, "policyText", Text::Key("privacy_text"), Place::Top(2400, style::margin),
+                   style::bodySize, Align::TopLeft);
+    view.descriptionScrollRect = text.root.GetComponent<engine::ScrollView>();
+    view.acceptButton = ButtonOf(build.ui.Button(body, "acceptButton", "privacy_accept",
+                                                 Place::Bottom(style::buttonHeight, style::margin, kBannerSpace)));
+}
+
+}  // namespace
+
+void BuildStartRoadScreens(SceneBuild& build) {
+    BuildMainMenu(build);
+    BuildHelpScreen(build);
+    BuildPrivacyScreen(build);
+    BuildLoadingScreen(build);
+    BuildConsentScreen(build);
+    // Pages added by later builders would draw over the loading screen: it goes just below the
+    // popup layer (which is moved last once every step has run).
+    build.Later([](SceneBuild& b) {
+        if (SceneObject* loading = b.Object("LoadingScreen"))
+            loading->SetSiblingIndex(static_cast<int>(b.canvas.Children().size()) - 1);
+    });
+}
+
+}  // namespace scene
