@@ -24,6 +24,10 @@ void UIPage::Initialize() {
 
 void UIPage::OnFirstFrame() {
     Initialize();
+    firstFramePassed = true;
+    // Shown before its own first frame (a page that draws above the page that showed it runs its
+    // first-frame hook later): it stays shown and registered.
+    if (shownBeforeFirstFrame) return;
     if (deactivateIsStart)
         Object().SetActive(false);
     else
@@ -68,6 +72,7 @@ void UIPage::ShowThis(bool withoutHide) {
 }
 
 void UIPage::ShowThisInternal(UIPage* page, bool withoutHide) {
+    if (!firstFramePassed) shownBeforeFirstFrame = true;
     Register();
     if (page && page != this) {
         if (!withoutHide) page->Hide();

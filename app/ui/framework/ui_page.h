@@ -58,6 +58,8 @@ private:
     void Register();  // uiPageController.Show(this)
 
     UIPageController* uiPageController = nullptr;  // injected
+    bool firstFramePassed = false;
+    bool shownBeforeFirstFrame = false;
 };
 
 }  // namespace Maroway::UI
