@@ -36,6 +36,9 @@ public:
     void SavingSucceful();
     void SavingUnssucceful(const std::string& error);
 
+    // Nothing sets it, so only IsFirstAdRun lets the ads manager load. The connectivity probe is
+    // deliberately not wired in: it would add a read of an outside host to every start and make
+    // ad loading, and every headless run, depend on that host being reachable.
     bool IsInternetConnected() const { return isInternetConnected; }
     void SetIsInternetConnected(bool value) { isInternetConnected = value; }
     bool IsFirstAdRun() const { return isFirstAdRun; }

@@ -140,6 +140,27 @@ TEST_F(PageTest, FirstFrameHidesPagesAndTheWindowManagerRegistersTheRoot) {
     EXPECT_TRUE(SameSequence(pages, {"Main", "Stay"}));
 }
 
+// Shows a page from its own first-frame hook, as the loading screen opens the consent page.
+class FirstFrameOpener : public engine::Component {
+public:
+    UIPage* target = nullptr;
+
+protected:
+    void OnFirstFrame() override { target->ShowThis(true); }
+};
+
+TEST_F(PageTest, APageShownBeforeItsOwnFirstFrameStaysShown) {
+    app.AddScreen("Main");
+    // Scene order: the opener's first-frame hook runs before the page's own.
+    auto& opener = app.Scene().CreateObject("Opener", app.canvas).AddComponent<FirstFrameOpener>();
+    TestScreen& consent = app.AddScreen("Consent");
+    opener.target = consent.page;
+    app.Start();
+    EXPECT_TRUE(consent.Visible());
+    EXPECT_EQ(TestApp::Active(), "Consent");
+    EXPECT_EQ(consent.page->PreviousPage(), app.screens[0]->page) << "the root registered before it";
+}
+
 TEST_F(PageTest, ShowThisOnTheActivePageAppendsItAgainAndHidesNothing) {
     TestScreen& main = app.AddScreen("Main");
     TestScreen& list = app.AddScreen("List");
