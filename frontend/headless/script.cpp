@@ -38,6 +38,11 @@ const std::vector<CommandSpec>& Table() {
          "close the app and start it again on the same data folder, class-wide state afresh"},
         {"expect active", K::ExpectActive, {A::Name}, {}, "the page stack's active page is on object NAME"},
         {"expect sound", K::ExpectSound, {A::Count}, {}, "N click sounds played since the last mark"},
+        {"wait until active", K::WaitUntilActive, {A::Name}, {},
+         "frames until the active page is on object NAME (work on other threads, such as an import, "
+         "runs in real time); fails after 30 seconds of real time"},
+        {"expect observed", K::ExpectObserved, {A::Text}, {},
+         "an observation (the transcript's ad, open-url, sound ... lines) containing TEXT since the start or the last mark"},
         {"ads", K::Ads, {A::Word, A::Name}, {"primary", "secondary"},
          "set a network's simulation profile (fill, nofill, slow, flaky)"},
         {"ad", K::Ad, {A::Word}, {"close", "watch", "skip"},
@@ -229,21 +234,25 @@ ParseResult ParseScript(std::string_view text) {
         if (tokens.empty()) continue;
         if (tokens[0].quoted) return ScriptError{lineNo, "a line starts with a command, not a quoted text"};
 
-        // Longest match first: "expect text" before "expect".
+        // Longest match first: "expect text" before "expect", "wait until active" before "wait".
         const CommandSpec* spec = nullptr;
         std::size_t used = 0;
         for (const auto& s : Table()) {
-            std::size_t space = s.words.find(' ');
-            if (space == std::string_view::npos) {
-                if (tokens[0].text == s.words && used < 1) spec = &s, used = 1;
-            } else if (tokens.size() >= 2 && !tokens[1].quoted && tokens[0].text == s.words.substr(0, space) &&
-                       tokens[1].text == s.words.substr(space + 1)) {
-                spec = &s, used = 2;
+            std::size_t n = 0, start = 0;
+            bool match = true;
+            while (match && start <= s.words.size()) {
+                std::size_t space = s.words.find(' ', start);
+                std::string_view word = s.words.substr(start, space == std::string_view::npos ? space : space - start);
+                match = n < tokens.size() && !tokens[n].quoted && tokens[n].text == word;
+                ++n;
+                if (space == std::string_view::npos) break;
+                start = space + 1;
             }
+            if (match && n > used) spec = &s, used = n;
         }
         if (!spec) {
             std::string name = tokens[0].text;
-            if (tokens.size() >= 2 && (name == "expect")) name += " " + tokens[1].text;
+            if (tokens.size() >= 2 && name == "expect") name += " " + tokens[1].text;
             return ScriptError{lineNo, "unknown command '" + name + "'"};
         }
 

@@ -15,7 +15,7 @@ enum class CommandKind {
     Wait, Frames, Click, Toggle, Back, Scroll,
     ExpectVisible, ExpectHidden, ExpectText, ExpectLog, ExpectNoLog, Mark,
     ExpectPref, ExpectNoPref, ExpectFile, ExpectNoFile, Restart,
-    ExpectActive, ExpectSound,
+    ExpectActive, ExpectSound, WaitUntilActive, ExpectObserved,
     Ads, Ad, ExpectAd, ExpectBanner,
     Screenshot,
 };
@@ -34,7 +34,7 @@ enum class ArgKind {
 };
 
 struct CommandSpec {
-    std::string_view words;  // "expect text"
+    std::string_view words;  // "expect text": one or more words
     CommandKind kind;
     std::vector<ArgKind> args;
     std::vector<std::string_view> choices;  // for the Word argument

@@ -1,7 +1,9 @@
 #include "frontend/headless/script_runner.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <sstream>
+#include <thread>
 
 #include "engine/widgets.h"
 
@@ -85,6 +87,7 @@ void ScriptRunner::StartApp() {
     engine_->AddObserver([record, offset](const engine::Observation& o) {
         std::lock_guard lock(record->mutex);
         if (o.kind == "sound") ++record->sounds;
+        record->observations.push_back(o.kind + " " + o.detail);
         record->pending.push_back(TimeStamp(offset + o.time) + o.kind + " " + o.detail);
     });
     if (hooks_.startApp) hooks_.startApp(*engine_);
@@ -195,6 +198,44 @@ void ScriptRunner::Press(const ScriptCommand& cmd, engine::SceneObject& target) 
     else Note("press at " + where + " reached " + hit + " (not " + wanted + ")");
 }
 
+void ScriptRunner::ExpectLine(const ScriptCommand& cmd, const std::vector<std::string> Record::*lines,
+                              std::size_t mark, bool wanted, const char* what) {
+    const std::string& text = cmd.args[0];
+    std::size_t count = 0;
+    std::optional<std::string> found;
+    {
+        std::lock_guard lock(record_->mutex);
+        const auto& all = (*record_).*lines;
+        count = all.size() - std::min(mark, all.size());
+        for (std::size_t i = mark; i < all.size() && !found; ++i)
+            if (all[i].find(text) != std::string::npos) found = all[i];
+    }
+    std::string kind(what);
+    if (wanted)
+        Expect(cmd, found.has_value(), (kind[0] == 'o' ? "an " : "a ") + kind + " containing " + Quote(text),
+               "none in " + std::to_string(count) + " " + kind + "s since the mark");
+    else
+        Expect(cmd, !found, "no " + kind + " containing " + Quote(text), found ? Quote(*found) : "");
+}
+
+// Work on other threads (an import) runs in real time while simulated frames race ahead, so this
+// waits in real time too: one frame, then a millisecond's pause, until the page is active.
+void ScriptRunner::WaitUntilActive(const ScriptCommand& cmd) {
+    if (!hooks_.activePage) ScriptFail(cmd, "wait until active is not available: no page stack in this app");
+    const std::string& name = cmd.args[0];
+    constexpr std::chrono::seconds kLimit{30};
+    const auto deadline = std::chrono::steady_clock::now() + kLimit;
+    std::optional<std::string> active = hooks_.activePage(*engine_);
+    while (!(active && *active == name) && std::chrono::steady_clock::now() < deadline) {
+        engine_->Frame();
+        FlushPending();
+        active = hooks_.activePage(*engine_);
+        if (!(active && *active == name)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Expect(cmd, active && *active == name, "active page " + name + " within 30 s of real time",
+           active ? *active : "no active page");
+}
+
 void ScriptRunner::Execute(const ScriptCommand& cmd) {
     using K = CommandKind;
     const auto& a = cmd.args;
@@ -243,29 +284,17 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
             break;
         }
         case K::ExpectLog:
-        case K::ExpectNoLog: {
-            std::vector<std::string> lines;
-            {
-                std::lock_guard lock(record_->mutex);
-                lines.assign(record_->logLines.begin() + static_cast<std::ptrdiff_t>(logMark_),
-                             record_->logLines.end());
-            }
-            const std::string* found = nullptr;
-            for (auto& l : lines)
-                if (l.find(a[0]) != std::string::npos) {
-                    found = &l;
-                    break;
-                }
-            if (cmd.kind == K::ExpectLog)
-                Expect(cmd, found, "a log line containing " + Quote(a[0]),
-                       "none in " + std::to_string(lines.size()) + " lines since the mark");
-            else
-                Expect(cmd, !found, "no log line containing " + Quote(a[0]), found ? Quote(*found) : "");
+        case K::ExpectNoLog:
+            ExpectLine(cmd, &Record::logLines, logMark_, cmd.kind == K::ExpectLog, "log line");
             break;
-        }
+        case K::ExpectObserved:
+            ExpectLine(cmd, &Record::observations, observationMark_, true, "observation");
+            break;
+        case K::WaitUntilActive: WaitUntilActive(cmd); break;
         case K::Mark: {
             std::lock_guard lock(record_->mutex);
             logMark_ = record_->logLines.size();
+            observationMark_ = record_->observations.size();
             soundMark_ = record_->sounds;
             break;
         }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -88,11 +89,17 @@ private:
     struct Record {
         std::mutex mutex;
         std::vector<std::string> logLines;
+        std::vector<std::string> observations;  // "kind detail"
         std::vector<std::string> pending;  // transcript lines not yet printed
         int sounds = 0;
     };
     std::shared_ptr<Record> record_;
+    void ExpectLine(const ScriptCommand& cmd, const std::vector<std::string> Record::*lines, std::size_t mark,
+                    bool wanted, const char* what);
+    void WaitUntilActive(const ScriptCommand& cmd);
+
     std::size_t logMark_ = 0;
+    std::size_t observationMark_ = 0;
     int soundMark_ = 0;
     int failed_ = 0;
     int expectations_ = 0;

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include "engine/widgets.h"
 #include "frontend/headless/script_runner.h"
@@ -234,6 +236,39 @@ TEST_F(ScriptRunnerTest, RestartKeepsTheDataFolderAndStartsClassWideStateAfresh)
     ASSERT_NE(after, std::string::npos);
     double stamp = std::stod(t.substr(t.rfind('[', after) + 1));
     EXPECT_GE(stamp, 1.0);
+}
+
+TEST_F(ScriptRunnerTest, ExpectObservedLooksAtObservationsSinceTheMark) {
+    int code = RunScript(
+        "click Panel/okButton\n"
+        "expect observed \"sound click\"\n"
+        "mark\n"
+        "expect observed \"sound\"\n");
+    EXPECT_EQ(code, 1);
+    EXPECT_THAT(err_.str(), HasSubstr("t.mwscript:4: expected an observation containing \"sound\", got none in 0 observations"));
+}
+
+// The page changes when a worker thread's report arrives, in real time: the command waits for it.
+TEST_F(ScriptRunnerTest, WaitUntilActiveWaitsForWorkOnAnotherThread) {
+    std::atomic<bool> reported{false};
+    std::thread worker;
+    ScriptRunOptions options;
+    options.engine.paths.persistentDataFolder = folder_;
+    options.scriptName = "t.mwscript";
+    ScriptHooks hooks;
+    hooks.startApp = [&](engine::Engine& e) {
+        BuildSmallScene(e, false);
+        worker = std::thread([&reported] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            reported = true;
+        });
+    };
+    hooks.activePage = [&](engine::Engine&) -> std::optional<std::string> {
+        return reported ? "ResultPage" : "Panel";
+    };
+    ScriptRunner runner(std::move(options), std::move(hooks), out_, err_);
+    EXPECT_EQ(runner.Run("wait until active ResultPage\nexpect active ResultPage\n"), 0) << err_.str();
+    worker.join();
 }
 
 TEST_F(ScriptRunnerTest, AnAppThatCannotStartExitsThree) {

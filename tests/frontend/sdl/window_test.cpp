@@ -1,0 +1,335 @@
+// The window as a person sees and uses it: real frames of the demo app drawn offscreen, checked by
+// what shows where (ink in a widget's rectangle, darkening under a popup, pixels that change with
+// the language) rather than by golden images, and presses made as mouse events at screen positions.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/widgets.h"
+#include "frontend/sdl/ad_overlay.h"
+#include "frontend/sdl/url_opener.h"
+#include "frontend/sdl/window_frontend.h"
+#include "platform/adsdk/primary_ads.h"
+#include "platform/adsdk/simulation.h"
+#include "scene/pack.h"
+#include "scene/scene_builder.h"
+
+namespace fs = std::filesystem;
+using frontend::WindowFrontend;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb Split(std::uint32_t argb) {
+    return {static_cast<int>((argb >> 16) & 0xff), static_cast<int>((argb >> 8) & 0xff), static_cast<int>(argb & 0xff)};
+}
+int Distance(std::uint32_t a, std::uint32_t b) {
+    const Rgb x = Split(a), y = Split(b);
+    return std::abs(x.r - y.r) + std::abs(x.g - y.g) + std::abs(x.b - y.b);
+}
+double MeanLuminance(const std::vector<std::uint32_t>& pixels) {
+    double sum = 0;
+    for (auto p : pixels) {
+        const Rgb c = Split(p);
+        sum += 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+    }
+    return pixels.empty() ? 0 : sum / static_cast<double>(pixels.size());
+}
+// Pixels that differ clearly between two pictures of the same rectangle.
+int Changed(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += Distance(a[i], b[i]) > 48;
+    return n;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);  // never a visible window from a test
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        data_ = fs::temp_directory_path() / ("maroway-sdl-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+        fs::remove_all(data_);
+        fs::create_directories(data_);
+        scene::PackResult loaded = scene::LoadPack(MAROWAY_TEST_PACK);
+        ASSERT_TRUE(loaded.Ok()) << loaded.Report();
+        pack_ = std::move(loaded.pack);
+        options_.simulated = true;
+        options_.paths.assetsFolder = pack_.folder;
+        options_.paths.applicationIdentifier = pack_.applicationIdentifier;
+        options_.paths.persistentDataFolder = data_;
+        engine::DeviceProfile("phone", options_.screen);
+        frontend::WindowOptions w;
+        w.width = 540;
+        w.height = 960;
+        w.hidden = true;
+        w.software = true;
+        w.sound = false;
+        w.openAddresses = false;
+        std::string error;
+        window_ = WindowFrontend::Create(w, options_.screen, pack_.folder, error);
+        ASSERT_TRUE(window_) << error;
+        engine_ = std::make_unique<engine::Engine>(options_);
+        window_->Attach(*engine_);
+        engine_->AddObserver([this](const engine::Observation& o) { observed_.push_back(o.kind + " " + o.detail); });
+    }
+    void TearDown() override {
+        engine_.reset();
+        window_.reset();
+        std::error_code ec;
+        fs::remove_all(data_, ec);
+    }
+
+    // Starts the app; with consent stored, the loading screen hands over to the main menu.
+    void Start(bool consentStored = true, const std::string& locale = "en") {
+        if (consentStored) {
+            engine_->Prefs().SetString("IsAdmobNpa", "0");
+            engine_->Prefs().SetString("IsFallbackAdsConsent", "true");
+        }
+        scene::SceneOptions so;
+        so.locale = locale;
+        scene::BuildScene(*engine_, pack_, so);
+    }
+    engine::SceneObject& Object(const std::string& path) {
+        engine::SceneObject* o = engine_->GetScene().Find(path);
+        if (!o) throw std::runtime_error(path + " names no object in the scene");
+        return *o;
+    }
+    SDL_Rect WindowRect(const std::string& path) {
+        return window_->View().ToWindow(Object(path).GetComponent<engine::LayoutRect>()->WorldRect());
+    }
+    static SDL_Point Centre(SDL_Rect r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+    std::vector<std::uint32_t> Pixels(SDL_Rect r) {
+        window_->Render();
+        return window_->ReadPixels(r);
+    }
+    void Mouse(Uint32 type, SDL_Point p) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = SDL_GetWindowID(window_->Window());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = p.x;
+        e.button.y = p.y;
+        SDL_PushEvent(&e);
+        window_->PumpEvents();
+    }
+    // A tap as the window receives it; the engine delivers it in the next frame.
+    void Tap(SDL_Point p) {
+        Mouse(SDL_MOUSEBUTTONDOWN, p);
+        Mouse(SDL_MOUSEBUTTONUP, p);
+        engine_->Frame();
+    }
+    void Tap(const std::string& path) { Tap(Centre(WindowRect(path))); }
+    bool Observed(const std::string& text) const {
+        for (auto& o : observed_)
+            if (o.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // From a first start with consent stored to the main menu.
+    void ToMainMenu() {
+        Start();
+        engine_->RunFor(8);
+        ASSERT_TRUE(Object("MainMenu").ActiveInHierarchy());
+    }
+
+    fs::path data_;
+    scene::Pack pack_;
+    engine::EngineOptions options_;
+    std::unique_ptr<WindowFrontend> window_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::vector<std::string> observed_;
+};
+
+TEST_F(WindowTest, LoadingPercentageIsDrawnInItsRectangle) {
+    Start();
+    engine_->RunFor(0.3);
+    ASSERT_TRUE(Object("LoadingScreen").ActiveInHierarchy());
+    auto* label = Object("LoadingScreen/progressText").GetComponent<engine::TextLabel>();
+    ASSERT_THAT(label->text, ::testing::HasSubstr("%"));
+    const SDL_Rect r = WindowRect("LoadingScreen/progressText");
+    const auto withText = Pixels(r);
+    const std::string text = label->text;
+    label->text.clear();
+    const auto without = Pixels(r);
+    label->text = text;
+    // The spinner behind turns between frames, not between these two draws: only the text differs.
+    EXPECT_GT(Changed(withText, without), 40) << "the percentage \"" << text << "\" left no ink in " << r.w << "x" << r.h;
+}
+
+TEST_F(WindowTest, PopupCoversAndBlocksThePageUnderIt) {
+    ToMainMenu();
+    Tap("MainMenu/toModsButton");
+    engine_->RunFor(2);
+    ASSERT_TRUE(Object("ModSelection").ActiveInHierarchy());
+    Tap("ModSelection/ModItem0");
+    engine_->RunFor(2);
+    ASSERT_TRUE(Object("AppDescription0").ActiveInHierarchy());
+    const SDL_Rect install = WindowRect("AppDescription0/installButton");
+    const double before = MeanLuminance(Pixels(install));
+
+    Tap("AppDescription0/installButton");
+    engine_->RunFor(2);
+    ASSERT_TRUE(Object("WatchAdPopup").ActiveInHierarchy());
+    EXPECT_LT(MeanLuminance(Pixels(install)), before * 0.6) << "the page under the popup is not covered";
+
+    int clicks = 0;
+    Object("AppDescription0/installButton").GetComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
+    Tap(Centre(install));
+    engine_->RunFor(0.5);
+    EXPECT_EQ(clicks, 0) << "a tap on the covered page reached its button";
+    EXPECT_TRUE(Object("WatchAdPopup").ActiveInHierarchy());
+}
+
+TEST_F(WindowTest, LanguageSwitchChangesTheRenderedText) {
+    ToMainMenu();
+    const std::string label = "MainMenu/toModsButton/Label";
+    const SDL_Rect r = WindowRect(label);
+    const std::string englishText = Object(label).GetComponent<engine::TextLabel>()->text;
+    const auto english = Pixels(r);
+    Tap("MainMenu/languageBtn");
+    engine_->RunFor(1);
+    ASSERT_TRUE(Object("MainMenu/languageSelector").ActiveInHierarchy());
+    Tap("MainMenu/ruLangBtn");
+    engine_->RunFor(1);
+    const std::string russianText = Object(label).GetComponent<engine::TextLabel>()->text;
+    EXPECT_NE(russianText, englishText);
+    EXPECT_GT(Changed(english, Pixels(r)), 100) << "\"" << englishText << "\" and \"" << russianText
+                                                << "\" drew the same pixels";
+}
+
+TEST_F(WindowTest, TapAtAButtonsScreenPositionRunsItsHandlerAlsoLetterboxed) {
+    ToMainMenu();
+    int clicks = 0;
+    auto* button = Object("MainMenu/toModsButton").GetComponent<engine::Button>();
+    button->onClick.AddListener([&] { ++clicks; });
+
+    // Held down, the button is drawn pressed (darker) until the pointer lets go.
+    const SDL_Rect r = WindowRect("MainMenu/toModsButton");
+    const double idle = MeanLuminance(Pixels(r));
+    Mouse(SDL_MOUSEBUTTONDOWN, Centre(r));
+    EXPECT_LT(MeanLuminance(Pixels(r)), idle * 0.9);
+    Mouse(SDL_MOUSEBUTTONUP, Centre(r));
+    engine_->Frame();
+    EXPECT_EQ(clicks, 1);
+
+    // A wider window: bars left and right, the same button moves; a tap at its new place works
+    // and a tap on a bar reaches nothing.
+    engine_->RunFor(2);  // the mod list is open now; back to the menu
+    engine_->GetInput().QueueBackKey();
+    engine_->RunFor(2);
+    ASSERT_TRUE(Object("MainMenu").ActiveInHierarchy());
+    SDL_SetWindowSize(window_->Window(), 900, 960);
+    window_->PumpEvents();
+    window_->Render();
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(window_->Renderer(), &ow, &oh);
+    if (ow != 900) GTEST_SKIP() << "this video driver does not resize windows";
+    EXPECT_GT(window_->View().offsetX, 100);
+    Tap(SDL_Point{20, 480});
+    EXPECT_EQ(clicks, 1);
+    Tap("MainMenu/toModsButton");
+    EXPECT_EQ(clicks, 2);
+}
+
+// A full-screen test ad covers the app, takes every tap, and ends with its close button; a
+// rewarded ad closed before its countdown gives no reward.
+struct AdCase {
+    const char* name;
+    bool rewarded;
+    double watchSeconds;
+    bool rewardExpected;
+};
+
+class AdOverlayTest : public WindowTest, public ::testing::WithParamInterface<AdCase> {};
+
+TEST_P(AdOverlayTest, FullScreenAdCoversTheAppAndClosesByItsButton) {
+    const AdCase c = GetParam();
+    ToMainMenu();
+    std::unique_ptr<adsdk::InterstitialAd> interstitial;
+    std::unique_ptr<adsdk::RewardedAd> rewarded;
+    if (c.rewarded) {
+        rewarded = std::make_unique<adsdk::RewardedAd>("test/rewarded");
+        rewarded->LoadAd({});
+    } else {
+        interstitial = std::make_unique<adsdk::InterstitialAd>("test/interstitial");
+        interstitial->LoadAd({});
+    }
+    engine_->RunFor(2);
+    if (c.rewarded) rewarded->Show();
+    else interstitial->Show();
+    engine_->RunFor(0.1);
+    ASSERT_EQ(adsdk::ShowingAdKind(), c.rewarded ? "rewarded" : "interstitial");
+
+    const SDL_Rect whole{0, 0, 540, 960};
+    EXPECT_GT(MeanLuminance(Pixels(whole)), 150) << "the light test ad is not over the dark app";
+    int clicks = 0;
+    Object("MainMenu/toModsButton").GetComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
+    Tap("MainMenu/toModsButton");
+    engine_->RunFor(0.2);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(adsdk::ShowingAdKind(), c.rewarded ? "rewarded" : "interstitial");
+
+    engine_->RunFor(c.watchSeconds);
+    const engine::Rect close = frontend::AdOverlay::CloseButtonRect(engine_->Screen());
+    Tap(Centre(window_->View().ToWindow(close)));
+    engine_->RunFor(0.5);
+    EXPECT_EQ(adsdk::ShowingAdKind(), "none");
+    EXPECT_EQ(Observed("rewarded reward"), c.rewardExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ads, AdOverlayTest,
+                         ::testing::Values(AdCase{"Interstitial", false, 0, false},
+                                           AdCase{"RewardedClosedEarly", true, 1, false},
+                                           AdCase{"RewardedWatched", true, frontend::AdOverlay::kRewardSeconds, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(WindowTest, ScreenshotWritesThePictureWholeOrNotAtAll) {
+    ToMainMenu();
+    const fs::path file = data_ / "shots" / "main.png";
+    ASSERT_EQ(window_->Screenshot(file), "");
+    EXPECT_FALSE(fs::exists(data_ / "shots" / "main.png.part"));
+    SDL_Surface* back = IMG_Load(file.c_str());
+    ASSERT_NE(back, nullptr) << IMG_GetError();
+    EXPECT_EQ(back->w, 540);
+    EXPECT_EQ(back->h, 960);
+    SDL_FreeSurface(back);
+
+    // A folder that cannot be made: an error naming it, and no file.
+    std::ofstream(data_ / "blocker") << "a file where a folder should be";
+    const std::string error = window_->Screenshot(data_ / "blocker" / "x.png");
+    EXPECT_THAT(error, ::testing::HasSubstr("blocker"));
+    EXPECT_FALSE(fs::exists(data_ / "blocker" / "x.png"));
+}
+
+TEST(UrlOpenerTest, OnlyWebAddressesWithoutSpacesOrControlsAreHandedOn) {
+    struct Case {
+        const char* url;
+        bool ok;
+    } cases[] = {
+        {"https://store.example.com/developer?id=Maroway", true},
+        {"HTTP://example.com/", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"--help", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://example.com/a b", false},
+        {"https://example.com/\n--x", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(frontend::CheckAddress(c.url).empty(), c.ok) << c.url;
+}
+
+}  // namespace
