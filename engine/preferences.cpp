@@ -33,7 +33,12 @@ std::string Parse(const std::string& text,
     for (const auto& [key, value] : json.items()) {
         if (value.is_string()) {
             out[key] = value.get<std::string>();
-        } else if (value.is_number_integer() && value.get<long long>() >= std::numeric_limits<int>::min() &&
+        } else if (value.is_number_unsigned() &&
+                   value.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<int>::max())) {
+            // Read unsigned first: 2^64-1 read as a signed value would pass as -1.
+            out[key] = static_cast<int>(value.get<unsigned long long>());
+        } else if (value.is_number_integer() && !value.is_number_unsigned() &&
+                   value.get<long long>() >= std::numeric_limits<int>::min() &&
                    value.get<long long>() <= std::numeric_limits<int>::max()) {
             out[key] = value.get<int>();
         } else {

@@ -1,6 +1,7 @@
 // Device services: the preference store, atomic file writes, the debug log's sinks and paths.
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -46,6 +47,7 @@ TEST_F(Prefs, EverySetIsOnDiskAtOnceAndReadBackByTheNextStore) {
         EXPECT_THAT(Read(File()), HasSubstr("\"consent\": 1"));
         EXPECT_TRUE(store.SetString("locale", "pt"));
         EXPECT_TRUE(store.SetString("name", "caf\xc3\xa9 \"quoted\""));
+        EXPECT_TRUE(store.SetInt("lowest", std::numeric_limits<int>::min()));
         EXPECT_TRUE(store.SetInt("gone", 5));
         EXPECT_TRUE(store.DeleteKey("gone"));
     }
@@ -53,6 +55,7 @@ TEST_F(Prefs, EverySetIsOnDiskAtOnceAndReadBackByTheNextStore) {
     EXPECT_EQ(again.GetInt("consent"), 1);
     EXPECT_EQ(again.GetString("locale"), "pt");
     EXPECT_EQ(again.GetString("name"), "caf\xc3\xa9 \"quoted\"");
+    EXPECT_EQ(again.GetInt("lowest"), std::numeric_limits<int>::min());
     EXPECT_FALSE(again.HasKey("gone"));
     // A value of the other type, or a missing one, reads as the fallback.
     EXPECT_EQ(again.GetInt("locale", -1), -1);
@@ -75,6 +78,8 @@ TEST_F(Prefs, UnreadableFileIsMovedAsideReportedAndTheStoreStartsEmpty) {
         {"an array", "[1, 2]", "not a JSON object"},
         {"a fraction", "{\"consent\": 1.5}", "\"consent\" is neither a string nor a 32-bit integer"},
         {"too large", "{\"consent\": 4294967296}", "neither a string nor a 32-bit integer"},
+        {"wraps to -1 if read signed", "{\"consent\": 18446744073709551615}", "neither a string nor a 32-bit integer"},
+        {"below the int range", "{\"consent\": -2147483649}", "neither a string nor a 32-bit integer"},
         {"nested", "{\"consent\": {}}", "neither a string nor a 32-bit integer"},
     };
     for (const auto& c : cases) {
