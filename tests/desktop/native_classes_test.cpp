@@ -8,8 +8,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "desktop/desktop_apps.h"
 #include "engine/engine.h"
 #include "platform/native/bridge.h"
 #include "tests/desktop/archive_fixture.h"
@@ -180,6 +182,37 @@ TEST_F(NativeClassesTest, AppsAreFoundByDesktopEntryIdAndOpenedHeadlessAsARecord
         unsetenv("XDG_DATA_HOME");
     } else {
         setenv("XDG_DATA_HOME", oldHome.c_str(), 1);
+    }
+}
+
+// The community launcher's folder under the XDG data home, else its Flatpak location; the
+// former when neither exists, so the message names the usual place.
+TEST(DefaultGamesDir, PrefersTheLauncherFolderThenItsFlatpakLocation) {
+    TempDir tmp;
+    const auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* v = getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto oldHome = saved("HOME"), oldData = saved("XDG_DATA_HOME");
+    setenv("HOME", (tmp.Path() / "home").c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    const fs::path native = tmp.Path() / "home/.local/share/mcpelauncher/games/com.mojang";
+    const fs::path flatpak =
+        tmp.Path() / "home/.var/app/io.mrarm.mcpelauncher/data/mcpelauncher/games/com.mojang";
+
+    EXPECT_EQ(desktop::DesktopApps::DefaultGamesDir(), native);
+    fs::create_directories(flatpak);
+    EXPECT_EQ(desktop::DesktopApps::DefaultGamesDir(), flatpak);
+    fs::create_directories(native);
+    EXPECT_EQ(desktop::DesktopApps::DefaultGamesDir(), native);
+    setenv("XDG_DATA_HOME", (tmp.Path() / "xdg").c_str(), 1);
+    EXPECT_EQ(desktop::DesktopApps::DefaultGamesDir(), flatpak) << "the data home moved";
+
+    for (const auto& [name, value] : {std::pair{"HOME", oldHome}, std::pair{"XDG_DATA_HOME", oldData}}) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
 }
 
