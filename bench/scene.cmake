@@ -1,0 +1,13 @@
+# The whole demo scene: the start-up road in simulated time, and an idle frame on a description page.
+if(TARGET scene AND TARGET maroway_demo_pack)
+    set(SCENE_BENCH_LIBS scene)
+    if(TARGET desktop)
+        list(APPEND SCENE_BENCH_LIBS desktop)
+    endif()
+    maroway_bench(scene_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/scene_bench.cpp LIBS ${SCENE_BENCH_LIBS})
+    add_dependencies(scene_bench maroway_demo_pack)
+    target_compile_definitions(scene_bench PRIVATE MAROWAY_DEMO_PACK_BUILT="${CMAKE_BINARY_DIR}/packs/demo")
+    if(TARGET desktop)
+        target_compile_definitions(scene_bench PRIVATE MAROWAY_BENCH_DESKTOP)
+    endif()
+endif()
