@@ -3,6 +3,7 @@
 //
 // Exit codes: 0 success; 1 a script expectation failed (or an import failed); 2 bad command line
 // or script; 3 the app could not start (a pack refused, a scene error).
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +13,7 @@
 
 #include "engine/screen.h"
 #include "frontend/headless/app_run.h"
+#include "platform/adsdk/simulation.h"
 #include "scene/pack.h"
 
 #if __has_include("desktop/native_classes.h") && __has_include("desktop/import_command.h")
@@ -36,10 +38,17 @@ fs::path DataHome() {
     return fs::temp_directory_path();
 }
 
+// The demo pack of the build tree, else the installed one beside the binary, else ./packs/demo.
 fs::path DefaultPack() {
+    std::error_code ec;
 #ifdef MAROWAY_DEFAULT_PACK
-    if (fs::is_directory(MAROWAY_DEFAULT_PACK)) return MAROWAY_DEFAULT_PACK;
+    if (fs::is_directory(MAROWAY_DEFAULT_PACK, ec)) return MAROWAY_DEFAULT_PACK;
 #endif
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "maroway" / "packs" / "demo";
+        if (fs::is_directory(installed, ec)) return installed;
+    }
     return "packs/demo";
 }
 
@@ -79,7 +88,7 @@ int main(int argc, char** argv) {
 
     if (*import) {
 #ifdef MAROWAY_HAS_DESKTOP
-        return desktop::RunImportCommand(importFile, saveName, importGames);
+        return desktop::RunImportCommand(importFile, saveName, importGames.empty() ? gamesDir : importGames);
 #else
         std::cerr << "maroway: the importer is not built in this tree\n";
         return 3;
@@ -94,6 +103,16 @@ int main(int argc, char** argv) {
             return 2;
         }
         run.adsProfiles = {{"primary", ads.substr(0, comma)}, {"secondary", ads.substr(comma + 1)}};
+        for (const auto& [network, profile] : run.adsProfiles)
+            if (!adsdk::ProfileNamed(profile)) {
+                std::cerr << "maroway: --ads: unknown " << network << " profile '" << profile
+                          << "' (one of: " << adsdk::ProfileNames() << ")\n";
+                return 2;
+            }
+    }
+    if (headless && realtime) {
+        std::cerr << "maroway: --realtime is for a script in the window; --headless runs on the simulated clock\n";
+        return 2;
     }
 
     const fs::path pack = packDir.empty() ? DefaultPack() : fs::path(packDir);
@@ -103,6 +122,15 @@ int main(int argc, char** argv) {
         return 3;
     }
     run.pack = std::move(loaded.pack);
+    if (!locale.empty()) {
+        const auto& locales = run.pack.translations.locales;
+        if (std::find(locales.begin(), locales.end(), locale) == locales.end()) {
+            std::string known;
+            for (const auto& l : locales) known += (known.empty() ? "" : ", ") + l;
+            std::cerr << "maroway: --locale: the pack has no locale '" << locale << "' (it has: " << known << ")\n";
+            return 2;
+        }
+    }
     run.sceneOptions.locale = locale;
     run.engine.paths.assetsFolder = run.pack.folder;
     run.engine.paths.applicationIdentifier = run.pack.applicationIdentifier;
