@@ -105,6 +105,30 @@ ViewTransform ViewTransform::Fit(int screenWidth, int screenHeight, int outputWi
 
 SDL_Color ToSdl(Color c, float alpha) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a * alpha)}; }
 
+namespace {
+
+// The window rectangle of a quad (lower-left, upper-left, upper-right, lower-right) when it is
+// upright and unmirrored: such quads take SDL's rectangle fill and blit paths, many times cheaper
+// in the software renderer than triangles.
+bool Upright(const SDL_FPoint (&q)[4], SDL_FRect& out) {
+    constexpr float e = 0.01f;
+    if (std::abs(q[0].x - q[1].x) > e || std::abs(q[2].x - q[3].x) > e || std::abs(q[1].y - q[2].y) > e ||
+        std::abs(q[0].y - q[3].y) > e)
+        return false;
+    if (q[2].x <= q[1].x || q[0].y <= q[1].y) return false;
+    out = {q[1].x, q[1].y, q[2].x - q[1].x, q[0].y - q[1].y};
+    return true;
+}
+
+void Corners(const Rect& local, const ToScreenFn& toScreen, const ViewTransform& view, SDL_FPoint (&q)[4]) {
+    q[0] = view.ToWindow(toScreen({local.x, local.y}));
+    q[1] = view.ToWindow(toScreen({local.x, local.y + local.height}));
+    q[2] = view.ToWindow(toScreen({local.x + local.width, local.y + local.height}));
+    q[3] = view.ToWindow(toScreen({local.x + local.width, local.y}));
+}
+
+}  // namespace
+
 Painter::Painter(SDL_Renderer* renderer, FontFiles fonts, fs::path assets)
     : renderer_(renderer), fonts_(std::move(fonts)), assets_(std::move(assets)) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kDiscSize, kDiscSize, 32, SDL_PIXELFORMAT_RGBA32);
@@ -165,6 +189,31 @@ void Painter::Fill(const Rect& local, const ToScreenFn& toScreen, Color color, f
         Picture(nullptr, local, toScreen, color);
         return;
     }
+    SDL_FPoint q[4];
+    Corners(local, toScreen, view_, q);
+    if (SDL_FRect box; Upright(q, box)) {
+        // Whole pixels, so the five bands and four corners meet without seams or overlaps.
+        const float x0 = std::round(box.x), y0 = std::round(box.y);
+        const float x1 = std::round(box.x + box.w), y1 = std::round(box.y + box.h);
+        const float r = std::min({std::round(radius * box.w / local.width), std::floor((x1 - x0) / 2),
+                                  std::floor((y1 - y0) / 2)});
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        const SDL_FRect bands[3] = {{x0 + r, y0, x1 - x0 - 2 * r, y1 - y0},
+                                    {x0, y0 + r, r, y1 - y0 - 2 * r},
+                                    {x1 - r, y0 + r, r, y1 - y0 - 2 * r}};
+        SDL_RenderFillRectsF(renderer_, bands, r > 0 ? 3 : 1);
+        if (r > 0) {
+            SDL_SetTextureColorMod(disc_, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(disc_, c.a);
+            const int h = kDiscSize / 2;
+            const SDL_Rect src[4] = {{0, 0, h, h}, {h, 0, h, h}, {0, h, h, h}, {h, h, h, h}};
+            const SDL_FRect dst[4] = {{x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
+            for (int i = 0; i < 4; ++i) SDL_RenderCopyF(renderer_, disc_, &src[i], &dst[i]);
+            SDL_SetTextureColorMod(disc_, 255, 255, 255);
+            SDL_SetTextureAlphaMod(disc_, 255);
+        }
+        return;
+    }
     // A 4x4 grid: the outer cells take the disc's quarters, the rest its opaque centre.
     const float xs[4] = {local.x, local.x + radius, local.x + local.width - radius, local.x + local.width};
     const float ys[4] = {local.y, local.y + radius, local.y + local.height - radius, local.y + local.height};
@@ -187,6 +236,27 @@ void Painter::Fill(const Rect& local, const ToScreenFn& toScreen, Color color, f
 void Painter::Picture(SDL_Texture* texture, const Rect& local, const ToScreenFn& toScreen, Color tint, SDL_FRect uv) {
     const SDL_Color c = ToSdl(tint);
     if (c.a == 0 || local.width <= 0 || local.height <= 0) return;
+    SDL_FPoint q[4];
+    Corners(local, toScreen, view_, q);
+    if (SDL_FRect box; Upright(q, box)) {
+        if (!texture) {
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(renderer_, &box);
+            return;
+        }
+        int tw = 0, th = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        const SDL_Rect src{static_cast<int>(std::lround(uv.x * static_cast<float>(tw))),
+                           static_cast<int>(std::lround(uv.y * static_cast<float>(th))),
+                           std::max(1, static_cast<int>(std::lround(uv.w * static_cast<float>(tw)))),
+                           std::max(1, static_cast<int>(std::lround(uv.h * static_cast<float>(th))))};
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        SDL_RenderCopyF(renderer_, texture, &src, &box);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);  // triangles take their colour from the vertices
+        SDL_SetTextureAlphaMod(texture, 255);
+        return;
+    }
     const float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
     std::vector<SDL_Vertex> v = {
         Vertex(toScreen({local.x, local.y}), c, u0, v1),

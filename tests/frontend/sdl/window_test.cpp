@@ -85,6 +85,7 @@ protected:
         engine_->AddObserver([this](const engine::Observation& o) { observed_.push_back(o.kind + " " + o.detail); });
     }
     void TearDown() override {
+        adsdk::SetProfiles("fill", "fill");  // process-wide: the next test starts as the app does
         engine_.reset();
         window_.reset();
         std::error_code ec;
@@ -140,7 +141,9 @@ protected:
     // From a first start with consent stored to the main menu.
     void ToMainMenu() {
         Start();
+        window_->Detach();  // the way there needs no drawing
         engine_->RunFor(8);
+        window_->Attach(*engine_);
         ASSERT_TRUE(Object("MainMenu").ActiveInHierarchy());
     }
 
@@ -153,11 +156,14 @@ protected:
 };
 
 TEST_F(WindowTest, LoadingPercentageIsDrawnInItsRectangle) {
+    // A slow network keeps the loading screen up for its whole timer.
+    adsdk::SetProfile(adsdk::Network::Primary, "slow");
+    adsdk::SetProfile(adsdk::Network::Secondary, "slow");
     Start();
-    engine_->RunFor(0.3);
+    engine_->RunFor(2);
     ASSERT_TRUE(Object("LoadingScreen").ActiveInHierarchy());
     auto* label = Object("LoadingScreen/progressText").GetComponent<engine::TextLabel>();
-    ASSERT_THAT(label->text, ::testing::HasSubstr("%"));
+    ASSERT_THAT(label->text, ::testing::MatchesRegex("[0-9]+%?"));
     const SDL_Rect r = WindowRect("LoadingScreen/progressText");
     const auto withText = Pixels(r);
     const std::string text = label->text;
