@@ -88,7 +88,7 @@ TEST_F(InstallTest, AutomaticInstallReplacesAStaleCopyBeforeOpenContent) {
 }
 
 TEST_F(InstallTest, ManualInstallMakesTheFolderAndHandsApplyModTheThreeStrings) {
-    Package("castle.mcpack", std::string("PK\x03\x04 binary\0data", 20));
+    Package("castle.mcpack", std::string("PK\x03\x04 binary\0data", 16));
     std::string seenAtApply;
     Native().onApplyMod = [&](const native::Args& a) {
         seenAtApply = ReadFile(native::Bridge::StringArg(a, 0, "ApplyMod"));
@@ -97,7 +97,7 @@ TEST_F(InstallTest, ManualInstallMakesTheFolderAndHandsApplyModTheThreeStrings) 
     MinecraftPlugin::Instance()->AddModFromAppManually("castle.mcpack", "Castle Save");
 
     EXPECT_TRUE(fs::is_directory(data / "addons"));
-    EXPECT_EQ(seenAtApply, std::string("PK\x03\x04 binary\0data", 20));
+    EXPECT_EQ(seenAtApply, std::string("PK\x03\x04 binary\0data", 16));
     EXPECT_EQ(Native().calls.back(), "ApplyMod(" + Q(AddonsDir() + "castle.mcpack") + ", " +
                                          Q("Castle Save") + ", " + Q("com.maroway.test.provider") + ")");
 }
