@@ -120,8 +120,10 @@ BannerView::BannerView(std::string unitId, AdSize, AdPosition position) : state_
 }
 
 BannerView::~BannerView() {
-    // An owner that lets go of its banner takes it off the screen.
-    if (!state_->destroyed && Runtime::Existing()) Destroy();
+    // An owner that lets go of its banner takes it off the screen. Quietly: an owner lets go without
+    // Destroy mostly while the scene is torn down, when nothing may be reported any more.
+    if (!state_->destroyed && state_->displayed)
+        if (Runtime* rt = Runtime::Existing()) rt->primaryBannersShown.erase(state_.get());
     state_->owner = nullptr;
     state_->destroyed = true;
 }

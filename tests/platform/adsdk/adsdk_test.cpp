@@ -270,12 +270,11 @@ TEST_F(AdsdkTest, BannerShowsWhenLoadedAndFollowsHideShowDestroy) {
     engine.Frame();
     EXPECT_TRUE(closed);
 
-    banner.reset();  // letting go takes it off the screen
+    banner.reset();  // letting go takes it off the screen, quietly
     EXPECT_FALSE(adsdk::IsBannerShown());
     const std::vector<std::string> expected{"primary banner load unit/b", "primary banner loaded unit/b",
                                             "primary banner shown unit/b",  "primary banner hidden unit/b",
-                                            "primary banner shown unit/b",  "primary banner closed unit/b",
-                                            "primary banner hidden unit/b", "primary banner destroyed unit/b"};
+                                            "primary banner shown unit/b",  "primary banner closed unit/b"};
     std::vector<std::string> banners;
     std::copy_if(observed.begin(), observed.end(), std::back_inserter(banners),
                  [](const std::string& d) { return d.rfind("primary banner", 0) == 0; });
