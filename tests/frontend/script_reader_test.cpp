@@ -1,6 +1,9 @@
 // The script reader: every command of the table, and errors that name their line.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "frontend/headless/script.h"
 
 namespace frontend {
@@ -110,6 +113,23 @@ TEST(ScriptReader, RejectsANulByteWithItsLine) {
     auto result = ParseScript(text);
     ASSERT_TRUE(std::holds_alternative<ScriptError>(result));
     EXPECT_EQ(std::get<ScriptError>(result).line, 2);
+}
+
+}  // namespace
+}  // namespace frontend
+
+namespace frontend {
+namespace {
+
+// The README is where pack makers learn the language: a command missing there does not exist.
+TEST(ScriptReader, TheReadmeTableListsEveryCommand) {
+    std::ifstream in(MAROWAY_README);
+    ASSERT_TRUE(in) << MAROWAY_README;
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const auto& spec : Commands())
+        EXPECT_NE(text.str().find("| `" + std::string(spec.words)), std::string::npos)
+            << "README.md has no table row for '" << spec.words << "'";
 }
 
 }  // namespace
