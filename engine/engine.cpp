@@ -115,6 +115,8 @@ void Engine::Observe(std::string kind, std::string detail) {
     // By index: an observer may add observers.
     for (std::size_t i = 0; i < impl_->observers.size(); ++i) {
         auto observer = impl_->observers[i];
+        // During teardown the scene is gone; components destroyed then may still report.
+        if (!scene_) continue;
         scene_->Guard("observer", [&] { observer(o); });
     }
 }
