@@ -49,10 +49,13 @@ Engine::Engine(EngineOptions options)
     impl_->clock = options_.monotonicClock ? options_.monotonicClock
                                            : [] { return std::chrono::steady_clock::now(); };
     impl_->realStart = impl_->lastFrame = impl_->clock();
+    // A step that cannot advance time would make every timed wait endless.
+    const bool badStep = !(options_.fixedStep > 0) || !std::isfinite(options_.fixedStep);
+    if (badStep) options_.fixedStep = 1.0f / 60.0f;
     // A step given as the float nearest 1/N (1.0f / 60) counts as exactly 1/N, so simulated times
     // read as the round numbers scripts and transcripts use (30 frames are 0.5 s, not 0.50000003).
     impl_->step = options_.fixedStep;
-    if (options_.fixedStep > 0) {
+    {
         const double rate = std::round(1.0 / options_.fixedStep);
         if (rate >= 1 && std::abs(1.0 / rate - options_.fixedStep) <= 1e-6 * options_.fixedStep) impl_->step = 1.0 / rate;
     }
@@ -60,6 +63,7 @@ Engine::Engine(EngineOptions options)
     if (options_.consoleLog) log_.EnableConsole(true);
     if (options_.fileLog && !options_.paths.persistentDataFolder.empty())
         log_.EnableFile((options_.paths.persistentDataFolder / "log.txt").string());
+    if (badStep) log_.Warning("engine: the fixed step is not a positive time; using 1/60 s");
     impl_->previous = g_current.exchange(this);
     // The store logs through DebugLog(), which now reaches this engine's log.
     prefs_ = options_.paths.persistentDataFolder.empty()

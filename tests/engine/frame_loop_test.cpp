@@ -1,4 +1,5 @@
 // The frame loop: its phases in order, the clocks, phase hooks, observations and resets.
+#include <limits>
 #include <stdexcept>
 
 #include "engine/widgets.h"
@@ -56,6 +57,16 @@ TEST_F(FrameLoop, SimulatedClockTakesFixedStepsWithoutDrift) {
     EXPECT_EQ(engine_.GetTime().frameCount, 60);
     engine_.RunFor(0.5);
     EXPECT_EQ(engine_.GetTime().frameCount, 90);
+}
+
+TEST(FrameLoopBadStep, AStepThatCannotAdvanceTimeFallsBackToTheDefault) {
+    for (const float step : {0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        EngineOptions options;
+        options.fixedStep = step;
+        Engine engine(options);
+        engine.RunFor(1.0);  // would never end with this step
+        EXPECT_EQ(engine.GetTime().frameCount, 60) << "step " << step;
+    }
 }
 
 TEST_F(FrameLoop, InjectedWallClockFollowsSimulatedTime) {
