@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Screenshots of every screen in ru, en and pt, drawn by the real window offscreen from one script
+# on the simulated clock. Usage: scripts/screenshots.sh [OUT_DIR]   (default: build/screenshots)
+# Writes OUT_DIR/<locale>/NN-<screen>.png; each locale starts on a fresh data folder. The pictures
+# are not part of the repository. MAROWAY_BIN=path/to/maroway skips the build and uses that binary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-build/screenshots}")
+if [ -n "${MAROWAY_BIN:-}" ]; then  # an already built binary (another build folder)
+  bin=$(realpath "$MAROWAY_BIN")
+else
+  scripts/deps.sh
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j "$(nproc)" --target maroway
+  bin=$PWD/build/default/apps/maroway/maroway
+fi
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+for locale in ru en pt; do
+  mkdir -p "$out/$locale" "$scratch/$locale/games/com.mojang"
+  # Slow networks keep the loading screen up long enough to be seen; the rest runs on filled ads.
+  cat > "$scratch/$locale/screens.mwscript" <<SCRIPT
+ads primary slow
+ads secondary slow
+wait 1.5
+screenshot 01-consent.png
+click ConsentScreen/settingsButton
+wait 1
+screenshot 02-consent-settings.png
+click ConsentScreen/acceptButton
+wait 2.5
+screenshot 03-loading.png
+ads primary fill
+ads secondary fill
+wait 6
+expect active MainMenu
+screenshot 04-main-menu.png
+click MainMenu/languageBtn
+wait 1
+screenshot 05-language.png
+click MainMenu/${locale}LangBtn
+wait 1
+click MainMenu/instructionsButton
+wait 1.5
+screenshot 06-help.png
+click HelpScreen/closeButton
+wait 1
+expect ad interstitial
+screenshot 07-interstitial.png
+ad close
+wait 1.5
+click MainMenu/policyButton
+wait 1.5
+screenshot 08-privacy.png
+click PrivacyScreen/closeButton
+wait 1.5
+click MainMenu/toModsButton
+wait 1.5
+screenshot 09-mods.png
+click ModItem0
+wait 1.5
+screenshot 10-description.png
+click AppDescription0/installButton
+wait 1
+screenshot 11-watch-ad.png
+click WatchAdPopup/yesButton
+wait 1.5
+expect ad rewarded
+wait 2
+screenshot 12-rewarded.png
+ad watch
+wait 1.5
+expect active InstallScreen
+screenshot 13-install.png
+click InstallScreen/installModManuallyButton
+wait 0.05
+screenshot 14-saving.png
+wait 3
+screenshot 15-saving-result.png
+SCRIPT
+  echo "== $locale"
+  status=0
+  (cd "$out/$locale" && "$bin" --script "$scratch/$locale/screens.mwscript" --locale "$locale" \
+      --data-dir "$scratch/$locale/data" --games-dir "$scratch/$locale/games" >"$scratch/$locale/transcript.txt") ||
+    status=$?
+  if [ "$status" -ne 0 ]; then
+    # 1: a screen was not where the script expected it (the pictures are still written); 2, 3: no run.
+    grep -E "FAILED|error" "$scratch/$locale/transcript.txt" >&2 || true
+    [ "$status" -eq 1 ] || exit "$status"
+  fi
+done
+echo "Screenshots in $out/{ru,en,pt}/"
