@@ -132,10 +132,15 @@ void RunScreenBuilders(SceneBuild& build) {
     build.popupLayer.SetSiblingIndex(static_cast<int>(build.canvas.Children().size()) - 1);
 }
 
-void ReportUnknownKeys(const WidgetFactory& ui, const Pack& pack) {
+// A key the screens use but the string table lacks would show as "[missing: key]": the pack is
+// refused, with every such key at once.
+void CheckUsedKeys(const WidgetFactory& ui, const Pack& pack) {
+    std::string missing;
     for (const auto& key : ui.UsedKeys())
-        if (!pack.translations.Has(key))
-            engine::LogWarning("Translations.csv has no key '" + key + "' used by the scene; add it in every locale");
+        if (!pack.translations.Has(key)) missing += (missing.empty() ? "" : ", ") + key;
+    if (!missing.empty())
+        throw SceneError((pack.folder / "Translations.csv").string() + ": missing keys used by the screens: " +
+                         missing + " (add a row for each, with a text in every locale)");
 }
 
 }  // namespace
@@ -166,7 +171,7 @@ void BuildScene(engine::Engine& engine, const Pack& pack, const SceneOptions& op
     build.objects[names::canvas] = &canvas;
     build.objects[names::popups] = &popups;
     RunScreenBuilders(build);
-    ReportUnknownKeys(ui, pack);
+    CheckUsedKeys(ui, pack);
 
     try {
         di::SceneContext::Build(scene);

@@ -109,5 +109,29 @@ TEST_F(SceneBuilderTest, AnUnknownChosenLocaleOrAUsedSceneIsASceneError) {
     EXPECT_THROW(BuildScene(*engine, pack_, {"en", ""}), SceneError);
 }
 
+#if __has_include("scene/screens/install_road_scene.h")
+TEST_F(SceneBuilderTest, APackLackingKeysTheScreensUseIsRefusedNamingEveryKey) {
+    fs::path pack = CopyBuiltPack(folder_.Path());
+    std::string csv = ReadText(pack / "Translations.csv");
+    for (const char* key : {"install_button,", "watch_ad_yes,"}) {
+        auto at = csv.find(std::string("\n") + key);
+        ASSERT_NE(at, std::string::npos) << key;
+        csv.erase(at + 1, csv.find('\n', at + 1) - at);
+    }
+    WriteText(pack / "Translations.csv", csv);
+    PackResult r = LoadPack(pack);
+    ASSERT_TRUE(r.Ok()) << r.Report();
+    auto engine = MakeEngine();
+    try {
+        BuildScene(*engine, r.pack, {"en", ""});
+        FAIL() << "the pack was not refused";
+    } catch (const SceneError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("Translations.csv: missing keys used by the screens:"));
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("install_button"));
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("watch_ad_yes"));
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace scene
