@@ -549,15 +549,23 @@ private:
         std::atomic<bool> failed{false};
         std::mutex mutex;
         std::exception_ptr error;
-        auto work = [&] {
-            std::map<const ZipReader*, std::unique_ptr<ZipReader::Cursor>> cursors;
+        // Every thread reads through cursors of its own. They are opened here, one after the
+        // other: opening converts the archive's times, and the C library's time-zone state is
+        // shared by all threads.
+        using Cursors = std::map<const ZipReader*, std::unique_ptr<ZipReader::Cursor>>;
+        std::vector<Cursors> perThread(threads);
+        for (auto& cursors : perThread) {
+            for (const Job& job : jobs) {
+                auto& cursor = cursors[job.reader];
+                if (!cursor) cursor = std::make_unique<ZipReader::Cursor>(*job.reader);
+            }
+        }
+        auto work = [&](Cursors& cursors) {
             try {
                 while (!failed.load(std::memory_order_relaxed)) {
                     const std::size_t i = next.fetch_add(1);
                     if (i >= jobs.size()) break;
-                    auto& cursor = cursors[jobs[i].reader];
-                    if (!cursor) cursor = std::make_unique<ZipReader::Cursor>(*jobs[i].reader);
-                    WriteEntry(*cursor, *jobs[i].entry, jobs[i].dest);
+                    WriteEntry(*cursors.at(jobs[i].reader), *jobs[i].entry, jobs[i].dest);
                     Checkpoint("file");
                 }
             } catch (...) {
@@ -568,8 +576,8 @@ private:
         };
         {
             std::vector<std::jthread> pool;
-            for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-            work();
+            for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, std::ref(perThread[t]));
+            work(perThread[0]);
         }
         if (error) std::rethrow_exception(error);
     }
