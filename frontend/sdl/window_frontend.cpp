@@ -83,6 +83,7 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
     }
     w->painter_ = std::make_unique<Painter>(w->renderer_, *fonts, assets);
     w->sceneRenderer_ = std::make_unique<SceneRenderer>(*w->painter_);
+    w->UpdateView();
     if (options.sound) w->sound_.Open();
     return w;
 }
@@ -106,6 +107,7 @@ void WindowFrontend::Attach(engine::Engine& engine) {
     screen_ = engine.Screen();
     assets_ = engine.GetPaths().assetsFolder;
     painter_->SetAssets(assets_);
+    UpdateView();  // View() is right before the first frame is drawn
     std::weak_ptr<WindowFrontend*> alive = alive_;
     renderHook_ = engine.AddPhaseHook(engine::Phase::Render, [alive] {
         if (auto self = alive.lock()) (*self)->FramePhase();
@@ -205,6 +207,9 @@ bool WindowFrontend::PumpEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: quit_ = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateView();
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (!options_.acceptInput) break;
                 if (e.button.button == SDL_BUTTON_LEFT) OnPointerDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
@@ -253,12 +258,16 @@ void WindowFrontend::DrawDevice() {
     }
 }
 
-void WindowFrontend::Render() {
+void WindowFrontend::UpdateView() {
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     if (engine_) screen_ = engine_->Screen();
     view_ = ViewTransform::Fit(screen_.width, screen_.height, ow, oh);
     painter_->SetTransform(view_);
+}
+
+void WindowFrontend::Render() {
+    UpdateView();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
     SDL_RenderClear(renderer_);

@@ -63,6 +63,7 @@ public:
     // The pixels of a window rectangle, ARGB8888, as the last Render drew them.
     std::vector<std::uint32_t> ReadPixels(const SDL_Rect& rect);
 
+    // Screen to window as of the last Render (or Attach, or a PumpEvents that saw a resize).
     const ViewTransform& View() const { return view_; }
     SDL_Renderer* Renderer() const { return renderer_; }
     SDL_Window* Window() const { return window_; }
@@ -80,6 +81,7 @@ private:
     engine::Vec2 ToScreen(float wx, float wy) const;
     bool OnScreen(engine::Vec2 p) const;
     void DrawDevice();
+    void UpdateView();  // the screen-to-window mapping for the current output size
     void FramePhase();
 
     WindowOptions options_;
