@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packaged-add-on copy of a 512 MiB file: the installer bridge against cp on the same file.
-# The bridge's copy is durable (flushed before it is renamed into place), so it is shown both
-# against bare cp and against cp followed by sync -f, its durable equal.
+# The bridge's copy is atomic (renamed into place once complete); it is shown against bare cp and,
+# for reference, against cp followed by sync -f.
 #
 #   bench/install_bench.sh [path/to/install_bench] [rounds]
 set -euo pipefail

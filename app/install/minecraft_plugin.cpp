@@ -49,23 +49,13 @@ struct Fd {
 // Copies the whole of `in` to `out`. In-kernel first (no user memory touched, and the file
 // system may share extents); a plain chunked copy where the kernel declines. Returns an error
 // text, empty on success.
-// Written data is pushed to the disk chunk by chunk while the copy goes on, so the closing flush
-// waits for little and dirty pages stay bounded.
 std::string CopyAll(int in, int out) {
     static constexpr std::size_t KernelChunk = std::size_t{32} << 20;
     bool kernelCopy = true;
-    off_t flushedTo = 0, written = 0;
     for (;;) {
         if (kernelCopy) {
             ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, KernelChunk, 0);
-            if (n > 0) {
-                written += n;
-                if (written - flushedTo >= static_cast<off_t>(KernelChunk)) {
-                    ::sync_file_range(out, flushedTo, written - flushedTo, SYNC_FILE_RANGE_WRITE);
-                    flushedTo = written;
-                }
-                continue;
-            }
+            if (n > 0) continue;
             if (n == 0) return {};
             if (errno == EINTR) continue;
             if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
@@ -96,8 +86,10 @@ std::string CopyAll(int in, int out) {
     }
 }
 
-// Copies source to target atomically: a temporary file beside the target, flushed, renamed over
-// it, then the folder flushed. A crash leaves the old target or the new one, never a half copy.
+// Copies source to target atomically: a temporary file beside the target, renamed over it once
+// complete, so a crash of the app leaves the old target or the new one, never a half copy.
+// Not flushed to the disk: the copy is a cache of the packaged add-on, made afresh before every
+// hand-over, so a power cut can cost nothing the next install does not redo.
 std::string AtomicCopy(const std::string& source, const std::string& folder,
                        const std::string& target) {
     Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
@@ -119,7 +111,6 @@ std::string AtomicCopy(const std::string& source, const std::string& folder,
     if (::fstat(out.fd, &written) != 0 || written.st_size != st.st_size)
         return fail("the copy is incomplete (the file changed while it was read?)");
     if (::fchmod(out.fd, 0644) != 0) return fail("cannot set permissions: " + ErrnoText(errno));
-    if (::fdatasync(out.fd) != 0) return fail("cannot flush the copy: " + ErrnoText(errno));
     if (::close(out.Release()) != 0) {
         ::unlink(temp.c_str());
         return "cannot close the copy: " + ErrnoText(errno);
@@ -129,8 +120,6 @@ std::string AtomicCopy(const std::string& source, const std::string& folder,
         ::unlink(temp.c_str());
         return "cannot move the copy into place: " + ErrnoText(err);
     }
-    if (std::string err = engine::SyncFolder(folder); !err.empty())
-        return "cannot flush the add-on folder: " + err;
     return {};
 }
 
