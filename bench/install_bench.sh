@@ -39,7 +39,7 @@ m_cp=$(printf '%s\n' "${cps[@]}" | median)
 m_cpsync=$(printf '%s\n' "${cpsyncs[@]}" | median)
 max_growth=$(printf '%s\n' "${growths[@]}" | sort -g | tail -n1)
 printf 'packaged add-on copy, 512 MiB, median of %d rounds\n' "$rounds"
-printf '  bridge copy (flushed, renamed)  %.3f s\n' "$m_ours"
+printf '  bridge copy (atomic rename)    %.3f s\n' "$m_ours"
 printf '  cp                              %.3f s   ratio %.2fx (target <= 1.10x)\n' "$m_cp" "$(echo "$m_ours / $m_cp" | bc -l)"
 printf '  cp + sync -f                    %.3f s   ratio %.2fx\n' "$m_cpsync" "$(echo "$m_ours / $m_cpsync" | bc -l)"
 printf '  peak RSS growth                 %d KiB (target < 16384 KiB)\n' "$max_growth"
