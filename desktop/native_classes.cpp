@@ -46,8 +46,10 @@ void StopWorker(bool forgetCallback) {
     }
 }
 
-// Joins the worker at process exit for a registration that outlived every engine.
+// Joins the worker at process exit for a registration that outlived every engine. It makes the
+// state first, so that the state is destroyed after it, not before.
 struct ExitGuard {
+    ExitGuard() { Shared(); }
     ~ExitGuard() { StopWorker(true); }
 } exitGuard;
 
