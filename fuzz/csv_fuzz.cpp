@@ -1,5 +1,7 @@
 // The CSV string-table reader: any bytes are a table or a CsvError naming the file and a line
-// that exists. Records come in line order, and a table answers for every key it holds.
+// that exists. Records come in line order, and what was read writes back (every field quoted)
+// to text that reads as the same fields. (A lone CR before a line break inside quotes reads as
+// CR LF, which writes back as a line break: line breaks are compared as LF.)
 #include <algorithm>
 #include <string>
 
@@ -16,6 +18,26 @@ void CheckError(const l10n::CsvError& e, std::string_view text) {
     if (std::string_view(e.what()).rfind("fuzz.csv:", 0) != 0) fuzz::Violated("a message does not start with file:line");
 }
 
+std::vector<std::string> LineBreaksAsLf(std::vector<std::string> fields) {
+    for (auto& f : fields)
+        for (std::size_t at = 0; (at = f.find("\r\n", at)) != std::string::npos; ++at) f.erase(at, 1);
+    return fields;
+}
+
+std::string Quoted(const std::vector<l10n::CsvRecord>& records) {
+    std::string out;
+    for (const auto& r : records) {
+        for (std::size_t i = 0; i < r.fields.size(); ++i) {
+            if (i) out += ',';
+            out += '"';
+            for (char c : r.fields[i]) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+            out += '"';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,6 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (r.fields.empty()) fuzz::Violated("a record without fields");
             last = r.line;
         }
+        std::vector<l10n::CsvRecord> again;
+        try {
+            again = l10n::ParseCsv(Quoted(records), "fuzz.csv");
+        } catch (const l10n::CsvError&) {
+            fuzz::Violated("written back, the records do not read at all");
+        }
+        if (again.size() != records.size()) fuzz::Violated("written back, the records read as a different number");
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (again[i].fields != LineBreaksAsLf(records[i].fields)) fuzz::Violated("written back, a record reads differently");
     } catch (const l10n::CsvError& e) {
         CheckError(e, text);
     }
