@@ -84,7 +84,7 @@ SceneObject& BuildKeys(engine::Scene& scene, const Pack& pack) {
     SceneObject& keys = scene.CreateObject(names::keys);
     auto& init = keys.AddComponent<Maroway::Ads::AdmobKeysInitializer>();
     auto model = std::make_shared<AdmobKeysConfigModel>();
-    model->Version = "1";
+    model->Version = std::string(1, '1');  // not a literal: GCC 12 warns falsely (-Wrestrict) on it
     model->AppId = pack.ads.primary.appId;
     model->BannerId = pack.ads.primary.banner;
     model->InterstitialAdId = pack.ads.primary.interstitial;
