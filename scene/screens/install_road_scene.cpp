@@ -4,10 +4,7 @@
 
 #include "app/ads/native_ads_manager.h"
 #include "app/core/windows_manager.h"
-#include "app/ui/framework/animation_alpha_element.h"
-#include "app/ui/framework/animation_position_element.h"
 #include "app/ui/framework/base_screen_controller.h"
-#include "app/ui/framework/ui_page.h"
 #include "app/ui/screens/app_description/app_description_screen_controller.h"
 #include "app/ui/screens/app_description/app_description_screen_view.h"
 #include "app/ui/screens/consent/consent_screen_controller.h"
@@ -27,7 +24,7 @@
 #include "app/ui/screens/watch_ad/watch_ad_screen_view.h"
 #include "engine/log.h"
 #include "engine/widgets.h"
-
+#include "scene/screens/screen_parts.h"
 
 namespace scene {
 
@@ -35,7 +32,6 @@ namespace {
 
 using engine::SceneObject;
 using engine::Vec2;
-using engine::Vec3;
 using Align = engine::TextLabel::Align;
 namespace UI = Maroway::UI;
 
@@ -43,45 +39,8 @@ namespace UI = Maroway::UI;
 constexpr const char* kBackIcon = "ui/back.png";
 constexpr const char* kSuccessIcon = "ui/success.png";
 
-// How far a page's body travels as it slides in, and how long its transitions take.
-constexpr float kSlideDistance = 1080;
-constexpr float kPageTransition = 0.3f;
 constexpr float kPopupTransition = 0.2f;
 constexpr float kInstallBarHeight = style::buttonHeight + 2 * style::margin;
-// Room kept free at the bottom of the bannered pages for the banner.
-constexpr float kBannerSpace = 180;
-
-template <class T>
-T* ComponentOf(SceneObject& object) {
-    return object.GetComponent<T>();
-}
-
-// The page, view and controller of one screen on its root object.
-template <class View, class Controller>
-struct Screen {
-    SceneObject& object;
-    View& view;
-    Controller& controller;
-};
-
-template <class View, class Controller>
-Screen<View, Controller> MakeScreen(SceneBuild& build, SceneObject& root, bool hideIsByEscape) {
-    UI::UIPage& page = UI::UIPage::AddTo(root);
-    page.hideIsByEscape = hideIsByEscape;
-    auto& view = root.AddComponent<View>();
-    auto& controller = root.AddComponent<Controller>();
-    build.objects[root.Name()] = &root;
-    return {root, view, controller};
-}
-
-// A page: a backdrop over the whole canvas, with a "body" that carries the content.
-SceneObject& MakePageRoot(SceneBuild& build, const std::string& name) {
-    SceneObject& root = build.ui.Panel(build.canvas, name, Place::Fill(), style::background, true);
-    build.ui.Group(root, "body", Place::Fill());
-    return root;
-}
-
-SceneObject& Body(SceneObject& root) { return *root.Children().front(); }
 
 // A popup: a scrim over everything, with a centred "card".
 SceneObject& MakePopupRoot(SceneBuild& build, const std::string& name, Vec2 cardSize) {
@@ -92,62 +51,14 @@ SceneObject& MakePopupRoot(SceneBuild& build, const std::string& name, Vec2 card
 
 SceneObject& Card(SceneObject& root) { return *root.Children().front(); }
 
-// The header strip of a page: an optional back/close button on the left and a title.
-SceneObject& MakeHeader(SceneBuild& build, SceneObject& parent, const Text& title, const std::string& buttonName) {
-    SceneObject& header = build.ui.Panel(parent, "header", Place::Top(style::headerHeight), style::surface, true);
-    float titleInset = style::margin;
-    if (!buttonName.empty()) {
-        build.ui.IconButton(header, buttonName, kBackIcon,
-                            Place::At({0, 0.5f}, {style::iconButtonSize, style::iconButtonSize}, {style::gap, 0}));
-        titleInset = style::iconButtonSize + 2 * style::gap;
-    }
-    build.ui.Label(header, "title", title, Place::Fill(titleInset, 0, titleInset, 0), style::headingSize,
-                   Align::Center, style::text, true);
-    return header;
-}
-
-engine::Ref<engine::Button> ButtonOf(SceneObject& object) { return object.GetComponent<engine::Button>(); }
-engine::Ref<engine::TextLabel> LabelOf(SceneObject& object) { return object.GetComponent<engine::TextLabel>(); }
-
-// Transition elements live on the object they move or fade, so they have been active (and typed)
-// before the first transition.
-void AddSlide(UI::BaseScreenView& view, SceneObject& target, Vec3 from, float duration,
-              Maroway::AnimationMode mode = Maroway::AnimationMode::Append) {
-    auto& element = target.AddComponent<Maroway::AnimationPositionElement>();
-    element.target = target.GetComponent<engine::LayoutRect>();
-    element.animationElementModel.animationMode = mode;
-    element.animationElementModel.duration = duration;
-    element.animationElementModel.startValue = from;
-    element.animationElementModel.endValue = {0, 0, 0};
-    view.animationElements.emplace_back(&element);
-}
-
-void AddFade(UI::BaseScreenView& view, SceneObject& target, float to, float duration,
-             Maroway::AnimationMode mode = Maroway::AnimationMode::Append) {
-    auto& element = target.AddComponent<Maroway::AnimationAlphaElement>();
-    element.target = target.GetComponent<engine::Image>();
-    element.animationElementModel.animationMode = mode;
-    element.animationElementModel.duration = duration;
-    element.animationElementModel.startValue = 0;
-    element.animationElementModel.endValue = to;
-    view.animationElements.emplace_back(&element);
-}
-
-// A page slides its body in from `from` while its backdrop fades in with it.
-void PageTransition(UI::BaseScreenView& view, SceneObject& root, Vec3 from) {
-    view.withAnimation = true;
-    AddFade(view, root, style::background.a, kPageTransition);
-    AddSlide(view, Body(root), from, kPageTransition, Maroway::AnimationMode::Join);
-}
-
 // ---- mod list -------------------------------------------------------------------------------
 
 void BuildModSelection(SceneBuild& build) {
-    SceneObject& root = MakePageRoot(build, "ModSelection");
+    SceneObject& root = MakePage(build, build.canvas, "ModSelection");
     auto screen = MakeScreen<UI::BaseScreenViewWithClose, UI::ModSelectionScreen::ModSelectionScreenController>(
         build, root, true);
     SceneObject& body = Body(root);
-    SceneObject& header = MakeHeader(build, body, Text::Key("mods_title"), "closeButton");
+    SceneObject& header = MakeHeader(build, body, Text::Key("mods_title"), "closeButton", kBackIcon);
     screen.view.closeButton = ButtonOf(*header.Find("closeButton"));
     screen.view.withBanner = true;  // back on the main menu the banner shows
     PageTransition(screen.view, root, {kSlideDistance, 0, 0});
@@ -232,14 +143,14 @@ void BuildNativeAd(SceneBuild& build, SceneObject& parent, const std::string& na
 
 void BuildAppDescription(SceneBuild& build, std::size_t id) {
     const PackMod& mod = build.pack.mods[id];
-    SceneObject& root = MakePageRoot(build, "AppDescription" + std::to_string(id));
+    SceneObject& root = MakePage(build, build.canvas, "AppDescription" + std::to_string(id));
     auto screen = MakeScreen<UI::AppDescriptionScreen::AppDescriptionScreenView,
                              UI::AppDescriptionScreen::AppDescriptionScreenController>(build, root, true);
     auto& view = screen.view;
     view.modId = static_cast<int>(id);
     view.withBanner = true;
     SceneObject& body = Body(root);
-    SceneObject& header = MakeHeader(build, body, Text::Key(mod.titleKey), "closeButton");
+    SceneObject& header = MakeHeader(build, body, Text::Key(mod.titleKey), "closeButton", kBackIcon);
     view.closeButton = ButtonOf(*header.Find("closeButton"));
     PageTransition(view, root, {0, -400, 0});
 
@@ -267,13 +178,13 @@ void BuildAppDescription(SceneBuild& build, std::size_t id) {
 // ---- install pages ------------------------------------------------------------------------------
 
 void BuildInstallScreen(SceneBuild& build) {
-    SceneObject& root = MakePageRoot(build, "InstallScreen");
+    SceneObject& root = MakePage(build, build.canvas, "InstallScreen");
     auto screen = MakeScreen<UI::InstallScreen::InstallScreenView, UI::InstallScreen::InstallScreenController>(
         build, root, true);
     auto& view = screen.view;
     view.withBanner = false;  // its way back leads to a description page, which has none
     SceneObject& body = Body(root);
-    SceneObject& header = MakeHeader(build, body, Text::Key("install_title"), "backButton");
+    SceneObject& header = MakeHeader(build, body, Text::Key("install_title"), "backButton", kBackIcon);
     view.backButton = ButtonOf(*header.Find("backButton"));
     PageTransition(view, root, {kSlideDistance, 0, 0});
 
@@ -299,13 +210,13 @@ void BuildInstallScreen(SceneBuild& build) {
 }
 
 void BuildInstallResultScreen(SceneBuild& build) {
-    SceneObject& root = MakePageRoot(build, "InstallResultScreen");
+    SceneObject& root = MakePage(build, build.canvas, "InstallResultScreen");
     // No back key here: its only way back switches both install pages off.
     auto screen = MakeScreen<UI::InstallScreen::InstallResultScreenView,
                              UI::InstallScreen::InstallScreenResultController>(build, root, false);
     auto& view = screen.view;
     SceneObject& body = Body(root);
-    MakeHeader(build, body, Text::Key("install_result_title"), "");
+    MakeHeader(build, body, Text::Key("install_result_title"));
     PageTransition(view, root, {0, -400, 0});
 
     view.successMark = &build.ui.ImageWidget(body, "successMark", kSuccessIcon, Place::Center({280, 280}, {0, 420}));

@@ -3,8 +3,6 @@
 #include <string>
 
 #include "app/ui/framework/animation_alpha_element.h"
-#include "app/ui/framework/animation_position_element.h"
-#include "app/ui/framework/ui_page.h"
 #include "app/ui/screens/consent/consent_screen_controller.h"
 #include "app/ui/screens/consent/consent_screen_view.h"
 #include "app/ui/screens/help/help_screen_controller.h"
@@ -18,14 +16,13 @@
 #include "app/ui/screens/privacy/privacy_screen_view.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
+#include "scene/screens/screen_parts.h"
 
 namespace scene {
 
 namespace {
 
 using engine::SceneObject;
-using engine::Vec2;
-using engine::Vec3;
 using Align = engine::TextLabel::Align;
 namespace UI = Maroway::UI;
 
@@ -34,11 +31,7 @@ constexpr const char* kLogo = "images/ui/logo.png";
 constexpr const char* kSpinner = "images/ui/spinner.png";
 constexpr const char* kCloseIcon = "images/ui/close.png";
 
-constexpr float kPageTransition = 0.3f;
 constexpr float kMenuStep = 0.25f;
-constexpr float kSlideDistance = 1080;
-// Room kept free at the bottom of the bannered pages for the banner.
-constexpr float kBannerSpace = 180;
 
 // Plays the loading label's dot cycle while its object is shown: the scene's wiring of
 // StartTextAnimation and StopTextAnimation.
@@ -54,76 +47,6 @@ protected:
         if (auto* a = animator.Get()) a->StopTextAnimation();
     }
 };
-
-template <class View, class Controller>
-struct Screen {
-    SceneObject& object;
-    UI::UIPage& page;
-    View& view;
-    Controller& controller;
-};
-
-template <class View, class Controller>
-Screen<View, Controller> MakeScreen(SceneBuild& build, SceneObject& root, bool hideIsByEscape) {
-    UI::UIPage& page = UI::UIPage::AddTo(root);
-    page.hideIsByEscape = hideIsByEscape;
-    auto& view = root.AddComponent<View>();
-    auto& controller = root.AddComponent<Controller>();
-    build.objects[root.Name()] = &root;
-    return {root, page, view, controller};
-}
-
-engine::Ref<engine::Button> ButtonOf(SceneObject& object) { return object.GetComponent<engine::Button>(); }
-engine::Ref<engine::Toggle> ToggleOf(SceneObject& object) { return object.GetComponent<engine::Toggle>(); }
-
-// Transition elements live on the object they move or fade. Moved objects stretch over their
-// parent, so their resting local position is zero whatever the screen's shape.
-void AddSlide(UI::BaseScreenView& view, SceneObject& target, Vec3 from, float duration, Maroway::AnimationMode mode) {
-    auto& element = target.AddComponent<Maroway::AnimationPositionElement>();
-    element.target = target.GetComponent<engine::LayoutRect>();
-    element.animationElementModel.animationMode = mode;
-    element.animationElementModel.duration = duration;
-    element.animationElementModel.startValue = from;
-    element.animationElementModel.endValue = {0, 0, 0};
-    view.animationElements.emplace_back(&element);
-}
-
-void AddFade(UI::BaseScreenView& view, SceneObject& target, float to, float duration, Maroway::AnimationMode mode) {
-    auto& element = target.AddComponent<Maroway::AnimationAlphaElement>();
-    element.target = target.GetComponent<engine::Image>();
-    element.animationElementModel.animationMode = mode;
-    element.animationElementModel.duration = duration;
-    element.animationElementModel.startValue = 0;
-    element.animationElementModel.endValue = to;
-    view.animationElements.emplace_back(&element);
-}
-
-// A page: a backdrop over the whole canvas with a stretched "body" that slides in while the
-// backdrop fades in.
-SceneObject& MakePage(SceneBuild& build, SceneObject& parent, const std::string& name) {
-    SceneObject& root = build.ui.Panel(parent, name, Place::Fill(), style::background, true);
-    build.ui.Group(root, "body", Place::Fill());
-    return root;
-}
-
-SceneObject& Body(SceneObject& root) { return *root.Children().front(); }
-
-void PageTransition(UI::BaseScreenView& view, SceneObject& root, Vec3 from) {
-    view.withAnimation = true;
-    AddFade(view, root, style::background.a, kPageTransition, Maroway::AnimationMode::Append);
-    AddSlide(view, Body(root), from, kPageTransition, Maroway::AnimationMode::Join);
-}
-
-// A header strip with a close button on the left and a title.
-SceneObject& MakeHeader(SceneBuild& build, SceneObject& parent, const std::string& titleKey) {
-    SceneObject& header = build.ui.Panel(parent, "header", Place::Top(style::headerHeight), style::surface, true);
-    build.ui.IconButton(header, "closeButton", kCloseIcon,
-                        Place::At({0, 0.5f}, {style::iconButtonSize, style::iconButtonSize}, {style::gap, 0}));
-    const float inset = style::iconButtonSize + 2 * style::gap;
-    build.ui.Label(header, "title", Text::Key(titleKey), Place::Fill(inset, 0, inset, 0), style::headingSize,
-                   Align::Center, style::text, true);
-    return header;
-}
 
 // A column of full-width rows from the top of `parent`, `top` below its upper edge.
 struct Column {
@@ -295,7 +218,7 @@ void BuildHelpScreen(SceneBuild& build) {
         MakeScreen<UI::HelpScreen::HelpScreenView, UI::HelpScreen::HelpScreenController>(build, root, true);
     auto& view = screen.view;
     SceneObject& body = Body(root);
-    SceneObject& header = MakeHeader(build, body, "help_title");
+    SceneObject& header = MakeHeader(build, body, Text::Key("help_title"), "closeButton", kCloseIcon);
     view.closeButton = ButtonOf(*header.Find("closeButton"));
     PageTransition(view, root, {kSlideDistance, 0, 0});
 
@@ -315,7 +238,7 @@ void BuildPrivacyScreen(SceneBuild& build) {
         build, root, true);
     auto& view = screen.view;
     SceneObject& body = Body(root);
-    SceneObject& header = MakeHeader(build, body, "privacy_title");
+    SceneObject& header = MakeHeader(build, body, Text::Key("privacy_title"), "closeButton", kCloseIcon);
     view.closeButton = ButtonOf(*header.Find("closeButton"));
     PageTransition(view, root, {0, -400, 0});
 

@@ -1,0 +1,61 @@
+#include "scene/screens/screen_parts.h"
+
+#include "app/ui/framework/animation_alpha_element.h"
+#include "app/ui/framework/animation_position_element.h"
+
+namespace scene {
+
+using engine::SceneObject;
+using Align = engine::TextLabel::Align;
+
+SceneObject& MakePage(SceneBuild& build, SceneObject& parent, const std::string& name) {
+    SceneObject& root = build.ui.Panel(parent, name, Place::Fill(), style::background, true);
+    build.ui.Group(root, "body", Place::Fill());
+    return root;
+}
+
+SceneObject& Body(SceneObject& page) { return *page.Children().front(); }
+
+SceneObject& MakeHeader(SceneBuild& build, SceneObject& parent, const Text& title, const std::string& buttonName,
+                        const std::string& buttonIcon) {
+    SceneObject& header = build.ui.Panel(parent, "header", Place::Top(style::headerHeight), style::surface, true);
+    float titleInset = style::margin;
+    if (!buttonName.empty()) {
+        build.ui.IconButton(header, buttonName, buttonIcon,
+                            Place::At({0, 0.5f}, {style::iconButtonSize, style::iconButtonSize}, {style::gap, 0}));
+        titleInset = style::iconButtonSize + 2 * style::gap;
+    }
+    build.ui.Label(header, "title", title, Place::Fill(titleInset, 0, titleInset, 0), style::headingSize,
+                   Align::Center, style::text, true);
+    return header;
+}
+
+void AddSlide(Maroway::UI::BaseScreenView& view, SceneObject& target, engine::Vec3 from, float duration,
+              Maroway::AnimationMode mode) {
+    auto& element = target.AddComponent<Maroway::AnimationPositionElement>();
+    element.target = target.GetComponent<engine::LayoutRect>();
+    element.animationElementModel.animationMode = mode;
+    element.animationElementModel.duration = duration;
+    element.animationElementModel.startValue = from;
+    element.animationElementModel.endValue = {0, 0, 0};
+    view.animationElements.emplace_back(&element);
+}
+
+void AddFade(Maroway::UI::BaseScreenView& view, SceneObject& target, float to, float duration,
+             Maroway::AnimationMode mode) {
+    auto& element = target.AddComponent<Maroway::AnimationAlphaElement>();
+    element.target = target.GetComponent<engine::Image>();
+    element.animationElementModel.animationMode = mode;
+    element.animationElementModel.duration = duration;
+    element.animationElementModel.startValue = 0;
+    element.animationElementModel.endValue = to;
+    view.animationElements.emplace_back(&element);
+}
+
+void PageTransition(Maroway::UI::BaseScreenView& view, SceneObject& page, engine::Vec3 from) {
+    view.withAnimation = true;
+    AddFade(view, page, style::background.a, kPageTransition);
+    AddSlide(view, Body(page), from, kPageTransition, Maroway::AnimationMode::Join);
+}
+
+}  // namespace scene

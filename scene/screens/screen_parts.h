@@ -1,0 +1,72 @@
+// Parts every screens builder makes its screens from: a screen's page, view and controller on one
+// root, the page layout (backdrop, body, header) and the transition elements.
+#pragma once
+
+#include <string>
+
+#include "app/ui/framework/base_animation_element_model.h"
+#include "app/ui/framework/base_screen_view.h"
+#include "app/ui/framework/ui_page.h"
+#include "engine/math.h"
+#include "engine/widgets.h"
+#include "scene/scene_build.h"
+
+namespace scene {
+
+// How far a page's body travels as it slides in, and how long a page's transition takes.
+inline constexpr float kSlideDistance = 1080;
+inline constexpr float kPageTransition = 0.3f;
+// Room kept free at the bottom of the bannered pages for the banner.
+inline constexpr float kBannerSpace = 180;
+
+// The page, view and controller of one screen on its root object.
+template <class View, class Controller>
+struct Screen {
+    engine::SceneObject& object;
+    Maroway::UI::UIPage& page;
+    View& view;
+    Controller& controller;
+};
+
+// Adds the page, view and controller to root and registers it in build.objects under its name.
+template <class View, class Controller>
+Screen<View, Controller> MakeScreen(SceneBuild& build, engine::SceneObject& root, bool hideIsByEscape) {
+    Maroway::UI::UIPage& page = Maroway::UI::UIPage::AddTo(root);
+    page.hideIsByEscape = hideIsByEscape;
+    auto& view = root.AddComponent<View>();
+    auto& controller = root.AddComponent<Controller>();
+    build.objects[root.Name()] = &root;
+    return {root, page, view, controller};
+}
+
+inline engine::Ref<engine::Button> ButtonOf(engine::SceneObject& object) {
+    return object.GetComponent<engine::Button>();
+}
+inline engine::Ref<engine::Toggle> ToggleOf(engine::SceneObject& object) {
+    return object.GetComponent<engine::Toggle>();
+}
+inline engine::Ref<engine::TextLabel> LabelOf(engine::SceneObject& object) {
+    return object.GetComponent<engine::TextLabel>();
+}
+
+// A page: a backdrop over the whole of parent, with a stretched "body" that carries the content.
+engine::SceneObject& MakePage(SceneBuild& build, engine::SceneObject& parent, const std::string& name);
+engine::SceneObject& Body(engine::SceneObject& page);
+
+// The header strip of a page: a title and, when buttonName is not empty, a button on the left
+// showing buttonIcon.
+engine::SceneObject& MakeHeader(SceneBuild& build, engine::SceneObject& parent, const Text& title,
+                                const std::string& buttonName = "", const std::string& buttonIcon = "");
+
+// Transition elements live on the object they move or fade, so they have been active (and typed)
+// before the first transition. Moved objects stretch over their parent, so their resting local
+// position is zero whatever the screen's shape.
+void AddSlide(Maroway::UI::BaseScreenView& view, engine::SceneObject& target, engine::Vec3 from, float duration,
+              Maroway::AnimationMode mode = Maroway::AnimationMode::Append);
+void AddFade(Maroway::UI::BaseScreenView& view, engine::SceneObject& target, float to, float duration,
+             Maroway::AnimationMode mode = Maroway::AnimationMode::Append);
+
+// A page slides its body in from `from` while its backdrop fades in with it.
+void PageTransition(Maroway::UI::BaseScreenView& view, engine::SceneObject& page, engine::Vec3 from);
+
+}  // namespace scene
