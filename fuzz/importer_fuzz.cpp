@@ -1,26 +1,23 @@
 // The add-on importer on archives it has never seen.
 //
-// Each input is an archive file. The importer runs on it into an empty games folder as far as
-// the first step that would unpack (a checkpoint stops it there): the structure checks, wrapper
-// folders, nested packs, every manifest, the totals and the placement. Then every entry is read
-// the way unpacking reads it, which is where CRC and size checks live. Properties besides "no
-// crash": an import that stops leaves the games folder as it found it, and a stopped import
-// never reports success.
-#include <exception>
+// Each input is an archive file, imported into an empty games folder (in memory where /dev/shm
+// exists, so flushing costs nothing): the structure checks, wrapper folders, nested packs, every
+// manifest, the totals, the placement, unpacking with its CRC and size checks, and the swap.
+// Then every entry is read again the way unpacking reads it. Properties besides "no crash": a
+// refused archive leaves the games folder as it found it, with a message; an accepted one puts
+// every pack in a folder inside the games folder and writes nothing else.
+#include <cstdio>
 #include <string>
 
 #include "desktop/addon_importer.h"
 #include "desktop/pack_manifest.h"
+#include "desktop/safe_path.h"
 #include "desktop/zip_reader.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct StopBeforeUnpacking : std::exception {
-    const char* what() const noexcept override { return "stopped by the fuzzer before unpacking"; }
-};
 
 desktop::ZipLimits Limits() {
     desktop::ZipLimits limits;
@@ -67,16 +64,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.gamesDir = games;
     options.limits = Limits();
     options.threads = 1;
-    options.checkpoint = [](std::string_view step) {
-        if (step == "staging") throw StopBeforeUnpacking();
-    };
     const desktop::ImportResult result = desktop::AddonImporter().Import(archive, "Fuzz", options);
-    if (result.ok) fuzz::Violated("an import stopped before unpacking reported success");
-    if (result.error.empty()) fuzz::Violated("a failed import gave no message");
-    if (!fuzz::IsEmptyFolder(games)) {
-        for (const auto& left : fs::recursive_directory_iterator(games, ec)) std::fprintf(stderr, "left: %s\n", left.path().c_str());
-        fuzz::Violated("a stopped import left files in the games folder");
+    if (result.ok) {
+        if (result.packs.empty()) fuzz::Violated("an import succeeded without a pack");
+        for (const desktop::InstalledPack& pack : result.packs)
+            if (!desktop::IsWithin(games, pack.folder) || !fs::is_directory(pack.folder, ec))
+                fuzz::Violated("a pack was reported outside the games folder or not made");
+        for (const auto& file : fs::recursive_directory_iterator(games, ec)) {
+            if (file.is_directory(ec)) continue;
+            bool inPack = false;
+            for (const desktop::InstalledPack& pack : result.packs) inPack = inPack || desktop::IsWithin(pack.folder, file.path());
+            if (!inPack) {
+                std::fprintf(stderr, "stray: %s\n", file.path().c_str());
+                fuzz::Violated("an import wrote a file outside the packs it reported");
+            }
+        }
+    } else {
+        if (result.error.empty()) fuzz::Violated("a failed import gave no message");
+        if (!fuzz::IsEmptyFolder(games)) {
+            for (const auto& left : fs::recursive_directory_iterator(games, ec))
+                std::fprintf(stderr, "left: %s\n", left.path().c_str());
+            fuzz::Violated("a refused import left files in the games folder");
+        }
     }
+    fs::remove_all(games, ec);
 
     ReadEveryEntry(archive);
     return 0;
