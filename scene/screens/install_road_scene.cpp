@@ -35,10 +35,6 @@ using engine::Vec2;
 using Align = engine::TextLabel::Align;
 namespace UI = Maroway::UI;
 
-// Sprites of the interface, relative to the pack folder.
-constexpr const char* kBackIcon = "ui/back.png";
-constexpr const char* kSuccessIcon = "ui/success.png";
-
 constexpr float kPopupTransition = 0.2f;
 constexpr float kInstallBarHeight = style::buttonHeight + 2 * style::margin;
 

@@ -1,12 +1,48 @@
 #include "scene/screens/screen_parts.h"
 
+#include <filesystem>
+#include <map>
+
 #include "app/ui/framework/animation_alpha_element.h"
 #include "app/ui/framework/animation_position_element.h"
+#include "engine/log.h"
 
 namespace scene {
 
 using engine::SceneObject;
 using Align = engine::TextLabel::Align;
+
+namespace {
+
+// "MainMenu/menuGroup/logo": where a warning's image sits, from the screen's root down.
+std::string PathOf(const SceneObject& object, const SceneObject& screen) {
+    std::string path = object.Name();
+    for (const SceneObject* o = &object; o != &screen && o->Parent(); o = o->Parent())
+        path = o->Parent()->Name() + "/" + path;
+    return path;
+}
+
+}  // namespace
+
+void WarnMissingImages(const SceneBuild& build, const SceneObject& screen) {
+    // One line per missing file, naming the first object that shows it.
+    struct Use {
+        const SceneObject* first;
+        int count;
+    };
+    std::map<std::string, Use> uses;
+    for (const engine::Image* image : screen.GetComponentsInChildren<engine::Image>(true))
+        if (!image->sprite.path.empty())
+            ++uses.try_emplace(image->sprite.path, Use{&image->Object(), 0}).first->second.count;
+    for (const auto& [path, use] : uses) {
+        const std::filesystem::path file = build.pack.folder / path;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) continue;
+        const std::string others = use.count > 1 ? " (and " + std::to_string(use.count - 1) + " more)" : "";
+        engine::LogWarning("Scene: image '" + path + "' of " + PathOf(*use.first, screen) + others +
+                           " is not in the pack: " + file.string() + " (add the file or correct the path); it shows blank");
+    }
+}
 
 SceneObject& MakePage(SceneBuild& build, SceneObject& parent, const std::string& name) {
     SceneObject& root = build.ui.Panel(parent, name, Place::Fill(), style::background, true);

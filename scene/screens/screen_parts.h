@@ -1,5 +1,6 @@
 // Parts every screens builder makes its screens from: a screen's page, view and controller on one
-// root, the page layout (backdrop, body, header) and the transition elements.
+// root, the page layout (backdrop, body, header), the transition elements and the interface's
+// sprites.
 #pragma once
 
 #include <string>
@@ -12,6 +13,13 @@
 #include "scene/scene_build.h"
 
 namespace scene {
+
+// Sprites of the interface, relative to the pack folder (the widget factory's sprite paths are).
+inline constexpr const char* kLogo = "images/ui/logo.png";
+inline constexpr const char* kSpinner = "images/ui/spinner.png";
+inline constexpr const char* kCloseIcon = "images/ui/close.png";
+inline constexpr const char* kBackIcon = "images/ui/back.png";
+inline constexpr const char* kSuccessIcon = "images/ui/check.png";
 
 // How far a page's body travels as it slides in, and how long a page's transition takes.
 inline constexpr float kSlideDistance = 1080;
@@ -28,7 +36,12 @@ struct Screen {
     Controller& controller;
 };
 
-// Adds the page, view and controller to root and registers it in build.objects under its name.
+// Sprites named by the screen's widgets that are not in the pack are logged as warnings, each
+// with the file it looked for, so a wrong path shows at start and not as a blank on screen.
+void WarnMissingImages(const SceneBuild& build, const engine::SceneObject& screen);
+
+// Adds the page, view and controller to root and registers it in build.objects under its name. Its
+// images are checked once the whole scene is built (its content is added after this call).
 template <class View, class Controller>
 Screen<View, Controller> MakeScreen(SceneBuild& build, engine::SceneObject& root, bool hideIsByEscape) {
     Maroway::UI::UIPage& page = Maroway::UI::UIPage::AddTo(root);
@@ -36,6 +49,7 @@ Screen<View, Controller> MakeScreen(SceneBuild& build, engine::SceneObject& root
     auto& view = root.AddComponent<View>();
     auto& controller = root.AddComponent<Controller>();
     build.objects[root.Name()] = &root;
+    build.Later([screen = &root](SceneBuild& b) { WarnMissingImages(b, *screen); });
     return {root, page, view, controller};
 }
 

@@ -26,11 +26,6 @@ using engine::SceneObject;
 using Align = engine::TextLabel::Align;
 namespace UI = Maroway::UI;
 
-// Sprites of the interface, relative to the pack folder.
-constexpr const char* kLogo = "images/ui/logo.png";
-constexpr const char* kSpinner = "images/ui/spinner.png";
-constexpr const char* kCloseIcon = "images/ui/close.png";
-
 constexpr float kMenuStep = 0.25f;
 
 // Plays the loading label's dot cycle while its object is shown: the scene's wiring of
