@@ -54,8 +54,7 @@ void BuildModSelection(SceneBuild& build) {
     auto screen = MakeScreen<UI::BaseScreenViewWithClose, UI::ModSelectionScreen::ModSelectionScreenController>(
         build, root, true);
     SceneObject& body = Body(root);
-    SceneObject& header = MakeHeader(build, body, Text::Key("mods_title"), "closeButton", kBackIcon);
-    screen.view.closeButton = ButtonOf(*header.Find("closeButton"));
+    screen.view.closeButton = MakeHeader(build, body, Text::Key("mods_title"), "closeButton", kBackIcon).button;
     screen.view.withBanner = true;  // back on the main menu the banner shows
     PageTransition(screen.view, root, {kSlideDistance, 0, 0});
 
@@ -146,8 +145,8 @@ void BuildAppDescription(SceneBuild& build, std::size_t id) {
     view.modId = static_cast<int>(id);
     view.withBanner = true;
     SceneObject& body = Body(root);
-    SceneObject& header = MakeHeader(build, body, Text::Key(mod.titleKey), "closeButton", kBackIcon);
-    view.closeButton = ButtonOf(*header.Find("closeButton"));
+    Header header = MakeHeader(build, body, Text::Key(mod.titleKey), "closeButton", kBackIcon);
+    view.closeButton = header.button;
     PageTransition(view, root, {0, -400, 0});
 
     SceneObject& installBar = build.ui.Panel(body, "installBar", Place::Bottom(kInstallBarHeight), style::surface, true);
@@ -160,7 +159,7 @@ void BuildAppDescription(SceneBuild& build, std::size_t id) {
     view.contentScroll = content.root.GetComponent<engine::ScrollView>();
     // The header and the install bar lie over the scrolled content, for the eye and for presses.
     content.root.SetSiblingIndex(0);
-    const std::vector<engine::Ref<engine::LayoutRect>> overlays{header.GetComponent<engine::LayoutRect>(),
+    const std::vector<engine::Ref<engine::LayoutRect>> overlays{header.strip.GetComponent<engine::LayoutRect>(),
                                                                 installBar.GetComponent<engine::LayoutRect>()};
     build.ui.ImageWidget(content.content, "picture", mod.picture, Place::Top(560, style::margin));
     build.ui.Label(content.content, "description", Text::Key(mod.descriptionKey), Place::Top(520, style::margin),
@@ -180,8 +179,7 @@ void BuildInstallScreen(SceneBuild& build) {
     auto& view = screen.view;
     view.withBanner = false;  // its way back leads to a description page, which has none
     SceneObject& body = Body(root);
-    SceneObject& header = MakeHeader(build, body, Text::Key("install_title"), "backButton", kBackIcon);
-    view.backButton = ButtonOf(*header.Find("backButton"));
+    view.backButton = MakeHeader(build, body, Text::Key("install_title"), "backButton", kBackIcon).button;
     PageTransition(view, root, {kSlideDistance, 0, 0});
 
     SceneObject& content =

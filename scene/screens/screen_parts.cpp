@@ -52,18 +52,20 @@ SceneObject& MakePage(SceneBuild& build, SceneObject& parent, const std::string&
 
 SceneObject& Body(SceneObject& page) { return *page.Children().front(); }
 
-SceneObject& MakeHeader(SceneBuild& build, SceneObject& parent, const Text& title, const std::string& buttonName,
-                        const std::string& buttonIcon) {
-    SceneObject& header = build.ui.Panel(parent, "header", Place::Top(style::headerHeight), style::surface, true);
+Header MakeHeader(SceneBuild& build, SceneObject& parent, const Text& title, const std::string& buttonName,
+                  const std::string& buttonIcon) {
+    SceneObject& strip = build.ui.Panel(parent, "header", Place::Top(style::headerHeight), style::surface, true);
+    engine::Ref<engine::Button> button;
     float titleInset = style::margin;
     if (!buttonName.empty()) {
-        build.ui.IconButton(header, buttonName, buttonIcon,
-                            Place::At({0, 0.5f}, {style::iconButtonSize, style::iconButtonSize}, {style::gap, 0}));
+        button = ButtonOf(build.ui.IconButton(
+            strip, buttonName, buttonIcon,
+            Place::At({0, 0.5f}, {style::iconButtonSize, style::iconButtonSize}, {style::gap, 0})));
         titleInset = style::iconButtonSize + 2 * style::gap;
     }
-    build.ui.Label(header, "title", title, Place::Fill(titleInset, 0, titleInset, 0), style::headingSize,
+    build.ui.Label(strip, "title", title, Place::Fill(titleInset, 0, titleInset, 0), style::headingSize,
                    Align::Center, style::text, true);
-    return header;
+    return {strip, button};
 }
 
 void AddSlide(Maroway::UI::BaseScreenView& view, SceneObject& target, engine::Vec3 from, float duration,

@@ -68,9 +68,13 @@ engine::SceneObject& MakePage(SceneBuild& build, engine::SceneObject& parent, co
 engine::SceneObject& Body(engine::SceneObject& page);
 
 // The header strip of a page: a title and, when buttonName is not empty, a button on the left
-// showing buttonIcon.
-engine::SceneObject& MakeHeader(SceneBuild& build, engine::SceneObject& parent, const Text& title,
-                                const std::string& buttonName = "", const std::string& buttonIcon = "");
+// showing buttonIcon (button is empty without one).
+struct Header {
+    engine::SceneObject& strip;
+    engine::Ref<engine::Button> button;
+};
+Header MakeHeader(SceneBuild& build, engine::SceneObject& parent, const Text& title, const std::string& buttonName = "",
+                  const std::string& buttonIcon = "");
 
 // Transition elements live on the object they move or fade, so they have been active (and typed)
 // before the first transition. Moved objects stretch over their parent, so their resting local

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/ui/framework/animation_alpha_element.h"
 #include "app/ui/screens/consent/consent_screen_controller.h"
 #include "app/ui/screens/consent/consent_screen_view.h"
 #include "app/ui/screens/help/help_screen_controller.h"
@@ -98,10 +97,8 @@ void BuildConsentScreen(SceneBuild& build) {
     auto& view = screen.view;
     screen.controller.admobPolicyUrl = build.pack.urls.primaryPolicy;
     screen.controller.fallbackPolicyUrl = build.pack.urls.secondaryPolicy;
-    view.withAnimation = true;
-    AddFade(view, root, style::background.a, kPageTransition, Maroway::AnimationMode::Append);
+    PageTransition(view, root, {0, -300, 0});
     SceneObject& body = Body(root);
-    AddSlide(view, body, {0, -300, 0}, kPageTransition, Maroway::AnimationMode::Join);
 
     build.ui.ImageWidget(body, "logo", kLogo, Place::Top(260, 0, style::margin));
     build.ui.Label(body, "title", Text::Key("consent_title"), Place::Top(120, style::margin, 330), style::titleSize,
@@ -198,10 +195,7 @@ void BuildMainMenu(SceneBuild& build) {
     view.withAnimation = true;
     AddFade(view, root, style::background.a, kMenuStep, Maroway::AnimationMode::Append);
     AddSlide(view, headerGroup, {0, style::headerHeight, 0}, kMenuStep, Maroway::AnimationMode::Join);
-    auto& logoFade = logo.AddComponent<Maroway::AnimationAlphaElement>();
-    logoFade.target = logo.GetComponent<engine::Image>();
-    logoFade.animationElementModel = {Maroway::AnimationMode::Join, kMenuStep, 0, 1};
-    view.animationElements.emplace_back(&logoFade);
+    AddFade(view, logo, 1, kMenuStep, Maroway::AnimationMode::Join);
     AddSlide(view, menu, {0, -600, 0}, kMenuStep, Maroway::AnimationMode::Append);
 }
 
@@ -213,8 +207,7 @@ void BuildHelpScreen(SceneBuild& build) {
         MakeScreen<UI::HelpScreen::HelpScreenView, UI::HelpScreen::HelpScreenController>(build, root, true);
     auto& view = screen.view;
     SceneObject& body = Body(root);
-    SceneObject& header = MakeHeader(build, body, Text::Key("help_title"), "closeButton", kCloseIcon);
-    view.closeButton = ButtonOf(*header.Find("closeButton"));
+    view.closeButton = MakeHeader(build, body, Text::Key("help_title"), "closeButton", kCloseIcon).button;
     PageTransition(view, root, {kSlideDistance, 0, 0});
 
     ScrollParts content = build.ui.ScrollView(
@@ -233,8 +226,7 @@ void BuildPrivacyScreen(SceneBuild& build) {
         build, root, true);
     auto& view = screen.view;
     SceneObject& body = Body(root);
-    SceneObject& header = MakeHeader(build, body, Text::Key("privacy_title"), "closeButton", kCloseIcon);
-    view.closeButton = ButtonOf(*header.Find("closeButton"));
+    view.closeButton = MakeHeader(build, body, Text::Key("privacy_title"), "closeButton", kCloseIcon).button;
     PageTransition(view, root, {0, -400, 0});
 
     ScrollParts text = build.ui.ScrollView(
