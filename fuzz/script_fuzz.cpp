@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const frontend::ScriptCommand& c : std::get<std::vector<frontend::ScriptCommand>>(result)) {
         if (c.line <= last || c.line > lines) fuzz::Violated("a command on a line out of order");
         last = c.line;
-        const auto spec = std::find_if(frontend::Commands().begin(), frontend::Commands().end(),
-                                       [&](const frontend::CommandSpec& s) { return s.kind == c.kind; });
-        if (spec == frontend::Commands().end()) fuzz::Violated("a command the table does not have");
-        if (c.args.size() != spec->args.size()) fuzz::Violated("a command with another number of arguments");
-        const auto numeric = std::count_if(spec->args.begin(), spec->args.end(), [](frontend::ArgKind a) {
+        const auto entry = std::find_if(frontend::Commands().begin(), frontend::Commands().end(),
+                                       [&](const frontend::CommandInfo& s) { return s.kind == c.kind; });
+        if (entry == frontend::Commands().end()) fuzz::Violated("a command the table does not have");
+        if (c.args.size() != entry->args.size()) fuzz::Violated("a command with another number of arguments");
+        const auto numeric = std::count_if(entry->args.begin(), entry->args.end(), [](frontend::ArgKind a) {
             return a == frontend::ArgKind::Seconds || a == frontend::ArgKind::Count || a == frontend::ArgKind::Unit;
         });
         if (static_cast<std::size_t>(numeric) != c.numbers.size()) fuzz::Violated("numbers missing from a command");

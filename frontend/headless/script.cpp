@@ -10,8 +10,8 @@ namespace {
 using A = ArgKind;
 using K = CommandKind;
 
-const std::vector<CommandSpec>& Table() {
-    static const std::vector<CommandSpec> table = {
+const std::vector<CommandInfo>& Table() {
+    static const std::vector<CommandInfo> table = {
         {"wait", K::Wait, {A::Seconds}, {}, "advance simulated time by S seconds, frame by frame"},
         {"frames", K::Frames, {A::Count}, {}, "advance N frames"},
         {"click", K::Click, {A::Path}, {}, "press at the centre of the widget at PATH (one frame)"},
@@ -144,9 +144,9 @@ bool ValidFilePath(const std::string& s) {
     return true;
 }
 
-std::string Usage(const CommandSpec& spec) {
-    std::string u(spec.words);
-    for (ArgKind a : spec.args) {
+std::string Usage(const CommandInfo& entry) {
+    std::string u(entry.words);
+    for (ArgKind a : entry.args) {
         switch (a) {
             case A::Path: u += " PATH"; break;
             case A::Seconds: u += " SECONDS"; break;
@@ -158,7 +158,7 @@ std::string Usage(const CommandSpec& spec) {
             case A::Name: u += " NAME"; break;
             case A::Word: {
                 std::string w;
-                for (auto c : spec.choices) w += (w.empty() ? "" : "|") + std::string(c);
+                for (auto c : entry.choices) w += (w.empty() ? "" : "|") + std::string(c);
                 u += " " + w;
                 break;
             }
@@ -168,9 +168,9 @@ std::string Usage(const CommandSpec& spec) {
 }
 
 // Checks one argument; returns an error text, empty when fine.
-std::string CheckArg(const CommandSpec& spec, ArgKind kind, const Token& t, ScriptCommand& cmd) {
+std::string CheckArg(const CommandInfo& entry, ArgKind kind, const Token& t, ScriptCommand& cmd) {
     if (t.quoted && kind != A::Text)
-        return "'" + t.text + "' should not be quoted here (usage: " + Usage(spec) + ")";
+        return "'" + t.text + "' should not be quoted here (usage: " + Usage(entry) + ")";
     switch (kind) {
         case A::Path:
             if (!ValidPath(t.text)) return "bad path '" + t.text + "' (names joined by '/')";
@@ -185,9 +185,9 @@ std::string CheckArg(const CommandSpec& spec, ArgKind kind, const Token& t, Scri
             break;
         case A::Text: break;
         case A::Word: {
-            for (auto c : spec.choices)
+            for (auto c : entry.choices)
                 if (t.text == c) return {};
-            return "'" + t.text + "' is not one of the choices (usage: " + Usage(spec) + ")";
+            return "'" + t.text + "' is not one of the choices (usage: " + Usage(entry) + ")";
         }
         case A::Seconds:
         case A::Count:
@@ -215,7 +215,7 @@ std::string Trim(std::string_view s) {
 
 }  // namespace
 
-std::span<const CommandSpec> Commands() { return Table(); }
+std::span<const CommandInfo> Commands() { return Table(); }
 
 ParseResult ParseScript(std::string_view text) {
     std::vector<ScriptCommand> commands;
@@ -235,7 +235,7 @@ ParseResult ParseScript(std::string_view text) {
         if (tokens[0].quoted) return ScriptError{lineNo, "a line starts with a command, not a quoted text"};
 
         // Longest match first: "expect text" before "expect", "wait until active" before "wait".
-        const CommandSpec* spec = nullptr;
+        const CommandInfo* entry = nullptr;
         std::size_t used = 0;
         for (const auto& s : Table()) {
             std::size_t n = 0, start = 0;
@@ -248,23 +248,23 @@ ParseResult ParseScript(std::string_view text) {
                 if (space == std::string_view::npos) break;
                 start = space + 1;
             }
-            if (match && n > used) spec = &s, used = n;
+            if (match && n > used) entry = &s, used = n;
         }
-        if (!spec) {
+        if (!entry) {
             std::string name = tokens[0].text;
             if (tokens.size() >= 2 && name == "expect") name += " " + tokens[1].text;
             return ScriptError{lineNo, "unknown command '" + name + "'"};
         }
 
-        ScriptCommand cmd{spec->kind, lineNo, Trim(line), {}, {}};
+        ScriptCommand cmd{entry->kind, lineNo, Trim(line), {}, {}};
         std::size_t given = tokens.size() - used;
-        if (given != spec->args.size())
-            return ScriptError{lineNo, std::string(spec->words) + " takes " + std::to_string(spec->args.size()) +
-                                           " argument" + (spec->args.size() == 1 ? "" : "s") + ", got " +
-                                           std::to_string(given) + " (usage: " + Usage(*spec) + ")"};
-        for (std::size_t i = 0; i < spec->args.size(); ++i) {
+        if (given != entry->args.size())
+            return ScriptError{lineNo, std::string(entry->words) + " takes " + std::to_string(entry->args.size()) +
+                                           " argument" + (entry->args.size() == 1 ? "" : "s") + ", got " +
+                                           std::to_string(given) + " (usage: " + Usage(*entry) + ")"};
+        for (std::size_t i = 0; i < entry->args.size(); ++i) {
             const Token& t = tokens[used + i];
-            std::string argError = CheckArg(*spec, spec->args[i], t, cmd);
+            std::string argError = CheckArg(*entry, entry->args[i], t, cmd);
             if (!argError.empty()) return ScriptError{lineNo, argError};
             cmd.args.push_back(t.text);
         }

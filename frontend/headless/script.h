@@ -27,13 +27,13 @@ enum class ArgKind {
     Count,     // an integer >= 0
     Unit,      // a number from 0 to 1
     Text,      // a quoted text (a single bare word is accepted too)
-    Word,      // one of CommandSpec::choices
+    Word,      // one of CommandInfo::choices
     Key,       // a preference key
     FilePath,  // relative, inside the folder it is resolved against (no "..", not absolute)
     Name,      // one object name
 };
 
-struct CommandSpec {
+struct CommandInfo {
     std::string_view words;  // "expect text": one or more words
     CommandKind kind;
     std::vector<ArgKind> args;
@@ -42,7 +42,7 @@ struct CommandSpec {
 };
 
 // Every command the runner knows, in README order.
-std::span<const CommandSpec> Commands();
+std::span<const CommandInfo> Commands();
 
 struct ScriptCommand {
     CommandKind kind;

@@ -70,7 +70,7 @@ TEST(ScriptReader, SkipsCommentsAndBlankLinesAndCountsLines) {
 }
 
 TEST(ScriptReader, EveryTableEntryHasHelp) {
-    for (const auto& spec : Commands()) EXPECT_FALSE(spec.help.empty()) << spec.words;
+    for (const auto& entry : Commands()) EXPECT_FALSE(entry.help.empty()) << entry.words;
 }
 
 struct Bad {
@@ -127,9 +127,9 @@ TEST(ScriptReader, TheReadmeTableListsEveryCommand) {
     ASSERT_TRUE(in) << MAROWAY_README;
     std::stringstream text;
     text << in.rdbuf();
-    for (const auto& spec : Commands())
-        EXPECT_NE(text.str().find("| `" + std::string(spec.words)), std::string::npos)
-            << "README.md has no table row for '" << spec.words << "'";
+    for (const auto& entry : Commands())
+        EXPECT_NE(text.str().find("| `" + std::string(entry.words)), std::string::npos)
+            << "README.md has no table row for '" << entry.words << "'";
 }
 
 }  // namespace
