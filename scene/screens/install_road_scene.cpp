@@ -113,9 +113,11 @@ void BuildNativeAd(SceneBuild& build, SceneObject& parent, const std::string& na
         return *o.GetComponent<engine::TextLabel>();
     };
 
-    build.ui.Label(panel, "adBadge", Text::Key("native_ad_badge"),
-                   Place::At({1, 1}, {100, 56}, {-style::gap, -style::gap}), style::captionSize, Align::Center,
-                   style::textOnPrimary, true);
+    // The badge that marks the panel as an ad must stand out from it.
+    SceneObject& badge = build.ui.Panel(panel, "adBadge", Place::At({1, 1}, {100, 56}, {-style::gap, -style::gap}),
+                                        style::accent, false, style::cornerRadius);
+    build.ui.Label(badge, "adBadgeText", Text::Key("native_ad_badge"), Place::Fill(), style::captionSize,
+                   Align::Center, style::textOnPrimary, true);
     ad.appIcon = &rawImage("appIcon", Place::At({0, 1}, {140, 140}, {style::gap, -style::gap}));
     ad.headlines = &label(panel, "headlines", Place::At({0, 1}, {680, 70}, {190, -style::gap}), style::bodySize,
                           Align::Left, style::text, true);
