@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Import of a 3,000-file, 60 MB resource pack: the desktop importer (as `maroway import` runs it)
-# against bsdtar -xf followed by sync -f on the same archive into an empty folder. Both are timed
+# against bsdtar -xf, and unzip, each followed by sync -f on the same archive into an empty folder. Both are timed
 # as whole processes. The importer also validates every entry and manifest first and swaps the
 # pack in atomically; sync -f is the peer's equal of its one file-system flush.
 #
@@ -12,6 +12,7 @@ tool=${1:-$(ls -t "$root"/build/*/bench/import_bench 2>/dev/null | head -n1)}
 rounds=${2:-3}
 [[ -x "$tool" ]] || { echo "import_bench not found; build the target import_bench" >&2; exit 2; }
 command -v bsdtar >/dev/null || { echo "bsdtar not found (apt-get install libarchive-tools)" >&2; exit 2; }
+command -v unzip >/dev/null || { echo "unzip not found (apt-get install unzip)" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/maroway-import-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -40,11 +41,14 @@ sync -f "$pack"
 now() { date +%s.%N; }
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
-ours=() peers=()
+ours=() peers=() unzips=()
 for ((i = 1; i <= rounds; i++)); do
     rm -rf "$work/tar"; mkdir -p "$work/tar"; sync -f "$work"
     t0=$(now); bsdtar -xf "$pack" -C "$work/tar"; sync -f "$work/tar"; t1=$(now)
     peers+=("$(echo "$t1 - $t0" | bc -l)")
+    rm -rf "$work/unzip"; mkdir -p "$work/unzip"; sync -f "$work"
+    t0=$(now); unzip -q "$pack" -d "$work/unzip"; sync -f "$work/unzip"; t1=$(now)
+    unzips+=("$(echo "$t1 - $t0" | bc -l)")
 
     rm -rf "$work/games"; mkdir -p "$work/games/com.mojang"; sync -f "$work"
     t0=$(now); "$tool" "$pack" "$work/games/com.mojang" bench >/dev/null; t1=$(now)
@@ -55,7 +59,10 @@ done
 
 m_ours=$(printf '%s\n' "${ours[@]}" | median)
 m_peer=$(printf '%s\n' "${peers[@]}" | median)
+m_unzip=$(printf '%s\n' "${unzips[@]}" | median)
 printf 'resource pack import, 3000 files, 60 MB, median of %d rounds\n' "$rounds"
 printf '  importer (validated, flushed, swapped in)  %.3f s\n' "$m_ours"
 printf '  bsdtar -xf + sync -f                       %.3f s   ratio %.2fx (target <= 1.00x)\n' \
     "$m_peer" "$(echo "$m_ours / $m_peer" | bc -l)"
+printf '  unzip + sync -f                            %.3f s   ratio %.2fx\n' \
+    "$m_unzip" "$(echo "$m_ours / $m_unzip" | bc -l)"
