@@ -58,6 +58,9 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);  // never a visible window from a test
+        // The software renderer presents from memory; else SDL presents through a GL texture on
+        // Mesa's software rasteriser, which leaks at unload and fails the LeakSanitizer build.
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         data_ = fs::temp_directory_path() / ("maroway-sdl-" + std::string(info->name()) + "-" + std::to_string(getpid()));
         fs::remove_all(data_);
