@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -86,6 +89,28 @@ std::string CopyAll(int in, int out) {
     }
 }
 
+// Temporaries carry the id of the process writing them: a half copy left by a process that died
+// mid-copy can then be told from one that another running instance is still writing.
+constexpr std::string_view TempPrefix = ".addon-copy-";
+
+// Removes the half copies that processes killed mid-copy left in the folder. Those of this process
+// go too: its copies run one at a time on the main thread, so none of them is under way here.
+void RemoveDeadCopies(const std::string& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(TempPrefix)) continue;
+        const char* first = name.data() + TempPrefix.size();
+        const char* last = name.data() + name.size();
+        pid_t pid = 0;
+        const auto [ptr, err] = std::from_chars(first, last, pid);
+        if (err != std::errc() || ptr == last || *ptr != '-' || pid <= 0) continue;
+        if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);
+    }
+}
+
 // Copies source to target atomically: a temporary file beside the target, renamed over it once
 // complete, so a crash of the app leaves the old target or the new one, never a half copy.
 // Not flushed to the disk: the copy is a cache of the packaged add-on, made afresh before every
@@ -98,7 +123,11 @@ std::string AtomicCopy(const std::string& source, const std::string& folder,
     if (::fstat(in.fd, &st) != 0) return "cannot read it: " + ErrnoText(errno);
     if (!S_ISREG(st.st_mode)) return "it is not a regular file";
 
-    std::string temp = folder + ".addon-copy-XXXXXX";
+    RemoveDeadCopies(folder);
+    std::string temp = folder;
+    temp += TempPrefix;
+    temp += std::to_string(::getpid());
+    temp += "-XXXXXX";
     Fd out(::mkostemp(temp.data(), O_CLOEXEC));
     if (out.fd < 0) return "cannot create a temporary file in " + folder + ": " + ErrnoText(errno);
     auto fail = [&](std::string why) {

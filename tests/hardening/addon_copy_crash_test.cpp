@@ -1,6 +1,7 @@
 // A child copying a packaged add-on through the installer bridge is killed at random moments.
 // Each kill must leave under the add-on's name nothing or the old copy, or the complete new
-// copy, never part of a file; and a later copy must succeed over whatever was left.
+// copy, never part of a file; and a later copy must succeed over whatever was left, and clear the
+// half copy the killed one left beside it.
 #include <gtest/gtest.h>
 
 #include "app/install/minecraft_plugin.h"
@@ -49,11 +50,14 @@ TEST(AddonCopyCrashTest, KilledWhileCopyingLeavesNothingTheOldCopyOrTheNewOne) {
     const std::string old = Bytes(std::size_t{2} << 20, 2);
     WriteAll(root / "assets/addons" / ModName, fresh);
     fs::create_directories(addons);
+    // A copy under way in another running instance (this test process, as the children see it).
+    const std::string live = ".addon-copy-" + std::to_string(::getpid()) + "-live";
+    WriteAll(addons / live, "in progress");
 
     std::mt19937 rng(20240612);
     std::uniform_int_distribution<long> delay(0, 40000);
     constexpr int Runs = 40;
-    int sawNothing = 0, sawOld = 0, sawNew = 0, leftovers = 0;
+    int sawNothing = 0, sawOld = 0, sawNew = 0;
     for (int run = 0; run < Runs; ++run) {
         // Even runs start with no copy, odd ones with an older add-on under the same name.
         const bool oldBefore = run % 2 == 1;
@@ -88,20 +92,16 @@ TEST(AddonCopyCrashTest, KilledWhileCopyingLeavesNothingTheOldCopyOrTheNewOne) {
         EXPECT_EQ(again.exitCode, 0) << "run " << run << ": the copy after the kill failed";
         EXPECT_EQ(ReadAll(target), fresh);
 
-        // Nothing but hidden temporaries may sit beside it; they are cleared here to bound the disk
-        // this test takes.
+        // The half copy a kill left is cleared by that later copy; another instance's stays.
         for (const auto& e : fs::directory_iterator(addons)) {
             const std::string name = e.path().filename().string();
-            if (name == ModName) continue;
-            EXPECT_TRUE(name.starts_with(".addon-copy-")) << "run " << run << " left " << name;
-            ++leftovers;
-            fs::remove(e.path(), ec);
+            EXPECT_TRUE(name == ModName || name == live) << "run " << run << " left " << name;
         }
+        EXPECT_TRUE(fs::exists(addons / live)) << "run " << run << ": a live instance's copy was removed";
     }
     RecordProperty("nothing", sawNothing);
     RecordProperty("old", sawOld);
     RecordProperty("new", sawNew);
-    RecordProperty("temporaries", leftovers);
 }
 
 }  // namespace
