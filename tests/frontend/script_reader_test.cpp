@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "frontend/headless/script.h"
+#include "tests/test_names.h"
 
 namespace frontend {
 namespace {
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         Good{"screenshot shots/main.png", K::Screenshot, {"shots/main.png"}},
         Good{"  click   A/B   # a comment", K::Click, {"A/B"}},
         Good{R"(expect log "# not a comment")", K::ExpectLog, {"# not a comment"}},
-        Good{"expect text A \"\"", K::ExpectText, {"A", ""}}));
+        Good{"expect text A \"\"", K::ExpectText, {"A", ""}}),
+    [](const testing::TestParamInfo<Good>& tc) { return test_names::Identifier(tc.param.line); });
 
 TEST(ScriptReader, SkipsCommentsAndBlankLinesAndCountsLines) {
     auto result = ParseScript("# start\n\n   \nwait 1\r\n# again\nclick A\n");
@@ -74,6 +76,7 @@ TEST(ScriptReader, EveryTableEntryHasHelp) {
 }
 
 struct Bad {
+    const char* name;
     const char* text;
     int line;
     const char* says;
@@ -92,21 +95,22 @@ TEST_P(ScriptReaderBad, StopsAtTheFirstErrorWithItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ScriptReaderBad,
-    testing::Values(Bad{"wait 1\njump A", 2, "unknown command 'jump'"},
-                    Bad{"expect colour A red", 1, "unknown command 'expect colour'"},
-                    Bad{"wait", 1, "takes 1 argument, got 0"}, Bad{"wait 1 2", 1, "takes 1 argument, got 2"},
-                    Bad{"wait soon", 1, "not a number"}, Bad{"wait until", 1, "not a number"},
-                    Bad{"wait until active", 1, "takes 1 argument, got 0"}, Bad{"wait -1", 1, "negative"},
-                    Bad{"wait nan", 1, "not a number"}, Bad{"wait 1e300", 1, "too long"},
-                    Bad{"frames 1.5", 1, "whole number"}, Bad{"scroll A 0 1.5", 1, "above 1"},
-                    Bad{"toggle A maybe", 1, "not one of the choices"}, Bad{"ads tertiary fill", 1, "choices"},
-                    Bad{"ad dismiss", 1, "choices"}, Bad{"expect banner up", 1, "choices"},
-                    Bad{"click /A", 1, "bad path"}, Bad{"click A//B", 1, "bad path"}, Bad{"click A/", 1, "bad path"},
-                    Bad{"expect file ../secret", 1, "bad file"}, Bad{"expect file /etc/passwd", 1, "bad file"},
-                    Bad{"screenshot a/../../b.png", 1, "bad file"},
-                    Bad{"expect text A \"open", 1, "unterminated"}, Bad{"expect log \"a\\n\"", 1, "unknown escape"},
-                    Bad{"expect log \"a\"b", 1, "followed by a space"}, Bad{"click A\"B\"", 1, "quote inside a word"},
-                    Bad{"click \"A\"", 1, "should not be quoted"}, Bad{"\"wait\" 1", 1, "starts with a command"}));
+    testing::Values(Bad{"UnknownCommandOnLineTwo", "wait 1\njump A", 2, "unknown command 'jump'"},
+                    Bad{"UnknownExpectation", "expect colour A red", 1, "unknown command 'expect colour'"},
+                    Bad{"WaitWithoutArgument", "wait", 1, "takes 1 argument, got 0"}, Bad{"WaitWithTwoArguments", "wait 1 2", 1, "takes 1 argument, got 2"},
+                    Bad{"WaitNotANumber", "wait soon", 1, "not a number"}, Bad{"WaitUntilAlone", "wait until", 1, "not a number"},
+                    Bad{"WaitUntilActiveWithoutPage", "wait until active", 1, "takes 1 argument, got 0"}, Bad{"NegativeWait", "wait -1", 1, "negative"},
+                    Bad{"WaitNan", "wait nan", 1, "not a number"}, Bad{"WaitTooLong", "wait 1e300", 1, "too long"},
+                    Bad{"FractionalFrames", "frames 1.5", 1, "whole number"}, Bad{"ScrollAboveOne", "scroll A 0 1.5", 1, "above 1"},
+                    Bad{"ToggleNotAChoice", "toggle A maybe", 1, "not one of the choices"}, Bad{"UnknownAdNetwork", "ads tertiary fill", 1, "choices"},
+                    Bad{"UnknownAdAction", "ad dismiss", 1, "choices"}, Bad{"UnknownBannerState", "expect banner up", 1, "choices"},
+                    Bad{"PathFromRoot", "click /A", 1, "bad path"}, Bad{"PathWithEmptyPart", "click A//B", 1, "bad path"}, Bad{"PathEndingInSlash", "click A/", 1, "bad path"},
+                    Bad{"FileOutsideTheFolder", "expect file ../secret", 1, "bad file"}, Bad{"AbsoluteFile", "expect file /etc/passwd", 1, "bad file"},
+                    Bad{"ScreenshotOutsideTheFolder", "screenshot a/../../b.png", 1, "bad file"},
+                    Bad{"UnterminatedQuote", "expect text A \"open", 1, "unterminated"}, Bad{"UnknownEscape", "expect log \"a\\n\"", 1, "unknown escape"},
+                    Bad{"TextAfterClosingQuote", "expect log \"a\"b", 1, "followed by a space"}, Bad{"QuoteInsideWord", "click A\"B\"", 1, "quote inside a word"},
+                    Bad{"QuotedPath", "click \"A\"", 1, "should not be quoted"}, Bad{"QuotedCommand", "\"wait\" 1", 1, "starts with a command"}),
+    test_names::ByName{});
 
 TEST(ScriptReader, RejectsANulByteWithItsLine) {
     std::string text("wait 1\nclick A\0B\n", 17);

@@ -11,6 +11,7 @@
 
 #include "engine/widgets.h"
 #include "frontend/headless/script_runner.h"
+#include "tests/test_names.h"
 
 namespace frontend {
 namespace {
@@ -169,6 +170,7 @@ TEST_F(ScriptRunnerTest, FailedExpectationsAreReportedAndTheScriptRunsOnThenExit
 }
 
 struct ScriptErrorCase {
+    const char* name;
     const char* script;
     const char* says;
 };
@@ -187,15 +189,16 @@ TEST_P(ScriptRunnerErrors, StopAtOnceWithExitTwoAndTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptRunnerErrors,
     testing::Values(
-        ScriptErrorCase{"wait 1\nfly away\nclick Panel/okButton\n", "t.mwscript:2: error: unknown command 'fly'"},
-        ScriptErrorCase{"wait 1\nclick Panel/nothing\nclick Panel/okButton\n",
+        ScriptErrorCase{"UnknownCommand", "wait 1\nfly away\nclick Panel/okButton\n", "t.mwscript:2: error: unknown command 'fly'"},
+        ScriptErrorCase{"UnknownObject", "wait 1\nclick Panel/nothing\nclick Panel/okButton\n",
                         "t.mwscript:2: error: 'Panel/nothing' names no object in the scene"},
-        ScriptErrorCase{"expect visible Nowhere\nclick Panel/okButton\n", "t.mwscript:1: error: 'Nowhere' names no"},
-        ScriptErrorCase{"toggle Panel/okButton on\nclick Panel/okButton\n", "t.mwscript:1: error: 'Panel/okButton' is not a toggle"},
-        ScriptErrorCase{"scroll Panel 0 1\nclick Panel/okButton\n", "t.mwscript:1: error: 'Panel' is not a scroll view"},
-        ScriptErrorCase{"expect text Panel/okButton \"x\"\nclick Panel/okButton\n", "t.mwscript:1: error: 'Panel/okButton' has no text label"},
-        ScriptErrorCase{"ads primary fill\nclick Panel/okButton\n", "t.mwscript:1: error: ads is not available"},
-        ScriptErrorCase{"wait 1\nexpect ad none\nclick Panel/okButton\n", "t.mwscript:2: error: expect ad is not available"}));
+        ScriptErrorCase{"ExpectationOnUnknownObject", "expect visible Nowhere\nclick Panel/okButton\n", "t.mwscript:1: error: 'Nowhere' names no"},
+        ScriptErrorCase{"ToggleOnAButton", "toggle Panel/okButton on\nclick Panel/okButton\n", "t.mwscript:1: error: 'Panel/okButton' is not a toggle"},
+        ScriptErrorCase{"ScrollOnAPanel", "scroll Panel 0 1\nclick Panel/okButton\n", "t.mwscript:1: error: 'Panel' is not a scroll view"},
+        ScriptErrorCase{"TextOfAButton", "expect text Panel/okButton \"x\"\nclick Panel/okButton\n", "t.mwscript:1: error: 'Panel/okButton' has no text label"},
+        ScriptErrorCase{"AdsWithoutAdNetworks", "ads primary fill\nclick Panel/okButton\n", "t.mwscript:1: error: ads is not available"},
+        ScriptErrorCase{"ExpectAdWithoutAdNetworks", "wait 1\nexpect ad none\nclick Panel/okButton\n", "t.mwscript:2: error: expect ad is not available"}),
+    test_names::ByName{});
 
 TEST_F(ScriptRunnerTest, APressReachesThePopupThatCoversTheWidget) {
     int code = RunScript("click Panel/secondButton\nexpect nolog \"second pressed\"\n", /*coverSecond=*/true);
