@@ -32,9 +32,11 @@ for t in "${targets[@]}"; do
   seeds=fuzz/corpus/$t
   [ -d "$seeds" ] || { echo "unknown target: $t (no $seeds)" >&2; exit 2; }
   mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
+  dict=()
+  [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
   echo "== $t: ${seconds}s"
   if ! "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" \
+      -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" "${dict[@]}" \
       "$build/corpus/$t" "$seeds" 2>"$build/$t.log"; then
     failed+=("$t")
     tail -n 40 "$build/$t.log" >&2
@@ -43,7 +45,7 @@ for t in "${targets[@]}"; do
   fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "fuzzing found crashes in: ${failed[*]} (inputs in $build/artifacts/)" >&2
+  echo "fuzzing failed in: ${failed[*]} (crash inputs in $build/artifacts/, logs in $build/<target>.log)" >&2
   exit 1
 fi
 echo "fuzzing: no crashes in ${targets[*]}"
