@@ -8,6 +8,7 @@
 #include "scene/addon_builder.h"
 #include "scene/pack.h"
 #include "tests/scene/pack_fixture.h"
+#include "tests/test_names.h"
 
 namespace scene {
 namespace {
@@ -117,6 +118,7 @@ TEST(BrokenPack, AMissingFolderIsNamed) {
 }
 
 struct JsonCase {
+    const char* name;
     const char* json;
     const char* says;
 };
@@ -135,20 +137,21 @@ constexpr const char* kMod =
 INSTANTIATE_TEST_SUITE_P(
     Table, PackJsonFields,
     testing::Values(
-        JsonCase{"[]", "the file must hold one JSON object"},
-        JsonCase{R"({"applicationIdentifier":"../x"})", "/applicationIdentifier: '../x' must be a reverse domain name"},
-        JsonCase{R"({"mods":[{"saveName":"A","fileName":"sub/A.mcpack"}]})", "/mods/0/fileName: 'sub/A.mcpack' must be a file name"},
-        JsonCase{R"({"mods":[{"saveName":"A","fileName":"A.zip"}]})", "/mods/0/fileName: 'A.zip' must end in .mcpack"},
-        JsonCase{R"({"mods":[{"icon":"/etc/passwd"}]})", "/mods/0/icon: '/etc/passwd' must be a path inside the pack"},
-        JsonCase{R"({"mods":[{"picture":"../../x.png"}]})", "/mods/0/picture: '../../x.png' must be a path inside"},
-        JsonCase{R"({"mods":[{"saveName":".hidden"}]})", "/mods/0/saveName: '.hidden' must be one folder name"},
-        JsonCase{R"({"mods":[{"saveName":7}]})", "/mods/0/saveName: must be a text, not number"},
-        JsonCase{R"({"mods":[]})", "/mods: the catalogue is empty"},
-        JsonCase{R"({"mods":[{"titel":"x"}]})", "/mods/0/titel: unknown field (a typo?)"},
-        JsonCase{R"j({"urls":{"store":"javascript:alert(1)"}})j", "/urls/store: 'javascript:alert(1)' is not an address"},
-        JsonCase{R"({"urls":{"store":"https:///nohost"}})", "/urls/store: 'https:///nohost' has no host"},
-        JsonCase{R"({"ads":{"popupDelay":-1}})", "/ads/popupDelay: must be a number of seconds from 0 to 60"},
-        JsonCase{R"({"ads":{"secondary":{"testMode":"yes"}}})", "/ads/secondary/testMode: must be true or false"}));
+        JsonCase{"NotAnObject", "[]", "the file must hold one JSON object"},
+        JsonCase{"IdentifierNotAReverseDomain", R"({"applicationIdentifier":"../x"})", "/applicationIdentifier: '../x' must be a reverse domain name"},
+        JsonCase{"FileNameWithAFolder", R"({"mods":[{"saveName":"A","fileName":"sub/A.mcpack"}]})", "/mods/0/fileName: 'sub/A.mcpack' must be a file name"},
+        JsonCase{"FileNameWithTheWrongEnding", R"({"mods":[{"saveName":"A","fileName":"A.zip"}]})", "/mods/0/fileName: 'A.zip' must end in .mcpack"},
+        JsonCase{"IconAbsolutePath", R"({"mods":[{"icon":"/etc/passwd"}]})", "/mods/0/icon: '/etc/passwd' must be a path inside the pack"},
+        JsonCase{"PictureOutsideThePack", R"({"mods":[{"picture":"../../x.png"}]})", "/mods/0/picture: '../../x.png' must be a path inside"},
+        JsonCase{"HiddenSaveName", R"({"mods":[{"saveName":".hidden"}]})", "/mods/0/saveName: '.hidden' must be one folder name"},
+        JsonCase{"SaveNameNotAText", R"({"mods":[{"saveName":7}]})", "/mods/0/saveName: must be a text, not number"},
+        JsonCase{"EmptyCatalogue", R"({"mods":[]})", "/mods: the catalogue is empty"},
+        JsonCase{"UnknownField", R"({"mods":[{"titel":"x"}]})", "/mods/0/titel: unknown field (a typo?)"},
+        JsonCase{"StoreNotAnAddress", R"j({"urls":{"store":"javascript:alert(1)"}})j", "/urls/store: 'javascript:alert(1)' is not an address"},
+        JsonCase{"StoreWithoutHost", R"({"urls":{"store":"https:///nohost"}})", "/urls/store: 'https:///nohost' has no host"},
+        JsonCase{"NegativePopupDelay", R"({"ads":{"popupDelay":-1}})", "/ads/popupDelay: must be a number of seconds from 0 to 60"},
+        JsonCase{"TestModeNotTrueOrFalse", R"({"ads":{"secondary":{"testMode":"yes"}}})", "/ads/secondary/testMode: must be true or false"}),
+    test_names::ByName{});
 
 TEST(PackJsonFields, TwoModsSharingASaveNameAreRefused) {
     std::string json = std::string(R"({"mods":[)") + kMod + "," + kMod + "]}";

@@ -7,6 +7,7 @@
 #include "platform/l10n/localization.h"
 #include "scene/scene_builder.h"
 #include "tests/scene/pack_fixture.h"
+#include "tests/test_names.h"
 
 namespace scene {
 namespace {
@@ -97,7 +98,12 @@ TEST_P(StartupLocale, IsTheSystemLanguageWhenThePackHasItElseTheFallback) {
 INSTANTIATE_TEST_SUITE_P(Table, StartupLocale,
                          ::testing::Values(LocaleCase{"", "pt_BR.UTF-8", "pt"}, LocaleCase{"", "ru_RU.UTF-8", "ru"},
                                            LocaleCase{"", "en_GB.UTF-8", "en"}, LocaleCase{"", "de_DE.UTF-8", "en"},
-                                           LocaleCase{"", "C", "en"}, LocaleCase{"ru", "pt_BR.UTF-8", "ru"}));
+                                           LocaleCase{"", "C", "en"}, LocaleCase{"ru", "pt_BR.UTF-8", "ru"}),
+                         [](const ::testing::TestParamInfo<LocaleCase>& tc) {
+                             const std::string system = test_names::Identifier(tc.param.system);
+                             if (*tc.param.chosen == '\0') return system;
+                             return test_names::Identifier(tc.param.chosen) + "_chosen_over_" + system;
+                         });
 
 TEST_F(SceneBuilderTest, AnUnknownChosenLocaleOrAUsedSceneIsASceneError) {
     {
