@@ -226,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(Types, ModuleTypeTest,
                                            KindCase{"script", "behavior_packs"}, KindCase{"javascript", "behavior_packs"},
                                            KindCase{"client_data", "behavior_packs"}, KindCase{"skin_pack", "skin_packs"},
                                            KindCase{"world_template", "world_templates"},
-                                           KindCase{"something_new", "resource_packs"}));
+                                           KindCase{"something_new", "resource_packs"}),
+                         [](const ::testing::TestParamInfo<KindCase>& tc) { return std::string(tc.param.moduleType); });
 
 TEST_F(ImporterTest, FormatThreeVersionStringIsAccepted) {
     const auto result = Import(Archive("p.mcpack", {{"manifest.json", Manifest("P", kUuidA, "\"2.0.1\"", "resources", 3)}}));
