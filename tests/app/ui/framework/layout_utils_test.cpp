@@ -1,6 +1,8 @@
 // Device type, safe-area fitting and the child searches.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/ui/framework/extension_methods.h"
 #include "app/ui/framework/safe_zone_fitter.h"
 #include "app/ui/framework/utils.h"
@@ -42,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceCase{740, 1269, 226, Utils::DeviceType::Phone, "float diagonal rounds to 6.5"},
         DeviceCase{1564, 1827, 370, Utils::DeviceType::Phone, "float diagonal rounds below 6.5"},
         DeviceCase{0, 1000, 100, Utils::DeviceType::Phone, "no width: a phone, not a division by zero"},
-        DeviceCase{2560, 1600, 0, Utils::DeviceType::Phone, "no dots per inch"}));
+        DeviceCase{2560, 1600, 0, Utils::DeviceType::Phone, "no dots per inch"}),
+    [](const ::testing::TestParamInfo<DeviceCase>& tc) {
+        // Width, height and dots per inch tell the cases apart; `why` stays the failure message.
+        return std::to_string(tc.param.width) + "x" + std::to_string(tc.param.height) + "_at_" +
+               std::to_string(static_cast<int>(tc.param.dpi)) + "dpi";
+    });
 
 TEST(DeviceType, ReadsTheEnginesScreen) {
     TestApp app;
