@@ -1,5 +1,7 @@
 #include "desktop/desktop_apps.h"
 
+#include "engine/paths.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,10 +25,6 @@ std::string Env(const char* name) {
 
 fs::path Home() { return Env("HOME"); }
 
-fs::path DataHome() {
-    const std::string xdg = Env("XDG_DATA_HOME");
-    return xdg.empty() || xdg.front() != '/' ? Home() / ".local/share" : fs::path(xdg);
-}
 
 std::vector<fs::path> DataDirs() {
     std::string dirs = Env("XDG_DATA_DIRS");
@@ -54,7 +52,11 @@ void ReapChildren() {
 }  // namespace
 
 fs::path DesktopApps::DefaultGamesDir() {
-    const fs::path native = DataHome() / "mcpelauncher/games/com.mojang";
+    // Without a home folder there is no launcher folder to find; never look relative to the
+    // working folder.
+    const fs::path dataHome = engine::XdgDataHome();
+    if (dataHome.empty()) return {};
+    const fs::path native = dataHome / "mcpelauncher/games/com.mojang";
     const fs::path flatpak = Home() / ".var/app/io.mrarm.mcpelauncher/data/mcpelauncher/games/com.mojang";
     std::error_code ec;
     if (fs::is_directory(native, ec)) return native;
@@ -70,7 +72,8 @@ std::optional<fs::path> DesktopApps::FindDesktopEntry(const std::string& id) {
         const bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
         if (!ok) return std::nullopt;
     }
-    std::vector<fs::path> roots{DataHome()};
+    std::vector<fs::path> roots;
+    if (fs::path home = engine::XdgDataHome(); !home.empty()) roots.push_back(std::move(home));
     for (auto& dir : DataDirs()) roots.push_back(std::move(dir));
     std::error_code ec;
     for (const auto& root : roots) {

@@ -16,17 +16,20 @@ std::string Errno(const std::string& what) { return what + ": " + std::strerror(
 
 }  // namespace
 
+std::filesystem::path XdgDataHome() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return std::filesystem::path(home) / ".local" / "share";
+    return {};
+}
+
 std::filesystem::path DefaultPersistentDataFolder(const std::string& applicationIdentifier) {
     const std::string& id = applicationIdentifier;
     if (id.empty() || id == "." || id == ".." || id.find('/') != std::string::npos ||
         id.find('\0') != std::string::npos)
         return {};
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        base = std::filesystem::path(home) / ".local" / "share";
-    else return {};
-    return base / id;
+    std::filesystem::path base = XdgDataHome();
+    return base.empty() ? base : base / id;
 }
 
 std::string SyncFolder(const std::filesystem::path& folder) {

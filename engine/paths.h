@@ -13,8 +13,12 @@ struct Paths {
     std::string applicationIdentifier;           // from the pack
 };
 
-// $XDG_DATA_HOME (else ~/.local/share) joined with the application identifier. Empty when the
-// identifier is not one plain file name or no home folder is known.
+// $XDG_DATA_HOME when it is absolute (relative values are ignored, as the XDG rules say), else
+// ~/.local/share; empty when no home folder is known.
+std::filesystem::path XdgDataHome();
+
+// XdgDataHome() joined with the application identifier. Empty when the identifier is not one
+// plain file name or no home folder is known.
 std::filesystem::path DefaultPersistentDataFolder(const std::string& applicationIdentifier);
 
 // Writes data to path atomically and durably: a temporary file beside it, flushed, renamed over,

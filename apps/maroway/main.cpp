@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/paths.h"
 #include "engine/screen.h"
 #include "frontend/headless/app_run.h"
 #include "platform/adsdk/simulation.h"
@@ -28,15 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// $XDG_DATA_HOME, else ~/.local/share (relative XDG values are ignored, as the XDG rules say).
-fs::path DataHome() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg && fs::path(xdg).is_absolute()) return xdg;
-    const char* home = std::getenv("HOME");
-    if (home && *home) return fs::path(home) / ".local" / "share";
-    return fs::temp_directory_path();
-}
 
 // The demo pack of the build tree, else the installed one beside the binary, else ./packs/demo.
 fs::path DefaultPack() {
@@ -135,7 +127,11 @@ int main(int argc, char** argv) {
     run.engine.paths.assetsFolder = run.pack.folder;
     run.engine.paths.applicationIdentifier = run.pack.applicationIdentifier;
     run.engine.paths.persistentDataFolder =
-        dataDir.empty() ? DataHome() / run.pack.applicationIdentifier : fs::path(dataDir);
+        dataDir.empty() ? engine::DefaultPersistentDataFolder(run.pack.applicationIdentifier) : fs::path(dataDir);
+    if (run.engine.paths.persistentDataFolder.empty()) {
+        std::cerr << "maroway: no home folder is known (HOME and XDG_DATA_HOME are unset): give --data-dir\n";
+        return 2;
+    }
     engine::DeviceProfile(device, run.engine.screen);
     if (!scriptFile.empty()) run.script = fs::path(scriptFile);
     run.realtime = realtime;
