@@ -132,4 +132,20 @@ TEST(PreferencesCrashTest, KilledWhileWritingLeavesAWholeStateThatTheNextStartRe
     EXPECT_EQ(seen.step, last.step + 3);
 }
 
+// After a crash a new process may be given the crashed one's id (a sandbox hands out the same few),
+// and the temporaries the crash left then carry the very names the new process picks for its own.
+TEST(PreferencesCrashTest, TemporariesLeftByADeadProcessWithTheSameIdDoNotBlockAWrite) {
+    ScratchDir tmp;
+    ASSERT_FALSE(tmp.Path().empty());
+    const fs::path file = tmp.Path() / "prefs.json";
+    constexpr int Left = 64;
+    for (int n = 0; n < Left; ++n) {
+        WriteAll(tmp.Path() / (".prefs.json.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)),
+                 "{\"half");
+    }
+    engine::PreferenceStore prefs(file);
+    for (int i = 0; i < Left; ++i) ASSERT_TRUE(prefs.SetInt("step", i)) << "write " << i << " was refused";
+    EXPECT_EQ(engine::PreferenceStore(file).GetInt("step", -1), Left - 1);
+}
+
 }  // namespace
