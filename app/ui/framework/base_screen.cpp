@@ -4,7 +4,6 @@
 #include "app/core/windows_manager.h"
 #include "app/ui/framework/transition_sequence.h"
 #include "app/ui/framework/tween_controller.h"
-#include "engine/log.h"
 #include "platform/di/container.h"
 
 namespace Maroway {
@@ -45,15 +44,8 @@ void BaseScreen::StartSequence(bool isReverse, std::function<void()> onFinish) {
     auto unblock = [self] {
         if (self) self->isButtonsBlocked = false;
     };
-    TweenController* tweens = tweenController.Get();
-    if (!tweens) {
-        // Not injected: end the transition at once rather than never.
-        engine::LogError("Screen transition without a tween controller; ended at once -> " + Object().Name());
-        unblock();
-        if (onFinish) onFinish();
-        return;
-    }
-    TransitionSequence::Start(*tweens, animationElements, isReverse, unblock, std::move(onFinish));
+    TransitionSequence::Start(tweenController.Get(), Object().Name(), animationElements, isReverse, std::move(unblock),
+                              std::move(onFinish));
 }
 
 }  // namespace Maroway

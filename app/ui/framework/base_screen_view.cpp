@@ -65,14 +65,8 @@ void BaseScreenView::StartSequence(bool isReverse, std::function<void()> onFinis
     auto unblock = [self] {
         if (self) self->isButtonsBlocked = false;
     };
-    TweenController* tweens = tweenController.Get();
-    if (!tweens) {
-        engine::LogError("Screen transition without a tween controller; ended at once -> " + Object().Name());
-        unblock();
-        if (onFinish) onFinish();
-        return;
-    }
-    TransitionSequence::Start(*tweens, animationElements, isReverse, unblock, std::move(onFinish));
+    TransitionSequence::Start(tweenController.Get(), Object().Name(), animationElements, isReverse, std::move(unblock),
+                              std::move(onFinish));
 }
 
 }  // namespace Maroway::UI

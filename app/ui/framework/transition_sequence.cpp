@@ -8,9 +8,16 @@
 
 namespace Maroway {
 
-void TransitionSequence::Start(TweenController& tweenController,
+void TransitionSequence::Start(TweenController* tweens, const std::string& ownerName,
                                const std::vector<engine::Ref<BaseAnimationElement>>& animationElements,
                                bool isReverse, std::function<void()> unblock, std::function<void()> onFinish) {
+    if (!tweens) {
+        engine::LogError("Screen transition without a tween controller; ended at once -> " + ownerName);
+        if (unblock) unblock();
+        if (onFinish) onFinish();
+        return;
+    }
+    TweenController& tweenController = *tweens;
     tween::Sequence sequence = tween::NewSequence();
     for (const engine::Ref<BaseAnimationElement>& ref : animationElements) {
         BaseAnimationElement* element = ref.Get();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/ui/framework/base_animation_element.h"
@@ -23,7 +24,9 @@ class AnimationAlphaElement;
 
 class TransitionSequence {
 public:
-    static void Start(TweenController& tweenController,
+    // Without a tween controller (the owner was never injected) the transition ends at once,
+    // logged with the owner's name, rather than never.
+    static void Start(TweenController* tweenController, const std::string& ownerName,
                       const std::vector<engine::Ref<BaseAnimationElement>>& animationElements, bool isReverse,
                       std::function<void()> unblock, std::function<void()> onFinish);
 
