@@ -105,6 +105,9 @@ private:
     bool PlayItemsTo(std::uint32_t index, double within);
     void Rewind(std::uint32_t index);
     bool Complete(std::uint32_t index);
+    // A tween whose target died or whose getter or setter threw: its sequence skips a nested one
+    // from now on; a top-level one ends.
+    void Lose(std::uint32_t index);
 };
 
 }  // namespace tween::detail

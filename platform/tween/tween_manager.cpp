@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 
@@ -142,10 +143,7 @@ bool Core::Start(std::uint32_t index) {
     }
     engine::Component* target = nullptr;
     if (h.hasTarget && !(target = h.target.Get())) {
-        if (h.nested)
-            h.targetGone = true;
-        else
-            End(index);
+        Lose(index);
         return false;
     }
     float current[3] = {};
@@ -174,14 +172,11 @@ bool Core::Start(std::uint32_t index) {
         case Kind::Interval:
         case Kind::Sequence: break;
     }
-    Hot& hh = hot[index];  // a getter may have made tweens and moved the slots
     if (!ok) {
-        if (hh.nested)
-            hh.targetGone = true;
-        else
-            End(index);
+        Lose(index);
         return false;
     }
+    Hot& hh = hot[index];  // a getter may have made tweens and moved the slots
     for (int c = 0; c < 3; ++c) {
         hh.from[c] = current[c];
         hh.to[c] = hh.relative ? current[c] + hh.end[c] : hh.end[c];
@@ -195,10 +190,7 @@ bool Core::Render(std::uint32_t index, long long loop, float fraction) {
     if (h.kind == Kind::Interval) return true;
     engine::Component* target = nullptr;
     if (h.hasTarget && !(target = h.target.Get())) {
-        if (h.nested)
-            h.targetGone = true;
-        else
-            End(index);
+        Lose(index);
         return false;
     }
     const bool backwards = h.loopType == LoopType::Yoyo && (loop & 1);
@@ -226,14 +218,15 @@ bool Core::Render(std::uint32_t index, long long loop, float fraction) {
         case Kind::Interval:
         case Kind::Sequence: break;
     }
-    if (!ok) {
-        Hot& hh = hot[index];
-        if (hh.nested)
-            hh.targetGone = true;
-        else
-            End(index);
-    }
+    if (!ok) Lose(index);
     return ok;
+}
+
+void Core::Lose(std::uint32_t index) {
+    if (hot[index].nested)
+        hot[index].targetGone = true;
+    else
+        End(index);
 }
 
 bool Core::Complete(std::uint32_t index) {
@@ -379,6 +372,17 @@ std::unordered_map<engine::Engine*, std::weak_ptr<TweenManager>>& Registry() {
     return registry;
 }
 
+// A tween on a scene component, which may be destroyed while the tween runs.
+std::uint32_t MakeTargeted(detail::Core& core, detail::Kind kind, engine::Component& target,
+                           std::initializer_list<float> end, float duration) {
+    const std::uint32_t i = core.Make(kind, duration);
+    detail::Hot& h = core.hot[i];
+    std::copy(end.begin(), end.end(), h.end);
+    h.hasTarget = true;
+    h.target = engine::Ref<engine::Component>(&target);
+    return i;
+}
+
 }  // namespace
 
 TweenManager::TweenManager() : core_(std::make_shared<detail::Core>()) {}
@@ -431,30 +435,18 @@ Tween TweenManager::To(std::function<engine::Vec3()> getter, std::function<void(
 }
 
 Tween TweenManager::LocalMove(engine::LayoutRect& target, engine::Vec3 to, float duration) {
-    const std::uint32_t i = core_->Make(detail::Kind::LocalMove, duration);
-    detail::Hot& h = core_->hot[i];
-    h.end[0] = to.x, h.end[1] = to.y, h.end[2] = to.z;
-    h.hasTarget = true;
-    h.target = engine::Ref<engine::Component>(&target);
-    return Tween(core_, i, h.generation);
+    const std::uint32_t i = MakeTargeted(*core_, detail::Kind::LocalMove, target, {to.x, to.y, to.z}, duration);
+    return Tween(core_, i, core_->hot[i].generation);
 }
 
 Tween TweenManager::Fade(engine::Graphic& target, float alpha, float duration) {
-    const std::uint32_t i = core_->Make(detail::Kind::Fade, duration);
-    detail::Hot& h = core_->hot[i];
-    h.end[0] = alpha;
-    h.hasTarget = true;
-    h.target = engine::Ref<engine::Component>(&target);
-    return Tween(core_, i, h.generation);
+    const std::uint32_t i = MakeTargeted(*core_, detail::Kind::Fade, target, {alpha}, duration);
+    return Tween(core_, i, core_->hot[i].generation);
 }
 
 Tween TweenManager::LocalRotate(engine::LayoutRect& target, float degrees, float duration) {
-    const std::uint32_t i = core_->Make(detail::Kind::Rotate, duration);
-    detail::Hot& h = core_->hot[i];
-    h.end[0] = degrees;
-    h.hasTarget = true;
-    h.target = engine::Ref<engine::Component>(&target);
-    return Tween(core_, i, h.generation);
+    const std::uint32_t i = MakeTargeted(*core_, detail::Kind::Rotate, target, {degrees}, duration);
+    return Tween(core_, i, core_->hot[i].generation);
 }
 
 Tween TweenManager::Interval(float duration) {
