@@ -7,12 +7,12 @@
 
 #include "app/install/mc_plugin_callback.h"
 #include "tests/app/install/install_fixture.h"
-#include "tests/app/install/loopback_http_server.h"
+#include "tests/engine/http_test_server.h"
 
 namespace {
 
+using engine::testing::HttpTestServer;
 using testing_support::InstallTest;
-using testing_support::LoopbackHttpServer;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 namespace fs = std::filesystem;
@@ -140,7 +140,7 @@ TEST_F(InstallTest, FileNamesThatAreNotOnePathComponentAreRefused) {
     std::vector<std::string> errors;
     auto* bridge = MinecraftPlugin::Instance();
     bridge->SetCallbacks([] {}, [&](std::string e) { errors.push_back(e); });
-    LoopbackHttpServer server;
+    HttpTestServer server;
 
     const std::vector<std::string> names{"", ".", "..", "../x", "a/b", std::string("x\0y", 3)};
     for (const auto& name : names) {
@@ -298,7 +298,7 @@ protected:
 };
 
 TEST_F(NetworkInstallTest, AnExistingFileIsAppliedAtOnceWithoutDownload) {
-    LoopbackHttpServer server;
+    HttpTestServer server;
     WriteFile(data / "addons" / "net.mcpack", "already here");
     bridge->AddModFromNetwork(server.Url("/net.mcpack"), "net.mcpack");
     EXPECT_EQ(effects, std::vector<std::string>{"ApplyMod " + Q(AddonsDir() + "net.mcpack") +
@@ -310,7 +310,7 @@ TEST_F(NetworkInstallTest, AnExistingFileIsAppliedAtOnceWithoutDownload) {
 }
 
 TEST_F(NetworkInstallTest, ASuccessfulDownloadWritesThenCompletesThenRemembersThenApplies) {
-    LoopbackHttpServer server;
+    HttpTestServer server;
     const std::string body(300000, 'z');
     server.SetRoute("/net.mcpack", {200, body});
     engine->Prefs().SetString("lastModName", "older.mcpack");
@@ -340,9 +340,9 @@ class FailedDownloadTest : public NetworkInstallTest,
 
 TEST_P(FailedDownloadTest, CompletesOnceWithFalseLeavesNoFileAndALaterCallTriesAgain) {
     const auto& c = GetParam();
-    LoopbackHttpServer server;
-    std::string url = c.status == 0 ? LoopbackHttpServer::UnreachableUrl() : server.Url("/net.mcpack");
-    if (c.status) server.SetRoute("/net.mcpack", {c.status, c.body, c.declaredLength});
+    HttpTestServer server;
+    std::string url = c.status == 0 ? HttpTestServer::UnreachableUrl() : server.Url("/net.mcpack");
+    if (c.status) server.SetRoute("/net.mcpack", {.status = c.status, .body = c.body, .declaredLength = c.declaredLength});
     if (c.maxBytes) MinecraftPlugin::downloadOptions.maxBytes = c.maxBytes;
     engine->Prefs().SetString("lastModName", "older.mcpack");
 
@@ -380,7 +380,7 @@ TEST_F(NetworkInstallTest, AnAddressThatIsNotHttpIsRefused) {
 }
 
 TEST_F(NetworkInstallTest, DestroyingTheHostAbandonsTheDownload) {
-    LoopbackHttpServer server;
+    HttpTestServer server;
     server.SetRoute("/net.mcpack", {200, "body"});
     bridge->AddModFromNetwork(server.Url("/net.mcpack"), "net.mcpack");
     engine->GetScene().Destroy(bridge->Object());
