@@ -44,13 +44,7 @@ struct App {
         o.paths.applicationIdentifier = pack.applicationIdentifier;
         o.paths.persistentDataFolder = data;
         engine::DeviceProfile("phone", o.screen);
-        frontend::WindowOptions w;
-        w.width = 540;
-        w.height = 960;
-        w.hidden = true;
-        w.software = true;
-        w.sound = false;
-        w.openAddresses = false;
+        const frontend::WindowOptions w = frontend::WindowOptions::Offscreen();
         std::string error;
         window = frontend::WindowFrontend::Create(w, o.screen, pack.folder, error);
         if (!window) {

@@ -35,6 +35,19 @@ struct WindowOptions {
     bool acceptInput = true;      // off under a script, so a stray click cannot change its run
     bool pace = true;             // hold frames to about 60 a second on the real clock
     std::filesystem::path icon;   // a PNG for the window's icon, optional
+
+    // What tests and benchmarks draw into: a hidden phone-sized window on the software renderer
+    // that opens no audio device and hands no address to the system.
+    static WindowOptions Offscreen() {
+        WindowOptions w;
+        w.width = 540;
+        w.height = 960;
+        w.hidden = true;
+        w.software = true;
+        w.sound = false;
+        w.openAddresses = false;
+        return w;
+    }
 };
 
 class WindowFrontend {

@@ -73,13 +73,7 @@ protected:
         options_.paths.applicationIdentifier = pack_.applicationIdentifier;
         options_.paths.persistentDataFolder = data_;
         engine::DeviceProfile("phone", options_.screen);
-        frontend::WindowOptions w;
-        w.width = 540;
-        w.height = 960;
-        w.hidden = true;
-        w.software = true;
-        w.sound = false;
-        w.openAddresses = false;
+        const frontend::WindowOptions w = frontend::WindowOptions::Offscreen();
         std::string error;
         window_ = WindowFrontend::Create(w, options_.screen, pack_.folder, error);
         ASSERT_TRUE(window_) << error;
