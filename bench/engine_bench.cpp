@@ -7,12 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
-#include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "engine/engine.h"
 
 namespace {
@@ -79,41 +77,17 @@ BENCHMARK(BareVirtualCalls);
 BENCHMARK(FrameOfComponents);
 BENCHMARK(FrameWithWaitingRoutines)->Arg(10)->Arg(100000);
 
-// Keeps the time per iteration of each benchmark so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // One run, or the median when repeated (--benchmark_repetitions).
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.iterations <= 0) continue;
-            if (r.run_type == Run::RT_Iteration && !medians.contains(r.run_name.str()))
-                perIteration[r.run_name.str()] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                perIteration[r.run_name.str()] = r.GetAdjustedRealTime();
-                medians.insert(r.run_name.str());
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;
-    std::set<std::string> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::RatioReporter reporter;
+    if (!reporter.RunAll(argc, argv)) return 1;
     const auto ratio = [&](const char* name, const char* measured, const char* baseline, const char* against,
                            double target) {
-        auto m = reporter.perIteration.find(measured), b = reporter.perIteration.find(baseline);
-        if (m == reporter.perIteration.end() || b == reporter.perIteration.end() || b->second <= 0) return;
-        const double r = m->second / b->second;
-        std::printf("ratio %-44s %5.2fx %s (target at most %.1fx): %s\n", name, r, against, target,
-                    r <= target ? "met" : "NOT MET");
+        const auto r = reporter.Ratio(measured, baseline);
+        if (!r) return;
+        std::printf("ratio %-44s %5.2fx %s (target at most %.1fx): %s\n", name, *r, against, target,
+                    *r <= target ? "met" : "NOT MET");
     };
     ratio("per-frame hooks of 2,000 components", "FrameOfComponents", "BareVirtualCalls", "the bare loop", 2);
     ratio("frame with 100,000 routines on long timers", "FrameWithWaitingRoutines/100000",

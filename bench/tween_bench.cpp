@@ -5,11 +5,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
 #include "platform/tween/ease.h"
@@ -107,35 +107,19 @@ BENCHMARK(ManagerLocalMove);
 BENCHMARK(BareFloats);
 BENCHMARK(ManagerFloats);
 
-// Keeps the time per iteration of each benchmark so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::RatioReporter reporter;
+    if (!reporter.RunAll(argc, argv)) return 1;
     const auto ratio = [&](const char* name, const char* tweens, const char* bare, double target) {
-        auto t = reporter.perIteration.find(tweens), b = reporter.perIteration.find(bare);
-        if (t == reporter.perIteration.end() || b == reporter.perIteration.end() || b->second <= 0) return;
-        const double r = t->second / b->second;
+        const auto r = reporter.Ratio(tweens, bare);
+        if (!r) return;
         if (target > 0)
-            std::printf("ratio %-28s %5.2fx the bare loop (target at most %.0fx): %s\n", name, r, target,
-                        r <= target ? "met" : "NOT MET");
+            std::printf("ratio %-28s %5.2fx the bare loop (target at most %.0fx): %s\n", name, *r, target,
+                        *r <= target ? "met" : "NOT MET");
         else
-            std::printf("ratio %-28s %5.2fx the bare loop (for information)\n", name, r);
+            std::printf("ratio %-28s %5.2fx the bare loop (for information)\n", name, *r);
     };
     ratio("10,000 local-move tweens", "ManagerLocalMove", "BareLoop", 3);
     ratio("10,000 value tweens (setters)", "ManagerFloats", "BareFloats", 0);
