@@ -33,6 +33,21 @@ void Put32(std::string& out, std::uint32_t v) {
     Put16(out, v >> 16);
 }
 
+// The fields a local header and its central directory entry share, from "version needed" through
+// the name's length: a stored entry, no time or date.
+void PutEntryFields(std::string& out, const RawItem& item) {
+    const std::uint32_t crc = item.crcOverride >= 0 ? static_cast<std::uint32_t>(item.crcOverride) : Crc32(item.data);
+    Put16(out, 20);
+    Put16(out, item.flags);
+    Put16(out, 0);  // stored
+    Put16(out, 0);
+    Put16(out, 0);
+    Put32(out, crc);
+    Put32(out, static_cast<std::uint32_t>(item.data.size()));
+    Put32(out, static_cast<std::uint32_t>(item.data.size()));
+    Put16(out, static_cast<std::uint32_t>(item.name.size()));
+}
+
 }  // namespace
 
 void WriteZip(const fs::path& path, const std::vector<ZipItem>& items) {
@@ -70,40 +85,19 @@ std::string RawZip(const std::vector<RawItem>& items) {
     std::vector<std::uint32_t> offsets;
     for (const auto& item : items) {
         offsets.push_back(static_cast<std::uint32_t>(out.size()));
-        const std::uint32_t crc = item.crcOverride >= 0 ? static_cast<std::uint32_t>(item.crcOverride) : Crc32(item.data);
         Put32(out, 0x04034b50);
-        Put16(out, 20);
-        Put16(out, item.flags);
-        Put16(out, 0);  // stored
-        Put16(out, 0);
-        Put16(out, 0);
-        Put32(out, crc);
-        Put32(out, static_cast<std::uint32_t>(item.data.size()));
-        Put32(out, static_cast<std::uint32_t>(item.data.size()));
-        Put16(out, static_cast<std::uint32_t>(item.name.size()));
-        Put16(out, 0);
+        PutEntryFields(out, item);
+        Put16(out, 0);  // no extra field
         out += item.name;
         out += item.data;
     }
     const auto cdStart = static_cast<std::uint32_t>(out.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& item = items[i];
-        const std::uint32_t crc = item.crcOverride >= 0 ? static_cast<std::uint32_t>(item.crcOverride) : Crc32(item.data);
         Put32(out, 0x02014b50);
         Put16(out, 0x0314);  // made by Unix
-        Put16(out, 20);
-        Put16(out, item.flags);
-        Put16(out, 0);
-        Put16(out, 0);
-        Put16(out, 0);
-        Put32(out, crc);
-        Put32(out, static_cast<std::uint32_t>(item.data.size()));
-        Put32(out, static_cast<std::uint32_t>(item.data.size()));
-        Put16(out, static_cast<std::uint32_t>(item.name.size()));
-        Put16(out, 0);
-        Put16(out, 0);
-        Put16(out, 0);
-        Put16(out, 0);
+        PutEntryFields(out, item);
+        for (int field = 0; field < 4; ++field) Put16(out, 0);  // no extra field or comment, disk 0, no attributes
         Put32(out, 0100644u << 16);
         Put32(out, item.localOffsetOf >= 0 ? offsets[static_cast<std::size_t>(item.localOffsetOf)] : offsets[i]);
         out += item.name;
