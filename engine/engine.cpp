@@ -16,7 +16,8 @@ namespace {
 std::atomic<Engine*> g_current{nullptr};
 
 std::vector<std::function<void()>>& Resets() {
-    static std::vector<std::function<void()>> resets;
+    // Never destroyed: an engine torn down during static destruction still reaches it.
+    static auto& resets = *new std::vector<std::function<void()>>;
     return resets;
 }
 

@@ -12,7 +12,8 @@ namespace {
 
 // One container per engine, dropped after the engine's scene (see the header).
 std::unordered_map<engine::Engine*, std::unique_ptr<Container>>& Registry() {
-    static std::unordered_map<engine::Engine*, std::unique_ptr<Container>> registry;
+    // Never destroyed: an engine torn down during static destruction still reaches it.
+    static auto& registry = *new std::unordered_map<engine::Engine*, std::unique_ptr<Container>>;
     return registry;
 }
 

@@ -11,7 +11,8 @@ namespace l10n {
 namespace {
 
 std::unordered_map<engine::Engine*, std::unique_ptr<Localization>>& Registry() {
-    static std::unordered_map<engine::Engine*, std::unique_ptr<Localization>> registry;
+    // Never destroyed: an engine torn down during static destruction still reaches it.
+    static auto& registry = *new std::unordered_map<engine::Engine*, std::unique_ptr<Localization>>;
     return registry;
 }
 

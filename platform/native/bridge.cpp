@@ -12,7 +12,8 @@ std::mutex& RegistryMutex() {
     return m;
 }
 std::map<std::string, ClassDefinition>& Registry() {
-    static std::map<std::string, ClassDefinition> classes;
+    // Never destroyed: native objects released during static destruction still reach it.
+    static auto& classes = *new std::map<std::string, ClassDefinition>;
     return classes;
 }
 

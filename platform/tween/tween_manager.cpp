@@ -368,7 +368,8 @@ namespace {
 // hooks. The registry only finds it again: an entry left by a destroyed engine has expired, even
 // when a new engine is later made at the same address.
 std::unordered_map<engine::Engine*, std::weak_ptr<TweenManager>>& Registry() {
-    static std::unordered_map<engine::Engine*, std::weak_ptr<TweenManager>> registry;
+    // Never destroyed: an engine torn down during static destruction still reaches it.
+    static auto& registry = *new std::unordered_map<engine::Engine*, std::weak_ptr<TweenManager>>;
     return registry;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "engine/engine.h"
 #include "engine/widgets.h"
@@ -148,6 +149,22 @@ TEST_F(Localization, LocalizedTextFollowsTheSelectedLocaleWhileEnabled) {
     object.SetActive(true);
     EXPECT_EQ(label.text, "Minecraft не установлен");
     EXPECT_EQ(&l10n::Localization::Instance(), &shared);
+}
+
+// A program that keeps its engine in a static (a benchmark, a tool) tears it down after the
+// library's own statics: the label's last unsubscribe must still find the localisation.
+TEST(LocalizedTextLifetime, AnEngineHeldInAStaticTearsDownCleanlyAtExit) {
+    EXPECT_EXIT(
+        {
+            static std::unique_ptr<engine::Engine> engine = std::make_unique<engine::Engine>(engine::EngineOptions{});
+            auto& label = engine->GetScene().CreateObject("Label");
+            label.AddComponent<engine::TextLabel>();
+            label.AddComponent<l10n::LocalizedText>().key = "versions_1";
+            engine->StartScene();
+            engine->Frame();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
