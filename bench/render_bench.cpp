@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -85,6 +86,8 @@ App& TheApp() {
     return app;
 }
 
+double g_lastRatio = 0;  // of the last run of the busiest-screen benchmark
+
 double ClearPresentSeconds(App& app, int frames) {
     SDL_Renderer* r = app.window->Renderer();
     const auto start = std::chrono::steady_clock::now();
@@ -118,9 +121,19 @@ void BM_BusiestScreenFrame(benchmark::State& state) {
     const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                          static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["x_clear"] = frame / clear;  // target: at most 4
+    g_lastRatio = frame / clear;
 }
 BENCHMARK(BM_BusiestScreenFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_lastRatio > 0)
+        std::printf("ratio busiest screen frame %5.2fx a clear-and-present frame (target at most 4.0x): %s\n",
+                    g_lastRatio, g_lastRatio <= 4.0 ? "met" : "NOT MET");
+    return 0;
+}
