@@ -1,5 +1,8 @@
 #include "app/ads/native_ads_manager.h"
 
+#include <optional>
+#include <string>
+
 #include "app/ads/ads_manager.h"
 #include "app/ads/ui_overlaps.h"
 #include "engine/log.h"
@@ -19,6 +22,20 @@ void SetActive(engine::SceneObject* object, bool active) {
 
 void WarnUnlessRegistered(bool registered, const char* what) {
     if (!registered) engine::LogWarning(std::string(what) + " registration Unsuccessfull");
+}
+
+// One part of the ad with a single value: the value goes into the part's widget, which is then
+// registered with the ad; without a value the widget is hidden.
+template <class Widget>
+void InitPart(Widget* widget, std::string Widget::*field, const std::optional<std::string>& value,
+              adsdk::NativeAd& ad, bool (adsdk::NativeAd::*registerObject)(engine::SceneObject*), const char* what) {
+    if (!widget) return;
+    if (!value) {
+        SetActive(ObjectOf(widget), false);
+        return;
+    }
+    widget->*field = *value;
+    WarnUnlessRegistered((ad.*registerObject)(ObjectOf(widget)), what);
 }
 
 }  // namespace
@@ -152,47 +169,23 @@ void NativeAdsManager::CheckAndEnable(engine::SceneObject* object) {
 }
 
 void NativeAdsManager::InitIcon(adsdk::NativeAd& ad) {
-    if (!appIcon) return;
-    auto texture = ad.GetIconTexture();
-    if (!texture) {
-        SetActive(ObjectOf(appIcon.Get()), false);
-        return;
-    }
-    appIcon->texture = *texture;
-    WarnUnlessRegistered(ad.RegisterIconImageObject(ObjectOf(appIcon.Get())), "Icon image");
+    InitPart(appIcon.Get(), &engine::RawImage::texture, ad.GetIconTexture(),
+             ad, &adsdk::NativeAd::RegisterIconImageObject, "Icon image");
 }
 
 void NativeAdsManager::InitHeadline(adsdk::NativeAd& ad) {
-    if (!headlines) return;
-    auto text = ad.GetHeadlineText();
-    if (!text) {
-        SetActive(ObjectOf(headlines.Get()), false);
-        return;
-    }
-    headlines->text = *text;
-    WarnUnlessRegistered(ad.RegisterHeadlineTextObject(ObjectOf(headlines.Get())), "Headline text");
+    InitPart(headlines.Get(), &engine::TextLabel::text, ad.GetHeadlineText(),
+             ad, &adsdk::NativeAd::RegisterHeadlineTextObject, "Headline text");
 }
 
 void NativeAdsManager::InitScore(adsdk::NativeAd& ad) {
-    if (!store) return;
-    auto text = ad.GetStore();
-    if (!text) {
-        SetActive(ObjectOf(store.Get()), false);
-        return;
-    }
-    store->text = *text;
-    WarnUnlessRegistered(ad.RegisterStoreObject(ObjectOf(store.Get())), "Store");
+    InitPart(store.Get(), &engine::TextLabel::text, ad.GetStore(),
+             ad, &adsdk::NativeAd::RegisterStoreObject, "Store");
 }
 
 void NativeAdsManager::InitBodyText(adsdk::NativeAd& ad) {
-    if (!bodyText) return;
-    auto text = ad.GetBodyText();
-    if (!text) {
-        SetActive(ObjectOf(bodyText.Get()), false);
-        return;
-    }
-    bodyText->text = *text;
-    WarnUnlessRegistered(ad.RegisterBodyTextObject(ObjectOf(bodyText.Get())), "Body text");
+    InitPart(bodyText.Get(), &engine::TextLabel::text, ad.GetBodyText(),
+             ad, &adsdk::NativeAd::RegisterBodyTextObject, "Body text");
 }
 
 void NativeAdsManager::InitStarRating(adsdk::NativeAd& ad) {
