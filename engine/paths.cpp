@@ -41,26 +41,31 @@ std::string SyncFolder(const std::filesystem::path& folder) {
     return error;
 }
 
-std::string WriteFileAtomic(const std::filesystem::path& path, std::string_view data) {
+int CreateFileBeside(const std::filesystem::path& target, std::string_view kind, std::filesystem::path& created) {
     static std::atomic<unsigned> counter{0};
-    const auto folder = path.parent_path();
-    // Beside the target, so the rename stays within one file system and is atomic.
-    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about chained operator+.
-    // A name already taken is a temporary left by a crashed process that had this same id (a
-    // sandbox hands out the same few ids): it is passed by, not taken as a failed write.
-    std::filesystem::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
+        // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about chained operator+.
         std::string name = ".";
-        name += path.filename().string();
-        name += ".tmp-";
+        name += target.filename().string();
+        name += '.';
+        name += kind;
+        name += '-';
         name += std::to_string(::getpid());
         name += '-';
         name += std::to_string(counter++);
-        temp = folder / name;
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        created = target.parent_path() / name;
+        fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0 || errno != EEXIST) break;
     }
+    return fd;
+}
+
+std::string WriteFileAtomic(const std::filesystem::path& path, std::string_view data) {
+    const auto folder = path.parent_path();
+    // Beside the target, so the rename stays within one file system and is atomic.
+    std::filesystem::path temp;
+    const int fd = CreateFileBeside(path, "tmp", temp);
     if (fd < 0) return Errno("cannot create " + temp.string());
     std::string error;
     for (std::size_t done = 0; done < data.size() && error.empty();) {

@@ -21,6 +21,12 @@ std::filesystem::path XdgDataHome();
 // plain file name or no home folder is known.
 std::filesystem::path DefaultPersistentDataFolder(const std::string& applicationIdentifier);
 
+// Creates a new empty file beside target, named ".<target name>.<kind>-<pid>-<n>", for writing,
+// and sets `created` to its path. A name already taken is a file left by a crashed process that had
+// this same id (a sandbox hands out the same few ids): it is passed by, not taken as a failure.
+// Returns the descriptor, or -1 with errno set.
+int CreateFileBeside(const std::filesystem::path& target, std::string_view kind, std::filesystem::path& created);
+
 // Writes data to path atomically and durably: a temporary file beside it, flushed, renamed over,
 // then the folder flushed. Returns an error text, empty on success; nothing half-written remains.
 std::string WriteFileAtomic(const std::filesystem::path& path, std::string_view data);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cctype>
 #include <cstring>
@@ -182,22 +181,7 @@ void WebRequest::Send() {
         return;
     }
     if (!r.options.downloadTo.empty() && !r.head) {
-        static std::atomic<unsigned> counter{0};
-        const auto& dest = r.options.downloadTo;
-        // A name already taken is a partial download left by a crashed process that had this same
-        // id (a sandbox hands out the same few ids): it is passed by, not taken as a failure.
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about chained operator+.
-            std::string name = ".";
-            name += dest.filename().string();
-            name += ".part-";
-            name += std::to_string(::getpid());
-            name += '-';
-            name += std::to_string(counter++);
-            r.temp = dest.parent_path() / name;
-            r.fd = ::open(r.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (r.fd >= 0 || errno != EEXIST) break;
-        }
+        r.fd = CreateFileBeside(r.options.downloadTo, "part", r.temp);
         if (r.fd < 0) {
             const std::string error = "cannot create " + r.temp.string() + ": " + std::strerror(errno);
             r.temp.clear();
