@@ -116,6 +116,37 @@ TEST_F(ScreenBaseTest, GoBackOnAScreenThatReplacedNothingChangesNoPage) {
     EXPECT_TRUE(app.TakePageLog().empty());
 }
 
+// The banner follows the screen being left: withBanner asks for one, its absence takes it away.
+TEST_F(ScreenBaseTest, GoBackShowsOrHidesTheBannerAsTheLeftScreenSays) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& list = app.AddScreen("List", {.withBanner = true});
+    TestScreen& page = app.AddScreen("Page", {.withBanner = false});
+    std::vector<std::string> banner;
+    app.Engine().AddObserver([&](const engine::Observation& o) {
+        if (o.kind == "ad" && o.detail.find(" banner ") != std::string::npos)
+            banner.push_back(o.detail);
+    });
+    app.Start();
+    auto keys = std::make_shared<AdmobKeysConfigModel>();
+    keys->BannerId = "test/banner";
+    app.adsManager->SetAdmobConfigModel(keys);
+    main.controller->ShowScreen();
+    list.controller->ShowScreen();
+    banner.clear();
+
+    list.controller->GoBack();
+    app.Frame();
+    EXPECT_TRUE(SameSequence(banner, {"primary banner load test/banner npa=1"}));
+    EXPECT_EQ(TestApp::Active(), "Main");
+
+    page.controller->ShowScreen();
+    banner.clear();
+    page.controller->GoBack();
+    app.Frame();
+    EXPECT_TRUE(SameSequence(banner, {"primary banner destroyed test/banner"}));
+    EXPECT_EQ(TestApp::Active(), "Main");
+}
+
 TEST_F(ScreenBaseTest, WithCloseWiresItsOwnHandlersBeforeTheCloseButtonAndUnwiresAfter) {
     TestScreen& main = app.AddScreen("Main");
     TestScreen& list = app.AddScreen("List");
