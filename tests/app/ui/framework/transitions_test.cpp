@@ -199,6 +199,41 @@ TEST_F(TransitionTest, TweenControllerWithoutASequenceMakesItsOwn) {
     EXPECT_EQ(slide.Target()->LocalPosition(), (engine::Vec3{0, -100, 0}));
 }
 
+// A broken scene must not crash a transition or leave its owner blocked: an alpha element whose
+// object was never active (still reading as a position element), a missing element and an element
+// without a target are skipped; the rest still plays and the end callbacks still run.
+TEST_F(TransitionTest, ElementsOutsideTheContractAreSkippedAndTheTransitionStillEnds) {
+    auto& slide = Slide("slide", AnimationMode::Append, 0.5f, {100, 0, 0}, {0, 0, 0});
+    auto& neverActive = FadeElement("neverActive", 0.0f, 1.0f);
+    neverActive.Object().SetActive(false);
+    auto& noTarget = Slide("noTarget", AnimationMode::Join, 0.5f, {5, 0, 0}, {0, 0, 0});
+    noTarget.target = nullptr;
+    screen->animationElements.emplace_back(nullptr);
+    app.Start();
+    neverActive.Target()->color.a = 0.5f;
+
+    bool ready = false;
+    screen->Hide([&] { ready = true; });
+    EXPECT_EQ(neverActive.Target()->color.a, 0.5f);
+    app.RunFor(0.6);
+    EXPECT_EQ(X(slide), 100.0f);
+    EXPECT_TRUE(ready);
+    EXPECT_FALSE(screen->IsButtonsBlocked());
+    EXPECT_TRUE(app.Log().Contains("Transition element has no type yet (never active); skipped -> neverActive"));
+}
+
+// A BaseScreen that never received its tween controller ends its transition at once, in order.
+TEST_F(TransitionTest, WithoutATweenControllerTheTransitionEndsAtOnce) {
+    app.Start();
+    engine::SceneObject& late = app.Scene().CreateObject("Late", app.canvas);
+    auto& lateScreen = late.AddComponent<BaseScreen>();
+    lateScreen.withAnimation = true;
+    std::vector<std::string> order;
+    lateScreen.Hide([&] { order.push_back(lateScreen.IsButtonsBlocked() ? "finish blocked" : "finish unblocked"); });
+    EXPECT_EQ(order, (std::vector<std::string>{"finish unblocked"}));
+    EXPECT_TRUE(app.Log().Contains("Screen transition without a tween controller; ended at once -> Late"));
+}
+
 TEST_F(TransitionTest, ElementTypesAreWrittenAtCreation) {
     auto& slide = Slide("panel", AnimationMode::Append, 0.5f, {}, {});
     auto& fade = FadeElement("fade", 0, 1);
