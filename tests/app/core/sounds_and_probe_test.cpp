@@ -1,21 +1,17 @@
 // The sound switch and click, and the connectivity probe.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "app/core/internet_helper.h"
+#include "engine/web_request.h"
 #include "tests/app/ui/framework/test_app.h"
+#include "tests/engine/http_test_server.h"
 
 namespace maroway_test {
 namespace {
 
+using engine::testing::HttpTestServer;
 using Maroway::SoundsManager;
 
 class SoundTest : public ::testing::Test {
@@ -65,56 +61,18 @@ TEST(SoundRestart, OffSurvivesARestartAndTheSwitchStartsAfresh) {
     EXPECT_EQ(second.TakeSounds(), 0);
 }
 
-// One HTTP answer on a loopback port, from a thread of its own.
-class OneShotServer {
-public:
-    OneShotServer() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(fd_, 1);
-        socklen_t len = sizeof addr;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] {
-            const int client = accept(fd_, nullptr, nullptr);
-            if (client < 0) return;
-            char buffer[2048];
-            (void)!read(client, buffer, sizeof buffer);
-            const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-            (void)!write(client, reply, sizeof reply - 1);
-            close(client);
-        });
-    }
-    ~OneShotServer() {
-        shutdown(fd_, SHUT_RDWR);
-        close(fd_);
-        thread_.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-};
-
 class ProbeTest : public ::testing::Test {
 protected:
     void SetUp() override { app.Start(); }
-    // Runs the probe to its answer (bounded by simulated frames).
+    // Runs the probe to its answer. The transfer runs on real sockets: each frame waits for
+    // network activity (bounded), never for a fixed time.
     std::optional<bool> Probe() {
         std::optional<bool> answer;
         InternetHelper::Instance().CheckInternetConnection([&](bool connected) { answer = connected; });
         EXPECT_FALSE(answer.has_value()) << "nothing runs inside the call";
-        // The transfer runs on the network, not on the simulated clock: poll, bounded.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!answer && std::chrono::steady_clock::now() < deadline) {
+        for (int frame = 0; frame < 400 && !answer; ++frame) {
+            engine::WebRequest::WaitForActivity(25);
             app.Frame();
-            if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return answer;
     }
@@ -129,21 +87,26 @@ TEST_F(ProbeTest, InstanceIsOneObjectNamedAfterIt) {
     EXPECT_TRUE(a.Object().IsKeptAcrossScenes());
 }
 
-TEST_F(ProbeTest, AnswersTrueWhenTheReadSucceeds) {
-    OneShotServer server;
-    InternetHelper::SetProbeAddress(server.Url());
-    EXPECT_EQ(Probe(), std::optional<bool>(true));
-    EXPECT_FALSE(app.appCore->IsInternetConnected()) << "the answer feeds nothing";
-}
-
-TEST_F(ProbeTest, AnswersFalseWhenNothingListens) {
-    int port = 0;
-    {
-        OneShotServer closed;  // take a free port, then let it go
-        port = std::stoi(closed.Url().substr(17));
+TEST_F(ProbeTest, AnswersTrueOnlyWhenTheReadSucceeds) {
+    HttpTestServer server;
+    server.SetRoute("/ok", {200, "ok"});
+    server.SetRoute("/broken", {500, "down"});
+    struct Case {
+        const char* name;
+        std::string address;
+        bool connected;
+    };
+    const std::vector<Case> cases = {
+        {"read succeeds", server.Url("/ok"), true},
+        {"protocol error", server.Url("/broken"), false},
+        {"nothing listens", HttpTestServer::UnreachableUrl(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InternetHelper::SetProbeAddress(c.address);
+        EXPECT_EQ(Probe(), std::optional<bool>(c.connected));
     }
-    InternetHelper::SetProbeAddress("http://127.0.0.1:" + std::to_string(port) + "/");
-    EXPECT_EQ(Probe(), std::optional<bool>(false));
+    EXPECT_FALSE(app.appCore->IsInternetConnected()) << "the answer feeds nothing";
 }
 
 TEST_F(ProbeTest, RefusesAnAddressThatIsNotHttp) {
