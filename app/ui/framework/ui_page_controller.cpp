@@ -3,7 +3,6 @@
 #include "app/ui/framework/ui_page.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "platform/di/type_name.h"
 
 namespace Maroway::UI {
 
@@ -13,8 +12,7 @@ bool UIPageController::resetRegistered = false;
 UIPageController::UIPageController(int maxCountShowed) : maxCountShowed(maxCountShowed) {}
 
 std::string UIPageController::TextForm(const UIPage* page) {
-    if (!page) return {};
-    return page->Object().Name() + " (" + di::TypeName(typeid(*page)) + ")";
+    return page ? page->ToString() : std::string();
 }
 
 void UIPageController::Show(UIPage* show) {

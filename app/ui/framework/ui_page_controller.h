@@ -32,7 +32,7 @@ public:
     UIPage* At(int i) const;
     int MaxCountShowed() const { return maxCountShowed; }
 
-    // "Name (Type)" of a page, as the log shows it; empty for none.
+    // The engine's text form of a page ("Name (Type)"); empty for none.
     static std::string TextForm(const UIPage* page);
 
 private:
