@@ -130,7 +130,16 @@ void InstallScreenController::OnInstallManuallyButtonClick() {
 engine::Routine InstallScreenController::InstalModManuallyJob(Core::ModDescription modDescription) {
     co_await engine::WaitForSeconds{0.1f};
     if (MinecraftPlugin* plugin = MinecraftPlugin::Instance()) {
-        plugin->AddModFromAppManually(modDescription.modFileName, modDescription.modSaveName);
+        try {
+            plugin->AddModFromAppManually(modDescription.modFileName, modDescription.modSaveName);
+        } catch (const std::exception& e) {
+            // The plugin never got the add-on, so it will never report: without this the saving
+            // popup, which takes no back key, would stay up for good. The result page logs why.
+            if (windowsManager)
+                windowsManager->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful, e.what());
+            else
+                engine::LogError("Manual install failed -> " + std::string(e.what()));
+        }
     } else if (windowsManager) {
         // Nobody would ever report: close the popup as a failed install instead of leaving it up.
         windowsManager->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful, "the installer bridge is gone");

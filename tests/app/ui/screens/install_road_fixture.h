@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct FakeNative {
     std::vector<std::string> calls;  // "Method(args)" in order
     std::shared_ptr<native::Proxy> callback;
     bool mcpeInstalled = true;
+    std::string applyModError;                // thrown by "ApplyMod" when set
+    std::function<void()> onOpenContent;      // runs inside "OpenContent"
 
     FakeNative() {
         native::ClassDefinition plugin;
@@ -52,12 +55,18 @@ struct FakeNative {
             callback = native::Bridge::ProxyArg(a, 0, "SetCallbacks");
             return native::Value{};
         });
-        plugin.staticMethods["ApplyMod"] = record("ApplyMod", {});
+        plugin.staticMethods["ApplyMod"] = record("ApplyMod", [this](const native::Args&) -> native::Value {
+            if (!applyModError.empty()) throw std::runtime_error(applyModError);
+            return {};
+        });
         plugin.staticMethods["IsMcpeInstalled"] =
             record("IsMcpeInstalled", [this](const native::Args&) { return native::Value{mcpeInstalled}; });
         native::Bridge::RegisterClass(MinecraftPlugin::PluginClassName, std::move(plugin));
         native::ClassDefinition opener;
-        opener.staticMethods["OpenContent"] = record("OpenContent", {});
+        opener.staticMethods["OpenContent"] = record("OpenContent", [this](const native::Args&) -> native::Value {
+            if (onOpenContent) onOpenContent();
+            return {};
+        });
         native::Bridge::RegisterClass(AndroidContentOpenerWrapper::contentOpenerClassName, std::move(opener));
     }
     ~FakeNative() {

@@ -6,6 +6,7 @@
 #include "app/ui/screens/app_description/app_description_screen_controller.h"
 #include "app/ui/screens/install/install_screen_result_controller.h"
 #include "app/ui/screens/watch_ad/watch_ad_screen_controller.h"
+#include "platform/adsdk/review/review_service.h"
 #include "tests/app/ui/screens/install_road_fixture.h"
 
 namespace install_road_test {
@@ -210,7 +211,10 @@ TEST_F(WatchAdWithRewarded, InstallPageOpensOnlyOnceTheRewardedAdHasEnded) {
 
 TEST_F(InstallRoadTest, AutomaticInstallWithTheGameHandsTheCopyToTheSystem) {
     OpenInstallPage(1);
+    std::string pageAtOpen;
+    native->onOpenContent = [&] { pageAtOpen = ActivePage(); };
     Click("InstallScreen/installModButton");
+    EXPECT_EQ(pageAtOpen, "InstallResultScreen") << "the result page opens before the hand-over";
     EXPECT_EQ(ActivePage(), "InstallResultScreen");
     EXPECT_TRUE(AddonCopied(1));
     EXPECT_EQ(native->Count("OpenContent"), 1);
@@ -277,6 +281,36 @@ TEST_F(InstallRoadTest, ManualInstallReportedAsFailedDoesNotLookLikeSuccess) {
     EXPECT_TRUE(LogHas(LogLevel::Error, "no room left on the device"));
 }
 
+TEST_F(InstallRoadTest, ManualInstallWhoseNativeCallFailsClosesThePopupAsFailed) {
+    native->applyModError = "the importer could not start";
+    OpenInstallPage(0);
+    Click("InstallScreen/installModManuallyButton");
+    Run(0.2);
+    ASSERT_EQ(native->Count("ApplyMod"), 1);
+    Frames(3);
+    EXPECT_FALSE(Visible("SavingPopup")) << "no report will ever come";
+    EXPECT_EQ(ActivePage(), "InstallResultScreen");
+    EXPECT_EQ(Text("InstallResultScreen/resultText"), "Not installed");
+    EXPECT_TRUE(LogHas(LogLevel::Error, "Install failed -> "));
+    EXPECT_TRUE(LogHas(LogLevel::Error, "the importer could not start"));
+}
+
+TEST_F(InstallRoadTest, RateUsOnBothPagesPlaysTheClickAndStartsItsOwnReviewRequest) {
+    OpenInstallPage(1);
+    int before = clicks;
+    Click("InstallScreen/rateUsButton");
+    EXPECT_EQ(clicks, before + 1);
+    EXPECT_EQ(adsdk::review::ReviewService::ClientsCreated(), 1);
+    Click("InstallScreen/installModButton");
+    ASSERT_EQ(ActivePage(), "InstallResultScreen");
+    before = clicks;
+    Click("InstallResultScreen/rateUsButton");
+    EXPECT_EQ(clicks, before + 1);
+    EXPECT_EQ(adsdk::review::ReviewService::ClientsCreated(), 2);
+    Run(2);
+    EXPECT_EQ(LogCount("Review flow result -> "), 2);
+}
+
 TEST_F(InstallRoadTest, BackToModsSwitchesBothInstallPagesOffWithoutAClick) {
     OpenInstallPage(1);
     Click("InstallScreen/installModButton");
@@ -291,7 +325,9 @@ TEST_F(InstallRoadTest, BackToModsSwitchesBothInstallPagesOffWithoutAClick) {
 
 TEST_F(InstallRoadTest, InstallPageBackReturnsToTheDescriptionPage) {
     OpenInstallPage(2);
+    const int before = clicks;
     Click("InstallScreen/backButton");
+    EXPECT_EQ(clicks, before + 1);
     Run(0.3);
     EXPECT_EQ(ActivePage(), "AppDescription2");
     EXPECT_FALSE(Visible("InstallScreen"));
