@@ -66,9 +66,35 @@ TEST_F(StartRoadTest, ToggleChangesAreStoredAtOnceAndTheLastOneHolds) {
     EXPECT_EQ(Pref("IsAdmobNpa"), "1");
     Click("ConsentScreen/admobToggle");
     EXPECT_EQ(Pref("IsAdmobNpa"), "0");
+    // The secondary network hears every change, not only the answer.
     Click("ConsentScreen/fallbackAdsToggle");
     EXPECT_EQ(Pref("IsFallbackAdsConsent"), "false");
+    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("gdpr", "consent"), "false");
+    Click("ConsentScreen/fallbackAdsToggle");
+    EXPECT_EQ(Pref("IsFallbackAdsConsent"), "true");
+    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("gdpr", "consent"), "true");
+    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("privacy", "consent"), "true");
     EXPECT_TRUE(Visible("ConsentScreen"));  // a toggle never closes the page
+}
+
+TEST_F(StartRoadTest, AcceptRunsTheActionOnceThePageIsHiddenAndWithoutOneOnlyStoresAndHides) {
+    Start();
+    Frames(1);
+    auto* consent = Find("ConsentScreen").GetComponent<Maroway::UI::ConsentScreen::ConsentScreenController>();
+    ASSERT_NE(consent, nullptr);
+    std::vector<bool> visibleWhenRun;
+    consent->OnConsentClose = [&] { visibleWhenRun.push_back(Visible("ConsentScreen")); };
+    Click("ConsentScreen/acceptButton");
+    EXPECT_EQ(visibleWhenRun, std::vector<bool>{false});
+
+    engine->Prefs().DeleteKey("IsAdmobNpa");
+    windows->ShowConsentPage(nullptr);
+    Frames(1);
+    ASSERT_TRUE(Visible("ConsentScreen"));
+    Click("ConsentScreen/acceptButton");
+    EXPECT_EQ(Pref("IsAdmobNpa"), "0");
+    EXPECT_FALSE(Visible("ConsentScreen"));
+    EXPECT_EQ(visibleWhenRun.size(), 1u);
 }
 
 // What acceptance stores for each pair of toggle states (the scene starts both on).
@@ -358,9 +384,24 @@ TEST_F(StartRoadTest, AHiddenMainMenuReactsToNothing) {
     Click("MainMenu/instructionsButton");
     Run(1);
     auto* toMods = Find("MainMenu/toModsButton").GetComponent<engine::Button>();
-    toMods->onClick.Invoke();  // as if pressed through the covering page
+    // As if pressed through the covering page.
+    toMods->onClick.Invoke();
+    Find("MainMenu/languageBtn").GetComponent<engine::Button>()->onClick.Invoke();
+    Find("MainMenu/ptLangBtn").GetComponent<engine::Button>()->onClick.Invoke();
+    Find("MainMenu/soundBtn").GetComponent<engine::Toggle>()->SetIsOn(false);
     Run(1);
     EXPECT_EQ(ActivePage(), "HelpScreen");
+    EXPECT_EQ(clicks, 1);  // the help button's own
+    EXPECT_EQ(SelectedLocale(), "en");
+    EXPECT_TRUE(Maroway::SoundsManager::IsSoundOn());
+    EXPECT_FALSE(Find("MainMenu/languageSelector").ActiveSelf());
+    // Shown again, it is subscribed once: one press, one click, one way.
+    Click("HelpScreen/closeButton");
+    Run(1);
+    ASSERT_EQ(ActivePage(), "MainMenu");
+    clicks = 0;
+    Click("MainMenu/languageBtn");
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(StartRoadTest, MoreModsOpensTheStorePage) {
