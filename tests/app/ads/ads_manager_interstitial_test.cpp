@@ -109,6 +109,19 @@ TEST_F(InterstitialTest, AReplacedFinishActionNeverRuns) {
     EXPECT_EQ(second.runs, 1);
 }
 
+TEST_F(InterstitialTest, AnInterstitialDisposedOfBeforeItsQueuedShowStillLetsTheNavigationGoOn) {
+    StartReady();
+    PassInterval();
+    ads->CreateAndLoadInterstitial();  // queued first: disposes of the loaded interstitial
+    Finish finish;
+    ads->ShowAdmobInterstitial(finish.Action());  // still loaded now: its show is queued behind
+    EXPECT_EQ(finish.runs, 0);
+    engine.Frame();
+    EXPECT_EQ(adsdk::ShowingAdKind(), "none");
+    EXPECT_EQ(finish.runs, 1);  // nothing will close, so the finish action does not wait for it
+    EXPECT_FALSE(ads->HasPendingFinishAction());
+}
+
 TEST_F(InterstitialTest, WithoutAnActionThePendingOneStays) {
     StartReady();
     PassInterval();
