@@ -371,9 +371,14 @@ TEST_F(StartRoadTest, PortugueseIsSelectedAtOnceStoredAtTheNextFrameEndAndRestor
 
 TEST_F(StartRoadTest, ChoosingTheSelectedLanguageGoesThroughTheSameSteps) {
     StartOnMainMenu();
+    ASSERT_EQ(SelectedLocale(), "en");
+    int raised = 0;
+    BaseScreenControllerWithHeader::OnLanguageChanged.AddListener([&] { ++raised; });
     Click("MainMenu/languageBtn");
     Click("MainMenu/enLangBtn");
     Frames(1);
+    BaseScreenControllerWithHeader::OnLanguageChanged.RemoveAllListeners();
+    EXPECT_EQ(raised, 1);
     EXPECT_EQ(SelectedLocale(), "en");
     EXPECT_EQ(Pref("locale"), "en");
     EXPECT_FALSE(Visible("MainMenu/languageSelector"));
