@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <thread>
 
@@ -332,6 +333,9 @@ struct FailedDownload {
     int status;
     std::string body;
     long long declaredLength;
+    // A connection or protocol error's text goes to the log at info level; other failures are errors.
+    engine::LogLevel level;
+    const char* logged;
     std::uint64_t maxBytes = 0;  // the bridge's download cap; 0 keeps the default
 };
 
@@ -354,8 +358,12 @@ TEST_P(FailedDownloadTest, CompletesOnceWithFalseLeavesNoFileAndALaterCallTriesA
         engine->RunFrames(10);
         ASSERT_FALSE(effects.empty());
         EXPECT_EQ(effects.back(), "completed false, file absent, lastModName older.mcpack");
+        EXPECT_EQ(std::count_if(effects.begin(), effects.end(),
+                                [](const std::string& e) { return e.rfind("completed", 0) == 0; }),
+                  1);
         EXPECT_EQ(Native().Count("ApplyMod"), 0u);
         EXPECT_EQ(Listing(data / "addons"), std::vector<std::string>{}) << "no temporary left";
+        EXPECT_TRUE(LogHas(c.level, c.logged)) << c.logged;
         if (c.status) {
             EXPECT_EQ(server.Requests(), attempt);
         }
@@ -364,11 +372,13 @@ TEST_P(FailedDownloadTest, CompletesOnceWithFalseLeavesNoFileAndALaterCallTriesA
 
 INSTANTIATE_TEST_SUITE_P(
     Downloads, FailedDownloadTest,
-    ::testing::Values(FailedDownload{"NotFound", 404, "no such add-on", -1},
-                      FailedDownload{"ServerError", 500, "", -1},
-                      FailedDownload{"BodyCutShort", 200, "only part of it", 100000},
-                      FailedDownload{"Unreachable", 0, "", -1},
-                      FailedDownload{"OverTheSizeCap", 200, std::string(4096, 'x'), -1, 1024}),
+    ::testing::Values(
+        FailedDownload{"NotFound", 404, "no such add-on", -1, engine::LogLevel::Info, "HTTP 404"},
+        FailedDownload{"ServerError", 500, "", -1, engine::LogLevel::Info, "HTTP 500"},
+        FailedDownload{"BodyCutShort", 200, "only part of it", 100000, engine::LogLevel::Info, "transfer closed"},
+        FailedDownload{"Unreachable", 0, "", -1, engine::LogLevel::Info, "connect"},
+        FailedDownload{"OverTheSizeCap", 200, std::string(4096, 'x'), -1, engine::LogLevel::Error,
+                       "larger than 1024 bytes", 1024}),
     [](const ::testing::TestParamInfo<FailedDownload>& param) { return std::string(param.param.name); });
 
 TEST_F(NetworkInstallTest, AnAddressThatIsNotHttpIsRefused) {
