@@ -20,9 +20,9 @@ void HelpScreenController::SubscribeListeners() {
 }
 
 void HelpScreenController::UnSubscribeListeners() {
+    BaseScreenControllerWithClose::UnSubscribeListeners();
     if (auto* v = currentView.Get())
         if (auto* b = v->PolicyBtn()) b->onClick.RemoveListener(this, &HelpScreenController::OnPolicyButtonClick);
-    BaseScreenControllerWithClose::UnSubscribeListeners();
 }
 
 void HelpScreenController::OnCloseEvent() {
