@@ -1,10 +1,13 @@
 // The install road on a real scene: the window manager's operations, the mod list, the description
 // pages with their native ads, the watch-ad popup, the install pages and their ways back.
+#include <functional>
 #include <string>
 
 #include "app/ads/native_ads_manager.h"
 #include "app/ui/screens/app_description/app_description_screen_controller.h"
 #include "app/ui/screens/install/install_screen_result_controller.h"
+#include "app/ui/screens/saving_result/saving_screen_result_view.h"
+#include "app/ui/screens/universal_message/universal_message_controller.h"
 #include "app/ui/screens/watch_ad/watch_ad_screen_controller.h"
 #include "platform/adsdk/review/review_service.h"
 #include "tests/app/ui/screens/install_road_fixture.h"
@@ -27,6 +30,50 @@ TEST_F(InstallRoadTest, DescriptionIdPastTheLastPageLogsOnceAndOpensNothing) {
     for (int i = 0; i < kMods; ++i) EXPECT_FALSE(Visible("AppDescription" + std::to_string(i)));
 }
 
+// Only the description page hides the banner (also for an unknown id), only the install page and
+// the description page's hide show it; other operations leave it as it was.
+struct BannerCase {
+    const char* name;
+    bool shownBefore;
+    std::function<void(Maroway::WindowsManager&)> operation;
+    bool shownAfter;
+};
+
+class BannerWithAds : public InstallRoadTest, public ::testing::WithParamInterface<BannerCase> {
+protected:
+    void SetUp() override {
+        primaryProfile = "fill";
+        InstallRoadTest::SetUp();
+    }
+};
+
+TEST_P(BannerWithAds, OnlyTheDescriptionAndInstallPagesChangeTheBanner) {
+    const BannerCase& c = GetParam();
+    adsManager->ShowBanner();
+    Run(3);
+    ASSERT_TRUE(adsdk::IsBannerShown());
+    if (!c.shownBefore) {
+        adsManager->HideBanner();
+        Run(0.5);
+        ASSERT_FALSE(adsdk::IsBannerShown());
+    }
+    c.operation(*windows);
+    Run(0.5);
+    EXPECT_EQ(adsdk::IsBannerShown(), c.shownAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , BannerWithAds,
+    ::testing::Values(
+        BannerCase{"descriptionPage", true, [](auto& w) { w.ShowAppDescriptionScreen(0); }, false},
+        BannerCase{"unknownDescriptionId", true, [](auto& w) { w.ShowAppDescriptionScreen(static_cast<int>(w.appDescriptionScreens.size())); }, false},
+        BannerCase{"installPage", false, [](auto& w) { w.ShowInstallModScreen(0); }, true},
+        BannerCase{"hideDescriptionPage", false, [](auto& w) { w.HideAppDescriptionScreen(); }, true},
+        BannerCase{"messagePopupLeavesItOn", true, [](auto& w) { w.ShowUniversalMessage("msg_not_installed"); }, true},
+        BannerCase{"watchAdPopupLeavesItOff", false, [](auto& w) { w.ShowWatchAdPopup(nullptr, nullptr); }, false},
+        BannerCase{"modListLeavesItOff", false, [](auto& w) { w.ShowModSelectionScreen(); }, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(InstallRoadTest, MessagePopupLiesOverThePageWithoutEnteringThePageStack) {
     OpenDescription(1);
     windows->ShowUniversalMessage("msg_not_installed");
@@ -45,6 +92,61 @@ TEST_F(InstallRoadTest, MessageInTheSelectedLocale) {
     l.SetSelectedLocale(l.GetLocale("pt"));
     windows->ShowUniversalMessage("msg_not_installed");
     EXPECT_EQ(Text("UniversalMessage/messageText"), "Minecraft não está instalado");
+}
+
+TEST_F(InstallRoadTest, MessageSetWhileThePopupIsOffIsShownAtTheNextOpening) {
+    auto* message = Find("UniversalMessage").GetComponent<Maroway::UI::UniversalMessage::UniversalMessageController>();
+    ASSERT_FALSE(Visible("UniversalMessage"));
+    message->SetMessage("Set while off");
+    message->ShowScreenDirectly();
+    EXPECT_TRUE(Visible("UniversalMessage"));
+    EXPECT_EQ(Text("UniversalMessage/messageText"), "Set while off");
+}
+
+// Both buttons run closedCallback first (popup still up, no click yet); only yes asks for the
+// rewarded ad, whose failure with no ad anywhere still runs shownCallback.
+struct WatchAdButton {
+    const char* button;
+    int shownRuns;
+};
+
+class WatchAdButtons : public InstallRoadTest, public ::testing::WithParamInterface<WatchAdButton> {};
+
+TEST_P(WatchAdButtons, ClosedCallbackRunsFirstAndOnlyYesLeadsToShown) {
+    int shown = 0, closed = 0;
+    bool upWhenClosed = false;
+    int clicksWhenClosed = -1, shownWhenClosed = -1;
+    windows->ShowWatchAdPopup([&] { ++shown; },
+                              [&] {
+                                  ++closed;
+                                  upWhenClosed = Visible("WatchAdPopup");
+                                  clicksWhenClosed = clicks;
+                                  shownWhenClosed = shown;
+                              });
+    Frames(1);
+    clicks = 0;
+    Click(std::string("WatchAdPopup/") + GetParam().button);
+    EXPECT_TRUE(upWhenClosed);
+    EXPECT_EQ(clicksWhenClosed, 0);
+    EXPECT_EQ(shownWhenClosed, 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(Visible("WatchAdPopup"));
+    Frames(3);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(shown, GetParam().shownRuns);
+}
+
+INSTANTIATE_TEST_SUITE_P(, WatchAdButtons,
+                         ::testing::Values(WatchAdButton{"yesButton", 1}, WatchAdButton{"noButton", 0}),
+                         [](const auto& p) { return std::string(p.param.button); });
+
+TEST_F(InstallRoadTest, SavingResultOkButtonShowsOnlyForASuccess) {
+    auto* view = Find("SavingResultScreen").GetComponent<Maroway::UI::SavingScreenResult::SavingScreenResultView>();
+    ASSERT_NE(view->OkBtn(), nullptr);
+    view->SetButtonOkState(false);
+    EXPECT_FALSE(view->OkBtn()->Object().ActiveSelf());
+    view->SetButtonOkState(true);
+    EXPECT_TRUE(view->OkBtn()->Object().ActiveSelf());
 }
 
 TEST_F(InstallRoadTest, WatchAdPopupKeepsOnlyTheLastPairOfCallbacks) {
