@@ -351,6 +351,19 @@ TEST_F(InstallRoadTest, AutomaticInstallWhoseCopyFailsShowsAnErrorInsteadOfTheRe
     EXPECT_EQ(native->Count("OpenContent"), 0);
 }
 
+TEST_F(InstallRoadTest, AutomaticInstallWhoseOpenerFailsShowsAnErrorInsteadOfTheResultPage) {
+    native->onOpenContent = [] { throw std::runtime_error("no app can open this file"); };
+    OpenInstallPage(1);
+    Click("InstallScreen/installModButton");
+    Run(1);
+    EXPECT_TRUE(Visible("UniversalMessage"));
+    EXPECT_EQ(Text("UniversalMessage/messageText"), "The add-on could not be installed");
+    EXPECT_FALSE(Visible("InstallResultScreen"));
+    EXPECT_EQ(ActivePage(), "InstallScreen");
+    EXPECT_TRUE(LogHas(LogLevel::Error, "Automatic install failed -> "));
+    EXPECT_TRUE(LogHas(LogLevel::Error, "no app can open this file"));
+}
+
 TEST_F(InstallRoadTest, ManualInstallRunsUnderTheSavingPopupAndEndsOnTheResultPage) {
     OpenInstallPage(0);
     Click("InstallScreen/installModManuallyButton");
