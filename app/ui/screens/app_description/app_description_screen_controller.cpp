@@ -58,10 +58,17 @@ void AppDescriptionScreenController::OnCloseEvent() {
     });
 }
 
+// The routine is made when queued and runs on the dispatcher: the handle taken here, while the page
+// is alive, tells whether it is still there after the wait.
 engine::Routine AppDescriptionScreenController::GoBackJob() {
+    return RunGoBackJob(engine::Ref<AppDescriptionScreenController>(this));
+}
+
+engine::Routine AppDescriptionScreenController::RunGoBackJob(engine::Ref<AppDescriptionScreenController> self) {
     co_await engine::WaitForSeconds{GoBackDelay};
-    windowsManager->ShowModSelectionScreen();
-    adsManager->ShowBanner();
+    if (!self) co_return;
+    if (self->windowsManager) self->windowsManager->ShowModSelectionScreen();
+    if (self->adsManager) self->adsManager->ShowBanner();
 }
 
 }  // namespace Maroway::UI::AppDescriptionScreen

@@ -32,6 +32,7 @@ protected:
 
 private:
     void OnInstallButtonClick();
+    static engine::Routine RunGoBackJob(engine::Ref<AppDescriptionScreenController> self);
 
     engine::Ref<AppDescriptionScreenView> currentView;
     std::vector<engine::Ref<Ads::NativeAdsManager>> nativeAds;  // collected once, at creation

@@ -15,8 +15,14 @@ void ModSelectionScreenController::OnCloseEvent() {
     });
 }
 
+// The routine is made when queued and starts in the dispatcher's next hook: the handle taken here,
+// while the screen is alive, tells whether it is still there by then.
 engine::Routine ModSelectionScreenController::GoBackJob() {
-    windowsManager->ShowStartMenu();
+    return RunGoBackJob(engine::Ref<ModSelectionScreenController>(this));
+}
+
+engine::Routine ModSelectionScreenController::RunGoBackJob(engine::Ref<ModSelectionScreenController> self) {
+    if (self && self->windowsManager) self->windowsManager->ShowStartMenu();
     co_await engine::NextFrame{};
 }
 

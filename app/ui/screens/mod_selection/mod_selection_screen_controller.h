@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/ui/framework/base_screen_controller_with_close.h"
+#include "engine/ref.h"
 
 namespace Maroway::UI::ModSelectionScreen {
 
@@ -10,6 +11,9 @@ class ModSelectionScreenController : public BaseScreenControllerWithClose {
 public:
     void OnCloseEvent() override;
     engine::Routine GoBackJob() override;
+
+private:
+    static engine::Routine RunGoBackJob(engine::Ref<ModSelectionScreenController> self);
 };
 
 }  // namespace Maroway::UI::ModSelectionScreen

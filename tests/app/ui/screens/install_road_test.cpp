@@ -241,6 +241,16 @@ TEST_F(InstallRoadTest, ClosingADescriptionPageReturnsToTheListAfterTheGoBackDel
     EXPECT_EQ(ActivePage(), "MainMenu");
 }
 
+// A close that the window manager's page loses before its routine runs navigates nowhere.
+TEST_F(InstallRoadTest, ADescriptionPageDestroyedDuringItsGoBackWaitOpensNothing) {
+    OpenDescription(0);
+    Click("AppDescription0/closeButton");
+    Frames(2);  // the routine waits its 0.1 seconds on the dispatcher
+    engine->GetScene().Destroy(Find("AppDescription0"));
+    Run(0.5);
+    EXPECT_FALSE(Visible("ModSelection"));
+}
+
 TEST_F(InstallRoadTest, BackKeyLeavesTheListAndDescriptionPages) {
     OpenDescription(1);
     engine->GetInput().QueueBackKey();
