@@ -319,6 +319,43 @@ TEST_F(WatchAdWithRewarded, InstallPageOpensOnlyOnceTheRewardedAdHasEnded) {
     EXPECT_EQ(Text("InstallScreen/versionsText"), "1.19 and later");
 }
 
+// The ways back with a filled network wait for the interstitial to close; the description page's
+// way back then waits 0.1 seconds and shows the list with the banner.
+TEST_F(WatchAdWithRewarded, WaysBackWaitForTheInterstitialAndTheListComesBackWithTheBanner) {
+    adsManager->ShowBanner();  // as the loading screen leaves it
+    windows->ShowModSelectionScreen();
+    Run(11);  // past the interstitial interval; the banner has loaded
+    ASSERT_TRUE(adsdk::IsBannerShown());
+    Click("ModSelection/ModItem2");
+    Run(0.5);
+    EXPECT_EQ(ActivePage(), "AppDescription2");
+    EXPECT_FALSE(adsdk::IsBannerShown());
+
+    Click("AppDescription2/closeButton");
+    Run(1);
+    ASSERT_EQ(adsdk::ShowingAdKind(), "interstitial");
+    EXPECT_EQ(ActivePage(), "AppDescription2");
+    ASSERT_TRUE(adsdk::CloseShowingAd());
+    Frames(3);  // the finish action, then the dispatcher starts the wait
+    EXPECT_EQ(ActivePage(), "AppDescription2");
+    EXPECT_FALSE(adsdk::IsBannerShown());
+    Run(0.2);
+    EXPECT_EQ(ActivePage(), "ModSelection");
+    EXPECT_TRUE(adsdk::IsBannerShown());
+}
+
+TEST_F(WatchAdWithRewarded, ClosingTheListWaitsForTheInterstitialThenShowsTheMainMenu) {
+    windows->ShowModSelectionScreen();
+    Run(11);
+    Click("ModSelection/closeButton");
+    Run(1);
+    ASSERT_EQ(adsdk::ShowingAdKind(), "interstitial");
+    EXPECT_EQ(ActivePage(), "ModSelection");
+    ASSERT_TRUE(adsdk::CloseShowingAd());
+    Frames(3);
+    EXPECT_EQ(ActivePage(), "MainMenu");
+}
+
 // ---- install page -----------------------------------------------------------------------------
 
 TEST_F(InstallRoadTest, AutomaticInstallWithTheGameHandsTheCopyToTheSystem) {
