@@ -56,9 +56,13 @@ UIPage* BaseScreenController::GetPage() {
     return v ? v->Page() : nullptr;
 }
 
+// The handle is taken when the routine is made: it runs on the dispatcher, and the screen may be
+// gone before its first step as well as after the wait.
 engine::Routine BaseScreenController::GoBackJob() {
-    // Runs on the dispatcher: the screen may be gone when the wait is over.
-    engine::Ref<BaseScreenController> self(this);
+    return RunGoBackJob(engine::Ref<BaseScreenController>(this));
+}
+
+engine::Routine BaseScreenController::RunGoBackJob(engine::Ref<BaseScreenController> self) {
     co_await engine::WaitForSeconds{GoBackDelay};
     if (self) self->GoBack();
 }

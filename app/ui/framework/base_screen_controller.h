@@ -65,6 +65,8 @@ protected:
     bool IsStartPassed = false;
 
 private:
+    static engine::Routine RunGoBackJob(engine::Ref<BaseScreenController> self);
+
     bool isButtonsBlocked = false;
 };
 

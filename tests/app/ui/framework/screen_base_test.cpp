@@ -206,5 +206,19 @@ TEST_F(ScreenBaseTest, GoBackJobOfAScreenDestroyedWhileWaitingDoesNothing) {
     EXPECT_FALSE(main.Visible());
 }
 
+// Queued by a finish action, the routine may outlive its screen before its first step runs.
+TEST_F(ScreenBaseTest, GoBackJobOfAScreenDestroyedBeforeItsFirstStepDoesNothing) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& list = app.AddScreen("List");
+    app.Start();
+    main.controller->ShowScreen();
+    list.controller->ShowScreen();
+    engine::MainThreadDispatcher::Instance().Enqueue(list.controller->GoBackJob());
+    app.Scene().Destroy(*list.object);
+    app.Scene().CollectGarbage();  // the end of the frame in which it was queued: the screen is freed
+    app.RunFor(0.3);
+    EXPECT_FALSE(main.Visible());
+}
+
 }  // namespace
 }  // namespace maroway_test
