@@ -42,6 +42,20 @@ TEST_F(WindowsManagerTest, PolicyCloseWithoutCallbackKeepsItForALaterClose) {
     EXPECT_EQ(c, 1);
 }
 
+// The stored callback is cleared before it runs, so one that opens the policy screen again with a
+// callback of its own does not lose it.
+TEST_F(WindowsManagerTest, PolicyCallbackThatReopensThePolicyScreenKeepsItsNewCallback) {
+    int inner = 0;
+    windows->ShowPolicyScreen([&] { windows->ShowPolicyScreen([&] { ++inner; }); });
+    Run(0.5);
+    windows->HidePolicyScreen(true);
+    Frames(2);
+    EXPECT_EQ(inner, 0);
+    windows->HidePolicyScreen(true);
+    Frames(2);
+    EXPECT_EQ(inner, 1);
+}
+
 TEST_F(WindowsManagerTest, PolicyScreenOpensAtTheTopOfItsText) {
     auto* scroll = Find("PrivacyScreen/policyScroll").GetComponent<engine::ScrollView>();
     ASSERT_EQ(windows->PolicyScrollRect(), scroll);
