@@ -60,6 +60,12 @@ TEST(UIOverlapsTest, LayoutRectanglesAreTestedInWorldSpace) {
     EXPECT_TRUE(UIOverlaps::Overlaps(&child, &other));
     EXPECT_FALSE(UIOverlaps::Overlaps(&child, nullptr));
     EXPECT_FALSE(UIOverlaps::OverlapsFully(&child, &child));
+
+    // A rotated rectangle is the box spanned by its first and third corners, not its bounds: turned
+    // half a circle, the box starts at its right edge, so the one unit over child's edge is lost.
+    other.rotation = 180;
+    EXPECT_LT(UIOverlaps::WorldRect(other).width, 0);
+    EXPECT_FALSE(UIOverlaps::Overlaps(&child, &other));
 }
 
 }  // namespace
