@@ -90,16 +90,20 @@ void InstallScreenController::Init(int id) {
     engine::Job::Make(UpdateLanguageJob(id)).Start();
 }
 
-engine::Routine InstallScreenController::UpdateLanguageJob(int id) {
+// The routines run on the dispatcher and may outlive the page: they hold handles, not the page.
+engine::Routine InstallScreenController::UpdateLanguageJob(int id) { return RunUpdateLanguageJob(currentView, id); }
+
+engine::Routine InstallScreenController::RunUpdateLanguageJob(engine::Ref<InstallScreenView> view, int id) {
     co_await engine::WaitForEndOfFrame{};
-    auto* v = currentView.Get();
+    auto* v = view.Get();
     if (!v) co_return;
     if (auto* label = v->VersionsText())
         label->text = l10n::Localization::Instance().GetString("Translations", VersionsKeyPrefix + std::to_string(id + 1));
     // Switching the fitter off and on again over a frame lays the page out anew for the new text.
     if (auto* fitter = v->ContentSizeFitter()) fitter->SetEnabled(false);
     co_await engine::WaitForEndOfFrame{};
-    if (auto* fitter = v->ContentSizeFitter()) fitter->SetEnabled(true);
+    if (!view) co_return;
+    if (auto* fitter = view->ContentSizeFitter()) fitter->SetEnabled(true);
 }
 
 void InstallScreenController::OnInstallAutoButtonClick() {
@@ -128,6 +132,11 @@ void InstallScreenController::OnInstallManuallyButtonClick() {
 }
 
 engine::Routine InstallScreenController::InstalModManuallyJob(Core::ModDescription modDescription) {
+    return RunInstalModManuallyJob(windowsManager, std::move(modDescription));
+}
+
+engine::Routine InstallScreenController::RunInstalModManuallyJob(engine::Ref<WindowsManager> windows,
+                                                                 Core::ModDescription modDescription) {
     co_await engine::WaitForSeconds{0.1f};
     if (MinecraftPlugin* plugin = MinecraftPlugin::Instance()) {
         try {
@@ -135,14 +144,14 @@ engine::Routine InstallScreenController::InstalModManuallyJob(Core::ModDescripti
         } catch (const std::exception& e) {
             // The plugin never got the add-on, so it will never report: without this the saving
             // popup, which takes no back key, would stay up for good. The result page logs why.
-            if (windowsManager)
-                windowsManager->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful, e.what());
+            if (windows)
+                windows->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful, e.what());
             else
                 engine::LogError("Manual install failed -> " + std::string(e.what()));
         }
-    } else if (windowsManager) {
+    } else if (windows) {
         // Nobody would ever report: close the popup as a failed install instead of leaving it up.
-        windowsManager->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful, "the installer bridge is gone");
+        windows->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful, "the installer bridge is gone");
     }
 }
 

@@ -33,6 +33,9 @@ private:
     void OnInstallManuallyButtonClick();
     engine::Routine InstalModManuallyJob(Core::ModDescription modDescription);
     engine::Routine UpdateLanguageJob(int id);
+    static engine::Routine RunInstalModManuallyJob(engine::Ref<WindowsManager> windows,
+                                                   Core::ModDescription modDescription);
+    static engine::Routine RunUpdateLanguageJob(engine::Ref<InstallScreenView> view, int id);
 
     engine::Ref<InstallScreenView> currentView;
     engine::Ref<Core::AppCore> appCore;  // injected

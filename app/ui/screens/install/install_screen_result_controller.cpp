@@ -58,11 +58,20 @@ void InstallScreenResultController::OnBackToModsButtonClick() {
     QueueGoBackJob();
 }
 
+// The handle is taken when the routine is made: it starts on the dispatcher, by when the page may
+// be gone.
 engine::Routine InstallScreenResultController::GoBackJob() {
-    windowsManager->HideInstallModScreen();
-    windowsManager->HideInstallModResultScreen();
-    windowsManager->ShowModSelectionScreen();
-    adsManager->ShowBanner();
+    return RunGoBackJob(engine::Ref<InstallScreenResultController>(this));
+}
+
+engine::Routine InstallScreenResultController::RunGoBackJob(engine::Ref<InstallScreenResultController> self) {
+    if (!self) co_return;
+    if (auto* windows = self->windowsManager.Get()) {
+        windows->HideInstallModScreen();
+        windows->HideInstallModResultScreen();
+        windows->ShowModSelectionScreen();
+    }
+    if (self->adsManager) self->adsManager->ShowBanner();
     co_await engine::NextFrame{};
 }
 

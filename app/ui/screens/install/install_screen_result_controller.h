@@ -32,6 +32,7 @@ protected:
 
 private:
     void OnBackToModsButtonClick();
+    static engine::Routine RunGoBackJob(engine::Ref<InstallScreenResultController> self);
     void ShowStatus();
 
     engine::Ref<InstallResultScreenView> currentView;

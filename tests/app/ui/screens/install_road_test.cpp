@@ -5,6 +5,7 @@
 
 #include "app/ads/native_ads_manager.h"
 #include "app/ui/screens/app_description/app_description_screen_controller.h"
+#include "app/ui/screens/install/install_screen_controller.h"
 #include "app/ui/screens/install/install_screen_result_controller.h"
 #include "app/ui/screens/saving_result/saving_screen_result_view.h"
 #include "app/ui/screens/universal_message/universal_message_controller.h"
@@ -455,6 +456,21 @@ TEST_F(InstallRoadTest, ManualInstallWhoseNativeCallFailsClosesThePopupAsFailed)
     EXPECT_EQ(Text("InstallResultScreen/resultText"), "Not installed");
     EXPECT_TRUE(LogHas(LogLevel::Error, "Install failed -> "));
     EXPECT_TRUE(LogHas(LogLevel::Error, "the importer could not start"));
+}
+
+// The page's routines run on the dispatcher and outlive it; the install under way goes on.
+TEST_F(InstallRoadTest, AnInstallPageDestroyedWhileItsRoutinesWaitLeavesThemHarmless) {
+    OpenInstallPage(0);
+    Click("InstallScreen/installModManuallyButton");
+    Find("InstallScreen").GetComponent<Maroway::UI::InstallScreen::InstallScreenController>()->Init(1);
+    engine->GetScene().Destroy(Find("InstallScreen"));
+    Run(0.3);
+    ASSERT_EQ(native->Count("ApplyMod"), 1);
+    EXPECT_NE(native->calls.back().find("Save0"), std::string::npos) << native->calls.back();
+    native->ReportSuccess();
+    Frames(3);
+    EXPECT_FALSE(Visible("SavingPopup"));
+    EXPECT_EQ(ActivePage(), "InstallResultScreen");
 }
 
 TEST_F(InstallRoadTest, RateUsOnBothPagesPlaysTheClickAndStartsItsOwnReviewRequest) {
