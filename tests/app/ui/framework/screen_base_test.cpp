@@ -193,31 +193,24 @@ TEST_F(ScreenBaseTest, CloseClickGoesBackThroughTheDispatcherNoSoonerThanATenthO
     EXPECT_EQ(TestApp::Active(), "Main");
 }
 
-TEST_F(ScreenBaseTest, GoBackJobOfAScreenDestroyedWhileWaitingDoesNothing) {
-    TestScreen& main = app.AddScreen("Main");
-    TestScreen& list = app.AddScreen("List");
-    app.Start();
-    main.controller->ShowScreen();
-    list.controller->ShowScreen();
-    engine::MainThreadDispatcher::Instance().Enqueue(list.controller->GoBackJob());
-    app.Frame();
-    app.Scene().Destroy(*list.object);
-    app.RunFor(0.3);
-    EXPECT_FALSE(main.Visible());
-}
-
-// Queued by a finish action, the routine may outlive its screen before its first step runs.
-TEST_F(ScreenBaseTest, GoBackJobOfAScreenDestroyedBeforeItsFirstStepDoesNothing) {
-    TestScreen& main = app.AddScreen("Main");
-    TestScreen& list = app.AddScreen("List");
-    app.Start();
-    main.controller->ShowScreen();
-    list.controller->ShowScreen();
-    engine::MainThreadDispatcher::Instance().Enqueue(list.controller->GoBackJob());
-    app.Scene().Destroy(*list.object);
-    app.Scene().CollectGarbage();  // the end of the frame in which it was queued: the screen is freed
-    app.RunFor(0.3);
-    EXPECT_FALSE(main.Visible());
+// The routine runs on the dispatcher and may outlive its screen: freed before its first step (the
+// frame that queued it ended) or while it waits.
+TEST(GoBackJobOfAFreedScreen, DoesNothing) {
+    for (const bool beforeFirstStep : {true, false}) {
+        SCOPED_TRACE(beforeFirstStep ? "freed before the first step" : "freed while waiting");
+        TestApp app;
+        TestScreen& main = app.AddScreen("Main");
+        TestScreen& list = app.AddScreen("List");
+        app.Start();
+        main.controller->ShowScreen();
+        list.controller->ShowScreen();
+        engine::MainThreadDispatcher::Instance().Enqueue(list.controller->GoBackJob());
+        if (!beforeFirstStep) app.Frame();
+        app.Scene().Destroy(*list.object);
+        app.Scene().CollectGarbage();
+        app.RunFor(0.3);
+        EXPECT_FALSE(main.Visible());
+    }
 }
 
 }  // namespace
