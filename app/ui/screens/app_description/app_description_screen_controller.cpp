@@ -5,7 +5,6 @@
 #include "app/core/sounds_manager.h"
 #include "app/core/windows_manager.h"
 #include "app/ui/screens/app_description/app_description_screen_view.h"
-#include "engine/scheduler.h"
 
 namespace Maroway::UI::AppDescriptionScreen {
 
@@ -50,13 +49,9 @@ void AppDescriptionScreenController::EnableDisableNativeAds(bool enabled) {
         if (ad) ad->EnableDisableColliders(enabled);
 }
 
-void AppDescriptionScreenController::OnCloseEvent() {
-    if (soundsManager) soundsManager->PlayClick();
-    engine::Ref<AppDescriptionScreenController> self(this);
-    adsManager->ShowAdmobInterstitial([self] {
-        if (self) engine::MainThreadDispatcher::Instance().Enqueue(self->GoBackJob());
-    });
-}
+// The base's close step: click sound, then the interstitial, whose finish action queues this
+// screen's GoBackJob.
+void AppDescriptionScreenController::OnCloseEvent() { BaseScreenControllerWithClose::OnCloseEvent(); }
 
 // The routine is made when queued and runs on the dispatcher: the handle taken here, while the page
 // is alive, tells whether it is still there after the wait.
