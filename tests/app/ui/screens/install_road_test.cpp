@@ -458,19 +458,21 @@ TEST_F(InstallRoadTest, ManualInstallWhoseNativeCallFailsClosesThePopupAsFailed)
     EXPECT_TRUE(LogHas(LogLevel::Error, "the importer could not start"));
 }
 
-// The page's routines run on the dispatcher and outlive it; the install under way goes on.
+// The page's routines run on the dispatcher and outlive it; the install under way goes on, and a
+// failing one still closes the popup.
 TEST_F(InstallRoadTest, AnInstallPageDestroyedWhileItsRoutinesWaitLeavesThemHarmless) {
+    native->applyModError = "the importer could not start";
     OpenInstallPage(0);
     Click("InstallScreen/installModManuallyButton");
     Find("InstallScreen").GetComponent<Maroway::UI::InstallScreen::InstallScreenController>()->Init(1);
+    Frames(1);
     engine->GetScene().Destroy(Find("InstallScreen"));
     Run(0.3);
     ASSERT_EQ(native->Count("ApplyMod"), 1);
     EXPECT_NE(native->calls.back().find("Save0"), std::string::npos) << native->calls.back();
-    native->ReportSuccess();
-    Frames(3);
     EXPECT_FALSE(Visible("SavingPopup"));
     EXPECT_EQ(ActivePage(), "InstallResultScreen");
+    EXPECT_EQ(Text("InstallResultScreen/resultText"), "Not installed");
 }
 
 TEST_F(InstallRoadTest, RateUsOnBothPagesPlaysTheClickAndStartsItsOwnReviewRequest) {
