@@ -3,9 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -253,7 +254,11 @@ TEST_F(ScriptRunnerTest, ExpectObservedLooksAtObservationsSinceTheMark) {
 
 // The page changes when a worker thread's report arrives, in real time: the command waits for it.
 TEST_F(ScriptRunnerTest, WaitUntilActiveWaitsForWorkOnAnotherThread) {
+    // The worker reports only once the runner has looked several times, so the command must keep
+    // waiting across frames for it.
     std::atomic<bool> reported{false};
+    std::promise<void> looked;
+    int looks = 0;
     std::thread worker;
     ScriptRunOptions options;
     options.engine.paths.persistentDataFolder = folder_;
@@ -261,12 +266,13 @@ TEST_F(ScriptRunnerTest, WaitUntilActiveWaitsForWorkOnAnotherThread) {
     ScriptHooks hooks;
     hooks.startApp = [&](engine::Engine& e) {
         BuildSmallScene(e, false);
-        worker = std::thread([&reported] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        worker = std::thread([&reported, done = looked.get_future()] {
+            done.wait();
             reported = true;
         });
     };
     hooks.activePage = [&](engine::Engine&) -> std::optional<std::string> {
+        if (++looks == 5) looked.set_value();
         return reported ? "ResultPage" : "Panel";
     };
     ScriptRunner runner(std::move(options), std::move(hooks), out_, err_);
