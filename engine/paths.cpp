@@ -1,18 +1,41 @@
 #include "engine/paths.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 namespace engine {
 
 namespace {
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// Digits as CreateFileBeside writes a number: at least one, no leading zero but in "0".
+bool IsNumber(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           (text[0] != '0' || text.size() == 1);
+}
+
+// The writer's id when name is exactly "<prefix><pid>-<n>", else 0.
+pid_t WriterOf(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return 0;
+    name.remove_prefix(prefix.size());
+    const auto dash = name.find('-');
+    if (dash == std::string_view::npos) return 0;
+    const auto pidText = name.substr(0, dash);
+    if (!IsNumber(pidText) || !IsNumber(name.substr(dash + 1))) return 0;
+    pid_t pid = 0;
+    const auto [ptr, err] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+    return err == std::errc() && ptr == pidText.data() + pidText.size() ? pid : 0;
+}
 
 }  // namespace
 
@@ -39,6 +62,34 @@ std::string SyncFolder(const std::filesystem::path& folder) {
     if (::fsync(fd) != 0 && errno != EINVAL) error = Errno("cannot flush folder " + folder.string());
     ::close(fd);
     return error;
+}
+
+bool ProcessExists(pid_t pid) {
+    // EPERM: it exists but belongs to someone else.
+    return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH);
+}
+
+LeftoverSweep RemoveFilesLeftBeside(const std::filesystem::path& target, std::string_view kind) {
+    LeftoverSweep sweep;
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += '.';
+    prefix += kind;
+    prefix += '-';
+    const auto folder = target.parent_path();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const pid_t pid = WriterOf(it->path().filename().string(), prefix);
+        if (pid <= 0 || (pid != ::getpid() && ProcessExists(pid))) continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;  // never made by us
+        const auto path = folder / it->path().filename();
+        std::error_code removeError;
+        if (std::filesystem::remove(path, removeError)) sweep.removed.push_back(path);
+        else if (removeError) sweep.errors.push_back("cannot remove " + path.string() + ": " + removeError.message());
+    }
+    return sweep;
 }
 
 int CreateFileBeside(const std::filesystem::path& target, std::string_view kind, std::filesystem::path& created) {

@@ -1,9 +1,12 @@
 // Where the app keeps its files.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +29,20 @@ std::filesystem::path DefaultPersistentDataFolder(const std::string& application
 // this same id (a sandbox hands out the same few ids): it is passed by, not taken as a failure.
 // Returns the descriptor, or -1 with errno set.
 int CreateFileBeside(const std::filesystem::path& target, std::string_view kind, std::filesystem::path& created);
+
+// Whether a process with this id exists, whoever runs it: one of another user counts too.
+bool ProcessExists(pid_t pid);
+
+struct LeftoverSweep {
+    std::vector<std::filesystem::path> removed;
+    std::vector<std::string> errors;  // leftovers that could not be removed, each with why
+};
+
+// Removes the files CreateFileBeside(target, kind) made whose writer process is gone, as a process
+// killed mid-write leaves them. This process's own count as gone (an earlier process that had the
+// same id left them), so call it only while none of its own is under way. Files of a running
+// process and any other name are left alone.
+LeftoverSweep RemoveFilesLeftBeside(const std::filesystem::path& target, std::string_view kind);
 
 // Writes data to path atomically and durably: a temporary file beside it, flushed, renamed over,
 // then the folder flushed. Returns an error text, empty on success; nothing half-written remains.

@@ -51,6 +51,12 @@ std::string Parse(const std::string& text,
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) {
+    // Writes end within their call, so none of this process's is under way here: every temporary
+    // beside the file is a dead writer's, bar those of other running instances.
+    const auto sweep = RemoveFilesLeftBeside(file_, "tmp");
+    for (const auto& path : sweep.removed)
+        LogInfo("Removed " + path.string() + ", a preference write left unfinished by a process that ended");
+    for (const auto& error : sweep.errors) LogWarning("A leftover preference write stays: " + error);
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
     std::string problem;

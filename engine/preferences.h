@@ -1,6 +1,7 @@
 // Preference store: string and int values by key in one JSON file in the persistent data folder.
 // Every set is durable and atomic (temporary file, flush, rename over, flush the folder). A file
-// that cannot be read is moved aside with an error in the log and the store starts empty.
+// that cannot be read is moved aside with an error in the log and the store starts empty. Opening
+// removes the temporaries that writers killed mid-write left beside the file.
 #pragma once
 
 #include <filesystem>

@@ -1,11 +1,17 @@
 // A child writing preferences through the engine's store is killed at random moments. Each kill
 // must leave the file as one complete state the store wrote (never a torn one), no completed
-// write may be undone, and the next start must read the file without setting it aside.
+// write may be undone, and the next start must read the file without setting it aside and clear
+// the temporaries the kill left.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/preferences.h"
 #include "tests/hardening/kill_child.h"
 
@@ -64,6 +70,22 @@ int Writer(const fs::path& data, const fs::path& assets, int steps,
     return 0;
 }
 
+// Files beside the preference file that a start must keep: a temporary of a running process and
+// names that only look like a temporary. All carry this process's id, which the store takes as
+// gone (an earlier process with the same id left its temporaries).
+std::vector<std::string> KeptNames() {
+    const std::string me = std::to_string(::getpid());
+    return {".prefs.json.tmp-" + std::to_string(::getppid()) + "-0",  // another running instance
+            ".prefs.json.tmp-" + me,
+            ".prefs.json.tmp-" + me + "-",
+            ".prefs.json.tmp-" + me + "-01",
+            ".prefs.json.tmp-0" + me + "-1",
+            ".prefs.json.tmp-" + me + "-1.bak",
+            ".prefs.json.part-" + me + "-1",
+            ".other.json.tmp-" + me + "-1",
+            "prefs.json.tmp-" + me + "-1"};
+}
+
 bool AnySetAside(const fs::path& folder) {
     for (const auto& e : fs::directory_iterator(folder))
         if (e.path().filename().string().find(".corrupt-") != std::string::npos) return true;
@@ -78,6 +100,13 @@ TEST(PreferencesCrashTest, KilledWhileWritingLeavesAWholeStateThatTheNextStartRe
     const fs::path file = data / "prefs.json";
     fs::create_directories(data);
     fs::create_directories(assets);
+    const auto kept = KeptNames();
+    for (const auto& name : kept) WriteAll(data / name, "{\"half");
+    const std::string notAFile = ".prefs.json.tmp-" + std::to_string(::getpid()) + "-7";
+    fs::create_directory(data / notAFile);
+    // Children see this process running, so this one stays until this process opens the store.
+    const fs::path ownLeftover = data / (".prefs.json.tmp-" + std::to_string(::getpid()) + "-5");
+    engine::LogCapture log(engine::DebugLog());
     {
         engine::PreferenceStore prefs(file);
         ASSERT_TRUE(prefs.SetInt("consent", 1));
@@ -114,12 +143,25 @@ TEST(PreferencesCrashTest, KilledWhileWritingLeavesAWholeStateThatTheNextStartRe
         }
         last = seen;
 
-        // The next start reads what was left, as a whole.
+        if (run == 0) WriteAll(ownLeftover, "{\"half");
+        // The next start reads what was left, as a whole, and removes the dead writers' temporaries.
         engine::PreferenceStore next(file);
         EXPECT_EQ(next.GetInt("step", -1), seen.step);
         EXPECT_EQ(next.GetString("blob"), Blob(seen.blob));
         ASSERT_FALSE(AnySetAside(data)) << "run " << run << ": the next start found the file unreadable";
+        for (const auto& e : fs::directory_iterator(data)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_FALSE(name.starts_with(".prefs.json.tmp-") && std::find(kept.begin(), kept.end(), name) == kept.end() &&
+                         name != notAFile)
+                << "run " << run << " left " << name;
+        }
+        for (const auto& name : kept) EXPECT_TRUE(fs::exists(data / name)) << "run " << run << " removed " << name;
+        EXPECT_TRUE(fs::is_directory(data / notAFile)) << "run " << run;
     }
+    const auto lines = log.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const engine::LogLine& line) {
+        return line.level == engine::LogLevel::Info && line.text.find(ownLeftover.string()) != std::string::npos;
+    })) << "the removal of a leftover is not logged";
     RecordProperty("killed", killed);
     RecordProperty("steps", last.step);
 
@@ -138,12 +180,13 @@ TEST(PreferencesCrashTest, TemporariesLeftByADeadProcessWithTheSameIdDoNotBlockA
     ScratchDir tmp;
     ASSERT_FALSE(tmp.Path().empty());
     const fs::path file = tmp.Path() / "prefs.json";
+    // Left after the store opened: opening would have removed them.
+    engine::PreferenceStore prefs(file);
     constexpr int Left = 64;
     for (int n = 0; n < Left; ++n) {
         WriteAll(tmp.Path() / (".prefs.json.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)),
                  "{\"half");
     }
-    engine::PreferenceStore prefs(file);
     for (int i = 0; i < Left; ++i) ASSERT_TRUE(prefs.SetInt("step", i)) << "write " << i << " was refused";
     EXPECT_EQ(engine::PreferenceStore(file).GetInt("step", -1), Left - 1);
 }
