@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "app/install/android_content_opener_wrapper.h"
 #include "app/install/mc_plugin_callback.h"
 #include "engine/engine.h"
+#include "engine/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -105,7 +105,7 @@ void RemoveDeadCopies(const std::string& folder) {
         pid_t pid = 0;
         const auto [ptr, err] = std::from_chars(first, last, pid);
         if (err != std::errc() || ptr == last || *ptr != '-' || pid <= 0) continue;
-        if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
+        if (pid != ::getpid() && engine::ProcessExists(pid)) continue;
         std::error_code removeError;
         fs::remove(it->path(), removeError);
     }
