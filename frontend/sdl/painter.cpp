@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -131,6 +132,8 @@ void Corners(const Rect& local, const ToScreenFn& toScreen, const ViewTransform&
 
 Painter::Painter(SDL_Renderer* renderer, FontFiles fonts, fs::path assets)
     : renderer_(renderer), fonts_(std::move(fonts)), assets_(std::move(assets)) {
+    if (SDL_RendererInfo info; SDL_GetRendererInfo(renderer_, &info) == 0)
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kDiscSize, kDiscSize, 32, SDL_PIXELFORMAT_RGBA32);
     if (s) {
         SDL_LockSurface(s);
@@ -155,6 +158,8 @@ Painter::Painter(SDL_Renderer* renderer, FontFiles fonts, fs::path assets)
 }
 
 Painter::~Painter() {
+    for (auto& [key, entry] : scaled_)
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
     for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.texture);
     for (auto& [path, picture] : pictures_)
         if (picture.texture) SDL_DestroyTexture(picture.texture);
@@ -165,8 +170,7 @@ Painter::~Painter() {
 void Painter::SetAssets(fs::path assets) {
     if (assets == assets_) return;
     assets_ = std::move(assets);
-    for (auto& [path, picture] : pictures_)
-        if (picture.texture) SDL_DestroyTexture(picture.texture);
+    for (auto& [path, picture] : pictures_) DestroyTexture(picture.texture);
     pictures_.clear();
 }
 
@@ -197,20 +201,15 @@ void Painter::Fill(const Rect& local, const ToScreenFn& toScreen, Color color, f
         const float x1 = std::round(box.x + box.w), y1 = std::round(box.y + box.h);
         const float r = std::min({std::round(radius * box.w / local.width), std::floor((x1 - x0) / 2),
                                   std::floor((y1 - y0) / 2)});
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         const SDL_FRect bands[3] = {{x0 + r, y0, x1 - x0 - 2 * r, y1 - y0},
                                     {x0, y0 + r, r, y1 - y0 - 2 * r},
                                     {x1 - r, y0 + r, r, y1 - y0 - 2 * r}};
-        SDL_RenderFillRectsF(renderer_, bands, r > 0 ? 3 : 1);
+        FillRects(bands, r > 0 ? 3 : 1, c);
         if (r > 0) {
-            SDL_SetTextureColorMod(disc_, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(disc_, c.a);
             const int h = kDiscSize / 2;
             const SDL_Rect src[4] = {{0, 0, h, h}, {h, 0, h, h}, {0, h, h, h}, {h, h, h, h}};
             const SDL_FRect dst[4] = {{x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
-            for (int i = 0; i < 4; ++i) SDL_RenderCopyF(renderer_, disc_, &src[i], &dst[i]);
-            SDL_SetTextureColorMod(disc_, 255, 255, 255);
-            SDL_SetTextureAlphaMod(disc_, 255);
+            for (int i = 0; i < 4; ++i) Copy(disc_, src[i], dst[i], c);
         }
         return;
     }
@@ -240,8 +239,7 @@ void Painter::Picture(SDL_Texture* texture, const Rect& local, const ToScreenFn&
     Corners(local, toScreen, view_, q);
     if (SDL_FRect box; Upright(q, box)) {
         if (!texture) {
-            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRectF(renderer_, &box);
+            FillRects(&box, 1, c);
             return;
         }
         int tw = 0, th = 0;
@@ -250,11 +248,7 @@ void Painter::Picture(SDL_Texture* texture, const Rect& local, const ToScreenFn&
                            static_cast<int>(std::lround(uv.y * static_cast<float>(th))),
                            std::max(1, static_cast<int>(std::lround(uv.w * static_cast<float>(tw)))),
                            std::max(1, static_cast<int>(std::lround(uv.h * static_cast<float>(th))))};
-        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(texture, c.a);
-        SDL_RenderCopyF(renderer_, texture, &src, &box);
-        SDL_SetTextureColorMod(texture, 255, 255, 255);  // triangles take their colour from the vertices
-        SDL_SetTextureAlphaMod(texture, 255);
+        Copy(texture, src, box, c);
         return;
     }
     const float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
@@ -265,6 +259,84 @@ void Painter::Picture(SDL_Texture* texture, const Rect& local, const ToScreenFn&
         Vertex(toScreen({local.x + local.width, local.y}), c, u1, v1),
     };
     Emit(texture, v, {0, 1, 2, 0, 2, 3});
+}
+
+void Painter::FillRects(const SDL_FRect* rects, int count, SDL_Color color) {
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    // Blending an opaque colour gives the colour itself, but the software renderer would blend
+    // pixel by pixel; a plain fill is several times quicker (a full-window one is the dearest call).
+    if (color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRectsF(renderer_, rects, count);
+    if (color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void Painter::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& box, SDL_Color tint) {
+    SDL_Rect from = src;
+    SDL_FRect to = box;
+    if (software_) {
+        // The whole pixels the software renderer draws to (it truncates); at another size than the
+        // source the copy already scaled to them is drawn instead, one to one.
+        const int x = static_cast<int>(box.x), y = static_cast<int>(box.y);
+        const int w = static_cast<int>(box.w), h = static_cast<int>(box.h);
+        if (w <= 0 || h <= 0) return;
+        if (w != src.w || h != src.h) {
+            if (SDL_Texture* scaled = ScaledCopy(texture, src, w, h)) {
+                texture = scaled;
+                from = {0, 0, w, h};
+                to = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+            }
+        }
+    }
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    SDL_RenderCopyF(renderer_, texture, &from, &to);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);  // triangles take their colour from the vertices
+    SDL_SetTextureAlphaMod(texture, 255);
+}
+
+SDL_Texture* Painter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int width, int height) {
+    constexpr int kMaxScaledSide = 4096;  // larger ones are off the window and rare: not worth the memory
+    if (width > kMaxScaledSide || height > kMaxScaledSide) return nullptr;
+    const ScaledKey key{reinterpret_cast<std::uintptr_t>(texture), src.x, src.y, src.w, src.h, width, height};
+    auto it = scaled_.find(key);
+    if (it == scaled_.end()) {
+        ScaledEntry entry;
+        Uint32 format = 0;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
+        SDL_GetTextureBlendMode(texture, &blend);
+        entry.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
+        SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+        if (entry.texture && SDL_SetRenderTarget(renderer_, entry.texture) == 0) {
+            // A plain copy, untinted: the same stretch SDL makes before it blends a scaled picture.
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(texture, 255);
+            const SDL_Rect all{0, 0, width, height};
+            SDL_RenderCopy(renderer_, texture, &src, &all);
+            SDL_SetTextureBlendMode(texture, blend);
+            SDL_SetRenderTarget(renderer_, target);
+            SDL_SetTextureBlendMode(entry.texture, blend);
+        } else if (entry.texture) {
+            SDL_DestroyTexture(entry.texture);
+            entry.texture = nullptr;
+        }
+        it = scaled_.emplace(key, entry).first;
+    }
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+}
+
+void Painter::DestroyTexture(SDL_Texture* texture) {
+    if (!texture) return;
+    // Keys are ordered by source first: its scaled copies are one run.
+    const auto source = reinterpret_cast<std::uintptr_t>(texture);
+    for (auto it = scaled_.lower_bound(ScaledKey{source, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
+         it != scaled_.end() && it->first.source == source;) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = scaled_.erase(it);
+    }
+    SDL_DestroyTexture(texture);
 }
 
 void Painter::RadialFill(SDL_Texture* texture, const Rect& local, const ToScreenFn& toScreen, Color tint,
@@ -455,9 +527,17 @@ void Painter::PopClip() {
 
 void Painter::EndFrame() {
     ++frame_;
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (frame_ - it->second.lastUsed > kTextKeepFrames) {  // a size left behind, e.g. by a resize
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > kTextKeepFrames) {
-            SDL_DestroyTexture(it->second.texture);
+            DestroyTexture(it->second.texture);
             it = texts_.erase(it);
         } else {
             ++it;

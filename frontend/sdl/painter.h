@@ -3,13 +3,16 @@
 // goes through SDL_RenderGeometry, so rotated and scaled rectangles need no special path.
 //
 // Caches: pictures by path (loaded once, kept), fonts by pixel size, rendered texts by content;
-// texts unused for a while are dropped at EndFrame().
+// texts unused for a while are dropped at EndFrame(). On the software renderer a picture drawn at
+// another size is also kept scaled to that size (while it is drawn): SDL would otherwise stretch it
+// through temporary surfaces on every frame.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -119,6 +122,11 @@ private:
     TTF_Font* Font(int pixelSize, bool bold);
     const TextEntry& RenderText(const TextKey& key);
     SDL_Texture* Generated(const std::string& name);
+    void FillRects(const SDL_FRect* rects, int count, SDL_Color color);
+    // Copies part of a texture onto an upright window box, tinted, the way SDL_RenderCopyF would.
+    void Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& box, SDL_Color tint);
+    SDL_Texture* ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int width, int height);
+    void DestroyTexture(SDL_Texture* texture);  // and every scaled copy of it
     void Emit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
     SDL_Vertex Vertex(engine::Vec2 screen, SDL_Color color, float u, float v) const;
 
@@ -134,6 +142,18 @@ private:
         int width = 0, height = 0;
     };
     std::map<std::string, LoadedPicture> pictures_;
+    struct ScaledKey {
+        std::uintptr_t source;  // the source texture's address: ordered, so its copies are one run
+        int x, y, w, h;         // the part of the source
+        int width, height;      // the size it is scaled to
+        auto operator<=>(const ScaledKey&) const = default;
+    };
+    struct ScaledEntry {
+        SDL_Texture* texture = nullptr;  // null: could not be made, copied the slow way
+        long long lastUsed = 0;
+    };
+    bool software_ = false;
+    std::map<ScaledKey, ScaledEntry> scaled_;
     std::vector<SDL_Rect> clips_;
     long long frame_ = 0;
 };
