@@ -112,6 +112,8 @@ public:
               ImportResult& result)
         : archive_(archive), saveName_(saveName), options_(options), result_(result) {}
 
+    // Runs before the members go, the lock among them: a failed import's cleanup is done under the
+    // lock, so it never races the next import's settling pass or its new category folders.
     ~ImportRun() {
         std::error_code ec;
         // Once the journal is written, its staging folders belong to it (they may hold old packs).
@@ -141,7 +143,7 @@ public:
         }
         const std::string displayName = archive_.filename().string();
         const fs::path archive = CheckArchiveType(displayName);
-        ImportLock lock(games, options_.lockCall);
+        lock_ = std::make_unique<ImportLock>(games, options_.lockCall);
         LeftoverReport leftovers;
         RecoverUnlocked(games, leftovers);
         for (auto& note : leftovers.notes) Note(std::move(note));
@@ -157,10 +159,12 @@ public:
 
     // The settling pass; the caller holds the import lock.
     static void RecoverUnlocked(const fs::path& gamesDir, LeftoverReport& report) {
+        std::vector<fs::path> folders;
+        for (PackKind kind : kPackKinds) folders.push_back(gamesDir / PackFolder(kind));
+        folders.push_back(gamesDir / PackFolder(PackKind::World));
         std::set<std::string> unsettled;
-        SwapJournal::SettleAll(gamesDir, unsettled, report);
-        for (PackKind kind : kPackKinds) FolderSwap::Recover(gamesDir / PackFolder(kind), unsettled, report);
-        FolderSwap::Recover(gamesDir / PackFolder(PackKind::World), unsettled, report);
+        SwapJournal::SettleAll(gamesDir, folders, unsettled, report);
+        for (const auto& folder : folders) FolderSwap::Recover(folder, unsettled, report);
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(gamesDir, ec)) {
             if (entry.path().filename().string().starts_with(kScratchPrefix)) fs::remove_all(entry.path(), ec);
@@ -556,7 +560,7 @@ private:
             bool finished = false;
             if (SwapJournal::Settle(journal, token_, true, finished)) {
                 for (const auto& parent : parents) engine::SyncFolder(parent);
-                SwapJournal::Remove(options_.gamesDir, token_);
+                SwapJournal::Remove(journal, token_);
             }
             throw;
         }
@@ -565,7 +569,7 @@ private:
         LeftoverReport removal;
         SwapJournal::RemoveOldCopies(journal, token_, removal);
         for (auto& warning : removal.warnings) Warn("the add-on was installed, but " + warning);
-        SwapJournal::Remove(options_.gamesDir, token_);
+        SwapJournal::Remove(journal, token_);
         for (const auto& plan : plans_) {
             InstalledPack pack;
             pack.kind = plan.source->kind;
@@ -637,6 +641,7 @@ private:
     std::vector<Plan> plans_;
     fs::path scratch_;
     std::vector<fs::path> createdFolders_;  // outermost first
+    std::unique_ptr<ImportLock> lock_;
     std::string token_ = FolderSwap::NewToken();  // names every leftover of this import
     bool journaled_ = false;
     int archiveFd_ = -1;

@@ -56,6 +56,8 @@ ImportLock::ImportLock(const std::filesystem::path& gamesDir, const LockCall& lo
         } while (rc != 0 && errno == EINTR);
         if (rc != 0) {
             const int err = errno;
+            // Where the file system has no locks nobody can hold this one, so the file may go.
+            if (err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS) unlink(path_.c_str());
             close(fd);
             throw ImportError(LockError(gamesDir, "the file system refused the lock", err));
         }

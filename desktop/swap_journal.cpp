@@ -23,8 +23,10 @@ namespace {
 constexpr std::string_view kPrefix = ".maroway-journal.";
 constexpr std::string_view kTemporary = ".tmp";
 
-fs::path JournalPath(const fs::path& gamesDir, const std::string& token) {
-    return gamesDir / (std::string(kPrefix) + token);
+// Beside the first of its staging folders: a folder the import itself writes and lists, unlike
+// the games folder, which may be writable only (mode 0300).
+fs::path JournalPath(const std::vector<SwapJournal::Entry>& entries, const std::string& token) {
+    return entries.front().target.parent_path() / (std::string(kPrefix) + token);
 }
 
 void WriteDurably(const fs::path& path, const std::string& text) {
@@ -89,12 +91,12 @@ void SwapJournal::Write(const fs::path& gamesDir, const std::string& token, bool
                                    {"dev", entry.staged.dev},
                                    {"ino", entry.staged.ino}});
     }
-    WriteDurably(JournalPath(gamesDir, token), json.dump(1));
+    WriteDurably(JournalPath(entries, token), json.dump(1));
 }
 
-void SwapJournal::Remove(const fs::path& gamesDir, const std::string& token) {
+void SwapJournal::Remove(const std::vector<Entry>& entries, const std::string& token) {
     // Not flushed: a journal that comes back after a crash finds its set finished and only tidies.
-    unlink(JournalPath(gamesDir, token).c_str());
+    unlink(JournalPath(entries, token).c_str());
 }
 
 bool SwapJournal::Settle(const std::vector<Entry>& entries, const std::string& token, bool undo, bool& finished) {
@@ -123,16 +125,19 @@ void SwapJournal::RemoveOldCopies(const std::vector<Entry>& entries, const std::
     }
 }
 
-void SwapJournal::SettleAll(const fs::path& gamesDir, std::set<std::string>& unsettled, LeftoverReport& report) {
+void SwapJournal::SettleAll(const fs::path& gamesDir, const std::vector<fs::path>& folders,
+                            std::set<std::string>& unsettled, LeftoverReport& report) {
     std::error_code ec;
     std::vector<fs::path> journals;
-    for (const auto& item : fs::directory_iterator(gamesDir, ec)) {
-        const std::string name = item.path().filename().string();
-        if (!IsJournalName(name)) continue;
-        if (name.ends_with(kTemporary)) {
-            fs::remove(item.path(), ec);  // its import had swapped nothing yet
-        } else {
-            journals.push_back(item.path());
+    for (const auto& folder : folders) {
+        for (const auto& item : fs::directory_iterator(folder, ec)) {
+            const std::string name = item.path().filename().string();
+            if (!IsJournalName(name)) continue;
+            if (name.ends_with(kTemporary)) {
+                fs::remove(item.path(), ec);  // its import had swapped nothing yet
+            } else {
+                journals.push_back(item.path());
+            }
         }
     }
     for (const auto& path : journals) {

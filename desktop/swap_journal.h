@@ -4,8 +4,9 @@
 // finish is finished (every staged folder was complete and flushed before it was written); one
 // that cannot be finished, or that its import marked to undo after a failed swap, is undone.
 //
-//   <games>/.maroway-journal.<token>       the journal (JSON); the token is that of the leftovers
-//   <games>/.maroway-journal.<token>.tmp   a journal being written, never acted on
+//   <folder>/.maroway-journal.<token>       the journal (JSON), in the folder of the first target;
+//                                           the token is that of the set's leftovers
+//   <folder>/.maroway-journal.<token>.tmp   a journal being written, never acted on
 #pragma once
 
 #include <filesystem>
@@ -28,7 +29,7 @@ public:
     // ImportError when it cannot be, before anything was swapped.
     static void Write(const std::filesystem::path& gamesDir, const std::string& token, bool undo,
                       const std::vector<Entry>& entries);
-    static void Remove(const std::filesystem::path& gamesDir, const std::string& token);
+    static void Remove(const std::vector<Entry>& entries, const std::string& token);
 
     // Finishes every swap of the set, or when one cannot be finished, undoes the whole set.
     // Returns true when the set is complete (`finished` tells which way); false when even the
@@ -40,10 +41,10 @@ public:
     static void RemoveOldCopies(const std::vector<Entry>& entries, const std::string& token,
                                 LeftoverReport& report);
 
-    // Settles every journal in `gamesDir`. The tokens of journals that could not be settled go into
-    // `unsettled`: their leftovers must be left alone.
-    static void SettleAll(const std::filesystem::path& gamesDir, std::set<std::string>& unsettled,
-                          LeftoverReport& report);
+    // Settles every journal in `folders` (the games folder's pack folders). The tokens of journals
+    // that could not be settled go into `unsettled`: their leftovers must be left alone.
+    static void SettleAll(const std::filesystem::path& gamesDir, const std::vector<std::filesystem::path>& folders,
+                          std::set<std::string>& unsettled, LeftoverReport& report);
 
     static bool IsJournalName(const std::string& name);
 };
