@@ -118,6 +118,9 @@ void FolderSwap::Recover(const fs::path& parent, const std::set<std::string>& ke
 
 bool FolderSwap::RemoveOldCopy(const fs::path& path, std::string& warning) {
     std::error_code ec;
+    // The manifest first: a copy that cannot be removed whole then no longer passes for a second
+    // pack with the installed one's uuid.
+    fs::remove(path / "manifest.json", ec);
     fs::remove_all(path, ec);
     if (!ec) return true;
     warning = "could not remove \"" + path.string() + "\", left over from replacing a pack (" + ec.message() +

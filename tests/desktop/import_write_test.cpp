@@ -298,6 +298,7 @@ TEST_P(OldCopyTest, ThatCannotBeRemovedIsNamedByEveryImportUntilItGoes) {
     EXPECT_TRUE(Contains(result.warnings[0], "could not remove \"" + leftover.string() + "\"")) << result.warnings[0];
     EXPECT_TRUE(Contains(result.warnings[0], "installed")) << result.warnings[0];
     EXPECT_EQ(ReadFile(games / "resource_packs/Pack/textures/t0"), std::string(3000, 'b'));
+    EXPECT_FALSE(fs::exists(leftover / "manifest.json")) << "the copy that stays still passes for the pack";
 
     const auto next = Import(Archive("v3.mcaddon", Addon("[3, 0, 0]", 'c')));
     ASSERT_TRUE(next.ok) << next.error;
