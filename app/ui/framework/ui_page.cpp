@@ -88,6 +88,13 @@ void UIPage::ShowThisInternal(UIPage* page, bool withoutHide) {
 void UIPage::Back() {
     UIPage* previous = backPage ? backPage.Get() : hide.Get();
     if (!previous) return;
+    // A hidden page has already been left: going back again would show its previous page over
+    // whatever the user opened since (closing the help screen has two ways back when no
+    // interstitial shows).
+    if (!IsVisible()) {
+        engine::LogInfo("Page is hidden; no way back from it -> " + Object().Name());
+        return;
+    }
     Hide();
     previous->ShowPrevent();
 }

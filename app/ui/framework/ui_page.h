@@ -36,7 +36,7 @@ public:
     // animated BaseScreen's reverse transition) unless withoutHide is set.
     void ShowThis(bool withoutHide);
     // Hides this page and returns to backPage when set, else to the page it replaced, if that page
-    // still exists.
+    // still exists. A page that is not visible stays as it is: it has been left already.
     void Back();
     void ShowPrevent();
     void ShowActive();

@@ -285,6 +285,25 @@ TEST_F(PageTest, BackKeyLeavesAVisiblePageUnderTheActiveOneAlone) {
     EXPECT_TRUE(app.TakePageLog().empty());
 }
 
+// A second way back from a page already left would show its previous page over whatever was
+// opened since.
+TEST_F(PageTest, BackFromAHiddenPageChangesNothing) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& help = app.AddScreen("Help");
+    TestScreen& list = app.AddScreen("List");
+    app.Start();
+    main.page->ShowThis(false);
+    help.page->ShowThis(false);
+    help.page->Back();
+    list.page->ShowThis(false);
+    app.TakePageLog();
+
+    help.page->Back();
+    EXPECT_EQ(app.Visible(), "List");
+    EXPECT_EQ(UIPageController::ActiveNow(), list.page);
+    EXPECT_TRUE(app.TakePageLog().empty());
+}
+
 TEST_F(PageTest, BackKeyDoesNothingWhereNoVisiblePageAllowsIt) {
     TestScreen& main = app.AddScreen("Main");
     TestScreen& list = app.AddScreen("List");
