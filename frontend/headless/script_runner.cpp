@@ -79,12 +79,16 @@ void ScriptRunner::StartApp() {
     engine_ = std::make_unique<engine::Engine>(options_.engine);
     auto record = record_;
     double offset = timeOffset_;
-    engine_->GetLog().AddSink([record, offset](const engine::LogLine& line) {
-        std::string text = std::string(LevelPrefix(line.level)) + line.text;
-        std::lock_guard lock(record->mutex);
-        record->logLines.push_back(text);  // as shown, so "error:" finds errors
-        record->pending.push_back(TimeStamp(offset + line.time) + text);
-    });
+    // With the lines the engine wrote while it was made: a preference file moved aside is
+    // reported before any sink of ours exists.
+    engine_->GetLog().AddSink(
+        [record, offset](const engine::LogLine& line) {
+            std::string text = std::string(LevelPrefix(line.level)) + line.text;
+            std::lock_guard lock(record->mutex);
+            record->logLines.push_back(text);  // as shown, so "error:" finds errors
+            record->pending.push_back(TimeStamp(offset + line.time) + text);
+        },
+        true);
     engine_->AddObserver([record, offset](const engine::Observation& o) {
         std::lock_guard lock(record->mutex);
         if (o.kind == "sound") ++record->sounds;
