@@ -158,12 +158,13 @@ public:
     }
 
     // The settling pass; the caller holds the import lock.
-    static void RecoverUnlocked(const fs::path& gamesDir, LeftoverReport& report) {
+    static void RecoverUnlocked(const fs::path& gamesDir, LeftoverReport& report,
+                                const SwapJournal::Checkpoint& checkpoint = {}) {
         std::vector<fs::path> folders;
         for (PackKind kind : kPackKinds) folders.push_back(gamesDir / PackFolder(kind));
         folders.push_back(gamesDir / PackFolder(PackKind::World));
         std::set<std::string> unsettled;
-        SwapJournal::SettleAll(gamesDir, folders, unsettled, report);
+        SwapJournal::SettleAll(gamesDir, folders, unsettled, report, checkpoint);
         for (const auto& folder : folders) FolderSwap::Recover(folder, unsettled, report);
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(gamesDir, ec)) {
@@ -557,8 +558,7 @@ private:
                 SwapJournal::Write(options_.gamesDir, token_, true, journal);
             } catch (const ImportError&) {
             }
-            bool finished = false;
-            if (SwapJournal::Settle(journal, token_, true, finished)) {
+            if (SwapJournal::RevertAll(journal, token_)) {
                 for (const auto& parent : parents) engine::SyncFolder(parent);
                 SwapJournal::Remove(journal, token_);
             }
@@ -650,11 +650,12 @@ private:
 
 }  // namespace
 
-LeftoverReport AddonImporter::RecoverLeftovers(const fs::path& gamesDir) {
+LeftoverReport AddonImporter::RecoverLeftovers(const fs::path& gamesDir,
+                                               const std::function<void(std::string_view step)>& checkpoint) {
     LeftoverReport report;
     try {
         ImportLock lock(gamesDir);
-        ImportRun::RecoverUnlocked(gamesDir, report);
+        ImportRun::RecoverUnlocked(gamesDir, report, checkpoint);
     } catch (const ImportError& e) {
         report.warnings.push_back(e.what());
     }

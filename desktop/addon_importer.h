@@ -64,7 +64,9 @@ public:
 
     // Settles what an interrupted import left in `gamesDir` (also done by every import), under
     // the import lock; says what it did and what it could not do.
-    static LeftoverReport RecoverLeftovers(const std::filesystem::path& gamesDir);
+    // `checkpoint` is called between its steps (test hook for crash tests).
+    static LeftoverReport RecoverLeftovers(const std::filesystem::path& gamesDir,
+                                           const std::function<void(std::string_view step)>& checkpoint = {});
 };
 
 // One line per pack: "resource pack "Name" 1.0.0 -> /path (new)".

@@ -99,19 +99,30 @@ void SwapJournal::Remove(const std::vector<Entry>& entries, const std::string& t
     unlink(JournalPath(entries, token).c_str());
 }
 
-bool SwapJournal::Settle(const std::vector<Entry>& entries, const std::string& token, bool undo, bool& finished) {
-    finished = false;
-    if (!undo) {
-        bool all = true;
-        for (const auto& entry : entries) all = FolderSwap::Finish(entry.target, token, entry.staged) && all;
-        if (all) {
-            finished = true;
-            return true;
-        }
+bool SwapJournal::Recognised(const std::vector<Entry>& entries, const std::string& token) {
+    for (const auto& entry : entries) {
+        FolderSwap::FolderId id;
+        const bool target = FolderSwap::IdOf(entry.target, id) && id == entry.staged;
+        const bool staging = FolderSwap::IdOf(FolderSwap::StagingPath(entry.target, token), id) && id == entry.staged;
+        if (!target && !staging) return false;
     }
+    return true;
+}
+
+bool SwapJournal::FinishAll(const std::vector<Entry>& entries, const std::string& token, const Checkpoint& checkpoint) {
+    bool all = true;
+    for (const auto& entry : entries) {
+        all = FolderSwap::Finish(entry.target, token, entry.staged) && all;
+        if (checkpoint) checkpoint("settle");
+    }
+    return all;
+}
+
+bool SwapJournal::RevertAll(const std::vector<Entry>& entries, const std::string& token, const Checkpoint& checkpoint) {
     bool all = true;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         all = FolderSwap::Revert(it->target, token, it->staged) && all;
+        if (checkpoint) checkpoint("settle");
     }
     return all;
 }
@@ -126,7 +137,8 @@ void SwapJournal::RemoveOldCopies(const std::vector<Entry>& entries, const std::
 }
 
 void SwapJournal::SettleAll(const fs::path& gamesDir, const std::vector<fs::path>& folders,
-                            std::set<std::string>& unsettled, LeftoverReport& report) {
+                            std::set<std::string>& unsettled, LeftoverReport& report,
+                            const Checkpoint& checkpoint) {
     std::error_code ec;
     std::vector<fs::path> journals;
     for (const auto& folder : folders) {
@@ -152,7 +164,27 @@ void SwapJournal::SettleAll(const fs::path& gamesDir, const std::vector<fs::path
             continue;
         }
         bool finished = false;
-        if (!Settle(entries, token, undo, finished)) {
+        if (!undo && !Recognised(entries, token)) {
+            // The folders are not the ones written down (the games folder was copied back from
+            // elsewhere, or changed by hand): guessing could delete the only copy of a pack.
+            unsettled.insert(token);
+            report.warnings.push_back("the interrupted import recorded in \"" + path.string() +
+                                      "\" no longer matches the folders it names, so they are left as they are; "
+                                      "check them and remove that file and the folders named .maroway-*." + token +
+                                      ".* by hand");
+            continue;
+        }
+        if (!undo) {
+            finished = FinishAll(entries, token, checkpoint);
+            if (!finished) {
+                // From here on the set goes back, even if this pass is cut short.
+                try {
+                    Write(gamesDir, token, true, entries);
+                } catch (const ImportError&) {
+                }
+            }
+        }
+        if (!finished && !RevertAll(entries, token, checkpoint)) {
             unsettled.insert(token);
             report.warnings.push_back("could not settle the interrupted import recorded in \"" + path.string() +
                                       "\"; its folders are left as they are and settling them is tried again at "
@@ -163,7 +195,9 @@ void SwapJournal::SettleAll(const fs::path& gamesDir, const std::vector<fs::path
         std::string targets;
         for (const auto& entry : entries) targets += (targets.empty() ? "\"" : ", \"") + entry.target.string() + "\"";
         report.notes.push_back(std::string(finished ? "finished" : "undid") + " an interrupted import of " + targets);
+        if (checkpoint) checkpoint("settled");
         RemoveOldCopies(entries, token, report);
+        if (checkpoint) checkpoint("removed");
         fs::remove(path, ec);
     }
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ namespace desktop {
 
 class SwapJournal {
 public:
+    // Called between the steps that change the disk (test hook for crash tests).
+    using Checkpoint = std::function<void(std::string_view step)>;
+
     struct Entry {
         std::filesystem::path target;  // inside the games folder
         FolderSwap::FolderId staged;   // the staging folder that replaces it
@@ -31,10 +35,14 @@ public:
                       const std::vector<Entry>& entries);
     static void Remove(const std::vector<Entry>& entries, const std::string& token);
 
-    // Finishes every swap of the set, or when one cannot be finished, undoes the whole set.
-    // Returns true when the set is complete (`finished` tells which way); false when even the
-    // undo failed, and the journal must stay.
-    static bool Settle(const std::vector<Entry>& entries, const std::string& token, bool undo, bool& finished);
+    // True when every entry's staged folder is still where the set left it (under its target's
+    // name or its staging name): a journal is only finished when it describes the folders on disk.
+    static bool Recognised(const std::vector<Entry>& entries, const std::string& token);
+
+    // Finish every swap of the set / undo every one (the journal is marked to undo first, so an
+    // undo cut short is never finished instead). False when one of them failed.
+    static bool FinishAll(const std::vector<Entry>& entries, const std::string& token, const Checkpoint& checkpoint = {});
+    static bool RevertAll(const std::vector<Entry>& entries, const std::string& token, const Checkpoint& checkpoint = {});
 
     // Removes what a settled set left behind (the old folders), with a warning for each that
     // cannot be removed.
@@ -44,7 +52,8 @@ public:
     // Settles every journal in `folders` (the games folder's pack folders). The tokens of journals
     // that could not be settled go into `unsettled`: their leftovers must be left alone.
     static void SettleAll(const std::filesystem::path& gamesDir, const std::vector<std::filesystem::path>& folders,
-                          std::set<std::string>& unsettled, LeftoverReport& report);
+                          std::set<std::string>& unsettled, LeftoverReport& report,
+                          const Checkpoint& checkpoint = {});
 
     static bool IsJournalName(const std::string& name);
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -54,73 +55,145 @@ struct CrashCase {
 
 class CrashTest : public ::testing::TestWithParam<CrashCase> {
 protected:
-    // Imports in a child that kills itself at the `killAt`-th step; true if it was killed.
-    bool ImportKilledAt(int killAt) {
+    using Checkpoint = std::function<void(std::string_view)>;
+
+    // Runs `body` in a child that kills itself at the `killAt`-th checkpoint; true if it was killed.
+    static bool KilledAt(int killAt, const std::function<bool(const Checkpoint&)>& body) {
         const pid_t pid = fork();
         if (pid == 0) {
-            desktop::ImportOptions options;
-            options.gamesDir = games;
-            options.threads = 1;
-            options.allowExchange = GetParam().exchange;
             int steps = 0;
-            options.checkpoint = [&](std::string_view) {
+            const bool ok = body([&](std::string_view) {
                 if (++steps == killAt) raise(SIGKILL);
-            };
-            const auto result = desktop::AddonImporter().Import(newArchive, "Pack", options);
-            if (!result.ok) std::fprintf(stderr, "%s\n", result.error.c_str());
-            _exit(result.ok ? 0 : 3);
+            });
+            _exit(ok ? 0 : 3);
         }
         int status = 0;
         waitpid(pid, &status, 0);
         if (WIFEXITED(status)) {
-            EXPECT_EQ(WEXITSTATUS(status), 0) << "import failed at step " << killAt;
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "the child failed at step " << killAt;
         }
         return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     }
 
-    TempDir tmp;
-    fs::path games;
-    fs::path newArchive;
-};
-
-TEST_P(CrashTest, KilledAtAnyStepLeavesTheOldPackOrTheNewOne) {
-    const fs::path templateGames = tmp.Path() / "template/com.mojang";
-    const fs::path referenceGames = tmp.Path() / "reference/com.mojang";
-    fs::create_directories(templateGames);
-    fs::create_directories(referenceGames);
-    const bool addon = GetParam().addon;
-    const fs::path oldArchive = tmp.Path() / (addon ? "old.mcaddon" : "old.mcpack");
-    newArchive = tmp.Path() / (addon ? "new.mcaddon" : "new.mcpack");
-    WriteZip(oldArchive, Version(1, 12, addon));
-    WriteZip(newArchive, Version(2, 16, addon));
-    desktop::ImportOptions options;
-    options.gamesDir = templateGames;
-    if (GetParam().installedBefore) {
-        ASSERT_TRUE(desktop::AddonImporter().Import(oldArchive, "Pack", options).ok);
+    bool ImportKilledAt(int killAt) {
+        return KilledAt(killAt, [&](const Checkpoint& checkpoint) {
+            desktop::ImportOptions options;
+            options.gamesDir = games;
+            options.threads = 1;
+            options.allowExchange = GetParam().exchange;
+            options.checkpoint = checkpoint;
+            const auto result = desktop::AddonImporter().Import(newArchive, "Pack", options);
+            if (!result.ok) std::fprintf(stderr, "%s\n", result.error.c_str());
+            return result.ok;
+        });
     }
-    fs::copy(templateGames, referenceGames, fs::copy_options::recursive);
-    options.gamesDir = referenceGames;
-    ASSERT_TRUE(desktop::AddonImporter().Import(newArchive, "Pack", options).ok);
-    const auto newState = Settled(referenceGames);
-    const auto oldState = Settled(templateGames);
 
-    games = tmp.Path() / "com.mojang";
-    int killed = 0;
-    for (int step = 1; step < 200; ++step) {
+    // The games folder before the import (templateGames, oldState) and after it (newState).
+    void SetUp() override {
+        templateGames = tmp.Path() / "template/com.mojang";
+        const fs::path referenceGames = tmp.Path() / "reference/com.mojang";
+        fs::create_directories(templateGames);
+        const bool addon = GetParam().addon;
+        const fs::path oldArchive = tmp.Path() / (addon ? "old.mcaddon" : "old.mcpack");
+        newArchive = tmp.Path() / (addon ? "new.mcaddon" : "new.mcpack");
+        WriteZip(oldArchive, Version(1, 12, addon));
+        WriteZip(newArchive, Version(2, 16, addon));
+        desktop::ImportOptions options;
+        options.gamesDir = templateGames;
+        if (GetParam().installedBefore) {
+            ASSERT_TRUE(desktop::AddonImporter().Import(oldArchive, "Pack", options).ok);
+        }
+        fs::create_directories(referenceGames.parent_path());
+        fs::copy(templateGames, referenceGames, fs::copy_options::recursive);
+        options.gamesDir = referenceGames;
+        ASSERT_TRUE(desktop::AddonImporter().Import(newArchive, "Pack", options).ok);
+        newState = Settled(referenceGames);
+        oldState = Settled(templateGames);
+        games = tmp.Path() / "com.mojang";
+    }
+
+    void Restore(const fs::path& from) {
         fs::remove_all(games);
-        fs::copy(templateGames, games, fs::copy_options::recursive);
-        const bool wasKilled = ImportKilledAt(step);
+        fs::copy(from, games, fs::copy_options::recursive);
+    }
+
+    // After a full settling pass: the whole old state or the whole new one, and no leftovers.
+    void ExpectSettled(const std::string& when) {
         const auto report = desktop::AddonImporter::RecoverLeftovers(games);
         EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
         const auto now = Settled(games);
-        EXPECT_TRUE(now == newState || now == oldState) << "mixed state after a kill at step " << step;
+        EXPECT_TRUE(now == newState || now == oldState) << "mixed state after a kill " << when;
         for (const auto& e : fs::recursive_directory_iterator(games)) {
-            EXPECT_FALSE(e.path().filename().string().starts_with(".maroway")) << e.path();
+            EXPECT_FALSE(e.path().filename().string().starts_with(".maroway")) << e.path() << " " << when;
         }
+    }
+
+    TempDir tmp;
+    fs::path templateGames;
+    fs::path games;
+    fs::path newArchive;
+    std::map<std::string, std::string> oldState, newState;
+};
+
+TEST_P(CrashTest, KilledAtAnyStepLeavesTheOldPackOrTheNewOne) {
+    int killed = 0;
+    for (int step = 1; step < 200; ++step) {
+        Restore(templateGames);
+        const bool wasKilled = ImportKilledAt(step);
+        ExpectSettled("at step " + std::to_string(step));
         if (!wasKilled) break;  // the import ran to its end: every step has been tried
         ++killed;
     }
     EXPECT_GT(killed, 16) << "the kill points should cover every file and every rename";
+}
+
+bool HasJournal(const fs::path& games) {
+    for (const auto& e : fs::recursive_directory_iterator(games)) {
+        if (e.path().filename().string().starts_with(".maroway-journal.")) return true;
+    }
+    return false;
+}
+
+// The settling pass is killed too, at each of its steps, after an import killed at each step that
+// leaves its swaps written down: the next pass still settles the set as a whole. (The interrupted
+// state is made afresh each time: a copy of it would not do, see the test after this one.)
+TEST_P(CrashTest, SettlingKilledAtAnyStepIsFinishedByTheNextOne) {
+    int settlingKilled = 0;
+    for (int step = 1; step < 200; ++step) {
+        Restore(templateGames);
+        if (!ImportKilledAt(step)) break;
+        if (!HasJournal(games)) continue;
+        for (int settleStep = 1; settleStep < 50; ++settleStep) {
+            Restore(templateGames);
+            ASSERT_TRUE(ImportKilledAt(step));
+            const bool wasKilled = KilledAt(settleStep, [&](const Checkpoint& checkpoint) {
+                return desktop::AddonImporter::RecoverLeftovers(games, checkpoint).warnings.empty();
+            });
+            ExpectSettled("at import step " + std::to_string(step) + ", settling step " + std::to_string(settleStep));
+            if (!wasKilled) break;
+            ++settlingKilled;
+        }
+    }
+    EXPECT_GT(settlingKilled, 4) << "the settling pass should have been killed between its swaps";
+}
+
+// A games folder copied back in mid-import holds other folders than its journal names: they are
+// left as they were and the pass says so, rather than guess which copy is the only one.
+TEST_P(CrashTest, JournalThatNoLongerMatchesItsFoldersIsReportedAndLeftAlone) {
+    const fs::path copy = tmp.Path() / "copy";
+    for (int step = 1; step < 200; ++step) {
+        Restore(templateGames);
+        ASSERT_TRUE(ImportKilledAt(step));
+        if (HasJournal(games)) break;
+    }
+    fs::copy(games, copy, fs::copy_options::recursive);
+    Restore(copy);
+    auto before = Snapshot(games);
+    before.erase(".maroway-lock");  // the killed import's lock file, which the pass takes and removes
+    const auto report = desktop::AddonImporter::RecoverLeftovers(games);
+    ASSERT_EQ(report.warnings.size(), 1u);
+    EXPECT_NE(report.warnings[0].find("no longer matches the folders"), std::string::npos) << report.warnings[0];
+    EXPECT_EQ(Snapshot(games), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CrashTest,

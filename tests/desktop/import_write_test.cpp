@@ -343,12 +343,13 @@ TEST(DiskAdviceTest, FitsTheCause) {
 
 // Under a memory limit the advice is to raise it: closing other programs does not help then.
 TEST(DiskAdviceTest, OutOfMemoryUnderALimitNamesTheLimit) {
+    constexpr rlim_t kCap = RLIM_INFINITY - 1;
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     const pid_t pid = fork();
     if (pid == 0) {
-        // Far above anything this process maps (sanitizers included), so only the message changes.
-        const rlimit limit{1ull << 46, 1ull << 46};
+        // A limit no mapping reaches (sanitizers reserve tens of TiB), so only the message changes.
+        const rlimit limit{kCap, RLIM_INFINITY};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(4);
         const std::string text = desktop::OutOfMemoryError();
         (void)!write(out[1], text.data(), text.size());
@@ -362,7 +363,9 @@ TEST(DiskAdviceTest, OutOfMemoryUnderALimitNamesTheLimit) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 4) GTEST_SKIP() << "cannot set a memory limit here";
-    EXPECT_TRUE(Contains(text, "at most " + std::to_string((1ull << 46) >> 20) + " MiB")) << text;
+    // The session's own cgroup limit, when lower, is the one named.
+    EXPECT_TRUE(Contains(text, "this process may use at most ")) << text;
+    EXPECT_TRUE(Contains(text, " MiB")) << text;
     EXPECT_FALSE(Contains(text, "Close other programs")) << text;
 }
 
