@@ -15,6 +15,8 @@
 # folder's own, so nothing of the machine's set-up leaks in. The disks are tmpfs mounts in a mount
 # namespace of the run (unshare); where that is not possible the test is skipped.
 # The transcript is kept in WORK/transcript.txt; the test fails unless maroway exits 0.
+# "@WORK@" and "@SOURCE@" below are plain text, not variable references.
+cmake_policy(SET CMP0053 NEW)
 foreach(v MAROWAY SCRIPT WORK)
     if(NOT DEFINED ${v})
         message(FATAL_ERROR "run_script.cmake needs -D${v}=...")
@@ -71,17 +73,18 @@ endif()
 set(run ${MAROWAY} --headless --script ${SCRIPT} --data-dir ${WORK}/data --games-dir ${WORK}/data/com.mojang
     ${extra_args})
 if(mounts)
-    # A disk of its own: a tmpfs mount, filled up or made read-only, seen by this run alone.
+    # A disk of its own: a tmpfs mount, filled up or made read-only, seen by this run alone. The
+    # shell steps go one a line: a ";" would split the CMake list.
     set(steps "set -e")
     foreach(m IN LISTS mounts)
         string(REGEX MATCH "^(.*):([a-z-]+)$" _ "${m}")
         set(dir "${CMAKE_MATCH_1}")
         file(MAKE_DIRECTORY "${dir}")
-        string(APPEND steps "; mount -t tmpfs -o size=64k maroway-test '${dir}'")
+        string(APPEND steps "\nmount -t tmpfs -o size=64k maroway-test '${dir}'")
         if(CMAKE_MATCH_2 STREQUAL "full")
-            string(APPEND steps "; dd if=/dev/zero of='${dir}/.filler' bs=4k 2>/dev/null || true")
+            string(APPEND steps "\ndd if=/dev/zero of='${dir}/.filler' bs=4k 2>/dev/null || true")
         else()
-            string(APPEND steps "; mount -o remount,ro '${dir}'")
+            string(APPEND steps "\nmount -o remount,ro '${dir}'")
         endif()
     endforeach()
     execute_process(COMMAND unshare -rm sh -c "${steps}" RESULT_VARIABLE can_mount OUTPUT_QUIET ERROR_QUIET)
@@ -89,7 +92,7 @@ if(mounts)
         message("script skipped: no mount namespace here (unshare -rm) to give the run a disk of its own")
         return()
     endif()
-    set(run unshare -rm sh -c "${steps}; exec \"$@\"" sh ${run})
+    set(run unshare -rm sh -c "${steps}\nexec \"$@\"" sh ${run})
 endif()
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env --unset=LANGUAGE --unset=LC_MESSAGES ${env} ${run}
