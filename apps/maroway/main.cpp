@@ -18,6 +18,7 @@
 #include "scene/pack.h"
 
 #if __has_include("desktop/native_classes.h") && __has_include("desktop/import_command.h")
+#include "apps/maroway/check_command.h"
 #include "desktop/import_command.h"
 #include "desktop/native_classes.h"
 #define MAROWAY_HAS_DESKTOP 1
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
     import->add_option("--save-name", saveName, "the name to install it under (default: from the file)");
     import->add_option("--games-dir", importGames, "the game's data folder");
 
+    auto* check = cli.add_subcommand("check", "check a pack without running it: pack.json, texts, pictures, sounds, add-ons");
+    std::string checkPack;
+    check->add_option("--pack", checkPack, "the pack folder (default: the demo pack)");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -82,6 +87,16 @@ int main(int argc, char** argv) {
     if (*import) {
 #ifdef MAROWAY_HAS_DESKTOP
         return desktop::RunImportCommand(importFile, saveName, importGames.empty() ? gamesDir : importGames);
+#else
+        std::cerr << "maroway: the importer is not built in this tree\n";
+        return 3;
+#endif
+    }
+
+    if (*check) {
+#ifdef MAROWAY_HAS_DESKTOP
+        const fs::path folder = !checkPack.empty() ? fs::path(checkPack) : !packDir.empty() ? fs::path(packDir) : DefaultPack();
+        return RunCheckCommand(folder, std::cout);
 #else
         std::cerr << "maroway: the importer is not built in this tree\n";
         return 3;
