@@ -409,6 +409,22 @@ TEST_F(StartRoadTest, AHiddenMainMenuReactsToNothing) {
     EXPECT_EQ(clicks, 1);
 }
 
+// The language chosen on the main menu is restored in the core's first frame, after the loading
+// label's animation has started: the label still speaks it from its first step on.
+TEST_F(StartRoadTest, TheLoadingLabelSpeaksTheRestoredLanguageFromItsFirstStep) {
+    Start([](engine::PreferenceStore& prefs) {
+        ConsentStored(prefs);
+        prefs.SetString("locale", "pt");
+    });
+    EXPECT_EQ(SelectedLocale(), "pt");
+    EXPECT_EQ(Text("LoadingScreen/loadingText"), "Carregando.");
+    Run(1.1);
+    EXPECT_EQ(Text("LoadingScreen/loadingText").rfind("Carregando", 0), 0u) << Text("LoadingScreen/loadingText");
+    Run(8);
+    ASSERT_EQ(ActivePage(), "MainMenu");
+    EXPECT_EQ(Text("MainMenu/instructionsButton"), "Como instalar");
+}
+
 TEST_F(StartRoadTest, MoreModsOpensTheStorePage) {
     StartOnMainMenu();
     Click("MainMenu/moreModsButton");
