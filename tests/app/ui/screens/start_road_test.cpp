@@ -343,6 +343,35 @@ TEST_F(StartRoadTest, SoundSwitchStartsInTheStoredState) {
     EXPECT_TRUE(Maroway::SoundsManager::IsSoundOn());
 }
 
+// Whatever form "sound" was stored in, the switch and the sound agree, and the next write stores
+// it back as an integer.
+struct StoredSound {
+    const char* name;
+    std::function<void(engine::PreferenceStore&)> store;
+    bool on;
+};
+class StoredSoundTest : public StartRoadTest, public ::testing::WithParamInterface<StoredSound> {};
+
+TEST_P(StoredSoundTest, TheToggleAndTheSwitchReadItAlike) {
+    StartOnMainMenu(GetParam().store);
+    EXPECT_EQ(Maroway::SoundsManager::IsSoundOn(), GetParam().on);
+    EXPECT_EQ(ToggleOn("MainMenu/soundBtn"), GetParam().on);
+    EXPECT_EQ(Pref("sound"), GetParam().on ? "1" : "0");
+    EXPECT_EQ(engine->Prefs().GetInt("sound", -1), GetParam().on ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryForm, StoredSoundTest,
+    ::testing::Values(StoredSound{"Nothing", [](engine::PreferenceStore&) {}, true},
+                      StoredSound{"IntOne", [](engine::PreferenceStore& p) { p.SetInt("sound", 1); }, true},
+                      StoredSound{"IntZero", [](engine::PreferenceStore& p) { p.SetInt("sound", 0); }, false},
+                      StoredSound{"IntTwo", [](engine::PreferenceStore& p) { p.SetInt("sound", 2); }, false},
+                      StoredSound{"TextZero", [](engine::PreferenceStore& p) { p.SetString("sound", "0"); }, false},
+                      StoredSound{"TextOne", [](engine::PreferenceStore& p) { p.SetString("sound", " 1"); }, true},
+                      StoredSound{"TextWord", [](engine::PreferenceStore& p) { p.SetString("sound", "off"); }, true},
+                      StoredSound{"TextEmpty", [](engine::PreferenceStore& p) { p.SetString("sound", ""); }, true}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
 TEST_F(StartRoadTest, PortugueseIsSelectedAtOnceStoredAtTheNextFrameEndAndRestoredAfterARestart) {
     StartOnMainMenu();
     int raised = 0;
