@@ -343,6 +343,35 @@ TEST_F(StartRoadTest, SoundSwitchStartsInTheStoredState) {
     EXPECT_TRUE(Maroway::SoundsManager::IsSoundOn());
 }
 
+// Whatever form "sound" was stored in, the switch and the sound agree, and the next write stores
+// it back as an integer.
+struct StoredSound {
+    const char* name;
+    std::function<void(engine::PreferenceStore&)> store;
+    bool on;
+};
+class StoredSoundTest : public StartRoadTest, public ::testing::WithParamInterface<StoredSound> {};
+
+TEST_P(StoredSoundTest, TheToggleAndTheSwitchReadItAlike) {
+    StartOnMainMenu(GetParam().store);
+    EXPECT_EQ(Maroway::SoundsManager::IsSoundOn(), GetParam().on);
+    EXPECT_EQ(ToggleOn("MainMenu/soundBtn"), GetParam().on);
+    EXPECT_EQ(Pref("sound"), GetParam().on ? "1" : "0");
+    EXPECT_EQ(engine->Prefs().GetInt("sound", -1), GetParam().on ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryForm, StoredSoundTest,
+    ::testing::Values(StoredSound{"Nothing", [](engine::PreferenceStore&) {}, true},
+                      StoredSound{"IntOne", [](engine::PreferenceStore& p) { p.SetInt("sound", 1); }, true},
+                      StoredSound{"IntZero", [](engine::PreferenceStore& p) { p.SetInt("sound", 0); }, false},
+                      StoredSound{"IntTwo", [](engine::PreferenceStore& p) { p.SetInt("sound", 2); }, false},
+                      StoredSound{"TextZero", [](engine::PreferenceStore& p) { p.SetString("sound", "0"); }, false},
+                      StoredSound{"TextOne", [](engine::PreferenceStore& p) { p.SetString("sound", " 1"); }, true},
+                      StoredSound{"TextWord", [](engine::PreferenceStore& p) { p.SetString("sound", "off"); }, true},
+                      StoredSound{"TextEmpty", [](engine::PreferenceStore& p) { p.SetString("sound", ""); }, true}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
 TEST_F(StartRoadTest, PortugueseIsSelectedAtOnceStoredAtTheNextFrameEndAndRestoredAfterARestart) {
     StartOnMainMenu();
     int raised = 0;
@@ -407,6 +436,22 @@ TEST_F(StartRoadTest, AHiddenMainMenuReactsToNothing) {
     clicks = 0;
     Click("MainMenu/languageBtn");
     EXPECT_EQ(clicks, 1);
+}
+
+// The language chosen on the main menu is restored in the core's first frame, after the loading
+// label's animation has started: the label still speaks it from its first step on.
+TEST_F(StartRoadTest, TheLoadingLabelSpeaksTheRestoredLanguageFromItsFirstStep) {
+    Start([](engine::PreferenceStore& prefs) {
+        ConsentStored(prefs);
+        prefs.SetString("locale", "pt");
+    });
+    EXPECT_EQ(SelectedLocale(), "pt");
+    EXPECT_EQ(Text("LoadingScreen/loadingText"), "Carregando.");
+    Run(1.1);
+    EXPECT_EQ(Text("LoadingScreen/loadingText").rfind("Carregando", 0), 0u) << Text("LoadingScreen/loadingText");
+    Run(8);
+    ASSERT_EQ(ActivePage(), "MainMenu");
+    EXPECT_EQ(Text("MainMenu/instructionsButton"), "Como instalar");
 }
 
 TEST_F(StartRoadTest, MoreModsOpensTheStorePage) {
