@@ -108,6 +108,18 @@ run)
         "$bin" check "$pack"
     fi
 
+    # Without --pack the installed binary runs the pack installed beside it, not the one of the build
+    # tree it was made in: a copy of the root whose pack is broken names that pack in its refusal.
+    cp -a "$root" "$tmp/copy"
+    rm "$tmp/copy/usr/share/maroway/packs/demo/pack.json"
+    set +e
+    out=$("$tmp/copy/usr/bin/maroway" --headless --script "$source/tests/scripts/demo.mwscript" --data-dir "$tmp/data" 2>&1)
+    rc=$?
+    set -e
+    [ $rc -eq 3 ] && grep -qF "the pack $tmp/copy/usr/share/maroway/packs/demo was refused" <<<"$out" ||
+        fail "without --pack the installed binary did not run the installed pack (exit $rc): $out"
+    rm -rf "$tmp/copy" "$tmp/data"
+
     # The demo script, headless on the installed pack.
     mkdir -p "$tmp/data/com.mojang"
     env -u LANGUAGE "$bin" --headless --locale en --pack "$pack" --script "$source/tests/scripts/demo.mwscript" \
