@@ -161,6 +161,16 @@ void AdsManager::SetIsPersonalizeAdsFallback(bool value) {
     ChangeMetaDataPersonalizeAds(value);
 }
 
+bool AdsManager::StoredPersonalizeAdsAdmob() const {
+    const engine::PreferenceStore& prefs = Prefs();
+    return prefs.HasKey(IsAdmobNpaKey) && prefs.GetString(IsAdmobNpaKey) == "0";
+}
+
+bool AdsManager::StoredPersonalizeAdsFallback() const {
+    const engine::PreferenceStore& prefs = Prefs();
+    return prefs.HasKey(IsFallbackAdsConsentKey) && prefs.GetString(IsFallbackAdsConsentKey) == "true";
+}
+
 adsdk::AdRequest AdsManager::CreateAdRequest() const {
     adsdk::AdRequest request;
     request.AddExtra("npa", isAdmobNpa);

@@ -85,6 +85,9 @@ public:
     void WhenUnitIdsSet(Action request);
     // A new primary ad request carrying the consent ("npa"); every primary load uses one.
     adsdk::AdRequest CreateAdRequest() const;
+    // The answer stored on the consent page, as the toggles show it: personalised ads allowed.
+    bool StoredPersonalizeAdsAdmob() const;
+    bool StoredPersonalizeAdsFallback() const;
     BannerShown CurrentBanner() const { return currentBanner.load(); }
     void SetCurrentBanner(BannerShown value) { currentBanner.store(value); }
 
