@@ -1,7 +1,7 @@
 // One native ad panel inside a description page: whenever the component is enabled it requests a
 // fresh ad after a start delay, fills the panel when the ad arrives, and shows or hides the panel by
-// the outcome; until an ad has loaded the panel stays hidden. Every frame it switches off each panel collider that an overlapping interface item
-// covers, so a tap on that item does not reach the ad.
+// the outcome; until an ad has loaded the panel stays hidden. Every frame it switches off each panel
+// collider that an overlapping interface item covers, so a tap on that item does not reach the ad.
 #pragma once
 
 #include <atomic>
