@@ -46,11 +46,19 @@ void PrivacyScreenController::OnAdSettingsButtonClick() {
     // accept button. It opens over this page and only hides itself when answered: this page then
     // becomes the active page again (its close button and the back key lead on from here), with
     // its banner.
+    // While it is open the back key must not take this page away beneath it: like the first-start
+    // consent page, the settings are left by answering.
     if (adsManager) adsManager->HideBanner();
+    UIPage* page = GetPage();
+    const bool backKey = page && page->hideIsByEscape;
+    if (page) page->hideIsByEscape = false;
     engine::Ref<PrivacyScreenController> self(this);
-    windows->ShowConsentPage([self] {
+    windows->ShowConsentPage([self, backKey] {
         if (!self) return;
-        if (UIPage* page = self->GetPage()) page->ShowPrevent();
+        if (UIPage* p = self->GetPage()) {
+            p->hideIsByEscape = backKey;
+            p->ShowPrevent();
+        }
         if (self->adsManager) self->adsManager->ShowBanner();
     });
 }
