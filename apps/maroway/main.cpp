@@ -49,6 +49,7 @@ fs::path DefaultPack() {
 int main(int argc, char** argv) {
     CLI::App cli{"Maroway: browse and install the Minecraft Bedrock add-ons of a pack."};
     cli.name("maroway");
+    cli.set_version_flag("--version", "maroway " MAROWAY_VERSION);
 
     std::string packDir, dataDir, gamesDir, ads, scriptFile, device = "phone", locale;
     bool headless = false, realtime = false;

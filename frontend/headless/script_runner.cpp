@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <thread>
 
@@ -78,12 +79,16 @@ void ScriptRunner::StartApp() {
     engine_ = std::make_unique<engine::Engine>(options_.engine);
     auto record = record_;
     double offset = timeOffset_;
-    engine_->GetLog().AddSink([record, offset](const engine::LogLine& line) {
-        std::string text = std::string(LevelPrefix(line.level)) + line.text;
-        std::lock_guard lock(record->mutex);
-        record->logLines.push_back(text);  // as shown, so "error:" finds errors
-        record->pending.push_back(TimeStamp(offset + line.time) + text);
-    });
+    // With the lines the engine wrote while it was made: a preference file moved aside is
+    // reported before any sink of ours exists.
+    engine_->GetLog().AddSink(
+        [record, offset](const engine::LogLine& line) {
+            std::string text = std::string(LevelPrefix(line.level)) + line.text;
+            std::lock_guard lock(record->mutex);
+            record->logLines.push_back(text);  // as shown, so "error:" finds errors
+            record->pending.push_back(TimeStamp(offset + line.time) + text);
+        },
+        true);
     engine_->AddObserver([record, offset](const engine::Observation& o) {
         std::lock_guard lock(record->mutex);
         if (o.kind == "sound") ++record->sounds;
@@ -266,6 +271,20 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
             auto* view = o.GetComponent<engine::ScrollView>();
             if (!view) ScriptFail(cmd, "'" + a[0] + "' is not a scroll view");
             view->SetNormalizedPosition({static_cast<float>(cmd.numbers[0]), static_cast<float>(cmd.numbers[1])});
+            break;
+        }
+        case K::ExpectScroll: {
+            auto& o = Resolve(cmd, a[0]);
+            auto* view = o.GetComponent<engine::ScrollView>();
+            if (!view) ScriptFail(cmd, "'" + a[0] + "' is not a scroll view");
+            const engine::Vec2 at = view->NormalizedPosition();
+            const bool ok = std::abs(at.x - cmd.numbers[0]) <= 0.001 && std::abs(at.y - cmd.numbers[1]) <= 0.001;
+            auto two = [](double x, double y) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.3f, %.3f", x, y);
+                return std::string(buf);
+            };
+            Expect(cmd, ok, "scroll position " + two(cmd.numbers[0], cmd.numbers[1]), two(at.x, at.y));
             break;
         }
         case K::ExpectVisible:

@@ -480,25 +480,53 @@ TEST_F(StartRoadTest, PolicyButtonsOpenTheNetworksPagesAndRefuseOtherAddresses) 
 
 // ---- help and privacy ---------------------------------------------------------------------------
 
-TEST_F(StartRoadTest, ClosingHelpRequestsTwoInterstitialsInOneClick) {
-    primaryProfile = "fill";
+// Closing the help screen asks for an interstitial twice in one click (the close button's and the
+// window manager's), and goes back once, whether an ad shows or not: a page opened from the main
+// menu right after is not undone by a second way back.
+struct HelpClose {
+    const char* name;
+    const char* primary;
+    bool adShows;
+};
+class HelpCloseTest : public StartRoadTest, public ::testing::WithParamInterface<HelpClose> {};
+
+TEST_P(HelpCloseTest, RequestsTwoInterstitialsAndGoesBackOnce) {
+    primaryProfile = GetParam().primary;
     adsdk::SetProfiles(primaryProfile, secondaryProfile);
     StartOnMainMenu();
     Run(11);  // past the interstitial interval
     Click("MainMenu/instructionsButton");
     Run(1);
+    const int before = adsManager->InterstitialRequestCount();
+    const int mainShown = LogCount("Page -> MainMenu");
     Click("HelpScreen/closeButton");
-    Run(1);
-    // The first request shows the ad; the second, inside the interval, finishes at once and its
-    // action (the window manager's) takes the help screen away while the ad is still up.
-    EXPECT_EQ(adsdk::ShowingAdKind(), "interstitial");
+    EXPECT_EQ(adsManager->InterstitialRequestCount() - before, 2);
+    Frames(2);
+    if (GetParam().adShows) {
+        ASSERT_EQ(adsdk::ShowingAdKind(), "interstitial");
+        Run(1);
+        EXPECT_TRUE(adsdk::CloseShowingAd());
+    } else {
+        EXPECT_EQ(adsdk::ShowingAdKind(), "none");
+    }
+    // The first way back has run; the second, if any, comes with the help screen's hide.
+    Run(0.15);
+    EXPECT_EQ(ActivePage(), "MainMenu");
     EXPECT_FALSE(Visible("HelpScreen"));
-    EXPECT_EQ(ActivePage(), "MainMenu");
-    EXPECT_TRUE(adsdk::CloseShowingAd());
+    Click("MainMenu/toModsButton");
+    Run(2);
+    EXPECT_EQ(ActivePage(), "ModSelection");
+    EXPECT_FALSE(Visible("MainMenu"));
+    Click("ModSelection/closeButton");
     Run(1);
     EXPECT_EQ(ActivePage(), "MainMenu");
-    EXPECT_TRUE(Visible("MainMenu"));
+    EXPECT_FALSE(Visible("ModSelection"));
+    EXPECT_EQ(LogCount("Page -> MainMenu") - mainShown, 2) << "once after the help screen, once after the list";
 }
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAnAd, HelpCloseTest,
+                         ::testing::Values(HelpClose{"AdShows", "fill", true}, HelpClose{"NoAd", "nofill", false}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(StartRoadTest, PrivacyAcceptClicksTwiceAndClosesLikeTheCloseButton) {
     StartOnMainMenu();
