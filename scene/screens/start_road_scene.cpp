@@ -231,12 +231,17 @@ void BuildPrivacyScreen(SceneBuild& build) {
     view.closeButton = MakeHeader(build, body, Text::Key("privacy_title"), "closeButton", kCloseIcon).button;
     PageTransition(view, root, {0, -400, 0});
 
-    ScrollParts text = build.ui.ScrollView(
-        body, "descriptionScrollRect",
-        Place::Fill(0, style::headerHeight, 0, kBannerSpace + style::buttonHeight + style::margin));
+    // Two buttons under the text: the ad settings (the consent answer can be changed here), accept.
+    const float buttonsHeight = 2 * style::buttonHeight + style::gap + style::margin;
+    ScrollParts text = build.ui.ScrollView(body, "descriptionScrollRect",
+                                           Place::Fill(0, style::headerHeight, 0, kBannerSpace + buttonsHeight));
     build.ui.Label(text.content, "policyText", Text::Key("privacy_text"), Place::Top(2400, style::margin),
                    style::bodySize, Align::TopLeft);
     view.descriptionScrollRect = text.root.GetComponent<engine::ScrollView>();
+    view.adSettingsButton = ButtonOf(build.ui.Button(
+        body, "adSettingsButton", "privacy_ad_settings",
+        Place::Bottom(style::buttonHeight, style::margin, kBannerSpace + style::buttonHeight + style::gap),
+        ButtonLook::Secondary));
     view.acceptButton = ButtonOf(build.ui.Button(body, "acceptButton", "privacy_accept",
                                                  Place::Bottom(style::buttonHeight, style::margin, kBannerSpace)));
 }
