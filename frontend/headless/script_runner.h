@@ -75,6 +75,7 @@ private:
     void Press(const ScriptCommand& cmd, engine::SceneObject& target);
     void Note(const std::string& text);
     void AdvanceSeconds(double seconds);
+    void StopIfSignalled();  // between frames: SIGTERM or SIGINT ends the run (frontend/headless/stop_signal.h)
     void FlushPending();
     double Now() const;
 
