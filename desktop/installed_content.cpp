@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "desktop/import_lock.h"
 #include "desktop/zip_reader.h"
 
 namespace desktop {
@@ -197,7 +198,10 @@ InstalledEntry ReadEntry(int kindDir, PackKind kind, const std::string& folder, 
         const std::string shown = StripFormattingCodes(ResolveName(keep.get(), top.texts, manifest.name, options));
         if (!shown.empty()) entry.name = shown;
     } catch (const ImportError& e) {
-        entry.problem = e.what();
+        // The first sentence: what follows is advice for an archive about to be imported.
+        const std::string what = e.what();
+        const std::size_t stop = what.find(". ");
+        entry.problem = stop == std::string::npos ? what : what.substr(0, stop);
         // Still found by its uuid when the rest is what fails.
         entry.uuid = ReadInstalledUuid(*text);
     }
@@ -290,6 +294,24 @@ std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& i
         found = entry;
     }
     return found;
+}
+
+TrashResult RemoveInstalled(const fs::path& games, const InstalledEntry& entry, const TrashOptions& options) {
+    const fs::path expected = games / PackFolder(entry.kind) / entry.folder;
+    if (entry.folder.empty() || entry.folder.starts_with('.') || entry.folder.find('/') != std::string::npos ||
+        entry.path != expected) {
+        TrashResult refused;
+        refused.error = "cannot move " + entry.path.string() + " to the trash: it is not a pack folder of " + games.string();
+        return refused;
+    }
+    try {
+        ImportLock lock(games);
+        return MoveToTrash(expected, options);
+    } catch (const ImportError& e) {
+        TrashResult failed;
+        failed.error = "cannot move " + expected.string() + " to the trash: " + e.what();
+        return failed;
+    }
 }
 
 std::string StripFormattingCodes(std::string_view text) {

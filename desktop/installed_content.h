@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "desktop/pack_manifest.h"
+#include "desktop/trash.h"
 
 namespace desktop {
 
@@ -60,6 +61,12 @@ InstallState StateOf(const std::vector<InstalledEntry>& installed, std::string_v
 // `ambiguous` is set.
 std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& installed, std::string_view uuidOrFolder,
                                             bool* ambiguous = nullptr);
+
+// Moves an installed pack's folder to the trash, under the games folder's import lock so that it
+// never runs across an import replacing that pack. Only the pack's own folder moves: an entry
+// whose path is not a folder directly in a kind folder of `games` is refused.
+TrashResult RemoveInstalled(const std::filesystem::path& games, const InstalledEntry& entry,
+                            const TrashOptions& options = {});
 
 // A shown name without the game's formatting codes ("§" and the character after it).
 std::string StripFormattingCodes(std::string_view text);
