@@ -16,8 +16,11 @@
 #include <set>
 #include <thread>
 
+#include "desktop/disk_advice.h"
 #include "desktop/folder_swap.h"
+#include "desktop/import_lock.h"
 #include "desktop/safe_path.h"
+#include "desktop/swap_journal.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 
@@ -39,11 +42,6 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::string WriteError(const fs::path& path, int err) {
-    return "Could not write " + Quote(path.string()) + ": " + std::strerror(err) +
-           ". Free some disk space or check the folder's permissions, then try again.";
-}
-
 void WriteAll(int fd, const char* data, std::size_t size, const fs::path& path) {
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
@@ -56,6 +54,9 @@ void WriteAll(int fd, const char* data, std::size_t size, const fs::path& path) 
 
 void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path& dest) {
     const int fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Every name is made once in a fresh folder: one that is there already, or a file where a
+    // folder should be, is another name of the pack folded onto it by a case-blind file system.
+    if (fd < 0 && (errno == EEXIST || errno == ENOTDIR || errno == EISDIR)) throw ImportError(CaseClashError(dest, errno));
     if (fd < 0) throw ImportError(WriteError(dest, errno));
     try {
         cursor.Read(entry, [&](const char* data, std::size_t size) { WriteAll(fd, data, size, dest); });
@@ -67,28 +68,10 @@ void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path
 }
 
 void MakeFolder(const fs::path& path) {
-    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) throw ImportError(WriteError(path, errno));
+    if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return;
+    if (errno == ENOTDIR) throw ImportError(CaseClashError(path, errno));
+    throw ImportError(WriteError(path, errno));
 }
-
-// A lock on the games folder itself (flock works on folders), so nothing is written to take it.
-class FolderLock {
-public:
-    explicit FolderLock(const fs::path& folder) {
-        fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ >= 0) {
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 std::string RandomWorldId() {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -118,11 +101,9 @@ struct Plan {
     PackSource* source = nullptr;
     fs::path target;
     fs::path staging;
-    std::string token;
     bool replace = false;
     std::string previousVersion;
-    fs::path previous;  // where the old folder went during the swap
-    bool swapped = false;
+    FolderSwap::FolderId staged;
 };
 
 class ImportRun {
@@ -131,11 +112,15 @@ public:
               ImportResult& result)
         : archive_(archive), saveName_(saveName), options_(options), result_(result) {}
 
+    // Runs before the members go, the lock among them: a failed import's cleanup is done under the
+    // lock, so it never races the next import's settling pass or its new category folders.
     ~ImportRun() {
         std::error_code ec;
+        // Once the journal is written, its staging folders belong to it (they may hold old packs).
         for (const auto& plan : plans_) {
-            if (!plan.staging.empty() && !plan.swapped) fs::remove_all(plan.staging, ec);
+            if (!plan.staging.empty() && !journaled_) fs::remove_all(plan.staging, ec);
         }
+        if (archiveFd_ >= 0) close(archiveFd_);
         if (!succeeded_) {
             for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) fs::remove(*it, ec);
         }
@@ -147,16 +132,24 @@ public:
     void Run() {
         const fs::path& games = options_.gamesDir;
         std::error_code ec;
+        if (!games.empty() && fs::exists(games, ec) && !fs::is_directory(games, ec)) {
+            throw ImportError("The games folder " + Quote(games.string()) +
+                              " is a file, not a folder. Name the game's com.mojang folder with --games-dir.");
+        }
         if (games.empty() || !fs::is_directory(games, ec)) {
             throw ImportError("Minecraft's data folder " + Quote(games.string()) +
                               " was not found. Start the game once so that it creates the folder, "
                               "or name the com.mojang folder with --games-dir.");
         }
-        FolderLock lock(games);
-        AddonImporter::RecoverLeftovers(games);
-
         const std::string displayName = archive_.filename().string();
-        readers_.push_back(std::make_unique<ZipReader>(archive_, displayName, options_.limits));
+        const fs::path archive = CheckArchiveType(displayName);
+        lock_ = std::make_unique<ImportLock>(games, options_.lockCall);
+        LeftoverReport leftovers;
+        RecoverUnlocked(games, leftovers);
+        for (auto& note : leftovers.notes) Note(std::move(note));
+        for (auto& warning : leftovers.warnings) Warn(std::move(warning));
+
+        readers_.push_back(std::make_unique<ZipReader>(archive, displayName, options_.limits));
         Describe(*readers_.front(), true, displayName);
         CheckTotals(displayName);
         IndexInstalled();
@@ -164,7 +157,44 @@ public:
         Write();
     }
 
+    // The settling pass; the caller holds the import lock.
+    static void RecoverUnlocked(const fs::path& gamesDir, LeftoverReport& report,
+                                const SwapJournal::Checkpoint& checkpoint = {}) {
+        std::vector<fs::path> folders;
+        for (PackKind kind : kPackKinds) folders.push_back(gamesDir / PackFolder(kind));
+        folders.push_back(gamesDir / PackFolder(PackKind::World));
+        std::set<std::string> unsettled;
+        SwapJournal::SettleAll(gamesDir, folders, unsettled, report, checkpoint);
+        for (const auto& folder : folders) FolderSwap::Recover(folder, unsettled, report);
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(gamesDir, ec)) {
+            if (entry.path().filename().string().starts_with(kScratchPrefix)) fs::remove_all(entry.path(), ec);
+        }
+    }
+
 private:
+    // A FIFO or a device given as the archive would block in open() (and a FIFO for ever), so the
+    // type is checked on a descriptor opened without blocking, before the lock is taken. The
+    // archive is then read through that same descriptor, so a file swapped in meanwhile is not.
+    fs::path CheckArchiveType(const std::string& displayName) {
+        archiveFd_ = open(archive_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (archiveFd_ < 0) return archive_;  // the reader reports why it cannot be opened
+        struct stat st {};
+        if (fstat(archiveFd_, &st) != 0) return archive_;
+        if (!S_ISREG(st.st_mode)) {
+            const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
+                               : S_ISFIFO(st.st_mode) ? "a named pipe"
+                               : S_ISSOCK(st.st_mode) ? "a socket"
+                               : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                             : "not a plain file";
+            throw ImportError(Quote(displayName) + " is " + kind + ", not an add-on file. Give the path of the "
+                              ".mcpack, .mcaddon, .mcworld or .mctemplate file itself.");
+        }
+        const fs::path same = "/proc/self/fd/" + std::to_string(archiveFd_);
+        std::error_code ec;
+        return fs::exists(same, ec) ? same : archive_;
+    }
+
     // ---- reading the archive ---------------------------------------------------------------
 
     using Level = std::map<std::string, bool>;  // item name -> is a folder
@@ -211,6 +241,11 @@ private:
     void Note(std::string text) {
         engine::LogInfo("Import: " + text);
         result_.notes.push_back(std::move(text));
+    }
+
+    void Warn(std::string text) {
+        engine::LogWarning("Import: " + text);
+        result_.warnings.push_back(std::move(text));
     }
 
     void Describe(const ZipReader& reader, bool allowCollection, const std::string& origin) {
@@ -385,7 +420,6 @@ private:
         for (const auto& s : sources_) {
             Plan plan;
             plan.source = s.get();
-            plan.token = FolderSwap::NewToken();
             const fs::path category = options_.gamesDir / PackFolder(s->kind);
             if (s->kind == PackKind::World) {
                 do {
@@ -465,7 +499,7 @@ private:
 
         std::vector<Job> jobs;
         for (auto& plan : plans_) {
-            plan.staging = FolderSwap::StagingPath(plan.target, plan.token);
+            plan.staging = FolderSwap::StagingPath(plan.target, token_);
             MakeFolder(plan.staging);
             std::set<fs::path> folders;
             for (const ZipEntry* e : plan.source->entries) {
@@ -497,10 +531,18 @@ private:
         }
         Checkpoint("flushed");
 
+        std::vector<SwapJournal::Entry> journal;
+        for (auto& plan : plans_) {
+            if (!FolderSwap::IdOf(plan.staging, plan.staged)) throw ImportError(WriteError(plan.staging, errno));
+            journal.push_back({plan.target, plan.staged});
+        }
+        SwapJournal::Write(options_.gamesDir, token_, false, journal);
+        journaled_ = true;
+        Checkpoint("journal");
+
         try {
             for (auto& plan : plans_) {
-                plan.previous = FolderSwap::Swap(plan.staging, plan.target, plan.token, options_.allowExchange);
-                plan.swapped = true;
+                FolderSwap::Swap(plan.staging, plan.target, token_, options_.allowExchange);
                 Checkpoint("swapped");
             }
             for (const auto& parent : parents) {
@@ -510,19 +552,25 @@ private:
                 }
             }
         } catch (...) {
-            for (auto it = plans_.rbegin(); it != plans_.rend(); ++it) {
-                if (!it->swapped) continue;
-                FolderSwap::Undo(it->staging, it->target, it->previous);
-                it->swapped = false;
+            // The whole set goes back. Should that fail too, the journal, now saying so, has the
+            // next import finish the undo rather than the swaps.
+            try {
+                SwapJournal::Write(options_.gamesDir, token_, true, journal);
+            } catch (const ImportError&) {
             }
-            for (const auto& parent : parents) engine::SyncFolder(parent);
+            if (SwapJournal::RevertAll(journal, token_)) {
+                for (const auto& parent : parents) engine::SyncFolder(parent);
+                SwapJournal::Remove(journal, token_);
+            }
             throw;
         }
         Checkpoint("published");
 
+        LeftoverReport removal;
+        SwapJournal::RemoveOldCopies(journal, token_, removal);
+        for (auto& warning : removal.warnings) Warn("the add-on was installed, but " + warning);
+        SwapJournal::Remove(journal, token_);
         for (const auto& plan : plans_) {
-            std::error_code ec;
-            if (!plan.previous.empty()) fs::remove_all(plan.previous, ec);
             InstalledPack pack;
             pack.kind = plan.source->kind;
             pack.folder = plan.target;
@@ -593,18 +641,27 @@ private:
     std::vector<Plan> plans_;
     fs::path scratch_;
     std::vector<fs::path> createdFolders_;  // outermost first
+    std::unique_ptr<ImportLock> lock_;
+    std::string token_ = FolderSwap::NewToken();  // names every leftover of this import
+    bool journaled_ = false;
+    int archiveFd_ = -1;
     bool succeeded_ = false;
 };
 
 }  // namespace
 
-void AddonImporter::RecoverLeftovers(const fs::path& gamesDir) {
-    std::error_code ec;
-    for (PackKind kind : kPackKinds) FolderSwap::Recover(gamesDir / PackFolder(kind));
-    FolderSwap::Recover(gamesDir / PackFolder(PackKind::World));
-    for (const auto& entry : fs::directory_iterator(gamesDir, ec)) {
-        if (entry.path().filename().string().starts_with(kScratchPrefix)) fs::remove_all(entry.path(), ec);
+LeftoverReport AddonImporter::RecoverLeftovers(const fs::path& gamesDir,
+                                               const std::function<void(std::string_view step)>& checkpoint) {
+    LeftoverReport report;
+    try {
+        ImportLock lock(gamesDir);
+        ImportRun::RecoverUnlocked(gamesDir, report, checkpoint);
+    } catch (const ImportError& e) {
+        report.warnings.push_back(e.what());
     }
+    for (const auto& note : report.notes) engine::LogInfo("Import: " + note);
+    for (const auto& warning : report.warnings) engine::LogWarning("Import: " + warning);
+    return report;
 }
 
 ImportResult AddonImporter::Import(const fs::path& archive, const std::string& saveName,
@@ -617,7 +674,7 @@ ImportResult AddonImporter::Import(const fs::path& archive, const std::string& s
     } catch (const ImportError& e) {
         result.error = e.what();
     } catch (const std::bad_alloc&) {
-        result.error = "The import ran out of memory. Close other programs and try again.";
+        result.error = OutOfMemoryError();
     } catch (const std::exception& e) {
         result.error = std::string("The import failed: ") + e.what() + ".";
     }

@@ -31,17 +31,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The demo pack of the build tree, else the installed one beside the binary, else ./packs/demo.
+// The installed demo pack beside the binary, else the build tree's, else ./packs/demo. An installed
+// binary looks beside itself first: the build tree it was made in may still be on the machine.
 fs::path DefaultPack() {
     std::error_code ec;
-#ifdef MAROWAY_DEFAULT_PACK
-    if (fs::is_directory(MAROWAY_DEFAULT_PACK, ec)) return MAROWAY_DEFAULT_PACK;
-#endif
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         const fs::path installed = exe.parent_path().parent_path() / "share" / "maroway" / "packs" / "demo";
         if (fs::is_directory(installed, ec)) return installed;
     }
+#ifdef MAROWAY_DEFAULT_PACK
+    if (fs::is_directory(MAROWAY_DEFAULT_PACK, ec)) return MAROWAY_DEFAULT_PACK;
+#endif
     return "packs/demo";
 }
 
@@ -50,6 +51,7 @@ fs::path DefaultPack() {
 int main(int argc, char** argv) {
     CLI::App cli{"Maroway: browse and install the Minecraft Bedrock add-ons of a pack."};
     cli.name("maroway");
+    cli.set_version_flag("--version", "maroway " MAROWAY_VERSION);
 
     std::string packDir, dataDir, gamesDir, ads, scriptFile, device = "phone", locale;
     bool headless = false, realtime = false;
