@@ -332,11 +332,32 @@ void Painter::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& b
             }
         }
     }
+    // An opaque picture copied one to one, untinted, covers what is under it: blending it gives
+    // its own pixels, which the software renderer would otherwise work out one by one.
+    const bool cover = software_ && quickPaths_ && (tint.r & tint.g & tint.b & tint.a) == 255 &&
+                       from.w == static_cast<int>(to.w) && from.h == static_cast<int>(to.h) && opaque_.contains(texture);
+    if (cover) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
     SDL_RenderCopyF(renderer_, texture, &from, &to);
     SDL_SetTextureColorMod(texture, 255, 255, 255);  // triangles take their colour from the vertices
     SDL_SetTextureAlphaMod(texture, 255);
+    if (cover) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+}
+
+bool Painter::AllOpaque(SDL_Surface* surface) {
+    if (!surface || !surface->format) return false;
+    if (surface->format->Amask == 0 && !SDL_ISPIXELFORMAT_INDEXED(surface->format->format)) return true;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return false;
+    bool opaque = SDL_LockSurface(argb) == 0;
+    for (int y = 0; opaque && y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) opaque = opaque && (row[x] >> 24) == 0xff;
+    }
+    if (opaque) SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return opaque;
 }
 
 bool Painter::Unclipped(const SDL_Rect& r) const {
@@ -369,6 +390,7 @@ SDL_Texture* Painter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int 
             SDL_SetTextureBlendMode(texture, blend);
             SDL_SetRenderTarget(renderer_, target);
             SDL_SetTextureBlendMode(entry.texture, blend);
+            if (opaque_.contains(texture)) opaque_.insert(entry.texture);
         } else if (entry.texture) {
             SDL_DestroyTexture(entry.texture);
             entry.texture = nullptr;
@@ -385,9 +407,13 @@ void Painter::DestroyTexture(SDL_Texture* texture) {
     const auto source = reinterpret_cast<std::uintptr_t>(texture);
     for (auto it = scaled_.lower_bound(ScaledKey{source, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
          it != scaled_.end() && it->first.source == source;) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (it->second.texture) {
+            opaque_.erase(it->second.texture);
+            SDL_DestroyTexture(it->second.texture);
+        }
         it = scaled_.erase(it);
     }
+    opaque_.erase(texture);
     SDL_DestroyTexture(texture);
 }
 
@@ -513,6 +539,7 @@ SDL_Texture* Painter::Generated(const std::string& name) {
         }
     }
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    if (t && AllOpaque(s)) opaque_.insert(t);
     SDL_FreeSurface(s);
     return t;
 }
@@ -533,6 +560,7 @@ SDL_Texture* Painter::Texture(const std::string& path) {
             engine::LogWarning("Picture path leaves the assets folder, not drawn -> " + path);
         } else if (SDL_Surface* s = IMG_Load((assets_ / relative).c_str())) {
             picture.texture = SDL_CreateTextureFromSurface(renderer_, s);
+            if (picture.texture && AllOpaque(s)) opaque_.insert(picture.texture);
             SDL_FreeSurface(s);
         } else {
             engine::LogWarning("Picture could not be loaded -> " + (assets_ / relative).string() + ": " + IMG_GetError());
@@ -581,7 +609,10 @@ void Painter::EndFrame() {
     ++frame_;
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         if (frame_ - it->second.lastUsed > kTextKeepFrames) {  // a size left behind, e.g. by a resize
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture) {
+                opaque_.erase(it->second.texture);
+                SDL_DestroyTexture(it->second.texture);
+            }
             it = scaled_.erase(it);
         } else {
             ++it;

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/math.h"
@@ -134,6 +135,7 @@ private:
     bool BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color);
     // Copies part of a texture onto an upright window box, tinted, the way SDL_RenderCopyF would.
     void Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& box, SDL_Color tint);
+    static bool AllOpaque(SDL_Surface* surface);       // every pixel's alpha is full
     bool Unclipped(const SDL_Rect& windowRect) const;  // wholly inside the clip and the output
     SDL_Texture* ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int width, int height);
     void DestroyTexture(SDL_Texture* texture);  // and every scaled copy of it
@@ -165,6 +167,7 @@ private:
     bool software_ = false;
     bool quickPaths_ = true;
     std::map<ScaledKey, ScaledEntry> scaled_;
+    std::unordered_set<SDL_Texture*> opaque_;  // pictures and scaled copies with no see-through pixel
     std::vector<SDL_Rect> clips_;
     long long frame_ = 0;
 };
