@@ -15,6 +15,7 @@
 #include "engine/screen.h"
 #include "engine/widgets.h"
 #include "frontend/fonts/text_fit.h"
+#include "platform/l10n/localized_text.h"
 #include "platform/adsdk/primary_ads.h"
 #include "scene/pack.h"
 #include "scene/scene_builder.h"
@@ -177,6 +178,55 @@ TEST_P(LabelFitTest, EveryWidgetKeepsInsideTheSafeArea) {
     EXPECT_TRUE(problems.str().empty()) << "outside the safe area " << safe.x << "," << safe.y << " " << safe.width
                                         << "x" << safe.height << ":" << problems.str();
 }
+
+// A later start on an English system, with another language chosen on the main menu before:
+// every label speaks the chosen one, from the loading label in the first frames to every screen
+// as it is shown.
+class RestoredLanguageTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RestoredLanguageTest, EveryLabelSpeaksTheLanguageChosenBefore) {
+    scene::PackResult r = scene::LoadPack(MAROWAY_DEMO_PACK_BUILT);
+    ASSERT_TRUE(r.Ok()) << r.Report();
+    const scene::Pack& pack = r.pack;
+    const std::string chosen = GetParam();
+    const fs::path folder = fs::temp_directory_path() / ("maroway_restored_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    {
+        engine::EngineOptions o;
+        o.simulated = true;
+        o.paths.persistentDataFolder = folder;
+        o.paths.assetsFolder = pack.folder;
+        o.paths.applicationIdentifier = pack.applicationIdentifier;
+        engine::Engine engine(o);
+        engine.Prefs().SetString("locale", chosen);
+        engine.Prefs().SetString("IsAdmobNpa", "0");
+        engine.Prefs().SetString("IsFallbackAdsConsent", "true");
+        scene::BuildScene(engine, pack, {"", "en_US.UTF-8"});
+        auto text = [&](const std::string& key) { return pack.translations.Text(key, chosen, pack.fallbackLocale); };
+
+        engine.RunFrames(1);
+        auto* loading = engine.GetScene().Find("LoadingScreen/loadingText");
+        ASSERT_NE(loading, nullptr);
+        const std::string loadingText = loading->GetComponent<engine::TextLabel>()->text;
+        EXPECT_EQ(loadingText.rfind(text(pack.loadingTextKey), 0), 0u) << loadingText;
+
+        // Every screen shown in turn (a label refreshes as its screen is shown).
+        std::ostringstream wrong;
+        for (auto* root : engine.GetScene().Roots())
+            for (auto* localized : root->GetComponentsInChildren<l10n::LocalizedText>(true)) {
+                for (auto* up = &localized->Object(); up; up = up->Parent()) up->SetActive(true);
+                const auto* label = localized->GetComponent<engine::TextLabel>();
+                if (label && label->text != text(localized->key))
+                    wrong << "\n  " << PathOf(localized->Object()) << ": \"" << label->text << "\"";
+            }
+        EXPECT_TRUE(wrong.str().empty()) << "labels not in " << chosen << ":" << wrong.str();
+    }
+    fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChosenOnAnEnglishSystem, RestoredLanguageTest, ::testing::Values("ru", "pt"),
+                         [](const auto& tc) { return std::string(tc.param); });
 
 // The fit itself, on texts of known shape: the Russian badge that broke inside its box, a text
 // that may only shrink but is too long even at its smallest, a label that cuts rather than shrinks.
