@@ -385,7 +385,8 @@ engine::Routine MinecraftPlugin::FileDownloader(std::string url, std::string pat
     }
     auto options = downloadOptions;
     // The engine writes through a temporary file and renames it into place only when the whole
-    // body has arrived with a 2xx status, so a failed download leaves nothing behind.
+    // body has arrived with status 200, so a failed download leaves nothing behind. A 204 or 206
+    // and a transfer cut for being too slow are protocol and connection errors.
     options.downloadTo = path;
     // Released with the routine's frame, also when the host object goes first.
     auto request = engine::WebRequest::Get(url, options);
@@ -401,7 +402,12 @@ engine::Routine MinecraftPlugin::FileDownloader(std::string url, std::string pat
             onComplete(false);
             co_return;
         case engine::WebRequest::Result::Success:
-            break;
+            if (request->ResponseCode() == 200) break;
+            // Only a whole file is an add-on, whatever the request counted as a success.
+            engine::LogError("MinecraftPlugin: the download of " + url + " answered HTTP " +
+                             std::to_string(request->ResponseCode()) + ", not a whole file");
+            onComplete(false);
+            co_return;
         default:
             // A body cut short or over the size cap is no add-on.
             engine::LogError("MinecraftPlugin: the download of " + url +
