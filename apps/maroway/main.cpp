@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
 
     auto* check = cli.add_subcommand("check", "check a pack without running it: pack.json, texts, pictures, sounds, add-ons");
     std::string checkPack;
-    check->add_option("--pack", checkPack, "the pack folder (default: the demo pack)");
+    check->add_option("--pack,PACK", checkPack, "the pack folder (default: the demo pack)");
 
     auto* list = cli.add_subcommand("list", "list what is installed in the game's data folder");
     std::string listGames, removeGames, removeWhat;
