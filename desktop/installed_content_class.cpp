@@ -190,6 +190,29 @@ Value Remove(const Args& args) {
     return {};
 }
 
+// For each add-on archive of the catalogue, how it stands against what is installed.
+Value States(const Args& args) {
+    std::vector<std::string> archives;
+    std::stringstream in(Bridge::StringArg(args, 0, "States"));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) archives.push_back(line);
+    const fs::path games = GamesDir();
+    Submit(
+        [archives, games](const std::atomic<bool>&) {
+            ListOptions options;
+            options.sizes = false;
+            const auto installed = ListInstalled(games, options);
+            for (const auto& archive : archives) {
+                const InstallState state = ArchiveState(installed, archive);
+                Tell("onState", {Value(archive), Value(std::string(state == InstallState::Update      ? "update"
+                                                                   : state == InstallState::Installed ? "installed"
+                                                                                                      : ""))});
+            }
+        },
+        false);
+    return {};
+}
+
 }  // namespace
 
 const char* KindKey(PackKind kind) {
@@ -218,6 +241,7 @@ void RegisterInstalledContentClass(const DesktopSettings& settings) {
     };
     content.staticMethods["List"] = List;
     content.staticMethods["Remove"] = Remove;
+    content.staticMethods["States"] = States;
     Bridge::RegisterClass(kInstalledContentClassName, std::move(content));
     Shared().registered = true;
 }

@@ -41,6 +41,10 @@ public:
             Post([folder = text(0)](InstalledContentClient& c) {
                 if (c.OnRemoved) c.OnRemoved(folder);
             });
+        } else if (method == "onState") {
+            Post([archive = text(0), state = text(1)](InstalledContentClient& c) {
+                if (c.OnState) c.OnState(archive, state);
+            });
         } else if (method == "onRemoveFailed") {
             Post([folder = text(0), message = text(1)](InstalledContentClient& c) {
                 if (c.OnRemoveFailed) c.OnRemoveFailed(folder, message);
@@ -92,6 +96,14 @@ void InstalledContentClient::List(const std::string& languages) {
     }
     native::Bridge::CallStatic(ClassName, "SetListener", {std::static_pointer_cast<native::Proxy>(listener_)});
     native::Bridge::CallStatic(ClassName, "List", {languages});
+}
+
+void InstalledContentClient::States(const std::vector<std::string>& archives) {
+    if (!Available()) return;
+    std::string lines;
+    for (const auto& a : archives) lines += a + "\n";
+    native::Bridge::CallStatic(ClassName, "SetListener", {std::static_pointer_cast<native::Proxy>(listener_)});
+    native::Bridge::CallStatic(ClassName, "States", {lines});
 }
 
 void InstalledContentClient::Remove(const std::string& folder) {
