@@ -190,24 +190,18 @@ Value Remove(const Args& args) {
     return {};
 }
 
-// For each add-on archive of the catalogue, how it stands against what is installed.
-Value States(const Args& args) {
-    std::vector<std::string> archives;
-    std::stringstream in(Bridge::StringArg(args, 0, "States"));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) archives.push_back(line);
+// How an add-on archive of the catalogue stands against what is installed.
+Value State(const Args& args) {
+    const std::string archive = Bridge::StringArg(args, 0, "State");
     const fs::path games = GamesDir();
     Submit(
-        [archives, games](const std::atomic<bool>&) {
+        [archive, games](const std::atomic<bool>&) {
             ListOptions options;
             options.sizes = false;
-            const auto installed = ListInstalled(games, options);
-            for (const auto& archive : archives) {
-                const InstallState state = ArchiveState(installed, archive);
-                Tell("onState", {Value(archive), Value(std::string(state == InstallState::Update      ? "update"
-                                                                   : state == InstallState::Installed ? "installed"
-                                                                                                      : ""))});
-            }
+            const InstallState state = ArchiveState(ListInstalled(games, options), archive);
+            Tell("onState", {Value(archive), Value(std::string(state == InstallState::Update      ? "update"
+                                                               : state == InstallState::Installed ? "installed"
+                                                                                                  : ""))});
         },
         false);
     return {};
@@ -241,7 +235,7 @@ void RegisterInstalledContentClass(const DesktopSettings& settings) {
     };
     content.staticMethods["List"] = List;
     content.staticMethods["Remove"] = Remove;
-    content.staticMethods["States"] = States;
+    content.staticMethods["State"] = State;
     Bridge::RegisterClass(kInstalledContentClassName, std::move(content));
     Shared().registered = true;
 }

@@ -98,12 +98,10 @@ void InstalledContentClient::List(const std::string& languages) {
     native::Bridge::CallStatic(ClassName, "List", {languages});
 }
 
-void InstalledContentClient::States(const std::vector<std::string>& archives) {
+void InstalledContentClient::State(const std::string& archive) {
     if (!Available()) return;
-    std::string lines;
-    for (const auto& a : archives) lines += a + "\n";
     native::Bridge::CallStatic(ClassName, "SetListener", {std::static_pointer_cast<native::Proxy>(listener_)});
-    native::Bridge::CallStatic(ClassName, "States", {lines});
+    native::Bridge::CallStatic(ClassName, "State", {archive});
 }
 
 void InstalledContentClient::Remove(const std::string& folder) {

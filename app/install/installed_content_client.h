@@ -46,8 +46,8 @@ public:
     // languages: .lang names tried first, comma-separated ("pt_BR").
     void List(const std::string& languages);
     void Remove(const std::string& folder);
-    // How each add-on file stands against what is installed; one OnState per file.
-    void States(const std::vector<std::string>& archives);
+    // How an add-on file stands against what is installed; answered by OnState.
+    void State(const std::string& archive);
 
     class Listener;
 

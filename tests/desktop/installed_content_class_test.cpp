@@ -88,7 +88,7 @@ TEST_F(InstalledContentClassTest, ListsRemovesToTheTrashAndTellsStates) {
 
     const fs::path archive = tmp.Path() / "Caves.mcpack";
     desktop_test::WriteZip(archive, {{"manifest.json", desktop_test::Manifest("Caves", "aaaaaaaa-0000-0000-0000-000000000001", "[1, 1, 0]")}});
-    Bridge::CallStatic(desktop::kInstalledContentClassName, "States", {archive.string() + "\n"});
+    Bridge::CallStatic(desktop::kInstalledContentClassName, "State", {archive.string()});
     lines = recorder->WaitFor("onState");
     EXPECT_EQ(lines.back(), "onState " + archive.string() + " update");
 

@@ -7,13 +7,13 @@
 namespace Maroway::UI::MyAddonsScreen {
 
 void CatalogueStateMarks::OnEnable() {
+    // Every page is enabled once as the scene starts, before it hides itself: nothing to ask yet.
+    if (GetEngine().GetTime().frameCount == 0) return;
     if (!client) {
         client = std::make_unique<InstalledContentClient>();
         client->OnState = [this](const std::string& archive, const std::string& state) { Mark(archive, state); };
     }
-    std::vector<std::string> archives;
-    for (const auto& mod : mods) archives.push_back(mod.archive);
-    client->States(archives);
+    for (const auto& mod : mods) client->State(mod.archive);
 }
 
 // Reports still on their way are dropped with the client; the marks stay as they were.
