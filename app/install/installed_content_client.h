@@ -52,5 +52,7 @@ public:
     class Listener;
 
 private:
+    void Listen();
+
     std::shared_ptr<Listener> listener_;
 };

@@ -2,13 +2,22 @@
 
 #include <filesystem>
 
+#include "app/ui/framework/ui_page.h"
+#include "app/ui/framework/ui_page_controller.h"
 #include "engine/engine.h"
 
 namespace Maroway::UI::MyAddonsScreen {
 
-void CatalogueStateMarks::OnEnable() {
-    // Every page is enabled once as the scene starts, before it hides itself: nothing to ask yet.
-    if (GetEngine().GetTime().frameCount == 0) return;
+// Asked each time the list becomes the active page: coming back from an install may leave the
+// list switched on underneath all along, so its enabling is not the moment.
+void CatalogueStateMarks::OnUpdate() {
+    const UIPage* page = Object().GetComponent<UIPage>();
+    const bool active = page && UIPageController::ActiveNow() == page;
+    if (active && !wasActive) Ask();
+    wasActive = active;
+}
+
+void CatalogueStateMarks::Ask() {
     if (!client) {
         client = std::make_unique<InstalledContentClient>();
         client->OnState = [this](const std::string& archive, const std::string& state) { Mark(archive, state); };
@@ -17,7 +26,10 @@ void CatalogueStateMarks::OnEnable() {
 }
 
 // Reports still on their way are dropped with the client; the marks stay as they were.
-void CatalogueStateMarks::OnDisable() { client.reset(); }
+void CatalogueStateMarks::OnDisable() {
+    client.reset();
+    wasActive = false;
+}
 
 void CatalogueStateMarks::Mark(const std::string& archive, const std::string& state) {
     for (auto& mod : mods) {

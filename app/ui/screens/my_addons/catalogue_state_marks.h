@@ -24,12 +24,14 @@ public:
     std::vector<Mod> mods;
 
 protected:
-    void OnEnable() override;
+    void OnUpdate() override;
     void OnDisable() override;
 
 private:
+    void Ask();
     void Mark(const std::string& archive, const std::string& state);
 
+    bool wasActive = false;  // the list was the active page last frame
     std::unique_ptr<InstalledContentClient> client;
 };
 
