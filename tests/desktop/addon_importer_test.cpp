@@ -108,10 +108,40 @@ const BadCase kBadCases[] = {
          return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {"a", "1"}, {"a/b", "2"}});
      }, "which is a file"},
     {"overlapping entries", [] {
+         // big.bin's declared data reaches over big2.bin's header and data.
+         RawItem big{"big.bin", std::string(1000, 'z')};
+         big.sizeOverride = 1000 + 30 + 8 + 1000;
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, big, {"big2.bin", std::string(1000, 'z')}});
+     }, "shares its data"},
+    {"directory entry at another entry's header", [] {
          return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")},
                         {"big.bin", std::string(1000, 'z')},
                         {"big2.bin", std::string(1000, 'z'), 0, -1, 1}});
-     }, "shares its data"},
+     }, "is named differently inside the archive than in its table of contents"},
+    {"local header with another name", [] {
+         RawItem item{"textures/a.png", "data"};
+         item.localName = "../../a.png";
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, item});
+     }, "is named differently inside the archive"},
+    {"local header with other sizes", [] {
+         RawItem item{"a.png", "data"};
+         item.localSizeOverride = 2;
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, item});
+     }, "has other sizes or another checksum inside the archive"},
+    {"path longer than a file system holds", [] {
+         std::string deep;
+         for (int i = 0; i < 8000; ++i) deep += "a/";
+         return RawWith(deep + "f");
+     }, "has a path of 16001 bytes, longer than a file system can hold (4095). Ask its author to shorten"},
+    {"name longer than a file system holds", [] { return RawWith("textures/" + std::string(256, 'n') + ".png"); },
+     "name of 260 bytes, longer than a file system can hold (255)"},
+    {"deeper than a pack can be", [] {
+         std::string deep;
+         for (int i = 0; i < 129; ++i) deep += "d/";
+         return RawWith(deep + "f");
+     }, "lies more than 128 folders deep"},
+    {"control characters shown escaped", [] { return RawWith("a\x1b[2Jb\x9b.png"); },
+     "the entry \"a\\x1b[2Jb\\x9b.png\" has a control character"},
     {"bad CRC", [] {
          return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {"a.png", "data", 0, 0x1234}});
      }, "checksum does not match"},
@@ -120,7 +150,21 @@ const BadCase kBadCases[] = {
     {"too many bytes", Valid, "unpacks to more than", [](ImportOptions& o) { o.limits.maxTotalBytes = 4000; }},
     {"no manifest", [] { return ZipBytes({{"textures/stone.png", "x"}, {"readme.txt", "hi"}}); },
      "contains no packs"},
-    {"manifest not JSON", [] { return WithManifest("{not json"); }, "is not valid JSON"},
+    {"manifest not JSON", [] { return WithManifest("{not json"); }, "is not valid JSON (line 1, column 3:"},
+    {"manifest broken on its third line", [] {
+         return WithManifest("{\n  \"format_version\": 2,\n  \"header\" {\n}");
+     }, "is not valid JSON (line 3, column 12:"},
+    {"backslash with advice", [] { return RawWith("textures\\stone.png"); },
+     "uses backslashes in its name. It was made by a tool that writes Windows paths; make the archive again"},
+    {"nested deeper than an add-on goes", [] {
+         std::string inner = ZipBytes({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}});
+         for (int level = 0; level < 3; ++level) inner = ZipBytes({{"in.mcaddon", inner}});
+         return inner;
+     }, "is an archive inside 3 others, deeper than an add-on goes"},
+    {"nested archives over the limits overall", [] {
+         const std::string rp = ZipBytes({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {"a.png", "1"}, {"b.png", "2"}});
+         return ZipBytes({{"rp.mcpack", rp}, {"other.mcpack", rp}});
+     }, "more than the", [](ImportOptions& o) { o.limits.maxEntries = 7; }},
     {"manifest without header", [] { return WithManifest(R"({"format_version": 2, "modules": []})"); },
      "has no header"},
     {"manifest with bad uuid", [] { return WithManifest(Manifest("P", "not-a-uuid", "[1,0,0]")); },
