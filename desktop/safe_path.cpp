@@ -122,9 +122,14 @@ std::string SafeComponent(std::string_view text) {
     const std::string plain = StripFormatting(text);
     std::string out;
     out.reserve(plain.size());
-    for (const char c : plain) {
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        const char c = plain[i];
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F) continue;
+        if (u == 0xC2 && i + 1 < plain.size() && (static_cast<unsigned char>(plain[i + 1]) & 0xE0) == 0x80) {
+            ++i;  // a C1 control character
+            continue;
+        }
         switch (c) {
             case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>':
             case '|':

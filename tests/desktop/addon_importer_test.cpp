@@ -439,6 +439,26 @@ TEST_F(ImporterTest, ImportCommandPrintsWhereEachPackWentOrTheErrorWithItsExitCo
     EXPECT_NE(err.str().find("is not an add-on archive"), std::string::npos) << err.str();
 }
 
+// An archive cannot drive the terminal: control characters in its file name, its entry names and
+// its pack names reach the result, the notes and the printed lines escaped.
+TEST_F(ImporterTest, ControlCharactersAreShownEscapedInEverythingPrinted) {
+    std::ostringstream out, err;
+    const std::string evil = "Evil\\u001b[2J\\u001b[HFake\\u009b";  // JSON escapes, as the manifest holds them
+    const fs::path good = Archive("Wrap\x1b[1m.mcpack", {{"W/manifest.json", Manifest(evil, kUuidA, "[1,0,0]")},
+                                                         {"README\xC2\x9B" "2J.txt", "csi"}});
+    EXPECT_EQ(desktop::RunImportCommand(good, "", games, out, err), 0) << err.str();
+    const fs::path bad = RawArchive("bad\x1b[2J.mcpack", "not a zip");
+    EXPECT_EQ(desktop::RunImportCommand(bad, "", games, out, err), 1);
+    for (const std::string& text : {out.str(), err.str()}) {
+        EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
+        EXPECT_EQ(text.find("\xC2\x9B"), std::string::npos) << text;
+    }
+    EXPECT_NE(out.str().find("resource pack \"Evil\\x1b[2J\\x1b[HFake\\u009b\" 1.0.0"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\"README\\u009b2J.txt\""), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("\"bad\\x1b[2J.mcpack\""), std::string::npos) << err.str();
+    EXPECT_TRUE(fs::exists(games / "resource_packs/Evil[2J[HFake"));
+}
+
 // ---- names ------------------------------------------------------------------------------------
 
 TEST(SafePathTest, WithinComparesWholeComponents) {
@@ -455,6 +475,24 @@ TEST(SafePathTest, SafeComponentKeepsTextAndDropsWhatWouldMoveIt) {
     EXPECT_EQ(desktop::SafeComponent(".hidden"), "hidden");
     EXPECT_EQ(desktop::SafeComponent(std::string(300, 'x')).size(), 100u);
     EXPECT_EQ(desktop::SafeComponent("\xC2\xA7" "lBold\xC2\xA7r"), "Bold");
+}
+
+TEST(SafePathTest, PrintableEscapesWhatATerminalWouldObeyAndIsIdempotent) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"plain é ✓", "plain é ✓"},
+        {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+        {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
+        {"csi\xC2\x9B" "1m", "csi\\u009b1m"},
+        {"bad\xFF\xC3", "bad\\xff\\xc3"},
+        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},  // a surrogate is not UTF-8
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(desktop::Printable(c.in), c.out) << c.in;
+        EXPECT_EQ(desktop::Printable(desktop::Printable(c.in)), c.out) << c.in;
+    }
+    EXPECT_EQ(desktop::ShownName(std::string(200, 'x') + "\x1b", 10), "xxxxxxxxxx...");
 }
 
 }  // namespace
