@@ -140,6 +140,12 @@ const BadCase kBadCases[] = {
          for (int i = 0; i < 129; ++i) deep += "d/";
          return RawWith(deep + "f");
      }, "lies more than 128 folders deep"},
+    {"path too long once unpacked in the games folder", [] {
+         // 4,020 bytes: within what a file system holds, but not below the games folder.
+         std::string name;
+         for (int i = 0; i < 20; ++i) name += std::string(200, 'p') + "/";
+         return RawWith(name + "f.png");
+     }, "longer than the file system can hold (4095). Ask its author to shorten its folder and file names, or use a games folder"},
     {"control characters shown escaped", [] { return RawWith("a\x1b[2Jb\x9b.png"); },
      "the entry \"a\\x1b[2Jb\\x9b.png\" has a control character"},
     {"bad CRC", [] {
@@ -404,6 +410,19 @@ TEST_F(ImporterTest, IdentityByUuidSpansPackFolders) {
     const auto result = Import(Archive("bp.mcpack", {{"manifest.json", Manifest("BP", kUuidB, "[1,0,0]", "data")}}));
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("2.0.0"), std::string::npos) << result.error;
+}
+
+// An installed manifest with raw line breaks in its strings is still known by its uuid, so the
+// next version replaces it instead of landing in a second folder beside it.
+TEST_F(ImporterTest, InstalledManifestWithRawLineBreaksIsReplacedInPlace) {
+    fs::create_directories(games / "resource_packs/Multi");
+    WriteFile(games / "resource_packs/Multi/manifest.json",
+              Manifest("Multi\nLine", kUuidA, "[1, 0, 0]"));  // a raw line break inside the name
+    const auto result = Import(Archive("p.mcpack", ResourcePack(kUuidA, "[1, 1, 0]")), "Other");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.packs.at(0).folder, games / "resource_packs/Multi");
+    EXPECT_EQ(result.packs.at(0).previousVersion, "1.0.0");
+    EXPECT_FALSE(fs::exists(games / "resource_packs/Other"));
 }
 
 TEST_F(ImporterTest, LeftoversOfAnInterruptedImportAreSettled) {
