@@ -197,6 +197,11 @@ json ParseLenient(std::string_view text, const std::string& where) {
         }
         Fail(where, "is not valid JSON (line " + std::to_string(line) + ", column " + std::to_string(column) +
                         ": " + ShownName(reason, 160) + ")");
+    } catch (const json::exception& e) {
+        // A number too large for any type, and the like: the parser says no more than that.
+        std::string reason = e.what();
+        if (const auto bracket = reason.find("] "); bracket != std::string::npos) reason = reason.substr(bracket + 2);
+        Fail(where, "is not valid JSON (" + ShownName(reason, 160) + ")");
     }
 }
 
