@@ -1,15 +1,29 @@
 // One add-on import through the desktop importer, exactly as `maroway import` runs it, in a
 // process of its own. Driven by bench/import_bench.sh, which times it as a whole process against
-// bsdtar -xf followed by sync -f on the same archive and prints the ratio.
+// bsdtar -xf followed by sync -f on the same archive and prints the ratio, and by
+// bench/import_copy_bench.sh, against cp -r of the unpacked tree followed by sync -f.
 //
 //   import_bench ARCHIVE GAMES_DIR [SAVE_NAME]
-//   -> seconds=<s> (the import alone, for a second look), exit code as `maroway import`
+//   -> seconds=<s> (the import alone, for a second look) peak_rss_kib=<k> (the process's
+//      high-water mark), exit code as `maroway import`
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "desktop/import_command.h"
+
+namespace {
+
+long PeakRssKib() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
@@ -25,6 +39,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s", err.str().c_str());
         return code;
     }
-    std::printf("seconds=%.4f\n", seconds);
+    std::printf("seconds=%.4f peak_rss_kib=%ld\n", seconds, PeakRssKib());
     return 0;
 }

@@ -4,12 +4,16 @@
 # as whole processes. The importer also validates every entry and manifest first and swaps the
 # pack in atomically; sync -f is the peer's equal of its one file-system flush.
 #
-#   bench/import_bench.sh [path/to/import_bench] [rounds]
+#   bench/import_bench.sh [path/to/import_bench] [rounds] [files]
+#
+# files: how many files the pack holds (default 3000; fewer for a short look or a smoke test).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 tool=${1:-$(ls -t "$root"/build/*/bench/import_bench 2>/dev/null | head -n1)}
 rounds=${2:-3}
+files=${3:-3000}
+[[ "$files" =~ ^[0-9]+$ && "$files" -ge 2 ]] || { echo "files: a number of at least 2" >&2; exit 2; }
 [[ -x "$tool" ]] || { echo "import_bench not found; build the target import_bench" >&2; exit 2; }
 command -v bsdtar >/dev/null || { echo "bsdtar not found (apt-get install libarchive-tools)" >&2; exit 2; }
 command -v unzip >/dev/null || { echo "unzip not found (apt-get install unzip)" >&2; exit 2; }
@@ -18,18 +22,18 @@ work=$(mktemp -d /tmp/maroway-import-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 pack="$work/big.mcpack"
 
-# 3,000 files of 20,000 bytes: two in three incompressible (textures), one in three JSON text.
-python3 - "$pack" <<'PY'
+# Files of 20,000 bytes: two in three incompressible (textures), one in three JSON text.
+python3 - "$pack" "$files" <<'PY'
 import json, os, random, sys, zipfile
 random.seed(7)
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("manifest.json", json.dumps({
         "format_version": 2,
         "header": {"name": "Bench pack", "uuid": "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0",
-                   "version": [1, 0, 0]},
+                   "version": [1, 0, 0], "min_engine_version": [1, 20, 0]},
         "modules": [{"type": "resources", "uuid": "1f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0",
                      "version": [1, 0, 0]}]}))
-    for i in range(2999):
+    for i in range(int(sys.argv[2]) - 1):
         if i % 3 == 2:
             text = json.dumps({"id": i, "values": [random.random() for _ in range(1200)]})
             z.writestr(f"textures/data/d{i:04d}.json", text[:20000].ljust(20000))
@@ -60,7 +64,7 @@ done
 m_ours=$(printf '%s\n' "${ours[@]}" | median)
 m_peer=$(printf '%s\n' "${peers[@]}" | median)
 m_unzip=$(printf '%s\n' "${unzips[@]}" | median)
-printf 'resource pack import, 3000 files, 60 MB, median of %d rounds\n' "$rounds"
+printf 'resource pack import, %d files, %.0f MB, median of %d rounds\n' "$files" "$(echo "$files * 0.02" | bc -l)" "$rounds"
 printf '  importer (validated, flushed, swapped in)  %.3f s\n' "$m_ours"
 printf '  bsdtar -xf + sync -f                       %.3f s   ratio %.2fx (target <= 1.00x)\n' \
     "$m_peer" "$(echo "$m_ours / $m_peer" | bc -l)"

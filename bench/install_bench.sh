@@ -3,19 +3,23 @@
 # The bridge's copy is atomic (renamed into place once complete); it is shown against bare cp and,
 # for reference, against cp followed by sync -f.
 #
-#   bench/install_bench.sh [path/to/install_bench] [rounds]
+#   bench/install_bench.sh [path/to/install_bench] [rounds] [MiB]
+#
+# MiB: the file's size (default 512; smaller for a short look or a smoke test).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 tool=${1:-$(ls -t "$root"/build/*/bench/install_bench 2>/dev/null | head -n1)}
 rounds=${2:-3}
+mib=${3:-512}
+[[ "$mib" =~ ^[1-9][0-9]*$ ]] || { echo "MiB: a whole number of at least 1" >&2; exit 2; }
 [[ -x "$tool" ]] || { echo "install_bench not found; build the target install_bench" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/maroway-install-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/assets/addons" "$work/data" "$work/cp"
 src="$work/assets/addons/big.mcpack"
-head -c $((512 << 20)) /dev/urandom > "$src"
+head -c $((mib << 20)) /dev/urandom > "$src"
 sync -f "$src"
 
 now() { date +%s.%N; }
@@ -38,7 +42,7 @@ m_ours=$(printf '%s\n' "${ours[@]}" | median)
 m_cp=$(printf '%s\n' "${cps[@]}" | median)
 m_cpsync=$(printf '%s\n' "${cpsyncs[@]}" | median)
 max_growth=$(printf '%s\n' "${growths[@]}" | sort -g | tail -n1)
-printf 'packaged add-on copy, 512 MiB, median of %d rounds\n' "$rounds"
+printf 'packaged add-on copy, %d MiB, median of %d rounds\n' "$mib" "$rounds"
 printf '  bridge copy (atomic rename)    %.3f s\n' "$m_ours"
 printf '  cp                              %.3f s   ratio %.2fx (target <= 1.10x)\n' "$m_cp" "$(echo "$m_ours / $m_cp" | bc -l)"
 printf '  cp + sync -f                    %.3f s   ratio %.2fx\n' "$m_cpsync" "$(echo "$m_ours / $m_cpsync" | bc -l)"

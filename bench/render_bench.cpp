@@ -1,6 +1,6 @@
 // What a drawn frame costs in the window's software renderer: the busiest screen (a description
 // page with its picture, text and native ad panel, under the watch-ad popup) against a frame that
-// only clears and presents. Target: at most 4x. Run: build/<dir>/bench/render_bench
+// only clears and presents. Target: at most 2x. Run: build/<dir>/bench/render_bench
 //
 // The counter "x_clear" on the scene benchmark is its time per frame over the clear-and-present
 // time measured in the same process.
@@ -120,7 +120,7 @@ void BM_BusiestScreenFrame(benchmark::State& state) {
     }
     const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                          static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["x_clear"] = frame / clear;  // target: at most 4
+    state.counters["x_clear"] = frame / clear;  // target: at most 2
     g_lastRatio = frame / clear;
 }
 BENCHMARK(BM_BusiestScreenFrame)->Unit(benchmark::kMicrosecond);
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_lastRatio > 0)
-        std::printf("ratio busiest screen frame %5.2fx a clear-and-present frame (target at most 4.0x): %s\n",
-                    g_lastRatio, g_lastRatio <= 4.0 ? "met" : "NOT MET");
+        std::printf("ratio busiest screen frame %5.2fx a clear-and-present frame (target at most 2.0x): %s\n",
+                    g_lastRatio, g_lastRatio <= 2.0 ? "met" : "NOT MET");
     return 0;
 }

@@ -2,7 +2,7 @@
 //
 // StartupRoad: from an empty engine (consent already stored) to the main menu being the active
 //   page: building the scene, the loading screen and its interstitial wait. Target: simulated
-//   time runs at least 200x faster than real time ("x_realtime" counter).
+//   time runs at least 1000x faster than real time ("x_realtime" counter).
 // IdleDescriptionFrame: one frame of the whole scene resting on a description page with its
 //   native ads loaded. Target: at most 5 % of a 16.7 ms frame ("budget_pct" counter).
 // Prints the verdict lines after the table.
@@ -131,7 +131,7 @@ void IdleDescriptionFrame(benchmark::State& state) {
     engine.reset();
     fs::remove_all(data);
 }
-BENCHMARK(IdleDescriptionFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(IdleDescriptionFrame)->Unit(benchmark::kMicrosecond);
 
 class Verdicts : public benchmark::ConsoleReporter {
 public:
@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (gRealtimeRatio > 0)
-        std::printf("start-up road: %.0fx faster than real time (target at least 200x): %s\n", gRealtimeRatio,
-                    gRealtimeRatio >= 200 ? "met" : "NOT met");
+        std::printf("start-up road: %.0fx faster than real time (target at least 1000x): %s\n", gRealtimeRatio,
+                    gRealtimeRatio >= 1000 ? "met" : "NOT met");
     if (gFrameNs > 0) {
         double pct = 100.0 * gFrameNs / kFrameBudgetNs;
         std::printf("idle description frame: %.1f us = %.2f %% of a 16.7 ms frame (target at most 5 %%): %s\n",

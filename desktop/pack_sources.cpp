@@ -1,6 +1,5 @@
 #include "desktop/pack_sources.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,17 +194,15 @@ private:
                               " others, deeper than an add-on goes. Unpack the outer archives and import "
                               "the files inside them one by one.");
         }
-        const fs::path file = hooks_.scratchFile();
-        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const ScratchFile file = hooks_.scratchFile();
         auto failed = [&](int err) {
             return ImportError("Could not unpack " + Quote(origin) + " to read it: " + std::strerror(err) +
                                ". Free some disk space in the games folder, then try again.");
         };
-        if (fd < 0) throw failed(errno);
         try {
             CursorFor(outer).Read(entry, [&](const char* data, std::size_t size) {
                 while (size > 0) {
-                    const ssize_t n = write(fd, data, size);
+                    const ssize_t n = write(file.fd, data, size);
                     if (n < 0 && errno == EINTR) continue;
                     if (n < 0) throw failed(errno);
                     data += n;
@@ -213,11 +210,11 @@ private:
                 }
             });
         } catch (...) {
-            close(fd);
+            close(file.fd);
             throw;
         }
-        if (close(fd) != 0) throw failed(errno);
-        Open(file, origin, nesting);
+        if (close(file.fd) != 0) throw failed(errno);
+        Open(file.path, origin, nesting);
     }
 
     std::string ReadText(const ZipReader& reader, const ZipEntry& entry, std::uint64_t maxBytes) {
@@ -294,6 +291,33 @@ private:
 };
 
 }  // namespace
+
+void CheckPackSet(const std::vector<std::unique_ptr<PackSource>>& sources, const std::string& displayName,
+                  const ZipLimits& limits) {
+    std::uint64_t bytes = 0, entries = 0, worlds = 0;
+    std::map<std::string, const PackSource*> uuids;
+    for (const auto& s : sources) {
+        entries += s->entries.size();
+        for (const auto* e : s->entries) bytes += e->size;
+        if (s->kind == PackKind::World) {
+            ++worlds;
+            continue;
+        }
+        if (const auto [it, fresh] = uuids.emplace(s->manifest.uuid, s.get()); !fresh) {
+            throw ImportError(Quote(displayName) + " carries two packs with the same uuid " + s->manifest.uuid + " (" +
+                              Quote(it->second->origin) + " and " + Quote(s->origin) +
+                              "). Ask its author for a fixed version.");
+        }
+    }
+    if (worlds > 1) {
+        throw ImportError(Quote(displayName) + " carries " + std::to_string(worlds) +
+                          " worlds; an add-on may carry one at most. Import the worlds one by one.");
+    }
+    if (bytes > limits.maxTotalBytes || entries > limits.maxEntries) {
+        throw ImportError(Quote(displayName) + " unpacks to more than an add-on may take (" + std::to_string(entries) +
+                          " files, " + std::to_string(bytes >> 20) + " MiB). It is not a usable add-on.");
+    }
+}
 
 void CollectPacks(const fs::path& archive, const std::string& displayName, const ZipLimits& limits, ArchiveSet set,
                   const CollectHooks& hooks) {

@@ -39,8 +39,15 @@ struct ArchiveSet {
     std::vector<std::unique_ptr<PackSource>>& sources;
 };
 
+// Where a nested archive is unpacked to be read: a descriptor open for writing, which the
+// collector closes, and the path it is then read from.
+struct ScratchFile {
+    int fd = -1;
+    std::filesystem::path path;
+};
+
 struct CollectHooks {
-    std::function<std::filesystem::path()> scratchFile;  // a fresh path for a nested archive
+    std::function<ScratchFile()> scratchFile;  // throws ImportError when none can be made
     std::function<void(std::string)> note;
 };
 
@@ -48,5 +55,10 @@ struct CollectHooks {
 // limits as the outer one. Throws ImportError with a message for the user.
 void CollectPacks(const std::filesystem::path& archive, const std::string& displayName, const ZipLimits& limits,
                   ArchiveSet set, const CollectHooks& hooks);
+
+// What holds for the packs together: one uuid per pack, one world at most, and the caps on what
+// they unpack to. Throws ImportError naming `displayName`.
+void CheckPackSet(const std::vector<std::unique_ptr<PackSource>>& sources, const std::string& displayName,
+                  const ZipLimits& limits);
 
 }  // namespace desktop

@@ -251,6 +251,7 @@ void AdsManager::HandleOnInterstitialAdClosed() {
 }
 
 void AdsManager::ShowAdmobInterstitial(Action onFinish) {
+    ++interstitialRequests;
     if (onFinish) OnAdsShown = std::move(onFinish);
     const bool intervalPassed = CheckTimeDelay();
 

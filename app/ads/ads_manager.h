@@ -103,6 +103,7 @@ public:
     bool IsPersonalizeAdsFallbackAtStart() const { return isPersonalizeAdsFallback; }
     bool IsAdmobBannerShown() const { return isAdmobBannerShown.load(); }
     bool HasPendingFinishAction() const { return static_cast<bool>(OnAdsShown); }
+    int InterstitialRequestCount() const { return interstitialRequests; }  // ShowAdmobInterstitial calls
     bool HasPendingFailureAction() const { return static_cast<bool>(OnRewardedFailed); }
     const engine::Job& LoadingJob() const { return loadingJob; }
     float WaitTime() const { return waitTime; }
@@ -168,6 +169,7 @@ private:
     Action OnRewardEarned;
     Action OnAdsShown;
     Action OnRewardedFailed;
+    int interstitialRequests = 0;
     bool isPersonalizeAdsAdmob = false;
     bool isPersonalizeAdsFallback = false;
     std::string isAdmobNpa = "1";

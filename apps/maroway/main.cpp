@@ -18,6 +18,7 @@
 #include "scene/pack.h"
 
 #if __has_include("desktop/native_classes.h") && __has_include("desktop/import_command.h")
+#include "apps/maroway/check_command.h"
 #include "desktop/import_command.h"
 #include "desktop/native_classes.h"
 #define MAROWAY_HAS_DESKTOP 1
@@ -30,17 +31,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The demo pack of the build tree, else the installed one beside the binary, else ./packs/demo.
+// The installed demo pack beside the binary, else the build tree's, else ./packs/demo. An installed
+// binary looks beside itself first: the build tree it was made in may still be on the machine.
 fs::path DefaultPack() {
     std::error_code ec;
-#ifdef MAROWAY_DEFAULT_PACK
-    if (fs::is_directory(MAROWAY_DEFAULT_PACK, ec)) return MAROWAY_DEFAULT_PACK;
-#endif
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         const fs::path installed = exe.parent_path().parent_path() / "share" / "maroway" / "packs" / "demo";
         if (fs::is_directory(installed, ec)) return installed;
     }
+#ifdef MAROWAY_DEFAULT_PACK
+    if (fs::is_directory(MAROWAY_DEFAULT_PACK, ec)) return MAROWAY_DEFAULT_PACK;
+#endif
     return "packs/demo";
 }
 
@@ -49,6 +51,7 @@ fs::path DefaultPack() {
 int main(int argc, char** argv) {
     CLI::App cli{"Maroway: browse and install the Minecraft Bedrock add-ons of a pack."};
     cli.name("maroway");
+    cli.set_version_flag("--version", "maroway " MAROWAY_VERSION);
 
     std::string packDir, dataDir, gamesDir, ads, scriptFile, device = "phone", locale;
     bool headless = false, realtime = false;
@@ -71,6 +74,10 @@ int main(int argc, char** argv) {
     import->add_option("--save-name", saveName, "the name to install it under (default: from the file)");
     import->add_option("--games-dir", importGames, "the game's data folder");
 
+    auto* check = cli.add_subcommand("check", "check a pack without running it: pack.json, texts, pictures, sounds, add-ons");
+    std::string checkPack;
+    check->add_option("--pack", checkPack, "the pack folder (default: the demo pack)");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -81,6 +88,16 @@ int main(int argc, char** argv) {
     if (*import) {
 #ifdef MAROWAY_HAS_DESKTOP
         return desktop::RunImportCommand(importFile, saveName, importGames.empty() ? gamesDir : importGames);
+#else
+        std::cerr << "maroway: the importer is not built in this tree\n";
+        return 3;
+#endif
+    }
+
+    if (*check) {
+#ifdef MAROWAY_HAS_DESKTOP
+        const fs::path folder = !checkPack.empty() ? fs::path(checkPack) : !packDir.empty() ? fs::path(packDir) : DefaultPack();
+        return RunCheckCommand(folder, std::cout);
 #else
         std::cerr << "maroway: the importer is not built in this tree\n";
         return 3;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <thread>
 
@@ -69,6 +70,15 @@ void ScriptRunner::Note(const std::string& text) {
     out_ << TimeStamp(Now()) << text << '\n';
 }
 
+// What received a press or the back key: a transcript line that `expect observed` also sees.
+void ScriptRunner::NoteInput(const std::string& text) {
+    {
+        std::lock_guard lock(record_->mutex);
+        record_->observations.push_back(text);
+    }
+    Note(text);
+}
+
 void ScriptRunner::StartApp() {
     for (auto& [network, profile] : options_.adsProfiles) {
         if (!hooks_.setAdsProfile) break;
@@ -78,12 +88,16 @@ void ScriptRunner::StartApp() {
     engine_ = std::make_unique<engine::Engine>(options_.engine);
     auto record = record_;
     double offset = timeOffset_;
-    engine_->GetLog().AddSink([record, offset](const engine::LogLine& line) {
-        std::string text = std::string(LevelPrefix(line.level)) + line.text;
-        std::lock_guard lock(record->mutex);
-        record->logLines.push_back(text);  // as shown, so "error:" finds errors
-        record->pending.push_back(TimeStamp(offset + line.time) + text);
-    });
+    // With the lines the engine wrote while it was made: a preference file moved aside is
+    // reported before any sink of ours exists.
+    engine_->GetLog().AddSink(
+        [record, offset](const engine::LogLine& line) {
+            std::string text = std::string(LevelPrefix(line.level)) + line.text;
+            std::lock_guard lock(record->mutex);
+            record->logLines.push_back(text);  // as shown, so "error:" finds errors
+            record->pending.push_back(TimeStamp(offset + line.time) + text);
+        },
+        true);
     engine_->AddObserver([record, offset](const engine::Observation& o) {
         std::lock_guard lock(record->mutex);
         if (o.kind == "sound") ++record->sounds;
@@ -183,19 +197,40 @@ void ScriptRunner::AdvanceSeconds(double seconds) {
     }
 }
 
+std::string ScriptRunner::CoveringAd() const { return hooks_.coveringAd ? hooks_.coveringAd() : std::string(); }
+
+// The same road as a finger in the window: a full-screen ad takes the press, and the page beneath
+// never sees it (it would change under the ad, and the navigation the ad holds would run again).
 void ScriptRunner::Press(const ScriptCommand& cmd, engine::SceneObject& target) {
     auto* rect = target.GetComponent<engine::LayoutRect>();
     if (!rect) ScriptFail(cmd, "'" + cmd.args[0] + "' has no layout rectangle to press");
     engine::Rect r = rect->WorldRect();
     engine::Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    std::string wanted = PathOf(target);
+    std::string where = "(" + Format(centre.x) + ", " + Format(centre.y) + ")";
+    if (std::string ad = CoveringAd(); !ad.empty()) {
+        engine_->Frame();
+        NoteInput("press at " + where + " reached the " + ad + " (not " + wanted + ")");
+        return;
+    }
     engine_->GetInput().QueuePress(centre);
     engine_->Frame();
     std::string hit = engine_->GetInput().LastPressTargetPath();
-    std::string wanted = PathOf(target);
-    std::string where = "(" + Format(centre.x) + ", " + Format(centre.y) + ")";
-    if (hit.empty()) Note("press at " + where + " reached nothing");
-    else if (hit == wanted || hit.starts_with(wanted + "/")) Note("press at " + where + " reached " + hit);
-    else Note("press at " + where + " reached " + hit + " (not " + wanted + ")");
+    if (hit.empty()) NoteInput("press at " + where + " reached nothing");
+    else if (hit == wanted || hit.starts_with(wanted + "/")) NoteInput("press at " + where + " reached " + hit);
+    else NoteInput("press at " + where + " reached " + hit + " (not " + wanted + ")");
+}
+
+void ScriptRunner::BackKey() {
+    if (std::string ad = CoveringAd(); !ad.empty() && hooks_.backOnAd) {
+        std::string outcome = hooks_.backOnAd(engine_->GetTime().time);
+        engine_->Frame();
+        NoteInput("back key reached the " + ad + " (" + outcome + ")");
+        return;
+    }
+    engine_->GetInput().QueueBackKey();
+    engine_->Frame();
+    NoteInput("back key reached the app");
 }
 
 void ScriptRunner::ExpectLine(const ScriptCommand& cmd, const std::vector<std::string> Record::*lines,
@@ -257,15 +292,26 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
             else Press(cmd, o);
             break;
         }
-        case K::Back:
-            engine_->GetInput().QueueBackKey();
-            engine_->Frame();
-            break;
+        case K::Back: BackKey(); break;
         case K::Scroll: {
             auto& o = Resolve(cmd, a[0]);
             auto* view = o.GetComponent<engine::ScrollView>();
             if (!view) ScriptFail(cmd, "'" + a[0] + "' is not a scroll view");
             view->SetNormalizedPosition({static_cast<float>(cmd.numbers[0]), static_cast<float>(cmd.numbers[1])});
+            break;
+        }
+        case K::ExpectScroll: {
+            auto& o = Resolve(cmd, a[0]);
+            auto* view = o.GetComponent<engine::ScrollView>();
+            if (!view) ScriptFail(cmd, "'" + a[0] + "' is not a scroll view");
+            const engine::Vec2 at = view->NormalizedPosition();
+            const bool ok = std::abs(at.x - cmd.numbers[0]) <= 0.001 && std::abs(at.y - cmd.numbers[1]) <= 0.001;
+            auto two = [](double x, double y) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.3f, %.3f", x, y);
+                return std::string(buf);
+            };
+            Expect(cmd, ok, "scroll position " + two(cmd.numbers[0], cmd.numbers[1]), two(at.x, at.y));
             break;
         }
         case K::ExpectVisible:

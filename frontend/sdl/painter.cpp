@@ -262,24 +262,69 @@ void Painter::Picture(SDL_Texture* texture, const Rect& local, const ToScreenFn&
 }
 
 void Painter::FillRects(const SDL_FRect* rects, int count, SDL_Color color) {
+    if (software_ && quickPaths_ && color.a != 255 && BlendIntoWindow(rects, count, color)) return;
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     // Blending an opaque colour gives the colour itself, but the software renderer would blend
     // pixel by pixel; a plain fill is several times quicker (a full-window one is the dearest call).
-    if (color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const bool opaque = color.a == 255 && quickPaths_;
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectsF(renderer_, rects, count);
-    if (color.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+bool Painter::BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color) {
+    if (SDL_GetRenderTarget(renderer_)) return false;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface || !surface->format) return false;
+    const Uint32 format = surface->format->format;
+    const bool alpha = format == SDL_PIXELFORMAT_ARGB8888;
+    if (!alpha && format != SDL_PIXELFORMAT_RGB888) return false;
+    SDL_Rect viewport, hit;
+    float sx = 1, sy = 1;
+    SDL_RenderGetViewport(renderer_, &viewport);
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    if (viewport.x != 0 || viewport.y != 0 || sx != 1 || sy != 1) return false;
+    // What is queued is drawn first, so the order of the frame stays.
+    if (SDL_RenderFlush(renderer_) != 0 || SDL_LockSurface(surface) != 0) return false;
+    SDL_Rect bounds{0, 0, surface->w, surface->h};
+    if (!clips_.empty() && !SDL_IntersectRect(&bounds, &clips_.back(), &bounds)) bounds = {0, 0, 0, 0};
+    // SDL_BlendFillRect's arithmetic for SDL_BLENDMODE_BLEND: the colour premultiplied, then
+    // dst = dst * (255 - a) / 255 + colour, each division truncated.
+    const unsigned a = color.a, inva = 255 - a;
+    const unsigned r = color.r * a / 255, g = color.g * a / 255, b = color.b * a / 255;
+    for (int i = 0; i < count; ++i) {
+        // The software renderer's own rounding of a float rectangle.
+        const SDL_Rect want{static_cast<int>(rects[i].x), static_cast<int>(rects[i].y),
+                            std::max(static_cast<int>(rects[i].w), 1), std::max(static_cast<int>(rects[i].h), 1)};
+        if (!SDL_IntersectRect(&want, &bounds, &hit)) continue;
+        for (int y = hit.y; y < hit.y + hit.h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch) + hit.x;
+            for (int x = 0; x < hit.w; ++x) {
+                const Uint32 p = row[x];
+                const Uint32 pr = (p >> 16 & 0xff) * inva / 255 + r, pg = (p >> 8 & 0xff) * inva / 255 + g,
+                             pb = (p & 0xff) * inva / 255 + b;
+                const Uint32 pa = alpha ? ((p >> 24) * inva / 255 + a) << 24 : 0;
+                row[x] = pa | pr << 16 | pg << 8 | pb;
+            }
+        }
+    }
+    SDL_UnlockSurface(surface);
+    return true;
 }
 
 void Painter::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& box, SDL_Color tint) {
     SDL_Rect from = src;
     SDL_FRect to = box;
-    if (software_) {
+    if (software_ && quickPaths_) {
         // The whole pixels the software renderer draws to (it truncates); at another size than the
-        // source the copy already scaled to them is drawn instead, one to one.
+        // source the copy already scaled to them is drawn instead, one to one. Not when the clip
+        // cuts the picture: SDL then scales only the part that shows, which samples the source a
+        // little differently.
         const int x = static_cast<int>(box.x), y = static_cast<int>(box.y);
         const int w = static_cast<int>(box.w), h = static_cast<int>(box.h);
         if (w <= 0 || h <= 0) return;
-        if (w != src.w || h != src.h) {
+        if ((w != src.w || h != src.h) && Unclipped({x, y, w, h})) {
             if (SDL_Texture* scaled = ScaledCopy(texture, src, w, h)) {
                 texture = scaled;
                 from = {0, 0, w, h};
@@ -292,6 +337,13 @@ void Painter::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& b
     SDL_RenderCopyF(renderer_, texture, &from, &to);
     SDL_SetTextureColorMod(texture, 255, 255, 255);  // triangles take their colour from the vertices
     SDL_SetTextureAlphaMod(texture, 255);
+}
+
+bool Painter::Unclipped(const SDL_Rect& r) const {
+    SDL_Rect bounds{0, 0, 0, 0};
+    if (!clips_.empty()) bounds = clips_.back();
+    else SDL_GetRendererOutputSize(renderer_, &bounds.w, &bounds.h);
+    return r.x >= bounds.x && r.y >= bounds.y && r.x + r.w <= bounds.x + bounds.w && r.y + r.h <= bounds.y + bounds.h;
 }
 
 SDL_Texture* Painter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int width, int height) {

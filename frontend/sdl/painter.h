@@ -5,7 +5,9 @@
 // Caches: pictures by path (loaded once, kept), fonts by pixel size, rendered texts by content;
 // texts unused for a while are dropped at EndFrame(). On the software renderer a picture drawn at
 // another size is also kept scaled to that size (while it is drawn): SDL would otherwise stretch it
-// through temporary surfaces on every frame.
+// through temporary surfaces on every frame. Translucent fills there (a popup's shade over the
+// whole window) are blended into the window's pixels here, with SDL's own arithmetic, in a loop the
+// compiler vectorises: SDL blends them one pixel at a time.
 #pragma once
 
 #include <SDL.h>
@@ -103,6 +105,10 @@ public:
 
     // Drops text textures unused for a number of frames.
     void EndFrame();
+
+    // Off: every shape goes through SDL as it comes, the output the quick paths must match pixel
+    // for pixel (a test draws the same frames both ways).
+    void SetQuickPaths(bool on) { quickPaths_ = on; }
     std::size_t CachedTexts() const { return texts_.size(); }
 
 private:
@@ -123,8 +129,12 @@ private:
     const TextEntry& RenderText(const TextKey& key);
     SDL_Texture* Generated(const std::string& name);
     void FillRects(const SDL_FRect* rects, int count, SDL_Color color);
+    // Blends the rectangles into the window surface as SDL's software renderer would; false when
+    // it cannot (another target, another pixel format), and SDL is to do it.
+    bool BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color);
     // Copies part of a texture onto an upright window box, tinted, the way SDL_RenderCopyF would.
     void Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& box, SDL_Color tint);
+    bool Unclipped(const SDL_Rect& windowRect) const;  // wholly inside the clip and the output
     SDL_Texture* ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int width, int height);
     void DestroyTexture(SDL_Texture* texture);  // and every scaled copy of it
     void Emit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
@@ -153,6 +163,7 @@ private:
         long long lastUsed = 0;
     };
     bool software_ = false;
+    bool quickPaths_ = true;
     std::map<ScaledKey, ScaledEntry> scaled_;
     std::vector<SDL_Rect> clips_;
     long long frame_ = 0;

@@ -60,6 +60,7 @@ struct ShowingAd {
     Network network;
     std::string kind;  // "interstitial" or "rewarded"
     std::string unit;  // unit id or placement id
+    double since = 0;  // engine time the show began
 };
 std::optional<ShowingAd> CurrentShowingAd();
 std::string ShowingAdKind();  // "interstitial", "rewarded" or "none"

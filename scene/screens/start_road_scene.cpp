@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/core/sounds_manager.h"
 #include "app/ui/screens/consent/consent_screen_controller.h"
 #include "app/ui/screens/consent/consent_screen_view.h"
 #include "app/ui/screens/help/help_screen_controller.h"
@@ -166,7 +167,8 @@ void BuildMainMenu(SceneBuild& build) {
                                                  ButtonLook::Secondary));
     // The switch shows the stored state the core restores (on when nothing is stored).
     bool soundOn = true;
-    if (auto* engine = engine::Engine::CurrentOrNull()) soundOn = engine->Prefs().GetInt("sound", 1) == 1;
+    if (auto* engine = engine::Engine::CurrentOrNull())
+        soundOn = Maroway::SoundsManager::StoredSwitch(engine->Prefs(), /*logOddValue=*/false);
     view.soundBtn = ToggleOf(build.ui.Toggle(menu, "soundBtn", "main_sound", rows.Next(style::toggleHeight), soundOn));
     // The store's page of the maker's apps, wired in the scene as a designer would.
     SceneObject& more = build.ui.Button(menu, "moreModsButton", "main_more_mods", rows.Next(110), ButtonLook::Flat);

@@ -195,6 +195,39 @@ TEST_F(WindowTest, PopupCoversAndBlocksThePageUnderIt) {
     EXPECT_TRUE(Object("WatchAdPopup").ActiveInHierarchy());
 }
 
+// The painter's quick paths (opaque fills without blending, pictures kept at the size they are
+// drawn, translucent fills blended by the painter itself) change the time a frame takes, never
+// its pixels: each screen on the way to the busiest one is drawn both ways and compared exactly.
+TEST_F(WindowTest, QuickPathsDrawTheSamePixelsAsPlainDrawing) {
+    ToMainMenu();
+    int w = 0, h = 0;
+    ASSERT_EQ(SDL_GetRendererOutputSize(window_->Renderer(), &w, &h), 0);
+    const SDL_Rect whole{0, 0, w, h};
+    auto compare = [&](const char* where) {
+        window_->GetPainter().SetQuickPaths(false);
+        const auto plain = Pixels(whole);
+        window_->GetPainter().SetQuickPaths(true);
+        const auto quick = Pixels(whole);
+        ASSERT_EQ(plain.size(), quick.size()) << where;
+        ASSERT_FALSE(plain.empty()) << where;
+        std::size_t differ = 0, first = plain.size();
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            if (plain[i] != quick[i]) first = std::min(first, i), ++differ;
+        EXPECT_EQ(differ, 0u) << where << ": " << differ << " pixels differ, the first at (" << first % w << ", "
+                              << first / w << ")";
+    };
+    compare("main menu");
+    for (const char* path : {"MainMenu/toModsButton", "ModSelection/ModItem0", "AppDescription0/installButton"}) {
+        Tap(path);
+        engine_->RunFor(2);
+        compare(path);
+    }
+    ASSERT_TRUE(Object("WatchAdPopup").ActiveInHierarchy()) << "the busiest screen was not reached";
+    Tap("WatchAdPopup/yesButton");
+    engine_->RunFor(2);
+    compare("the rewarded ad over the description page");
+}
+
 TEST_F(WindowTest, LanguageSwitchChangesTheRenderedText) {
     ToMainMenu();
     const std::string label = "MainMenu/toModsButton/Label";
