@@ -189,6 +189,7 @@ private:
     }
 
     void Warn(std::string text) {
+        text = Printable(text);
         engine::LogWarning("Import: " + text);
         result_.warnings.push_back(std::move(text));
     }
