@@ -68,7 +68,7 @@ const ZipEntry* FileIn(const Level& level, std::string_view name) {
 
 bool IsPackRoot(const Level& level) { return FileIn(level, "manifest.json") || FileIn(level, "level.dat"); }
 
-// "ignored the folders "a/", "b/" and 3 more of "x.mcaddon": ..." in one note.
+// `"a/", "b/", "c/", "d/", "e/" and 3 more`: the names a note lists, at most five.
 std::string NameList(const std::vector<std::string>& names) {
     std::string out;
     for (std::size_t i = 0; i < names.size() && i < kNamesInANote; ++i) {

@@ -187,7 +187,7 @@ std::string ZipReader::EntryError(const std::string& name, const std::string& wh
 
 ZipReader::ZipReader(const std::filesystem::path& archive, std::string displayName,
                      const ZipLimits& limits)
-    : displayName_(ShownName(displayName)) {
+    : displayName_(Printable(displayName)) {
     fd_ = open(archive.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) {
         throw ImportError("\"" + displayName_ + "\" cannot be opened: " + std::strerror(errno) +
