@@ -546,7 +546,8 @@ void ZipReader::Cursor::Read(const ZipEntry& entry,
 
 std::string ZipReader::Cursor::ReadAll(const ZipEntry& entry, std::uint64_t maxBytes) {
     if (entry.size > maxBytes) {
-        throw ImportError(reader_.EntryError(entry.name, "is too large (" + SizeText(entry.size) + ")"));
+        throw ImportError(reader_.EntryError(entry.name, "is too large to read (" + SizeText(entry.size) + ", more than " +
+                                                             SizeText(maxBytes) + ")." + kFixedVersion));
     }
     std::string out;
     out.reserve(entry.size);
