@@ -535,7 +535,12 @@ void ZipReader::Cursor::Read(const ZipEntry& entry,
         total += static_cast<std::uint64_t>(n);
         // Count what really comes out: a stream that outgrows its declared size stops here.
         if (total > entry.size) fail("unpacks to more bytes than its header declares");
-        sink(buffer.get(), static_cast<std::size_t>(n));
+        try {
+            sink(buffer.get(), static_cast<std::size_t>(n));
+        } catch (...) {
+            zip_fclose(file);  // a write that failed (a full disk) must not leave the entry open
+            throw;
+        }
     }
     if (total != entry.size) fail("unpacks to fewer bytes than its header declares");
     if (zip_fclose(file) != 0) {

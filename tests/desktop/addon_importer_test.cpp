@@ -478,6 +478,18 @@ TEST_F(ImporterTest, ControlCharactersAreShownEscapedInEverythingPrinted) {
     EXPECT_TRUE(fs::exists(games / "resource_packs/Evil[2J[HFake"));
 }
 
+// A sink that fails halfway (a full disk) gets its error through, and the entry is closed: under
+// the leak checker an entry left open fails this test; reading it again works.
+TEST_F(ImporterTest, ReadingStopsCleanlyWhenTheSinkFails) {
+    const fs::path archive = Archive("p.mcpack", {{"big.bin", std::string(1 << 20, 'b')}});
+    desktop::ZipReader reader(archive, "p.mcpack", {});
+    desktop::ZipReader::Cursor cursor(reader);
+    const auto& entry = reader.Entries().at(0);
+    EXPECT_THROW(cursor.Read(entry, [](const char*, std::size_t) { throw desktop::ImportError("disk full"); }),
+                 desktop::ImportError);
+    EXPECT_EQ(cursor.ReadAll(entry, 2 << 20).size(), 1u << 20);
+}
+
 // ---- names ------------------------------------------------------------------------------------
 
 TEST(SafePathTest, WithinComparesWholeComponents) {
