@@ -365,7 +365,7 @@ TEST(DiskAdviceTest, FitsTheCause) {
         {ENOSPC, "Free some disk space"}, {EDQUOT, "Free some disk space"}, {ENAMETOOLONG, "shorter save name"},
         {EMFILE, "ulimit -n"},            {ENFILE, "open-file limit"},      {EROFS, "read-only file system"},
         {EACCES, "permissions"},          {EPERM, "immutable"},             {EIO, "check the disk"},
-        {ENOLCK, "lock service"},         {ENOMEM, "close other programs"},
+        {ENOLCK, "lock service"},         {ENOMEM, "memory"},
     };
     for (const auto& c : cases) {
         const std::string advice = desktop::DiskAdvice(c.err);
@@ -389,7 +389,7 @@ TEST(DiskAdviceTest, OutOfMemoryUnderALimitNamesTheLimit) {
         // A limit no mapping reaches (sanitizers reserve tens of TiB), so only the message changes.
         const rlimit limit{kCap, RLIM_INFINITY};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(4);
-        const std::string text = desktop::OutOfMemoryError();
+        const std::string text = desktop::OutOfMemoryError() + "\n" + desktop::DiskAdvice(ENOMEM);
         (void)!write(out[1], text.data(), text.size());
         _exit(0);
     }
@@ -402,9 +402,11 @@ TEST(DiskAdviceTest, OutOfMemoryUnderALimitNamesTheLimit) {
     waitpid(pid, &status, 0);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 4) GTEST_SKIP() << "cannot set a memory limit here";
     // The session's own cgroup limit, when lower, is the one named.
-    EXPECT_TRUE(Contains(text, "this process may use at most ")) << text;
-    EXPECT_TRUE(Contains(text, " MiB")) << text;
-    EXPECT_FALSE(Contains(text, "Close other programs")) << text;
+    for (const auto& line : {text.substr(0, text.find('\n')), text.substr(text.find('\n') + 1)}) {
+        EXPECT_TRUE(Contains(line, "This process may use at most ")) << line;
+        EXPECT_TRUE(Contains(line, " MiB")) << line;
+        EXPECT_FALSE(Contains(line, "Close other programs")) << line;
+    }
 }
 
 TEST_F(WriteTest, GamesFolderThatIsAFileIsCalledAFile) {
