@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
 
     auto* check = cli.add_subcommand("check", "check a pack without running it: pack.json, texts, pictures, sounds, add-ons");
     std::string checkPack;
-    check->add_option("--pack", checkPack, "the pack folder (default: the demo pack)");
+    check->add_option("--pack,PACK", checkPack, "the pack folder (default: the demo pack)");
 
     try {
         cli.parse(argc, argv);

@@ -6,8 +6,8 @@
 #   lintian  lintian finds no error in the package
 #   files    every desktop entry, the AppStream metadata and the MIME types pass the tools made
 #            to check them
-#   run      the unpacked binary runs: its version, a headless script and imports on the
-#            installed demo pack; the four add-on types reach the importer's entry through the
+#   run      the unpacked binary runs: its version, check, a headless script and imports on
+#            the installed demo pack; the four add-on types reach the importer's entry through the
 #            caches the desktop builds; the man page has every command
 # A missing tool skips the step (exit 77), except in CI, where it fails: scripts/deps.sh installs
 # them all when MAROWAY_DEPS_PACKAGE is set.
@@ -104,21 +104,10 @@ run)
     for c in $commands; do
         grep -qE "^\.BI? \"?$c( |\"|$)" <<<"$page" || fail "the man page's COMMANDS has no '$c'"
     done
-    if grep -qx check <<<"$commands"; then
-        "$bin" check "$pack"
-    fi
-
-    # Without --pack the installed binary runs the pack installed beside it, not the one of the build
-    # tree it was made in: a copy of the root whose pack is broken names that pack in its refusal.
-    cp -a "$root" "$tmp/copy"
-    rm "$tmp/copy/usr/share/maroway/packs/demo/pack.json"
-    set +e
-    out=$("$tmp/copy/usr/bin/maroway" --headless --script "$source/tests/scripts/demo.mwscript" --data-dir "$tmp/data" 2>&1)
-    rc=$?
-    set -e
-    [ $rc -eq 3 ] && grep -qF "the pack $tmp/copy/usr/share/maroway/packs/demo was refused" <<<"$out" ||
-        fail "without --pack the installed binary did not run the installed pack (exit $rc): $out"
-    rm -rf "$tmp/copy" "$tmp/data"
+    # The installed pack passes its maker's check; without --pack the installed binary takes the
+    # pack installed beside it, not the one of the build tree it was made in.
+    out=$("$bin" check) || fail "check found problems in the installed pack: $out"
+    [[ $out == "$pack: no problems "* ]] || fail "check did not check the installed pack: $out"
 
     # The demo script, headless on the installed pack.
     mkdir -p "$tmp/data/com.mojang"
