@@ -70,8 +70,10 @@ files)
             done
         done
     done
-    # --strict: a warning fails too, not only an error.
+    # --strict: a warning fails too, not only an error. The tree's check also finds the desktop
+    # entry the metadata launches.
     appstreamcli validate --no-net --strict "$root"/usr/share/metainfo/*.metainfo.xml
+    appstreamcli validate-tree --no-net --strict "$root"
     # shared-mime-info ships its schema as the DTD inside its own database's source.
     dtd=$work/shared-mime-info.dtd
     sed -n '/^<!DOCTYPE mime-info \[/,/^\]>/{/^<!DOCTYPE/d;/^\]>/d;p}' \
