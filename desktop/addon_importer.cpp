@@ -525,8 +525,10 @@ private:
 
         for (const auto& [dev, fd] : filesystems) {
             if (syncfs(fd) != 0) {
-                throw ImportError(std::string("Could not flush the new files to disk: ") + std::strerror(errno) +
-                                  ". The add-on was not installed; check the disk and try again.");
+                // Write-back errors land here, a full disk among them (space is allocated late).
+                const int err = errno;
+                throw ImportError(std::string("Could not flush the new files to disk: ") + std::strerror(err) +
+                                  ". The add-on was not installed. " + DiskAdvice(err));
             }
         }
         Checkpoint("flushed");

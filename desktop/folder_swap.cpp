@@ -116,9 +116,17 @@ void FolderSwap::Recover(const fs::path& parent, const std::set<std::string>& ke
     }
 }
 
-bool FolderSwap::RemoveOldCopy(const fs::path& path, std::string& warning) {
+bool FolderSwap::RemoveOldCopy(const fs::path& oldCopy, std::string& warning) {
     std::error_code ec;
-    // The manifest first: a copy that cannot be removed whole then no longer passes for a second
+    fs::path path = oldCopy;
+    const std::string name = path.filename().string();
+    if (name.starts_with(kOldPrefix)) {
+        // Under a staging name first: a copy that stays must never be "restored" later, when the
+        // pack that replaced it has been removed.
+        const fs::path renamed = path.parent_path() / (std::string(kNewPrefix) + name.substr(kOldPrefix.size()));
+        if (MoveNoReplace(path, renamed)) path = renamed;
+    }
+    // The manifest next: a copy that cannot be removed whole then no longer passes for a second
     // pack with the installed one's uuid.
     fs::remove(path / "manifest.json", ec);
     fs::remove_all(path, ec);

@@ -85,6 +85,7 @@ bool SwapJournal::IsJournalName(const std::string& name) { return name.starts_wi
 
 void SwapJournal::Write(const fs::path& gamesDir, const std::string& token, bool undo,
                         const std::vector<Entry>& entries) {
+    if (entries.empty()) return;
     nlohmann::json json{{"undo", undo}, {"entries", nlohmann::json::array()}};
     for (const auto& entry : entries) {
         json["entries"].push_back({{"target", entry.target.lexically_relative(gamesDir).string()},
@@ -96,6 +97,7 @@ void SwapJournal::Write(const fs::path& gamesDir, const std::string& token, bool
 
 void SwapJournal::Remove(const std::vector<Entry>& entries, const std::string& token) {
     // Not flushed: a journal that comes back after a crash finds its set finished and only tidies.
+    if (entries.empty()) return;
     unlink(JournalPath(entries, token).c_str());
 }
 

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/engine.h"
 
@@ -95,6 +97,9 @@ const char* FileKind(mode_t mode) {
 // Opens path for appending without ever blocking: a FIFO without a reader would hold a plain
 // open, and one with a reader would take the log. Returns the descriptor, or -1 with why.
 int OpenLogFile(const std::string& path, std::string& why) {
+    std::error_code ec;
+    if (const auto folder = std::filesystem::path(path).parent_path(); !folder.empty())
+        std::filesystem::create_directories(folder, ec);  // a failure shows in the open below
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
         // ENXIO: a FIFO with no reader; EISDIR: a folder.

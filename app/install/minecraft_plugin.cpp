@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -79,7 +79,8 @@ CopyError CopyAll(int in, int out) {
                 continue;
             }
             // One call reads and writes; only a full disk is told apart.
-            return {"read or write failed: " + ErrnoText(errno), CopyFailureCause(errno, errno != ENOSPC && errno != EDQUOT)};
+            const int err = errno;
+            return {"read or write failed: " + ErrnoText(err), CopyFailureCause(err, err != ENOSPC && err != EDQUOT)};
         }
         static constexpr std::size_t Chunk = std::size_t{1} << 20;
         std::vector<char> buffer(Chunk);
@@ -87,14 +88,16 @@ CopyError CopyAll(int in, int out) {
             ssize_t n = ::read(in, buffer.data(), buffer.size());
             if (n < 0) {
                 if (errno == EINTR) continue;
-                return SourceError("read failed: " + ErrnoText(errno), errno);
+                const int err = errno;
+                return SourceError("read failed: " + ErrnoText(err), err);
             }
             if (n == 0) return {};
             for (ssize_t done = 0; done < n;) {
                 ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
                 if (w < 0) {
                     if (errno == EINTR) continue;
-                    return TargetError("write failed: " + ErrnoText(errno), errno);
+                    const int err = errno;
+                    return TargetError("write failed: " + ErrnoText(err), err);
                 }
                 done += w;
             }
@@ -141,7 +144,10 @@ CopyError AtomicCopy(const std::string& source, const std::string& folder, const
     temp += std::to_string(::getpid());
     temp += "-XXXXXX";
     Fd out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.fd < 0) return TargetError("cannot create a temporary file in " + folder + ": " + ErrnoText(errno), errno);
+    if (out.fd < 0) {
+        const int err = errno;
+        return TargetError("cannot create a temporary file in " + folder + ": " + ErrnoText(err), err);
+    }
     auto fail = [&](CopyError why) {
         ::close(out.Release());
         ::unlink(temp.c_str());
@@ -151,7 +157,10 @@ CopyError AtomicCopy(const std::string& source, const std::string& folder, const
     struct stat written {};
     if (::fstat(out.fd, &written) != 0 || written.st_size != st.st_size)
         return fail({"the copy is incomplete (the file changed while it was read?)", InstallFailure::AddonUnreadable});
-    if (::fchmod(out.fd, 0644) != 0) return fail(TargetError("cannot set permissions: " + ErrnoText(errno), errno));
+    if (::fchmod(out.fd, 0644) != 0) {
+        const int err = errno;
+        return fail(TargetError("cannot set permissions: " + ErrnoText(err), err));
+    }
     if (::close(out.Release()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
@@ -371,7 +380,8 @@ engine::Routine MinecraftPlugin::FileDownloader(std::string url, std::string pat
     }
     auto options = downloadOptions;
     // The engine writes through a temporary file and renames it into place only when the whole
-    // body has arrived with a 2xx status, so a failed download leaves nothing behind.
+    // body has arrived with status 200, so a failed download leaves nothing behind. A 204 or 206
+    // and a transfer cut for being too slow are protocol and connection errors.
     options.downloadTo = path;
     // Released with the routine's frame, also when the host object goes first.
     auto request = engine::WebRequest::Get(url, options);
@@ -387,7 +397,12 @@ engine::Routine MinecraftPlugin::FileDownloader(std::string url, std::string pat
             onComplete(false);
             co_return;
         case engine::WebRequest::Result::Success:
-            break;
+            if (request->ResponseCode() == 200) break;
+            // Only a whole file is an add-on, whatever the request counted as a success.
+            engine::LogError("MinecraftPlugin: the download of " + url + " answered HTTP " +
+                             std::to_string(request->ResponseCode()) + ", not a whole file");
+            onComplete(false);
+            co_return;
         default:
             // A body cut short or over the size cap is no add-on.
             engine::LogError("MinecraftPlugin: the download of " + url +

@@ -2,7 +2,8 @@
 // add-on importer alone (`maroway import FILE`).
 //
 // Exit codes: 0 success; 1 a script expectation failed (or an import failed); 2 bad command line
-// or script; 3 the app could not start (a pack refused, a scene error).
+// or script; 3 the app could not start (a pack refused, a scene error); 128 + N ended by signal N
+// (SIGINT, SIGTERM) after closing the app cleanly.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "engine/paths.h"
 #include "engine/screen.h"
 #include "frontend/headless/app_run.h"
+#include "frontend/headless/stop_signal.h"
 #include "platform/adsdk/simulation.h"
 #include "scene/pack.h"
 
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
 
     auto* check = cli.add_subcommand("check", "check a pack without running it: pack.json, texts, pictures, sounds, add-ons");
     std::string checkPack;
-    check->add_option("--pack", checkPack, "the pack folder (default: the demo pack)");
+    check->add_option("--pack,PACK", checkPack, "the pack folder (default: the demo pack)");
 
     try {
         cli.parse(argc, argv);
@@ -104,6 +106,8 @@ int main(int argc, char** argv) {
 #endif
     }
 
+    // Before the window opens and before anything that may block at start.
+    frontend::InstallStopSignals();
     frontend::AppRun run;
     if (!ads.empty()) {
         auto comma = ads.find(',');

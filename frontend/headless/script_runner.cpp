@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/widgets.h"
+#include "frontend/headless/stop_signal.h"
 
 namespace frontend {
 
@@ -137,6 +138,7 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
     }
     try {
         for (const auto& cmd : commands) {
+            StopIfSignalled();
             if (options_.echoCommands) Note("> " + cmd.source);
             Execute(cmd);
             FlushPending();
@@ -184,14 +186,29 @@ engine::SceneObject& ScriptRunner::Resolve(const ScriptCommand& cmd, const std::
     return *o;
 }
 
+void ScriptRunner::StopIfSignalled() {
+    const int signal = StopSignal();
+    if (signal == 0) return;
+    engine_->GetLog().Info("Stopped by " + StopSignalName(signal) + ": closing the app");
+    FlushPending();
+    err_ << options_.scriptName << ": stopped by " << StopSignalName(signal) << "\n";
+    throw Stop{StopExitCode(signal)};
+}
+
 void ScriptRunner::AdvanceSeconds(double seconds) {
     if (engine_->IsSimulated()) {
-        engine_->RunFor(seconds);
+        // A simulated second at a time, so that a stop signal is seen during a long wait.
+        const double end = engine_->GetTime().time + seconds;
+        while (engine_->GetTime().time + 1e-7 < end) {
+            StopIfSignalled();
+            engine_->RunFor(std::min(1.0, end - engine_->GetTime().time));
+        }
         return;
     }
     // Real clock (a window with --realtime): frames until the engine's time has moved on.
     double end = engine_->GetTime().time + seconds;
     while (engine_->GetTime().time < end) {
+        StopIfSignalled();
         engine_->Frame();
         FlushPending();
     }
@@ -262,6 +279,7 @@ void ScriptRunner::WaitUntilActive(const ScriptCommand& cmd) {
     const auto deadline = std::chrono::steady_clock::now() + kLimit;
     std::optional<std::string> active = hooks_.activePage(*engine_);
     while (!(active && *active == name) && std::chrono::steady_clock::now() < deadline) {
+        StopIfSignalled();
         engine_->Frame();
         FlushPending();
         active = hooks_.activePage(*engine_);
@@ -279,7 +297,10 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
         case K::Frames:
             for (long long i = 0, n = static_cast<long long>(cmd.numbers[0]); i < n; ++i) {
                 engine_->Frame();
-                if ((i & 63) == 63) FlushPending();
+                if ((i & 63) == 63) {
+                    FlushPending();
+                    StopIfSignalled();
+                }
             }
             break;
         case K::Click: Press(cmd, Resolve(cmd, a[0])); break;

@@ -84,6 +84,7 @@ private:
     void Note(const std::string& text);
     void NoteInput(const std::string& text);
     void AdvanceSeconds(double seconds);
+    void StopIfSignalled();  // between frames: SIGTERM or SIGINT ends the run (frontend/headless/stop_signal.h)
     void FlushPending();
     double Now() const;
 

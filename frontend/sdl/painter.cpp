@@ -26,64 +26,7 @@ constexpr int kMaxFontPixels = 400;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
-std::vector<fs::path> FontFolders() {
-    std::vector<fs::path> folders;
-    auto add = [&](const fs::path& p) {
-        if (p.is_absolute()) folders.push_back(p);
-    };
-    if (const char* home = std::getenv("XDG_DATA_HOME"); home && *home) add(fs::path(home) / "fonts");
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        add(fs::path(home) / ".local/share/fonts");
-        add(fs::path(home) / ".fonts");
-    }
-    std::string dirs = "/usr/local/share:/usr/share";
-    if (const char* xdg = std::getenv("XDG_DATA_DIRS"); xdg && *xdg) dirs = xdg;
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        if (end > start) add(fs::path(dirs.substr(start, end - start)) / "fonts");
-        start = end + 1;
-    }
-    return folders;
-}
-
-// The first file of that name below folder, depth-limited so a huge font tree stays quick.
-fs::path FindFile(const fs::path& folder, const std::string& name) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return {};
-    if (fs::path direct = folder / "truetype/dejavu" / name; fs::is_regular_file(direct, ec)) return direct;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        if (it.depth() > 4) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        if (it->path().filename() == name && it->is_regular_file(ec)) return it->path();
-    }
-    return {};
-}
-
 }  // namespace
-
-std::optional<FontFiles> FindFonts(std::string& searched) {
-    searched.clear();
-    if (const char* forced = std::getenv("MAROWAY_FONT"); forced && *forced) {
-        std::error_code ec;
-        if (fs::is_regular_file(forced, ec)) return FontFiles{forced, {}};
-        searched = std::string(forced) + " (MAROWAY_FONT), ";
-    }
-    for (const fs::path& folder : FontFolders()) {
-        if (!searched.empty()) searched += ", ";
-        searched += folder.string();
-        fs::path regular = FindFile(folder, "DejaVuSans.ttf");
-        if (regular.empty()) continue;
-        fs::path bold = regular.parent_path() / "DejaVuSans-Bold.ttf";
-        std::error_code ec;
-        if (!fs::is_regular_file(bold, ec)) bold.clear();
-        return FontFiles{regular, bold};
-    }
-    return std::nullopt;
-}
 
 SDL_Rect ViewTransform::ToWindow(engine::Rect r) const {
     const SDL_FPoint a = ToWindow(Vec2{r.x, r.y + r.height});
@@ -131,7 +74,7 @@ void Corners(const Rect& local, const ToScreenFn& toScreen, const ViewTransform&
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer, FontFiles fonts, fs::path assets)
-    : renderer_(renderer), fonts_(std::move(fonts)), assets_(std::move(assets)) {
+    : renderer_(renderer), fonts_(std::move(fonts)), assets_(std::move(assets)), metrics_(fonts_) {
     if (SDL_RendererInfo info; SDL_GetRendererInfo(renderer_, &info) == 0)
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kDiscSize, kDiscSize, 32, SDL_PIXELFORMAT_RGBA32);
@@ -163,7 +106,6 @@ Painter::~Painter() {
     for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.texture);
     for (auto& [path, picture] : pictures_)
         if (picture.texture) SDL_DestroyTexture(picture.texture);
-    for (auto& [key, font] : fontCache_) TTF_CloseFont(font);
     if (disc_) SDL_DestroyTexture(disc_);
 }
 
@@ -332,11 +274,32 @@ void Painter::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& b
             }
         }
     }
+    // An opaque picture copied one to one, untinted, covers what is under it: blending it gives
+    // its own pixels, which the software renderer would otherwise work out one by one.
+    const bool cover = software_ && quickPaths_ && (tint.r & tint.g & tint.b & tint.a) == 255 &&
+                       from.w == static_cast<int>(to.w) && from.h == static_cast<int>(to.h) && opaque_.contains(texture);
+    if (cover) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
     SDL_RenderCopyF(renderer_, texture, &from, &to);
     SDL_SetTextureColorMod(texture, 255, 255, 255);  // triangles take their colour from the vertices
     SDL_SetTextureAlphaMod(texture, 255);
+    if (cover) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+}
+
+bool Painter::AllOpaque(SDL_Surface* surface) {
+    if (!surface || !surface->format) return false;
+    if (surface->format->Amask == 0 && !SDL_ISPIXELFORMAT_INDEXED(surface->format->format)) return true;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return false;
+    bool opaque = SDL_LockSurface(argb) == 0;
+    for (int y = 0; opaque && y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) opaque = opaque && (row[x] >> 24) == 0xff;
+    }
+    if (opaque) SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return opaque;
 }
 
 bool Painter::Unclipped(const SDL_Rect& r) const {
@@ -369,6 +332,7 @@ SDL_Texture* Painter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int 
             SDL_SetTextureBlendMode(texture, blend);
             SDL_SetRenderTarget(renderer_, target);
             SDL_SetTextureBlendMode(entry.texture, blend);
+            if (opaque_.contains(texture)) opaque_.insert(entry.texture);
         } else if (entry.texture) {
             SDL_DestroyTexture(entry.texture);
             entry.texture = nullptr;
@@ -385,9 +349,13 @@ void Painter::DestroyTexture(SDL_Texture* texture) {
     const auto source = reinterpret_cast<std::uintptr_t>(texture);
     for (auto it = scaled_.lower_bound(ScaledKey{source, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
          it != scaled_.end() && it->first.source == source;) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (it->second.texture) {
+            opaque_.erase(it->second.texture);
+            SDL_DestroyTexture(it->second.texture);
+        }
         it = scaled_.erase(it);
     }
+    opaque_.erase(texture);
     SDL_DestroyTexture(texture);
 }
 
@@ -418,20 +386,7 @@ void Painter::RadialFill(SDL_Texture* texture, const Rect& local, const ToScreen
     Emit(texture, v, idx);
 }
 
-TTF_Font* Painter::Font(int pixelSize, bool bold) {
-    const bool ownBold = bold && !fonts_.bold.empty();
-    auto key = std::make_pair(pixelSize, bold);
-    if (auto it = fontCache_.find(key); it != fontCache_.end()) return it->second;
-    const fs::path& file = ownBold ? fonts_.bold : fonts_.regular;
-    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
-    if (!font) {
-        engine::LogError("Font could not be opened -> " + file.string() + ": " + TTF_GetError());
-    } else if (bold && !ownBold) {
-        TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-    }
-    fontCache_[key] = font;
-    return font;
-}
+TTF_Font* Painter::Font(int pixelSize, bool bold) { return metrics_.Font(pixelSize, bold); }
 
 const Painter::TextEntry& Painter::RenderText(const TextKey& key) {
     auto it = texts_.find(key);
@@ -471,7 +426,19 @@ void Painter::Text(const std::string& text, const Rect& local, const ToScreenFn&
                     : (style.align == A::BottomLeft || style.align == A::Bottom || style.align == A::BottomRight) ? 2
                                                                                                                   : 1;
     const int wrapWidth = style.wrap ? std::max(1, static_cast<int>(std::floor(local.width * localToPixels))) : 0;
-    const TextEntry& entry = RenderText({text, pixels, style.bold, wrapWidth, column});
+    // Too big for the rectangle: smaller or cut, as the label says (the same fit the label tests check).
+    engine::TextLabel rule;
+    rule.fontSize = style.size;
+    rule.minFontSize = style.minSize;
+    rule.bold = style.bold;
+    rule.wrap = style.wrap;
+    rule.overflow = style.overflow;
+    TextBox box = BoxOf(rule, local.width, local.height, localToPixels);
+    box.pixelSize = pixels;
+    box.minPixelSize = std::min(box.minPixelSize, pixels);
+    const FittedText& fitted = metrics_.Fit(text, box);
+    if (fitted.text.empty() || fitted.pixelSize < 2) return;
+    const TextEntry& entry = RenderText({fitted.text, fitted.pixelSize, style.bold, wrapWidth, column});
     if (!entry.texture) return;
     const float w = static_cast<float>(entry.width) / localToPixels, h = static_cast<float>(entry.height) / localToPixels;
     const float x = column == 0 ? local.x : column == 2 ? local.x + local.width - w : local.x + (local.width - w) / 2;
@@ -513,6 +480,7 @@ SDL_Texture* Painter::Generated(const std::string& name) {
         }
     }
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    if (t && AllOpaque(s)) opaque_.insert(t);
     SDL_FreeSurface(s);
     return t;
 }
@@ -533,6 +501,7 @@ SDL_Texture* Painter::Texture(const std::string& path) {
             engine::LogWarning("Picture path leaves the assets folder, not drawn -> " + path);
         } else if (SDL_Surface* s = IMG_Load((assets_ / relative).c_str())) {
             picture.texture = SDL_CreateTextureFromSurface(renderer_, s);
+            if (picture.texture && AllOpaque(s)) opaque_.insert(picture.texture);
             SDL_FreeSurface(s);
         } else {
             engine::LogWarning("Picture could not be loaded -> " + (assets_ / relative).string() + ": " + IMG_GetError());
@@ -581,7 +550,10 @@ void Painter::EndFrame() {
     ++frame_;
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         if (frame_ - it->second.lastUsed > kTextKeepFrames) {  // a size left behind, e.g. by a resize
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture) {
+                opaque_.erase(it->second.texture);
+                SDL_DestroyTexture(it->second.texture);
+            }
             it = scaled_.erase(it);
         } else {
             ++it;

@@ -22,20 +22,14 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/math.h"
 #include "engine/widgets.h"
+#include "frontend/fonts/text_fit.h"
 
 namespace frontend {
-
-// The DejaVu Sans regular and bold files, searched in the usual font folders; nullopt (with the
-// folders searched in `searched`) when the regular face is missing.
-struct FontFiles {
-    std::filesystem::path regular;
-    std::filesystem::path bold;  // empty: the regular face, emboldened
-};
-std::optional<FontFiles> FindFonts(std::string& searched);
 
 // Engine screen to window: window = offset + (x, screenHeight - y) * scale.
 struct ViewTransform {
@@ -64,6 +58,8 @@ struct TextStyle {
     engine::TextLabel::Align align = engine::TextLabel::Align::Center;
     bool bold = false;
     bool wrap = true;
+    engine::TextLabel::Overflow overflow = engine::TextLabel::Overflow::Shrink;
+    float minSize = 0;  // 0: the label default share of size
 };
 
 class Painter {
@@ -87,7 +83,8 @@ public:
     // A picture (or plain colour when texture is null) cut by a radial fill, clockwise from the top.
     void RadialFill(SDL_Texture* texture, const engine::Rect& local, const ToScreenFn& toScreen, engine::Color tint,
                     float amount);
-    // Text laid out in the rectangle. localToPixels: how many window pixels one local unit spans.
+    // Text laid out in the rectangle, fitted to it by the style's overflow rule. localToPixels: how
+    // many window pixels one local unit spans.
     void Text(const std::string& text, const engine::Rect& local, const ToScreenFn& toScreen, float localToPixels,
               const TextStyle& style);
     // Screen-space helpers for overlays (identity mapping).
@@ -134,6 +131,7 @@ private:
     bool BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color);
     // Copies part of a texture onto an upright window box, tinted, the way SDL_RenderCopyF would.
     void Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& box, SDL_Color tint);
+    static bool AllOpaque(SDL_Surface* surface);       // every pixel's alpha is full
     bool Unclipped(const SDL_Rect& windowRect) const;  // wholly inside the clip and the output
     SDL_Texture* ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int width, int height);
     void DestroyTexture(SDL_Texture* texture);  // and every scaled copy of it
@@ -145,7 +143,7 @@ private:
     std::filesystem::path assets_;
     ViewTransform view_;
     SDL_Texture* disc_ = nullptr;  // anti-aliased disc: corners of rounded shapes, its centre fills
-    std::map<std::pair<int, bool>, TTF_Font*> fontCache_;
+    TextMetrics metrics_;  // fonts by pixel size, and the fitted form of each text
     std::map<TextKey, TextEntry> texts_;
     struct LoadedPicture {
         SDL_Texture* texture = nullptr;
@@ -165,6 +163,7 @@ private:
     bool software_ = false;
     bool quickPaths_ = true;
     std::map<ScaledKey, ScaledEntry> scaled_;
+    std::unordered_set<SDL_Texture*> opaque_;  // pictures and scaled copies with no see-through pixel
     std::vector<SDL_Rect> clips_;
     long long frame_ = 0;
 };

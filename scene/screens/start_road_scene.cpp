@@ -149,7 +149,9 @@ void BuildMainMenu(SceneBuild& build) {
     controller.moreModsUrl = build.pack.urls.store;
 
     // The header slides down while the backdrop fades in, then the menu rises into place.
-    SceneObject& headerGroup = build.ui.Group(root, "headerGroup", Place::Fill());
+    // Everything but the backdrop keeps inside the screen's safe area.
+    SceneObject& safe = SafeArea(build.ui.Group(root, "safeArea", Place::Fill()));
+    SceneObject& headerGroup = build.ui.Group(safe, "headerGroup", Place::Fill());
     SceneObject& header = build.ui.Panel(headerGroup, "header", Place::Top(style::headerHeight), style::surface, true);
     build.ui.Label(header, "title", Text::Plain(build.pack.title), Place::Fill(style::margin, 0, 360, 0),
                    style::headingSize, Align::Left, style::text, true);
@@ -157,7 +159,7 @@ void BuildMainMenu(SceneBuild& build) {
                                                 Place::At({1, 0.5f}, {300, style::iconButtonSize}, {-style::gap, 0}),
                                                 ButtonLook::Secondary));
 
-    SceneObject& menu = build.ui.Group(root, "menuGroup", Place::Fill(0, style::headerHeight, 0, kBannerSpace));
+    SceneObject& menu = build.ui.Group(safe, "menuGroup", Place::Fill(0, style::headerHeight, 0, kBannerSpace));
     SceneObject& logo = build.ui.ImageWidget(menu, "logo", kLogo, Place::Top(420, 0, style::margin));
     Column rows{420 + 2 * style::margin};
     view.toModsButton = ButtonOf(build.ui.Button(menu, "toModsButton", "main_to_mods", rows.Next(style::buttonHeight + 20)));
@@ -178,7 +180,7 @@ void BuildMainMenu(SceneBuild& build) {
     });
 
     // Over everything else on the page; starts switched off.
-    SceneObject& selector = build.ui.Panel(root, "languageSelector",
+    SceneObject& selector = build.ui.Panel(safe, "languageSelector",
                                            Place::At({1, 1}, {420, 3 * style::buttonHeight + 4 * style::gap},
                                                      {-style::gap, -style::headerHeight}),
                                            style::surfaceRaised, true, style::cornerRadius);
@@ -231,12 +233,17 @@ void BuildPrivacyScreen(SceneBuild& build) {
     view.closeButton = MakeHeader(build, body, Text::Key("privacy_title"), "closeButton", kCloseIcon).button;
     PageTransition(view, root, {0, -400, 0});
 
-    ScrollParts text = build.ui.ScrollView(
-        body, "descriptionScrollRect",
-        Place::Fill(0, style::headerHeight, 0, kBannerSpace + style::buttonHeight + style::margin));
+    // Two buttons under the text: the ad settings (the consent answer can be changed here), accept.
+    const float buttonsHeight = 2 * style::buttonHeight + style::gap + style::margin;
+    ScrollParts text = build.ui.ScrollView(body, "descriptionScrollRect",
+                                           Place::Fill(0, style::headerHeight, 0, kBannerSpace + buttonsHeight));
     build.ui.Label(text.content, "policyText", Text::Key("privacy_text"), Place::Top(2400, style::margin),
                    style::bodySize, Align::TopLeft);
     view.descriptionScrollRect = text.root.GetComponent<engine::ScrollView>();
+    view.adSettingsButton = ButtonOf(build.ui.Button(
+        body, "adSettingsButton", "privacy_ad_settings",
+        Place::Bottom(style::buttonHeight, style::margin, kBannerSpace + style::buttonHeight + style::gap),
+        ButtonLook::Secondary));
     view.acceptButton = ButtonOf(build.ui.Button(body, "acceptButton", "privacy_accept",
                                                  Place::Bottom(style::buttonHeight, style::margin, kBannerSpace)));
 }

@@ -186,8 +186,10 @@ TEST_P(CrashTest, JournalThatNoLongerMatchesItsFoldersIsReportedAndLeftAlone) {
         ASSERT_TRUE(ImportKilledAt(step));
         if (HasJournal(games)) break;
     }
+    // The original stays (moved aside), so that no folder of the copy can reuse one of its inodes.
     fs::copy(games, copy, fs::copy_options::recursive);
-    Restore(copy);
+    fs::rename(games, tmp.Path() / "original");
+    fs::rename(copy, games);
     auto before = Snapshot(games);
     before.erase(".maroway-lock");  // the killed import's lock file, which the pass takes and removes
     const auto report = desktop::AddonImporter::RecoverLeftovers(games);

@@ -305,6 +305,11 @@ TEST_P(OldCopyTest, ThatCannotBeRemovedIsNamedByEveryImportUntilItGoes) {
     ASSERT_FALSE(next.warnings.empty());
     EXPECT_TRUE(Contains(next.warnings[0], leftover.string())) << next.warnings[0];
 
+    // The user removes the pack: the copy that stays is never brought back in its place.
+    fs::remove_all(games / "resource_packs/Pack");
+    EXPECT_FALSE(AddonImporter::RecoverLeftovers(games).warnings.empty());
+    EXPECT_FALSE(fs::exists(games / "resource_packs/Pack"));
+
     ASSERT_TRUE(SetUndeletable(leftover / "textures/t0", false));
     const auto settled = AddonImporter::RecoverLeftovers(games);
     EXPECT_TRUE(settled.warnings.empty()) << settled.warnings.front();

@@ -14,6 +14,9 @@
 # runs the demo pack in its source form). The desktop's file type rules (XDG folders) are the work
 # folder's own, so nothing of the machine's set-up leaks in. The disks are tmpfs mounts in a mount
 # namespace of the run (unshare); where that is not possible the test is skipped.
+#   #! pack-set NAME... VALUE   run on a copy of the demo pack (-DPACK=<folder>) in WORK/pack with
+#                         one pack.json value set: the JSON VALUE at the member path NAME...
+#                         (`#! pack-set ads popupDelay 0`); several lines change several values
 # The transcript is kept in WORK/transcript.txt; the test fails unless maroway exits 0.
 # "@WORK@" and "@SOURCE@" below are plain text, not variable references.
 cmake_policy(SET CMP0053 NEW)
@@ -34,6 +37,7 @@ set(env LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 XDG_CACHE_HOME=${WORK}/cache XDG_DAT
 set(game TRUE)
 set(mounts)
 set(types "application/x-mcpack;application/x-mcaddon;application/x-mcworld;application/x-mctemplate;")
+set(pack_edits)
 file(STRINGS ${SCRIPT} directives REGEX "^#!")
 foreach(line IN LISTS directives)
     string(REGEX REPLACE "^#![ \t]*" "" line "${line}")
@@ -61,11 +65,34 @@ foreach(line IN LISTS directives)
             message(FATAL_ERROR "${SCRIPT}: '#! ${line}': the data disk can only be full")
         endif()
         list(APPEND mounts "${folder}:${CMAKE_MATCH_2}")
+    elseif(line MATCHES "^pack-set[ \t]+(.+)$")
+        list(APPEND pack_edits "${CMAKE_MATCH_1}")
     else()
         message(FATAL_ERROR "${SCRIPT}: unknown directive '#! ${line}' "
-                            "(args, no-game, env, launcher, own-handler, games-disk, data-disk)")
+                            "(args, no-game, env, launcher, own-handler, games-disk, data-disk, pack-set)")
     endif()
 endforeach()
+if(pack_edits)
+    if(NOT DEFINED PACK)
+        message(FATAL_ERROR "${SCRIPT}: '#! pack-set' needs -DPACK=<the demo pack's folder>")
+    endif()
+    file(COPY ${PACK}/ DESTINATION ${WORK}/pack)
+    file(READ ${WORK}/pack/pack.json json)
+    foreach(edit IN LISTS pack_edits)
+        separate_arguments(words UNIX_COMMAND "${edit}")
+        list(LENGTH words count)
+        if(count LESS 2)
+            message(FATAL_ERROR "${SCRIPT}: '#! pack-set ${edit}' needs member names and a value")
+        endif()
+        list(POP_BACK words value)
+        string(JSON json ERROR_VARIABLE problem SET "${json}" ${words} "${value}")
+        if(problem)
+            message(FATAL_ERROR "${SCRIPT}: '#! pack-set ${edit}': ${problem}")
+        endif()
+    endforeach()
+    file(WRITE ${WORK}/pack/pack.json "${json}")
+    list(APPEND extra_args --pack ${WORK}/pack)
+endif()
 if(game)
     file(MAKE_DIRECTORY ${WORK}/data/com.mojang)
 endif()

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/ads/ads_manager.h"
 #include "app/ui/screens/consent/consent_screen_controller.h"
 #include "app/ui/screens/loading/loading_screen_controller.h"
 #include "app/ui/screens/loading/loading_text_animator.h"
 #include "app/ui/screens/main_menu/base_screen_controller_with_header.h"
+#include "platform/adsdk/primary_ads.h"
 #include "tests/app/ui/screens/start_road_fixture.h"
 
 namespace start_road_test {
@@ -58,23 +60,68 @@ TEST_F(StartRoadTest, SettingsTwiceShowsTheTogglesThenTheConsentTextAgain) {
     EXPECT_EQ(clicks, 2);
 }
 
-TEST_F(StartRoadTest, ToggleChangesAreStoredAtOnceAndTheLastOneHolds) {
+// Only an answer counts: toggles flipped and left are no consent, and the next start asks again.
+TEST_F(StartRoadTest, TogglesStoreNothingUntilAcceptAndAStartWithoutAnAnswerAsksAgain) {
     Start();
     Frames(1);
     Click("ConsentScreen/settingsButton");
     Click("ConsentScreen/admobToggle");
-    EXPECT_EQ(Pref("IsAdmobNpa"), "1");
-    Click("ConsentScreen/admobToggle");
-    EXPECT_EQ(Pref("IsAdmobNpa"), "0");
-    // The secondary network hears every change, not only the answer.
     Click("ConsentScreen/fallbackAdsToggle");
-    EXPECT_EQ(Pref("IsFallbackAdsConsent"), "false");
-    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("gdpr", "consent"), "false");
     Click("ConsentScreen/fallbackAdsToggle");
-    EXPECT_EQ(Pref("IsFallbackAdsConsent"), "true");
-    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("gdpr", "consent"), "true");
-    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("privacy", "consent"), "true");
+    EXPECT_EQ(Pref("IsAdmobNpa"), "<none>");
+    EXPECT_EQ(Pref("IsFallbackAdsConsent"), "<none>");
+    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("gdpr", "consent"), "false");  // as restored at start-up
     EXPECT_TRUE(Visible("ConsentScreen"));  // a toggle never closes the page
+    EXPECT_TRUE(adsManager->NeedShowConsentPage());
+
+    Start();
+    Frames(1);
+    EXPECT_EQ(ActivePage(), "ConsentScreen");
+    EXPECT_TRUE(Visible("ConsentScreen/mainSubPage"));
+    EXPECT_TRUE(ToggleOn("ConsentScreen/admobToggle"));  // the scene's state again, not the flipped one
+}
+
+// The ad settings reached from the privacy page: the consent page over it, on the toggles that
+// show the stored answer; accepting a change stores it, both networks get it with their next
+// requests, and the privacy page is the active page again.
+TEST_F(StartRoadTest, TheAdSettingsOnThePrivacyPageChangeTheAnswerForTheNextRequests) {
+    StartOnMainMenu();
+    Click("MainMenu/policyButton");
+    Run(1);
+    ASSERT_EQ(ActivePage(), "PrivacyScreen");
+    clicks = 0;
+    Click("PrivacyScreen/adSettingsButton");
+    Frames(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ActivePage(), "ConsentScreen");
+    EXPECT_TRUE(Visible("PrivacyScreen"));
+    EXPECT_TRUE(Visible("ConsentScreen/settingsSubPage"));
+    EXPECT_FALSE(Visible("ConsentScreen/mainSubPage"));
+    EXPECT_TRUE(ToggleOn("ConsentScreen/admobToggle"));
+    EXPECT_TRUE(ToggleOn("ConsentScreen/fallbackAdsToggle"));
+
+    Click("ConsentScreen/admobToggle");
+    Click("ConsentScreen/fallbackAdsToggle");
+    EXPECT_EQ(Pref("IsAdmobNpa"), "0");
+    Click("ConsentScreen/acceptButton");
+    EXPECT_EQ(Pref("IsAdmobNpa"), "1");
+    EXPECT_EQ(Pref("IsFallbackAdsConsent"), "false");
+    EXPECT_EQ(adsManager->CreateAdRequest().extras.at("npa"), "1");
+    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("gdpr", "consent"), "false");
+    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("privacy", "consent"), "false");
+    EXPECT_FALSE(Visible("ConsentScreen"));
+    EXPECT_EQ(ActivePage(), "PrivacyScreen");
+    Run(1);
+    EXPECT_TRUE(Visible("PrivacyScreen"));
+
+    // Opened again, the toggles show the changed answer; the next start does not ask.
+    Click("PrivacyScreen/adSettingsButton");
+    Frames(1);
+    EXPECT_FALSE(ToggleOn("ConsentScreen/admobToggle"));
+    EXPECT_FALSE(ToggleOn("ConsentScreen/fallbackAdsToggle"));
+    Start();
+    EXPECT_FALSE(Visible("ConsentScreen"));
+    EXPECT_EQ(ActivePage(), "LoadingScreen");
 }
 
 TEST_F(StartRoadTest, AcceptRunsTheActionOnceThePageIsHiddenAndWithoutOneOnlyStoresAndHides) {
