@@ -102,9 +102,16 @@ run)
     # The man page documents every command the binary has.
     commands=$("$bin" --help | sed -n '/^Subcommands:/,$p' | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p')
     [ -n "$commands" ] || fail "no commands in maroway --help"
-    page=$(zcat "$root/usr/share/man/man1/maroway.1.gz" | sed -n '/^\.SH COMMANDS/,/^\.SH /p')
+    man=$(zcat "$root/usr/share/man/man1/maroway.1.gz")
+    page=$(sed -n '/^\.SH COMMANDS/,/^\.SH /p' <<<"$man")
     for c in $commands; do
         grep -qE "^\.BI? \"?$c( |\"|$)" <<<"$page" || fail "the man page's COMMANDS has no '$c'"
+    done
+    # ... and every option of the binary and of each command (roff writes - as \-).
+    for c in "" $commands; do
+        for option in $("$bin" $c --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+            grep -qF -- "${option//-/\\-}" <<<"$man" || fail "the man page has no ${c:-maroway} $option"
+        done
     done
     # The installed pack passes its maker's check; without --pack the installed binary takes the
     # pack installed beside it, not the one of the build tree it was made in.
