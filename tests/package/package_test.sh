@@ -8,7 +8,7 @@
 #            to check them
 #   run      the unpacked binary runs: its version, check, a headless script and imports on
 #            the installed demo pack; the four add-on types reach the importer's entry through the
-#            caches the desktop builds; the man page has every command
+#            caches the desktop builds; the man page has every command and option
 # A missing tool skips the step (exit 77), except in CI, where it fails: scripts/deps.sh installs
 # them all when MAROWAY_DEPS_PACKAGE is set.
 set -euo pipefail
