@@ -24,7 +24,8 @@ void SoundsManager::SetIsSoundOn(bool value) {
         // Restoring the stored switch at start writes nothing: each write is flushed to disk twice.
         engine::PreferenceStore& prefs = engine->Prefs();
         const int stored = value ? 1 : 0;
-        if (!prefs.HasKey(SoundKey) || prefs.GetInt(SoundKey) != stored) prefs.SetInt(SoundKey, stored);
+        // A value stored in another form (text) is written back as the integer it stands for.
+        if (prefs.GetInt(SoundKey, -1) != stored) prefs.SetInt(SoundKey, stored);
     } else
         engine::LogWarning("Sound switch set with no engine; \"sound\" not stored");
 }
