@@ -15,3 +15,9 @@ if(MAROWAY_SANITIZE)
         add_compile_options(-fno-sanitize-recover=undefined)
     endif()
 endif()
+
+# Optimised builds check buffer sizes of the C library's string and memory calls, as Debian's
+# packages are built (sanitizer builds have their own checks, and the check needs optimisation).
+if(NOT MAROWAY_SANITIZE)
+    add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+endif()

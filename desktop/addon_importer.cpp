@@ -16,8 +16,12 @@
 #include <set>
 #include <thread>
 
+#include "desktop/disk_advice.h"
 #include "desktop/folder_swap.h"
+#include "desktop/import_lock.h"
+#include "desktop/pack_sources.h"
 #include "desktop/safe_path.h"
+#include "desktop/swap_journal.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 
@@ -34,16 +38,6 @@ constexpr PackKind kPackKinds[] = {PackKind::Resource, PackKind::Behavior, PackK
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
-std::string Lower(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string WriteError(const fs::path& path, int err) {
-    return "Could not write " + Quote(path.string()) + ": " + std::strerror(err) +
-           ". Free some disk space or check the folder's permissions, then try again.";
-}
-
 void WriteAll(int fd, const char* data, std::size_t size, const fs::path& path) {
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
@@ -56,6 +50,9 @@ void WriteAll(int fd, const char* data, std::size_t size, const fs::path& path) 
 
 void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path& dest) {
     const int fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Every name is made once in a fresh folder: one that is there already, or a file where a
+    // folder should be, is another name of the pack folded onto it by a case-blind file system.
+    if (fd < 0 && (errno == EEXIST || errno == ENOTDIR || errno == EISDIR)) throw ImportError(CaseClashError(dest, errno));
     if (fd < 0) throw ImportError(WriteError(dest, errno));
     try {
         cursor.Read(entry, [&](const char* data, std::size_t size) { WriteAll(fd, data, size, dest); });
@@ -67,28 +64,10 @@ void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path
 }
 
 void MakeFolder(const fs::path& path) {
-    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) throw ImportError(WriteError(path, errno));
+    if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return;
+    if (errno == ENOTDIR) throw ImportError(CaseClashError(path, errno));
+    throw ImportError(WriteError(path, errno));
 }
-
-// A lock on the games folder itself (flock works on folders), so nothing is written to take it.
-class FolderLock {
-public:
-    explicit FolderLock(const fs::path& folder) {
-        fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ >= 0) {
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 std::string RandomWorldId() {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -97,16 +76,6 @@ std::string RandomWorldId() {
     for (auto& c : id) c = kAlphabet[device() % (sizeof(kAlphabet) - 1)];
     return id;
 }
-
-struct PackSource {
-    const ZipReader* reader = nullptr;
-    std::size_t depth = 0;                    // path components above the pack's root
-    std::vector<const ZipEntry*> entries;     // everything under the root
-    std::string origin;                       // the archive as the user knows it
-    PackKind kind = PackKind::Resource;
-    PackManifest manifest;                    // not for worlds
-    std::string worldName;
-};
 
 struct InstalledIndexEntry {
     fs::path folder;
@@ -118,11 +87,9 @@ struct Plan {
     PackSource* source = nullptr;
     fs::path target;
     fs::path staging;
-    std::string token;
     bool replace = false;
     std::string previousVersion;
-    fs::path previous;  // where the old folder went during the swap
-    bool swapped = false;
+    FolderSwap::FolderId staged;
 };
 
 class ImportRun {
@@ -131,11 +98,15 @@ public:
               ImportResult& result)
         : archive_(archive), saveName_(saveName), options_(options), result_(result) {}
 
+    // Runs before the members go, the lock among them: a failed import's cleanup is done under the
+    // lock, so it never races the next import's settling pass or its new category folders.
     ~ImportRun() {
         std::error_code ec;
+        // Once the journal is written, its staging folders belong to it (they may hold old packs).
         for (const auto& plan : plans_) {
-            if (!plan.staging.empty() && !plan.swapped) fs::remove_all(plan.staging, ec);
+            if (!plan.staging.empty() && !journaled_) fs::remove_all(plan.staging, ec);
         }
+        if (archiveFd_ >= 0) close(archiveFd_);
         if (!succeeded_) {
             for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) fs::remove(*it, ec);
         }
@@ -147,194 +118,100 @@ public:
     void Run() {
         const fs::path& games = options_.gamesDir;
         std::error_code ec;
+        if (!games.empty() && fs::exists(games, ec) && !fs::is_directory(games, ec)) {
+            throw ImportError("The games folder " + Quote(games.string()) +
+                              " is a file, not a folder. Name the game's com.mojang folder with --games-dir.");
+        }
         if (games.empty() || !fs::is_directory(games, ec)) {
             throw ImportError("Minecraft's data folder " + Quote(games.string()) +
                               " was not found. Start the game once so that it creates the folder, "
                               "or name the com.mojang folder with --games-dir.");
         }
-        FolderLock lock(games);
-        AddonImporter::RecoverLeftovers(games);
+        const std::string displayName = ShownName(archive_.filename().string());
+        const fs::path archive = CheckArchiveType(displayName);
+        lock_ = std::make_unique<ImportLock>(games, options_.lockCall);
+        LeftoverReport leftovers;
+        RecoverUnlocked(games, leftovers);
+        for (auto& note : leftovers.notes) Note(std::move(note));
+        for (auto& warning : leftovers.warnings) Warn(std::move(warning));
 
-        const std::string displayName = archive_.filename().string();
-        readers_.push_back(std::make_unique<ZipReader>(archive_, displayName, options_.limits));
-        Describe(*readers_.front(), true, displayName);
+        CollectArchive(archive, displayName);
         CheckTotals(displayName);
         IndexInstalled();
         PlanTargets();
         Write();
     }
 
+    // The settling pass; the caller holds the import lock.
+    static void RecoverUnlocked(const fs::path& gamesDir, LeftoverReport& report,
+                                const SwapJournal::Checkpoint& checkpoint = {}) {
+        std::vector<fs::path> folders;
+        for (PackKind kind : kPackKinds) folders.push_back(gamesDir / PackFolder(kind));
+        folders.push_back(gamesDir / PackFolder(PackKind::World));
+        std::set<std::string> unsettled;
+        SwapJournal::SettleAll(gamesDir, folders, unsettled, report, checkpoint);
+        for (const auto& folder : folders) FolderSwap::Recover(folder, unsettled, report);
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(gamesDir, ec)) {
+            if (entry.path().filename().string().starts_with(kScratchPrefix)) fs::remove_all(entry.path(), ec);
+        }
+    }
+
 private:
+    // A FIFO or a device given as the archive would block in open() (and a FIFO for ever), so the
+    // type is checked on a descriptor opened without blocking, before the lock is taken. The
+    // archive is then read through that same descriptor, so a file swapped in meanwhile is not.
+    fs::path CheckArchiveType(const std::string& displayName) {
+        archiveFd_ = open(archive_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (archiveFd_ < 0) return archive_;  // the reader reports why it cannot be opened
+        struct stat st {};
+        if (fstat(archiveFd_, &st) != 0) return archive_;
+        if (!S_ISREG(st.st_mode)) {
+            const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
+                               : S_ISFIFO(st.st_mode) ? "a named pipe"
+                               : S_ISSOCK(st.st_mode) ? "a socket"
+                               : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                             : "not a plain file";
+            throw ImportError(Quote(displayName) + " is " + kind + ", not an add-on file. Give the path of the "
+                              ".mcpack, .mcaddon, .mcworld or .mctemplate file itself.");
+        }
+        const fs::path same = "/proc/self/fd/" + std::to_string(archiveFd_);
+        std::error_code ec;
+        return fs::exists(same, ec) ? same : archive_;
+    }
+
     // ---- reading the archive ---------------------------------------------------------------
 
-    using Level = std::map<std::string, bool>;  // item name -> is a folder
-
-    static bool IsJunk(const std::string& name) {
-        return name == "__MACOSX" || name == ".DS_Store" || name == "Thumbs.db" || name == "desktop.ini";
-    }
-
-    static bool StartsWith(const ZipEntry& e, const std::vector<std::string>& prefix) {
-        if (e.components.size() < prefix.size()) return false;
-        return std::equal(prefix.begin(), prefix.end(), e.components.begin());
-    }
-
-    static Level Items(const ZipReader& reader, const std::vector<std::string>& prefix) {
-        Level level;
-        for (const auto& e : reader.Entries()) {
-            if (e.components.size() <= prefix.size() || !StartsWith(e, prefix)) continue;
-            const std::string& name = e.components[prefix.size()];
-            if (IsJunk(name)) continue;
-            const bool folder = e.components.size() > prefix.size() + 1 || e.isDirectory;
-            level[name] = level[name] || folder;
-        }
-        return level;
-    }
-
-    static bool HasFile(const Level& level, const char* name) {
-        const auto it = level.find(name);
-        return it != level.end() && !it->second;
-    }
-
-    ZipReader::Cursor& CursorFor(const ZipReader& reader) {
-        auto& cursor = cursors_[&reader];
-        if (!cursor) cursor = std::make_unique<ZipReader::Cursor>(reader);
-        return *cursor;
-    }
-
-    const ZipEntry* Find(const ZipReader& reader, std::vector<std::string> path) const {
-        for (const auto& e : reader.Entries()) {
-            if (!e.isDirectory && e.components == path) return &e;
-        }
-        return nullptr;
-    }
-
     void Note(std::string text) {
+        text = Printable(text);
         engine::LogInfo("Import: " + text);
         result_.notes.push_back(std::move(text));
     }
 
-    void Describe(const ZipReader& reader, bool allowCollection, const std::string& origin) {
-        std::vector<std::string> prefix;
-        Level level = Items(reader, prefix);
-        if (!HasFile(level, "manifest.json") && !HasFile(level, "level.dat") && level.size() == 1 &&
-            level.begin()->second) {
-            prefix.push_back(level.begin()->first);
-            Note("stripped the wrapper folder " + Quote(prefix.front() + "/") + " of " + Quote(origin));
-            level = Items(reader, prefix);
-        }
-        if (HasFile(level, "manifest.json")) {
-            AddSource(reader, prefix, origin, false);
-        } else if (HasFile(level, "level.dat")) {
-            AddSource(reader, prefix, origin, true);
-        } else if (allowCollection) {
-            Collection(reader, prefix, level, origin);
-        } else {
-            throw ImportError(Quote(origin) + " has no manifest.json at its root (nor level.dat, "
-                              "for a world), so it is not a pack. Ask its author for a fixed version.");
-        }
+    void Warn(std::string text) {
+        text = Printable(text);
+        engine::LogWarning("Import: " + text);
+        result_.warnings.push_back(std::move(text));
     }
 
-    void Collection(const ZipReader& reader, std::vector<std::string> prefix, const Level& level,
-                    const std::string& origin) {
-        const std::size_t before = sources_.size();
-        for (const auto& [name, folder] : level) {
-            auto path = prefix;
-            path.push_back(name);
-            if (folder) {
-                const Level inner = Items(reader, path);
-                if (HasFile(inner, "manifest.json") || HasFile(inner, "level.dat")) {
-                    AddSource(reader, path, origin + ": " + name + "/", !HasFile(inner, "manifest.json"));
-                } else {
-                    Note("ignored the folder " + Quote(name + "/") + " of " + Quote(origin) +
-                         ": it has no manifest.json");
-                }
-                continue;
+    void CollectArchive(const fs::path& archive, const std::string& displayName) {
+        CollectHooks hooks;
+        hooks.note = [this](std::string text) { Note(std::move(text)); };
+        // Nested archives are unpacked beside the packs, on the same file system, and go at the end.
+        hooks.scratchFile = [this] {
+            if (scratch_.empty()) {
+                scratch_ = options_.gamesDir / (std::string(kScratchPrefix) + FolderSwap::NewToken());
+                MakeFolder(scratch_);
             }
-            const std::string ext = Lower(fs::path(name).extension().string());
-            if (ext == ".mcpack" || ext == ".mcworld" || ext == ".mctemplate" || ext == ".mcaddon" ||
-                ext == ".zip") {
-                Nested(reader, *Find(reader, path), name + " (inside " + origin + ")");
-            } else {
-                Note("ignored the file " + Quote(name) + " of " + Quote(origin) + ": it is not a pack");
-            }
-        }
-        if (sources_.size() == before) {
-            throw ImportError(Quote(origin) + " contains no packs: expected a manifest.json at its "
-                              "root, or .mcpack and .mcworld files or pack folders inside it. Check "
-                              "that this is a Minecraft add-on.");
-        }
+            const fs::path file = scratch_ / (std::to_string(readers_.size()) + ".zip");
+            const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0) throw ImportError(WriteError(file, errno));
+            return ScratchFile{fd, file};
+        };
+        CollectPacks(archive, displayName, options_.limits, ArchiveSet{readers_, cursors_, sources_}, hooks);
     }
 
-    void Nested(const ZipReader& outer, const ZipEntry& entry, const std::string& origin) {
-        if (scratch_.empty()) {
-            scratch_ = options_.gamesDir / (std::string(kScratchPrefix) + FolderSwap::NewToken());
-            MakeFolder(scratch_);
-        }
-        const fs::path file = scratch_ / (std::to_string(readers_.size()) + ".zip");
-        WriteEntry(CursorFor(outer), entry, file);
-        readers_.push_back(std::make_unique<ZipReader>(file, origin, options_.limits));
-        Describe(*readers_.back(), false, origin);
-    }
-
-    void AddSource(const ZipReader& reader, const std::vector<std::string>& prefix,
-                   const std::string& origin, bool world) {
-        auto source = std::make_unique<PackSource>();
-        source->reader = &reader;
-        source->depth = prefix.size();
-        source->origin = origin;
-        for (const auto& e : reader.Entries()) {
-            if (e.components.size() > prefix.size() && StartsWith(e, prefix) &&
-                !(prefix.empty() && e.components.front() == "__MACOSX")) {
-                source->entries.push_back(&e);
-            }
-        }
-        auto rooted = prefix;
-        if (world) {
-            source->kind = PackKind::World;
-            source->worldName = "world";
-            rooted.push_back("levelname.txt");
-            if (const ZipEntry* name = Find(reader, rooted); name && name->size <= 4096) {
-                std::string text = CursorFor(reader).ReadAll(*name, 4096);
-                text = text.substr(0, text.find_first_of("\r\n"));
-                if (!text.empty()) source->worldName = text;
-            }
-        } else {
-            rooted.push_back("manifest.json");
-            const ZipEntry* manifest = Find(reader, rooted);
-            const std::string where = "The manifest.json of " + Quote(origin);
-            const std::string text = CursorFor(reader).ReadAll(*manifest, kMaxManifestBytes);
-            source->manifest = ParseManifest(text, where);
-            source->kind = source->manifest.kind;
-        }
-        sources_.push_back(std::move(source));
-    }
-
-    void CheckTotals(const std::string& displayName) {
-        std::uint64_t bytes = 0, entries = 0, worlds = 0;
-        std::map<std::string, const PackSource*> uuids;
-        for (const auto& s : sources_) {
-            entries += s->entries.size();
-            for (const auto* e : s->entries) bytes += e->size;
-            if (s->kind == PackKind::World) {
-                ++worlds;
-                continue;
-            }
-            if (const auto [it, fresh] = uuids.emplace(s->manifest.uuid, s.get()); !fresh) {
-                throw ImportError(Quote(displayName) + " carries two packs with the same uuid " +
-                                  s->manifest.uuid + " (" + Quote(it->second->origin) + " and " +
-                                  Quote(s->origin) + "). Ask its author for a fixed version.");
-            }
-        }
-        if (worlds > 1) {
-            throw ImportError(Quote(displayName) + " carries " + std::to_string(worlds) +
-                              " worlds; an add-on may carry one at most. Import the worlds one by one.");
-        }
-        if (bytes > options_.limits.maxTotalBytes || entries > options_.limits.maxEntries) {
-            throw ImportError(Quote(displayName) + " unpacks to more than an add-on may take (" +
-                              std::to_string(entries) + " files, " + std::to_string(bytes >> 20) +
-                              " MiB). It is not a usable add-on.");
-        }
-    }
+    void CheckTotals(const std::string& displayName) { CheckPackSet(sources_, displayName, options_.limits); }
 
     // ---- deciding where each pack goes -------------------------------------------------------
 
@@ -385,7 +262,6 @@ private:
         for (const auto& s : sources_) {
             Plan plan;
             plan.source = s.get();
-            plan.token = FolderSwap::NewToken();
             const fs::path category = options_.gamesDir / PackFolder(s->kind);
             if (s->kind == PackKind::World) {
                 do {
@@ -405,7 +281,7 @@ private:
                 plan.previousVersion = old.hasVersion ? old.version.text : "";
             } else {
                 std::string base = SafeComponent(saveName_);
-                if (base.empty()) base = SafeComponent(s->manifest.name);
+                if (base.empty()) base = SafeComponent(s->rawName);
                 if (base.empty()) base = "pack";
                 plan.target = category / base;
                 // A folder of that name holding another pack is never touched.
@@ -413,11 +289,24 @@ private:
                     plan.target = category / (base + " (" + std::to_string(n) + ")");
                 }
             }
+            CheckPathLength(*s, plan);
             if (!IsWithin(options_.gamesDir, plan.target)) {
                 throw ImportError("Refusing to write outside the games folder: " + Quote(plan.target.string()) + ".");
             }
             taken.insert(plan.target);
             plans_.push_back(std::move(plan));
+        }
+    }
+
+    // Every file must fit the file system's longest path where it is unpacked (beside the target).
+    void CheckPathLength(const PackSource& s, const Plan& plan) const {
+        const std::size_t base = FolderSwap::StagingPath(plan.target, token_).string().size();
+        if (base + 1 + s.longestPath > kMaxPathBytes) {
+            throw ImportError(Quote(s.origin) + " holds a file whose path would be " +
+                              std::to_string(base + 1 + s.longestPath) + " bytes long inside " +
+                              Quote(Printable(plan.target.string())) + ", longer than the file system can hold (" +
+                              std::to_string(kMaxPathBytes) + "). Ask its author to shorten its folder and file "
+                              "names, or use a games folder with a shorter path.");
         }
     }
 
@@ -465,7 +354,7 @@ private:
 
         std::vector<Job> jobs;
         for (auto& plan : plans_) {
-            plan.staging = FolderSwap::StagingPath(plan.target, plan.token);
+            plan.staging = FolderSwap::StagingPath(plan.target, token_);
             MakeFolder(plan.staging);
             std::set<fs::path> folders;
             for (const ZipEntry* e : plan.source->entries) {
@@ -491,16 +380,32 @@ private:
 
         for (const auto& [dev, fd] : filesystems) {
             if (syncfs(fd) != 0) {
-                throw ImportError(std::string("Could not flush the new files to disk: ") + std::strerror(errno) +
-                                  ". The add-on was not installed; check the disk and try again.");
+                // Write-back errors land here, a full disk among them (space is allocated late).
+                const int err = errno;
+                throw ImportError(std::string("Could not flush the new files to disk: ") + std::strerror(err) +
+                                  ". The add-on was not installed. " + DiskAdvice(err));
             }
         }
         Checkpoint("flushed");
 
+        std::vector<SwapJournal::Entry> journal;
+        for (auto& plan : plans_) {
+            if (!FolderSwap::IdOf(plan.staging, plan.staged)) throw ImportError(WriteError(plan.staging, errno));
+            journal.push_back({plan.target, plan.staged});
+        }
+        try {
+            SwapJournal::Write(options_.gamesDir, token_, false, journal);
+        } catch (const ImportError&) {
+            // Nothing is swapped yet: a journal that did get written must not outlive its staging.
+            SwapJournal::Remove(journal, token_);
+            throw;
+        }
+        journaled_ = true;
+        Checkpoint("journal");
+
         try {
             for (auto& plan : plans_) {
-                plan.previous = FolderSwap::Swap(plan.staging, plan.target, plan.token, options_.allowExchange);
-                plan.swapped = true;
+                FolderSwap::Swap(plan.staging, plan.target, token_, options_.allowExchange);
                 Checkpoint("swapped");
             }
             for (const auto& parent : parents) {
@@ -510,19 +415,25 @@ private:
                 }
             }
         } catch (...) {
-            for (auto it = plans_.rbegin(); it != plans_.rend(); ++it) {
-                if (!it->swapped) continue;
-                FolderSwap::Undo(it->staging, it->target, it->previous);
-                it->swapped = false;
+            // The whole set goes back. Should that fail too, the journal, now saying so, has the
+            // next import finish the undo rather than the swaps.
+            try {
+                SwapJournal::Write(options_.gamesDir, token_, true, journal);
+            } catch (const ImportError&) {
             }
-            for (const auto& parent : parents) engine::SyncFolder(parent);
+            if (SwapJournal::RevertAll(journal, token_)) {
+                for (const auto& parent : parents) engine::SyncFolder(parent);
+                SwapJournal::Remove(journal, token_);
+            }
             throw;
         }
         Checkpoint("published");
 
+        LeftoverReport removal;
+        SwapJournal::RemoveOldCopies(journal, token_, removal);
+        for (auto& warning : removal.warnings) Warn("the add-on was installed, but " + warning);
+        SwapJournal::Remove(journal, token_);
         for (const auto& plan : plans_) {
-            std::error_code ec;
-            if (!plan.previous.empty()) fs::remove_all(plan.previous, ec);
             InstalledPack pack;
             pack.kind = plan.source->kind;
             pack.folder = plan.target;
@@ -593,18 +504,27 @@ private:
     std::vector<Plan> plans_;
     fs::path scratch_;
     std::vector<fs::path> createdFolders_;  // outermost first
+    std::unique_ptr<ImportLock> lock_;
+    std::string token_ = FolderSwap::NewToken();  // names every leftover of this import
+    bool journaled_ = false;
+    int archiveFd_ = -1;
     bool succeeded_ = false;
 };
 
 }  // namespace
 
-void AddonImporter::RecoverLeftovers(const fs::path& gamesDir) {
-    std::error_code ec;
-    for (PackKind kind : kPackKinds) FolderSwap::Recover(gamesDir / PackFolder(kind));
-    FolderSwap::Recover(gamesDir / PackFolder(PackKind::World));
-    for (const auto& entry : fs::directory_iterator(gamesDir, ec)) {
-        if (entry.path().filename().string().starts_with(kScratchPrefix)) fs::remove_all(entry.path(), ec);
+LeftoverReport AddonImporter::RecoverLeftovers(const fs::path& gamesDir,
+                                               const std::function<void(std::string_view step)>& checkpoint) {
+    LeftoverReport report;
+    try {
+        ImportLock lock(gamesDir);
+        ImportRun::RecoverUnlocked(gamesDir, report, checkpoint);
+    } catch (const ImportError& e) {
+        report.warnings.push_back(e.what());
     }
+    for (const auto& note : report.notes) engine::LogInfo("Import: " + note);
+    for (const auto& warning : report.warnings) engine::LogWarning("Import: " + warning);
+    return report;
 }
 
 ImportResult AddonImporter::Import(const fs::path& archive, const std::string& saveName,
@@ -617,21 +537,22 @@ ImportResult AddonImporter::Import(const fs::path& archive, const std::string& s
     } catch (const ImportError& e) {
         result.error = e.what();
     } catch (const std::bad_alloc&) {
-        result.error = "The import ran out of memory. Close other programs and try again.";
+        result.error = OutOfMemoryError();
     } catch (const std::exception& e) {
         result.error = std::string("The import failed: ") + e.what() + ".";
     }
     if (!result.ok) {
         result.packs.clear();
+        result.error = Printable(result.error);  // names from the archive reach terminals and logs
         engine::LogWarning("Import failed: " + result.error);
     }
     return result;
 }
 
 std::string DescribeInstalled(const InstalledPack& pack) {
-    std::string line = std::string(PackLabel(pack.kind)) + " " + Quote(pack.name);
-    if (!pack.version.empty()) line += " " + pack.version;
-    line += " -> " + pack.folder.string();
+    std::string line = std::string(PackLabel(pack.kind)) + " " + Quote(Printable(pack.name));
+    if (!pack.version.empty()) line += " " + Printable(pack.version);
+    line += " -> " + Printable(pack.folder.string());
     if (pack.replaced) {
         line += pack.previousVersion.empty() ? " (replaced)" : " (replaced " + pack.previousVersion + ")";
     } else {

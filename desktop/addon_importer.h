@@ -8,7 +8,10 @@
 //   once (syncfs: one journal commit rather than one per file), and the folder is swapped in by
 //   rename. A crash leaves the old pack or the new one; the next import settles the leftovers.
 //   A CRC error found while unpacking discards the staging folders, so nothing changes either.
-// - Imports into one games folder are serialised by a lock on that folder.
+//   The swaps of one archive's packs are written down first (swap_journal.h), so that a crash
+//   between two of them is settled for the whole set.
+// - Imports into one games folder are serialised by a lock file in that folder (import_lock.h);
+//   an import that cannot take the lock is refused. The archive's file type is checked before.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/folder_swap.h"
 #include "desktop/pack_manifest.h"
 #include "desktop/zip_reader.h"
 
@@ -29,6 +33,8 @@ struct ImportOptions {
     bool allowExchange = true;  // swap with one RENAME_EXCHANGE where the file system has it
     // Called between the steps that change the disk (test hook for crash tests).
     std::function<void(std::string_view step)> checkpoint;
+    // Takes the games folder's lock (flock unless a test injects a failure); see ImportLock.
+    std::function<int(int fd)> lockCall;
 };
 
 struct InstalledPack {
@@ -46,6 +52,9 @@ struct ImportResult {
     std::string error;                 // for the user: which file, what is wrong, what to do
     std::vector<InstalledPack> packs;  // where each pack went
     std::vector<std::string> notes;    // things worth saying (a wrapper folder stripped, ...)
+    // Went wrong without stopping the import: an old copy of a pack that could not be removed
+    // (where it is), a leftover of an earlier import that could not be settled.
+    std::vector<std::string> warnings;
 };
 
 class AddonImporter {
@@ -53,8 +62,11 @@ public:
     ImportResult Import(const std::filesystem::path& archive, const std::string& saveName,
                         const ImportOptions& options);
 
-    // Settles what an interrupted import left in `gamesDir` (also done by every import).
-    static void RecoverLeftovers(const std::filesystem::path& gamesDir);
+    // Settles what an interrupted import left in `gamesDir` (also done by every import), under
+    // the import lock; says what it did and what it could not do.
+    // `checkpoint` is called between its steps (test hook for crash tests).
+    static LeftoverReport RecoverLeftovers(const std::filesystem::path& gamesDir,
+                                           const std::function<void(std::string_view step)>& checkpoint = {});
 };
 
 // One line per pack: "resource pack "Name" 1.0.0 -> /path (new)".

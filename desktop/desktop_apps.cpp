@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <mutex>
+#include <set>
 
 extern char** environ;
 
@@ -116,5 +120,202 @@ std::string DesktopApps::Spawn(const std::vector<std::string>& argv) {
 }
 
 bool DesktopApps::HasDisplay() { return !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty(); }
+
+}  // namespace desktop
+
+// ---- file type handlers ---------------------------------------------------------------------------
+
+namespace desktop {
+
+namespace {
+
+// The groups and keys of a desktop entry or mimeapps.list file: group -> key -> value.
+using KeyFile = std::map<std::string, std::map<std::string, std::string>>;
+
+std::optional<KeyFile> ReadKeyFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > (1 << 20)) return std::nullopt;
+    std::ifstream in(path);
+    if (!in) return std::nullopt;
+    KeyFile file;
+    std::string line, group;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.front() == '#') continue;
+        if (line.front() == '[') {
+            group = line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1);
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (eq == std::string::npos || group.empty()) continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+        file[group].emplace(std::move(key), std::move(value));
+    }
+    return file;
+}
+
+std::vector<std::string> SplitList(const std::string& value) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < value.size()) {
+        std::size_t semi = value.find(';', start);
+        if (semi == std::string::npos) semi = value.size();
+        if (semi > start) out.push_back(value.substr(start, semi - start));
+        start = semi + 1;
+    }
+    return out;
+}
+
+std::string Get(const KeyFile& file, const std::string& group, const std::string& key) {
+    const auto g = file.find(group);
+    if (g == file.end()) return {};
+    const auto k = g->second.find(key);
+    return k == g->second.end() ? std::string() : k->second;
+}
+
+std::vector<fs::path> ConfigDirs() {
+    std::vector<fs::path> out;
+    const std::string home = Env("XDG_CONFIG_HOME");
+    if (!home.empty() && home.front() == '/') out.emplace_back(home);
+    else if (!Home().empty()) out.push_back(Home() / ".config");
+    std::string dirs = Env("XDG_CONFIG_DIRS");
+    if (dirs.empty()) dirs = "/etc/xdg";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t colon = dirs.find(':', start);
+        const std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (!dir.empty() && dir.front() == '/') out.emplace_back(dir);
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    return out;
+}
+
+std::vector<fs::path> ApplicationDirs() {
+    std::vector<fs::path> out;
+    if (fs::path home = engine::XdgDataHome(); !home.empty()) out.push_back(home / "applications");
+    for (const auto& dir : DataDirs()) out.push_back(dir / "applications");
+    return out;
+}
+
+// The mimeapps.list files in the order they count: per folder, the current desktops' own first.
+std::vector<fs::path> MimeAppsLists() {
+    std::vector<std::string> desktops;
+    for (auto& d : SplitList([] {
+             std::string v = Env("XDG_CURRENT_DESKTOP");
+             std::replace(v.begin(), v.end(), ':', ';');
+             return v;
+         }())) {
+        for (auto& c : d) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        desktops.push_back(d);
+    }
+    std::vector<fs::path> folders = ConfigDirs();
+    for (auto& dir : ApplicationDirs()) folders.push_back(std::move(dir));
+    std::vector<fs::path> out;
+    for (const auto& folder : folders) {
+        for (const auto& d : desktops) out.push_back(folder / (d + "-mimeapps.list"));
+        out.push_back(folder / "mimeapps.list");
+    }
+    return out;
+}
+
+// The first word of an Exec line, with its quotes undone.
+std::string ExecProgram(const std::string& exec) {
+    std::string word;
+    std::size_t i = 0;
+    while (i < exec.size() && exec[i] == ' ') ++i;
+    if (i < exec.size() && exec[i] == '"') {
+        for (++i; i < exec.size() && exec[i] != '"'; ++i) {
+            if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
+            word += exec[i];
+        }
+        return word;
+    }
+    while (i < exec.size() && exec[i] != ' ') word += exec[i++];
+    return word;
+}
+
+std::optional<DesktopApps::Handler> LoadHandler(const std::string& id) {
+    const auto entry = DesktopApps::FindDesktopEntry(id);
+    if (!entry) return std::nullopt;
+    const auto file = ReadKeyFile(*entry);
+    if (!file) return std::nullopt;
+    const std::string group = "Desktop Entry";
+    if (Get(*file, group, "Hidden") == "true") return std::nullopt;
+    if (const std::string tryExec = Get(*file, group, "TryExec"); !tryExec.empty()) {
+        const bool found = tryExec.front() == '/' ? access(tryExec.c_str(), X_OK) == 0
+                                                  : DesktopApps::FindProgram(tryExec).has_value();
+        if (!found) return std::nullopt;
+    }
+    DesktopApps::Handler handler;
+    handler.id = entry->filename().string();
+    handler.entry = *entry;
+    handler.name = Get(*file, group, "Name");
+    if (handler.name.empty()) handler.name = handler.id;
+    handler.program = ExecProgram(Get(*file, group, "Exec"));
+    return handler;
+}
+
+std::string Id(std::string id) { return id.ends_with(".desktop") ? id : id + ".desktop"; }
+
+}  // namespace
+
+std::string DesktopApps::AddonMimeType(const fs::path& file) {
+    std::string ext = file.extension().string();
+    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".mcpack" || ext == ".mcaddon" || ext == ".mcworld" || ext == ".mctemplate")
+        return "application/x-" + ext.substr(1);
+    return {};
+}
+
+std::optional<DesktopApps::Handler> DesktopApps::DefaultHandler(const std::string& mimeType) {
+    if (mimeType.empty()) return std::nullopt;
+    std::set<std::string> removed;
+    std::vector<std::string> added;
+    for (const auto& list : MimeAppsLists()) {
+        const auto file = ReadKeyFile(list);
+        if (!file) continue;
+        // A list's own removals do not hide its own defaults, only those of the lists after it.
+        for (const auto& id : SplitList(Get(*file, "Default Applications", mimeType)))
+            if (!removed.count(Id(id)))
+                if (auto handler = LoadHandler(id)) return handler;
+        for (const auto& id : SplitList(Get(*file, "Added Associations", mimeType)))
+            if (!removed.count(Id(id))) added.push_back(Id(id));
+        for (const auto& id : SplitList(Get(*file, "Removed Associations", mimeType))) removed.insert(Id(id));
+    }
+    for (const auto& id : added)
+        if (auto handler = LoadHandler(id)) return handler;
+    std::set<std::string> seen;
+    for (const auto& dir : ApplicationDirs()) {
+        std::vector<fs::path> entries;
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".desktop") entries.push_back(it->path());
+        std::sort(entries.begin(), entries.end());
+        for (const auto& path : entries) {
+            const std::string id = path.filename().string();
+            // An entry of the same id earlier in the search path hides this one.
+            if (!seen.insert(id).second || removed.count(id)) continue;
+            const auto file = ReadKeyFile(path);
+            if (!file) continue;
+            const auto types = SplitList(Get(*file, "Desktop Entry", "MimeType"));
+            if (std::find(types.begin(), types.end(), mimeType) == types.end()) continue;
+            if (auto handler = LoadHandler(id)) return handler;
+        }
+    }
+    return std::nullopt;
+}
+
+bool DesktopApps::IsThisApp(const Handler& handler) {
+    if (handler.program.empty()) return false;
+    if (fs::path(handler.program).filename() == "maroway") return true;
+    const fs::path program = handler.program.front() == '/' ? fs::path(handler.program)
+                                                            : FindProgram(handler.program).value_or(fs::path());
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return !ec && !program.empty() && fs::equivalent(program, self, ec);
+}
 
 }  // namespace desktop

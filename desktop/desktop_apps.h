@@ -26,6 +26,23 @@ public:
     static std::optional<std::filesystem::path> FindProgram(const std::string& name);
 
     static bool HasDisplay();
+
+    // The app the desktop opens a file of `mimeType` with, as the XDG MIME applications rules say:
+    // the defaults of each mimeapps.list ($XDG_CONFIG_HOME, $XDG_CONFIG_DIRS, then the
+    // applications folders of $XDG_DATA_HOME and $XDG_DATA_DIRS), then their added associations,
+    // then any installed desktop entry listing the type; entries removed by a mimeapps.list, hidden
+    // entries and those whose TryExec program is missing do not count. Files are read, nothing runs.
+    struct Handler {
+        std::string id;               // "org.example.Launcher.desktop"
+        std::filesystem::path entry;  // its desktop entry file
+        std::string name;             // Name=, for the user
+        std::string program;          // the first word of Exec=
+    };
+    static std::optional<Handler> DefaultHandler(const std::string& mimeType);
+    // The MIME type of an add-on file by its extension (any case); empty for other files.
+    static std::string AddonMimeType(const std::filesystem::path& file);
+    // Whether the handler runs this program (the same file, or another build named maroway).
+    static bool IsThisApp(const Handler& handler);
 };
 
 }  // namespace desktop

@@ -1,8 +1,14 @@
 #include "desktop/native_classes.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
+#include "desktop/addon_check.h"
 #include "desktop/desktop_apps.h"
 #include "desktop/import_worker.h"
 #include "engine/engine.h"
@@ -62,7 +68,8 @@ void Observe(const std::string& kind, const std::string& detail) {
     if (auto* engine = engine::Engine::CurrentOrNull()) engine->Observe(kind, detail);
 }
 
-void Report(const ImportResult& result, const std::string& archive) {
+
+void Report(const ImportResult& result, const std::string& archive, const fs::path& games) {
     std::shared_ptr<native::Proxy> callback;
     {
         std::lock_guard lock(Shared().mutex);
@@ -79,7 +86,7 @@ void Report(const ImportResult& result, const std::string& archive) {
     if (result.ok) {
         callback->Invoke("onSuccess", {});
     } else {
-        callback->Invoke("onError", {Value(result.error)});
+        callback->Invoke("onError", {Value("[" + ImportFailureTag(result, games) + "] " + result.error)});
     }
 }
 
@@ -96,7 +103,9 @@ Value ApplyMod(const Args& args) {
         Shared().worker = std::make_unique<ImportWorker>(std::move(options));
         if (engine::Engine::CurrentOrNull()) engine::Engine::OnReset([] { StopWorker(true); });
     }
-    Shared().worker->Submit(path, saveName, [path](const ImportResult& result) { Report(result, path); });
+    const fs::path games = GamesDir();
+    Shared().worker->Submit(path, saveName,
+                            [path, games](const ImportResult& result) { Report(result, path, games); });
     return {};
 }
 
@@ -115,25 +124,58 @@ void OpenApp(const std::string& id) {
     Observe("open-app", id);
 }
 
+// The app that would open the file, when it is another one than this: this app's own entry
+// (the importer) or no handler at all means the file is ours to install.
+std::optional<DesktopApps::Handler> OtherHandler(const std::string& path) {
+    auto handler = DesktopApps::DefaultHandler(DesktopApps::AddonMimeType(path));
+    if (handler && DesktopApps::IsThisApp(*handler)) return std::nullopt;
+    return handler;
+}
+
+Value FindHandler(const Args& args) {
+    Bridge::ObjectArg(args, 0, "FindHandler");
+    const auto handler = OtherHandler(Bridge::StringArg(args, 1, "FindHandler"));
+    return handler ? handler->name : std::string();
+}
+
+// Hands the file to the app that handles its type and returns that app's name. Without another
+// app to take it nothing is started and the result is empty: the caller installs the file itself.
 Value OpenContent(const Args& args) {
     Bridge::ObjectArg(args, 0, "OpenContent");
     const std::string& path = Bridge::StringArg(args, 1, "OpenContent");
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) throw NativeError("OpenContent: no file \"" + path + "\"");
-    Observe("open-content", path);
-    if (Shared().settings.headless) return {};
-    if (!DesktopApps::HasDisplay()) {
-        engine::LogWarning("OpenContent: no display to hand the file to: " + path);
-        return {};
-    }
-    // Absolute, so the path can never read as an option of xdg-open.
-    if (const std::string error = DesktopApps::Spawn({"xdg-open", fs::absolute(path).string()}); !error.empty()) {
-        throw NativeError("OpenContent: " + error);
-    }
-    return {};
+    const auto handler = OtherHandler(path);
+    if (!handler) return std::string();
+    Observe("open-content", path + " with " + handler->id);
+    if (Shared().settings.headless) return handler->name;
+    if (!DesktopApps::HasDisplay()) throw NativeError("OpenContent: no display to open " + handler->name + " on");
+    // Absolute, so the path can never read as an option of the launcher.
+    const std::string file = fs::absolute(path).string();
+    const std::string error = DesktopApps::FindProgram("gio")          ? DesktopApps::Spawn({"gio", "launch", handler->entry.string(), file})
+                              : DesktopApps::FindProgram("gtk-launch") ? DesktopApps::Spawn({"gtk-launch", handler->id, file})
+                                                                       : DesktopApps::Spawn({"xdg-open", file});
+    if (!error.empty()) throw NativeError("OpenContent: " + error);
+    return handler->name;
 }
 
 }  // namespace
+
+// The importer's texts carry the system's error text; a folder that cannot be written or a full
+// disk is also looked at directly, for a message worded otherwise.
+std::string ImportFailureTag(const ImportResult& result, const fs::path& games) {
+    std::error_code ec;
+    if (games.empty() || !fs::exists(fs::symlink_status(games, ec))) return "games-folder-missing";
+    auto says = [&](int err) { return result.error.find(std::strerror(err)) != std::string::npos; };
+    if (says(ENOSPC) || says(EDQUOT)) return "no-space";
+    if (says(EACCES) || says(EPERM) || says(EROFS)) return "no-permission";
+    if (fs::is_directory(games, ec)) {
+        if (::access(games.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) return "no-permission";
+        struct statvfs disk {};
+        if (::statvfs(games.c_str(), &disk) == 0 && disk.f_bavail == 0) return "no-space";
+    }
+    return "refused";
+}
 
 void RegisterNativeClasses(const DesktopSettings& settings) {
     UnregisterNativeClasses();
@@ -171,7 +213,15 @@ void RegisterNativeClasses(const DesktopSettings& settings) {
 
     native::ClassDefinition opener;
     opener.staticMethods["OpenContent"] = OpenContent;
+    opener.staticMethods["FindHandler"] = FindHandler;
     Bridge::RegisterClass(settings.contentOpenerClassName, std::move(opener));
+
+    native::ClassDefinition check;
+    check.staticMethods["Check"] = [](const Args& args) -> Value {
+        // Structure and manifests only: the app asks at every start, so nothing is inflated.
+        return CheckAddon(Bridge::StringArg(args, 0, "Check"), Shared().settings.limits, false).error;
+    };
+    Bridge::RegisterClass(kAddonCheckClassName, std::move(check));
     Shared().registered = true;
 }
 
@@ -180,6 +230,7 @@ void UnregisterNativeClasses() {
     if (!Shared().registered) return;
     Bridge::UnregisterClass(kPluginClassName);
     Bridge::UnregisterClass(Shared().settings.contentOpenerClassName);
+    Bridge::UnregisterClass(kAddonCheckClassName);
     Shared().registered = false;
 }
 

@@ -89,6 +89,12 @@ void Input::QueuePress(Vec2 screenPoint) { presses_.push_back(screenPoint); }
 
 void Input::QueueBackKey() { backQueued_ = true; }
 
+bool Input::TakeBackKey() {
+    if (!backDown_ || backTaken_) return false;
+    backTaken_ = true;
+    return true;
+}
+
 void Input::QueueScroll(Vec2 screenPoint, Vec2 pixels) { scrolls_.push_back({screenPoint, pixels}); }
 
 SceneObject* Input::Raycast(const Scene& scene, Vec2 screenPoint) { return Cast(scene, screenPoint).object; }
@@ -96,6 +102,7 @@ SceneObject* Input::Raycast(const Scene& scene, Vec2 screenPoint) { return Cast(
 void Input::Deliver(Scene& scene) {
     backDown_ = backQueued_;
     backQueued_ = false;
+    backTaken_ = false;
     // Taken first: input queued by a handler belongs to the next frame.
     auto presses = std::move(presses_);
     auto scrolls = std::move(scrolls_);

@@ -19,6 +19,10 @@ public:
 
     // True during the frame whose phase 2 delivered a back key press.
     bool BackKeyDown() const { return backDown_; }
+    // True for the first caller only in the frame of a back key press: one press moves the user at
+    // most one step, however many handlers look at it (a page that a Back() showed looks again later
+    // in the same frame).
+    bool TakeBackKey();
 
     // Phase 2: delivers queued input through the raycast.
     void Deliver(class Scene& scene);
@@ -36,6 +40,7 @@ private:
     std::vector<Scroll> scrolls_;
     bool backQueued_ = false;
     bool backDown_ = false;
+    bool backTaken_ = false;
     std::string lastTarget_;  // path of the object hit, empty when nothing was hit
 };
 

@@ -122,6 +122,9 @@ std::string Commit(WebRequest::Impl& r) {
 
 void Finish(WebRequest::Impl& r, CURLcode code) {
     curl_easy_getinfo(r.easy, CURLINFO_RESPONSE_CODE, &r.code);
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(r.easy, CURLINFO_CONNECT_TIME_T, &connectTime);
+    const bool connected = connectTime > 0 || r.code > 0;
     Detach(r);
     const std::string detail = r.curlError[0] ? r.curlError : curl_easy_strerror(code);
     if (r.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
@@ -129,13 +132,21 @@ void Finish(WebRequest::Impl& r, CURLcode code) {
                    "the response is larger than " + std::to_string(r.options.maxBytes) + " bytes");
     } else if (!r.writeError.empty()) {
         r.Complete(WebRequest::Result::DataProcessingError, r.writeError);
+    } else if (code == CURLE_OPERATION_TIMEDOUT && connected) {
+        // No overall timeout is set: once connected, only the low-speed limit ends a transfer.
+        r.Complete(WebRequest::Result::ConnectionError,
+                   "the transfer was cut: slower than " + std::to_string(std::max(1L, r.options.minBytesPerSecond)) +
+                       " bytes a second for " + std::to_string(r.options.stallTimeoutSeconds) + " s (" +
+                       std::to_string(r.received) + " bytes received)");
     } else if (code != CURLE_OK) {
         r.Complete(WebRequest::Result::ConnectionError, detail);
     } else if (r.code >= 400) {
         r.Complete(WebRequest::Result::ProtocolError, "HTTP " + std::to_string(r.code));
-    } else if (r.fd >= 0 && (r.code < 200 || r.code >= 300)) {
+    } else if (r.fd >= 0 && r.code != 200) {
         r.Complete(WebRequest::Result::ProtocolError,
                    "HTTP " + std::to_string(r.code) + ": not a complete download");
+    } else if (r.fd >= 0 && r.received == 0) {
+        r.Complete(WebRequest::Result::ProtocolError, "HTTP 200 with an empty body: nothing to download");
     } else if (r.fd >= 0) {
         const std::string error = Commit(r);
         if (error.empty()) r.Complete(WebRequest::Result::Success, {});
@@ -209,8 +220,7 @@ void WebRequest::Send() {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, r.options.connectTimeoutSeconds);
-    // A stall: less than one byte a second for stallTimeoutSeconds.
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, r.options.minBytesPerSecond));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.options.stallTimeoutSeconds);
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(
         std::min<std::uint64_t>(r.options.maxBytes, INT64_MAX)));

@@ -22,9 +22,13 @@ public:
         long maxRedirects = 5;
         std::uint64_t maxBytes = 2ull << 30;  // body cap, counted as it arrives
         long connectTimeoutSeconds = 15;
-        long stallTimeoutSeconds = 30;  // no bytes for this long: connection error
+        // A transfer slower than minBytesPerSecond on average over stallTimeoutSeconds is cut: a
+        // connection error. A server trickling a few bytes a second would otherwise hold it forever.
+        long minBytesPerSecond = 1024;
+        long stallTimeoutSeconds = 30;
         // When set, the body is written to this file through a temporary beside it and renamed
-        // into place only when complete with a 2xx status; Body() then stays empty.
+        // into place only when complete: status 200 with a body (a 204 has none, a 206 is a
+        // part). Anything else is a protocol error and leaves no file; Body() stays empty.
         std::filesystem::path downloadTo;
     };
 

@@ -93,6 +93,13 @@ public:
     Align alignment = Align::Center;
     bool bold = false;
     bool wrap = true;
+    // A text too big for the rectangle (or, wrapped, with a word wider than it) is drawn smaller,
+    // down to minFontSize (0: MinShrink of fontSize), and cut with "…" only if even that does not
+    // fit (Shrink); or keeps its size and is cut with "…" (Ellipsis). Never drawn past the rectangle.
+    enum class Overflow { Shrink, Ellipsis };
+    Overflow overflow = Overflow::Shrink;
+    float minFontSize = 0;
+    static constexpr float MinShrink = 0.6f;
 };
 
 // Receives a press that the raycast delivered to its object or a descendant.

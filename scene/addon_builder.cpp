@@ -108,7 +108,9 @@ std::vector<PackProblem> BuildAddons(const fs::path& sourceFolder, const fs::pat
     std::sort(sources.begin(), sources.end());
     for (const auto& s : sources) {
         std::string name = s.filename().string();
-        if (!kExtensions.count(s.extension().string())) {
+        std::string ext = s.extension().string();
+        for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!kExtensions.count(ext)) {
             problems.push_back({s.string(), "", "a source folder is named after its archive, ending in .mcpack, "
                                                 ".mcaddon, .mcworld or .mctemplate"});
             continue;

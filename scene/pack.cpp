@@ -23,6 +23,13 @@ constexpr const char* kPackFile = "pack.json";
 constexpr const char* kTranslationsFile = "Translations.csv";
 const std::set<std::string> kAddonExtensions = {".mcpack", ".mcaddon", ".mcworld", ".mctemplate"};
 
+// The importer takes "Pack.MCPACK" as it takes "pack.mcpack"; so does the catalogue.
+std::string LowerExtension(const std::string& fileName) {
+    std::string ext = fs::path(fileName).extension().string();
+    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
 // Collects problems of one file while a section of it is read.
 class Reader {
 public:
@@ -185,7 +192,7 @@ void ReadMods(Reader& r, const json& root, Pack& pack) {
         if (!mod.fileName.empty()) {
             if (!IsPlainFileName(mod.fileName)) {
                 r.Problem(p + "/fileName", "'" + mod.fileName + "' must be a file name in addons/, without folders");
-            } else if (!kAddonExtensions.count(fs::path(mod.fileName).extension().string())) {
+            } else if (!kAddonExtensions.count(LowerExtension(mod.fileName))) {
                 r.Problem(p + "/fileName",
                           "'" + mod.fileName + "' must end in .mcpack, .mcaddon, .mcworld or .mctemplate");
             }

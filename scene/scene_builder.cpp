@@ -6,6 +6,7 @@
 #include "app/ads/ads_manager.h"
 #include "app/core/app_core.h"
 #include "app/core/game_installer.h"
+#include "app/core/internet_helper.h"
 #include "app/core/keep_across_scenes.h"
 #include "app/core/sounds_manager.h"
 #include "app/core/windows_manager.h"
@@ -153,6 +154,8 @@ void BuildScene(engine::Engine& engine, const Pack& pack, const SceneOptions& op
     std::string locale = l.SelectedLocale() ? l.SelectedLocale()->code : pack.fallbackLocale;
 
     SceneObject& core = BuildCore(scene, pack);
+    // The pack's probe address; none keeps the built-in one. (Class-wide: reset with each engine.)
+    if (!pack.urls.probe.empty()) InternetHelper::SetProbeAddress(pack.urls.probe);
     SceneObject& ads = BuildAds(scene, pack);
     SceneObject& keys = BuildKeys(scene, pack);
     SceneObject& root = scene.CreateObject(names::installer);

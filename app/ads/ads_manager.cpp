@@ -1,6 +1,7 @@
 #include "app/ads/ads_manager.h"
 
 #include <charconv>
+#include <utility>
 
 #include "app/ads/admob_keys_initializer.h"
 #include "app/core/app_core.h"
@@ -84,8 +85,12 @@ engine::Routine AdsManager::StartUpJob() {
 
     co_await engine::WaitForSeconds{1.0f};
 
-    admobConfigModel = keysInitializer ? keysInitializer->ActualAppKeys() : nullptr;
-    if (!admobConfigModel) engine::LogWarning("AdsManager has no ad unit ids: primary network ads are not requested");
+    unitIdsTaken = true;
+    SetAdmobConfigModel(keysInitializer ? keysInitializer->ActualAppKeys() : nullptr);
+    if (!admobConfigModel) {
+        engine::LogWarning("AdsManager has no ad unit ids: primary network ads are not requested");
+        RunRequestsWaitingForIds();  // drops them
+    }
 
     std::weak_ptr<AdsManager*> weak = self;
     adsdk::PrimaryAds::Initialize([weak](const adsdk::InitializationStatus& status) {
@@ -111,6 +116,36 @@ void AdsManager::ChangeMetaDataPersonalizeAds(bool consent) {
     adsdk::SecondaryAds::SetMetaData(privacy);
 }
 
+void AdsManager::SetAdmobConfigModel(std::shared_ptr<AdmobKeysConfigModel> model) {
+    admobConfigModel = std::move(model);
+    if (admobConfigModel) RunRequestsWaitingForIds();
+}
+
+void AdsManager::WhenUnitIdsSet(Action request) {
+    if (!request) return;
+    if (admobConfigModel) {
+        request();
+    } else if (!unitIdsTaken) {
+        waitingForIds.push_back(std::move(request));
+    } else {
+        engine::LogWarning("Primary ad request skipped: the scene sets no ad unit ids");
+    }
+}
+
+void AdsManager::RunRequestsWaitingForIds() {
+    // Taken out first: a request may ask to wait again.
+    std::vector<Action> waiting = std::move(waitingForIds);
+    waitingForIds.clear();
+    const bool banner = std::exchange(bannerWaitsForIds, false);
+    if (!admobConfigModel) {
+        if (banner || !waiting.empty())
+            engine::LogWarning("Primary ad requests skipped: the scene sets no ad unit ids");
+        return;
+    }
+    if (banner) RequestBannerAdmob();
+    for (auto& request : waiting) request();
+}
+
 bool AdsManager::NeedShowConsentPage() const {
     const engine::PreferenceStore& prefs = Prefs();
     return !(prefs.HasKey(IsAdmobNpaKey) && prefs.HasKey(IsFallbackAdsConsentKey));
@@ -124,6 +159,16 @@ void AdsManager::SetIsPersonalizeAdsAdmob(bool value) {
 void AdsManager::SetIsPersonalizeAdsFallback(bool value) {
     Prefs().SetString(IsFallbackAdsConsentKey, value ? "true" : "false");
     ChangeMetaDataPersonalizeAds(value);
+}
+
+bool AdsManager::StoredPersonalizeAdsAdmob() const {
+    const engine::PreferenceStore& prefs = Prefs();
+    return prefs.HasKey(IsAdmobNpaKey) && prefs.GetString(IsAdmobNpaKey) == "0";
+}
+
+bool AdsManager::StoredPersonalizeAdsFallback() const {
+    const engine::PreferenceStore& prefs = Prefs();
+    return prefs.HasKey(IsFallbackAdsConsentKey) && prefs.GetString(IsFallbackAdsConsentKey) == "true";
 }
 
 adsdk::AdRequest AdsManager::CreateAdRequest() const {
@@ -160,6 +205,7 @@ void AdsManager::ShowBanner() {
 }
 
 void AdsManager::HideBanner() {
+    bannerWaitsForIds = false;
     switch (CurrentBanner()) {
         case BannerShown::AdMob:
             if (bannerView && isAdmobBannerShown) {
@@ -177,6 +223,12 @@ void AdsManager::HideBanner() {
 }
 
 void AdsManager::RequestBannerAdmob() {
+    if (!admobConfigModel && !unitIdsTaken) {
+        // Asked for before start-up took the ids (a short popupDelay): requested when it does.
+        bannerWaitsForIds = true;
+        engine::LogInfo("Banner request waits for the ad unit ids");
+        return;
+    }
     if (!HasUnitIds("Banner")) return;
     const std::string unitId = admobConfigModel->BannerId;
     CheckBannerAndUnsubscribe();
@@ -251,6 +303,7 @@ void AdsManager::HandleOnInterstitialAdClosed() {
 }
 
 void AdsManager::ShowAdmobInterstitial(Action onFinish) {
+    ++interstitialRequests;
     if (onFinish) OnAdsShown = std::move(onFinish);
     const bool intervalPassed = CheckTimeDelay();
 

@@ -78,7 +78,16 @@ public:
     bool IsAdmobReady() const { return isAdmobReady; }
     // The ad unit ids in use; empty until start-up has taken them (1000 ms after it began).
     const std::shared_ptr<AdmobKeysConfigModel>& AdmobConfigModel() const { return admobConfigModel; }
-    void SetAdmobConfigModel(std::shared_ptr<AdmobKeysConfigModel> model) { admobConfigModel = std::move(model); }
+    // Setting ids runs the requests that were waiting for them.
+    void SetAdmobConfigModel(std::shared_ptr<AdmobKeysConfigModel> model);
+    // Runs `request` now when the ids are set, else once they are (main thread). Dropped with a
+    // warning when start-up found no ids.
+    void WhenUnitIdsSet(Action request);
+    // A new primary ad request carrying the consent ("npa"); every primary load uses one.
+    adsdk::AdRequest CreateAdRequest() const;
+    // The answer stored on the consent page, as the toggles show it: personalised ads allowed.
+    bool StoredPersonalizeAdsAdmob() const;
+    bool StoredPersonalizeAdsFallback() const;
     BannerShown CurrentBanner() const { return currentBanner.load(); }
     void SetCurrentBanner(BannerShown value) { currentBanner.store(value); }
 
@@ -103,6 +112,7 @@ public:
     bool IsPersonalizeAdsFallbackAtStart() const { return isPersonalizeAdsFallback; }
     bool IsAdmobBannerShown() const { return isAdmobBannerShown.load(); }
     bool HasPendingFinishAction() const { return static_cast<bool>(OnAdsShown); }
+    int InterstitialRequestCount() const { return interstitialRequests; }  // ShowAdmobInterstitial calls
     bool HasPendingFailureAction() const { return static_cast<bool>(OnRewardedFailed); }
     const engine::Job& LoadingJob() const { return loadingJob; }
     float WaitTime() const { return waitTime; }
@@ -117,7 +127,7 @@ private:
     engine::Routine StartUpJob();
     void HandleInitCompleteAction(const adsdk::InitializationStatus& status);
     void ChangeMetaDataPersonalizeAds(bool consent);
-    adsdk::AdRequest CreateAdRequest() const;
+    void RunRequestsWaitingForIds();
 
     // Banner.
     void RequestBannerAdmob();
@@ -168,11 +178,16 @@ private:
     Action OnRewardEarned;
     Action OnAdsShown;
     Action OnRewardedFailed;
+    int interstitialRequests = 0;
     bool isPersonalizeAdsAdmob = false;
     bool isPersonalizeAdsFallback = false;
     std::string isAdmobNpa = "1";
     Clock::time_point adsLastShownTime{};
     engine::RoutineHandle startUp;
+    // Requests made before the ids were set; start-up runs them (or drops them) when it takes the ids.
+    std::vector<Action> waitingForIds;
+    bool unitIdsTaken = false;      // start-up has taken the ids (or found none)
+    bool bannerWaitsForIds = false; // a banner was asked for before the ids; a HideBanner cancels it
     std::vector<engine::Job> jobs;  // every job started, so none outlives the manager
     // Executor actions and SDK callbacks outlive a call; they check this before touching the manager.
     std::shared_ptr<AdsManager*> self;

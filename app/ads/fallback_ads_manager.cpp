@@ -13,7 +13,11 @@ FallbackAdsManager::FallbackAdsManager(const std::string& androidAdsID, bool isT
     loadJob.Start();
 }
 
-FallbackAdsManager::~FallbackAdsManager() { loadJob.Kill(); }
+FallbackAdsManager::~FallbackAdsManager() {
+    loadJob.Kill();
+    interstitialRetry.job.Kill();
+    rewardedRetry.job.Kill();
+}
 
 engine::Routine FallbackAdsManager::LoadAdJob(float delay) {
     co_await engine::WaitForSeconds{delay};
@@ -44,14 +48,41 @@ void FallbackAdsManager::OnInitializationComplete() {}
 
 void FallbackAdsManager::OnInitializationFailed(adsdk::InitializationError, const std::string&) {}
 
-void FallbackAdsManager::OnAdLoaded(const std::string&) { isAdsReady = true; }
+void FallbackAdsManager::OnAdLoaded(const std::string& placementId) {
+    isAdsReady = true;
+    if (placementId == placements.interstitial || placementId == placements.rewarded) RetryOf(placementId).failures = 0;
+}
+
+FallbackAdsManager::Retry& FallbackAdsManager::RetryOf(const std::string& placementId) {
+    return placementId == placements.interstitial ? interstitialRetry : rewardedRetry;
+}
+
+float FallbackAdsManager::DelayAfter(int failures) {
+    if (failures <= 1) return 0;
+    float delay = FirstRetryBackoff;
+    for (int i = 2; i < failures && delay < MaxRetryBackoff; ++i) delay *= 2;
+    return delay < MaxRetryBackoff ? delay : MaxRetryBackoff;
+}
 
 void FallbackAdsManager::OnAdFailedToLoad(const std::string& placementId, adsdk::LoadError, const std::string&) {
-    // Retried at once; each retry waits for the SDK's asynchronous answer.
-    if (placementId == placements.interstitial)
-        SecondaryAds::Load(placements.interstitial, this);
-    else if (placementId == placements.rewarded)
-        SecondaryAds::Load(placements.rewarded, this);
+    // Only the two ad placements are kept loaded; each retry waits for the SDK's asynchronous answer.
+    if (placementId != placements.interstitial && placementId != placements.rewarded) return;
+    Retry& retry = RetryOf(placementId);
+    ++retry.failures;
+    const float delay = DelayAfter(retry.failures);
+    if (delay <= 0) {
+        SecondaryAds::Load(placementId, this);
+        return;
+    }
+    // One waiting retry per placement: a failure of a load made meanwhile (after a show) replaces it.
+    retry.job.Kill();
+    retry.job = engine::Job::Make(RetryLoadJob(placementId, delay));
+    retry.job.Start();
+}
+
+engine::Routine FallbackAdsManager::RetryLoadJob(std::string placementId, float delay) {
+    co_await engine::WaitForSeconds{delay};
+    SecondaryAds::Load(placementId, this);
 }
 
 void FallbackAdsManager::OnShowFailure(const std::string&, adsdk::ShowError, const std::string&) {

@@ -40,6 +40,12 @@ public:
 
     const FallbackPlacementIds& Placements() const { return placements; }
 
+    // Failed loads of the two placements are retried: the first at once (a single failure is most
+    // often a passing one), each further one after twice the last wait, from 1 s up to 60 s. A fill
+    // of that placement starts it over.
+    static constexpr float FirstRetryBackoff = 1.0f;
+    static constexpr float MaxRetryBackoff = 60.0f;
+
     // Listener roles of the SDK.
     void OnInitializationComplete() override;
     void OnInitializationFailed(adsdk::InitializationError error, const std::string& message) override;
@@ -52,6 +58,15 @@ public:
 
 private:
     engine::Routine LoadAdJob(float delay);
+    engine::Routine RetryLoadJob(std::string placementId, float delay);
+
+    // One placement's retries: how many loads failed in a row, and the job of the waiting retry.
+    struct Retry {
+        int failures = 0;
+        engine::Job job;
+    };
+    Retry& RetryOf(const std::string& placementId);
+    static float DelayAfter(int failures);
     void OnLoadBannerSuccess();
     void OnLoadBannerFail(const std::string& message);
     void RunShowCallback(adsdk::ShowCompletionState state);
@@ -60,6 +75,8 @@ private:
     bool isAdsReady = false;
     FallbackPlacementIds placements;
     engine::Job loadJob;
+    Retry interstitialRetry;
+    Retry rewardedRetry;
     // Banner callbacks outlive a call; this lets them find out whether the adapter still exists.
     std::shared_ptr<FallbackAdsManager*> self;
 };

@@ -58,13 +58,27 @@ void NativeAdsManager::OnCreate() {
     coloredStarsRoot = starRating ? starRating->GetComponent<engine::LayoutRect>() : nullptr;
     overlappableItems.clear();
     CheckOverlappableItems();
+    // An empty panel is never shown: it waits, hidden, for its first ad.
+    if (!nativeAdPanelReady) SetActive(nativeAdPanel.Get(), false);
 }
+
+namespace {
+
+// Active as far as the panel's own subtree goes: the panel itself may be hidden until an ad loads.
+bool ActiveBelow(const engine::SceneObject& object, const engine::SceneObject& panel) {
+    for (const engine::SceneObject* o = &object; o && o != &panel; o = o->Parent())
+        if (!o->ActiveSelf()) return false;
+    return true;
+}
+
+}  // namespace
 
 void NativeAdsManager::CheckOverlappableItems() {
     itemsToCheck.clear();
     if (!nativeAdPanel) return;
-    // Only colliders active now: a part hidden at creation is never tested.
-    for (engine::BoxCollider* collider : nativeAdPanel->GetComponentsInChildren<engine::BoxCollider>(false)) {
+    // Only the parts active now: a part hidden at creation is never tested.
+    for (engine::BoxCollider* collider : nativeAdPanel->GetComponentsInChildren<engine::BoxCollider>(true)) {
+        if (!ActiveBelow(collider->Object(), *nativeAdPanel)) continue;
         itemsToCheck.emplace_back(collider);
         overlappableItems.emplace_back(*collider);
     }
@@ -106,9 +120,23 @@ void NativeAdsManager::OnUpdate() {
 // Requests
 
 void NativeAdsManager::RequestNativeAd() {
-    const auto* keys = adsManager ? adsManager->AdmobConfigModel().get() : nullptr;
+    if (!adsManager) {
+        engine::LogWarning("Native ad request skipped: no ads manager (not injected) -> " + Object().Name());
+        return;
+    }
+    const auto* keys = adsManager->AdmobConfigModel().get();
     if (!keys) {
-        engine::LogWarning("Native ad request skipped: the ad unit ids are not set yet");
+        // Made before start-up took the ids: one request waits for them, however often it is asked.
+        if (requestWaitsForIds) return;
+        requestWaitsForIds = true;
+        engine::LogInfo("Native ad request waits for the ad unit ids -> " + Object().Name());
+        std::weak_ptr<NativeAdsManager*> weak = self;
+        adsManager->WhenUnitIdsSet([weak] {
+            if (auto alive = weak.lock()) {
+                (*alive)->requestWaitsForIds = false;
+                (*alive)->RequestNativeAd();
+            }
+        });
         return;
     }
     const std::string unitId = keys->NativeAdId;
@@ -119,7 +147,7 @@ void NativeAdsManager::RequestNativeAd() {
     adLoader = adsdk::AdLoader::Builder(unitId).ForNativeAd().Build();
     adLoader->OnNativeAdLoaded.AddListener(this, &NativeAdsManager::HandleUnifiedNativeAdLoaded);
     adLoader->OnAdFailedToLoad.AddListener(this, &NativeAdsManager::HandleNativeAdFailedToLoad);
-    adLoader->LoadAd(adsdk::AdRequest{});  // native requests carry no consent extra
+    adLoader->LoadAd(adsManager->CreateAdRequest());  // with the consent, as every primary request
 }
 
 // The SDK's thread: the flags are set here, the panel changes on the main thread.

@@ -1,7 +1,7 @@
 // One native ad panel inside a description page: whenever the component is enabled it requests a
 // fresh ad after a start delay, fills the panel when the ad arrives, and shows or hides the panel by
-// the outcome. Every frame it switches off each panel collider that an overlapping interface item
-// covers, so a tap on that item does not reach the ad.
+// the outcome; until an ad has loaded the panel stays hidden. Every frame it switches off each panel
+// collider that an overlapping interface item covers, so a tap on that item does not reach the ad.
 #pragma once
 
 #include <atomic>
@@ -47,7 +47,8 @@ public:
 
     void Inject(const di::Container& container) override;
 
-    // Builds a loader for the native unit id and loads an ad (no consent extra).
+    // Builds a loader for the native unit id and loads an ad with the consent extra; made before
+    // the ids are set, it waits for them.
     void RequestNativeAd();
     // Activates or deactivates the panel, only after a request that succeeded.
     void EnableDisableNativeAd(bool enabled);
@@ -94,6 +95,7 @@ private:
     std::vector<engine::Ref<engine::BoxCollider>> itemsToCheck;
     std::vector<OverlappableItem> overlappableItems;
     bool fullBlock = false;
+    bool requestWaitsForIds = false;
     std::shared_ptr<NativeAdsManager*> self;
 };
 

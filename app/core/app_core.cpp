@@ -46,11 +46,7 @@ void AppCore::SavingUnssucceful(const std::string& error) {
 
 // The sound switch is restored before any screen can be pressed.
 void AppCore::OnCreate() {
-    auto& prefs = GetEngine().Prefs();
-    if (prefs.HasKey(SoundsManager::SoundKey))
-        SoundsManager::SetIsSoundOn(prefs.GetInt(SoundsManager::SoundKey) == 1);
-    else
-        SoundsManager::SetIsSoundOn(true);
+    SoundsManager::SetIsSoundOn(SoundsManager::StoredSwitch(GetEngine().Prefs()));
 }
 
 void AppCore::OnFirstFrame() {

@@ -2,6 +2,7 @@
 // restore it before any screen exists; every set writes the preference "sound" (1 on, 0 off).
 #pragma once
 
+#include "engine/preferences.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/widgets.h"
@@ -18,6 +19,11 @@ public:
     static bool IsSoundOn() { return soundOn; }
     // Also writes "sound", even when the value does not change.
     static void SetIsSoundOn(bool value);
+
+    // The switch as stored, read the same way by the core and the main menu's toggle: on when
+    // nothing is stored; 1 on, any other integer off; an integer written as text ("0") counts as
+    // that integer; anything else counts as nothing stored (logged when logOddValue).
+    static bool StoredSwitch(const engine::PreferenceStore& prefs, bool logOddValue = true);
 
     // One overlapping one-shot of clickClip when the sound is on.
     void PlayClick();

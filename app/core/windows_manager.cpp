@@ -47,8 +47,13 @@ void WindowsManager::OnCreate() {
 }
 
 void WindowsManager::OnFirstFrame() {
-    if (auto* main = Required(mainScreenController, "mainScreenController"))
-        pageController->Show(main->GetPage());
+    auto* main = Required(mainScreenController, "mainScreenController");
+    if (!main) return;
+    pageController->Show(main->GetPage());
+    // The mod list is reached from the main menu and returned to from description and result
+    // pages; its way back is the main menu's, never one of those pages again.
+    if (auto* list = modSelectionScreemController.Get())
+        if (UI::UIPage* page = list->GetPage()) page->backPage = main->GetPage();
 }
 
 void WindowsManager::ShowStartMenu() {

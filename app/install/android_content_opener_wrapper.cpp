@@ -33,7 +33,16 @@ const std::shared_ptr<native::Object>& AndroidContentOpenerWrapper::Context() {
     return m_context;
 }
 
-void AndroidContentOpenerWrapper::OpenContent(const std::string& filePath) {
+std::string AndroidContentOpenerWrapper::OpenContent(const std::string& filePath) {
     const auto& opener = AJC();
-    opener.CallStatic("OpenContent", {Context(), filePath});
+    const native::Value handler = opener.CallStatic("OpenContent", {Context(), filePath});
+    const auto* name = std::get_if<std::string>(&handler);
+    return name ? *name : std::string();
+}
+
+std::string AndroidContentOpenerWrapper::FindHandler(const std::string& filePath) {
+    const auto& opener = AJC();
+    const native::Value handler = opener.CallStatic("FindHandler", {Context(), filePath});
+    const auto* name = std::get_if<std::string>(&handler);
+    return name ? *name : std::string();
 }

@@ -20,8 +20,12 @@ public:
     static const native::ClassHandle& AJC();
     static const std::shared_ptr<native::Object>& Context();
 
-    // Calls the opener's static "OpenContent"(context, filePath).
-    static void OpenContent(const std::string& filePath);
+    // Calls the opener's static "OpenContent"(context, filePath). Returns the name of the app the
+    // file was handed to, when the opener says; empty otherwise.
+    static std::string OpenContent(const std::string& filePath);
+    // The opener's "FindHandler"(context, filePath): the name of another app that opens files of
+    // this type; empty when this app or none does, and the app installs the file itself.
+    static std::string FindHandler(const std::string& filePath);
 
 private:
     static std::optional<native::ClassHandle> m_ajc;

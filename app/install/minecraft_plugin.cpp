@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "app/install/android_content_opener_wrapper.h"
+#include "app/install/install_failure.h"
 #include "app/install/mc_plugin_callback.h"
 #include "engine/engine.h"
 #include "engine/paths.h"
@@ -22,6 +25,7 @@ namespace fs = std::filesystem;
 bool MinecraftPlugin::isDestroying = false;
 engine::Ref<MinecraftPlugin> MinecraftPlugin::instance;
 engine::WebRequest::Options MinecraftPlugin::downloadOptions;
+std::string MinecraftPlugin::packagedAddonsFolder;
 
 namespace {
 
@@ -49,10 +53,19 @@ struct Fd {
     int Release() { return std::exchange(fd, -1); }
 };
 
+// What went wrong with a copy: a text for the log and the cause for the user, by which side failed.
+struct CopyError {
+    std::string text;
+    InstallFailure cause = InstallFailure::Unknown;
+    bool Failed() const { return !text.empty(); }
+};
+
+CopyError SourceError(std::string text, int err) { return {std::move(text), CopyFailureCause(err, true)}; }
+CopyError TargetError(std::string text, int err) { return {std::move(text), CopyFailureCause(err, false)}; }
+
 // Copies the whole of `in` to `out`. In-kernel first (no user memory touched, and the file
-// system may share extents); a plain chunked copy where the kernel declines. Returns an error
-// text, empty on success.
-std::string CopyAll(int in, int out) {
+// system may share extents); a plain chunked copy where the kernel declines.
+CopyError CopyAll(int in, int out) {
     static constexpr std::size_t KernelChunk = std::size_t{32} << 20;
     bool kernelCopy = true;
     for (;;) {
@@ -66,7 +79,9 @@ std::string CopyAll(int in, int out) {
                 kernelCopy = false;  // nothing was written by the failed call; go on by hand
                 continue;
             }
-            return "read or write failed: " + ErrnoText(errno);
+            // One call reads and writes; only a full disk is told apart.
+            const int err = errno;
+            return {"read or write failed: " + ErrnoText(err), CopyFailureCause(err, err != ENOSPC && err != EDQUOT)};
         }
         static constexpr std::size_t Chunk = std::size_t{1} << 20;
         std::vector<char> buffer(Chunk);
@@ -74,14 +89,16 @@ std::string CopyAll(int in, int out) {
             ssize_t n = ::read(in, buffer.data(), buffer.size());
             if (n < 0) {
                 if (errno == EINTR) continue;
-                return "read failed: " + ErrnoText(errno);
+                const int err = errno;
+                return SourceError("read failed: " + ErrnoText(err), err);
             }
             if (n == 0) return {};
             for (ssize_t done = 0; done < n;) {
                 ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
                 if (w < 0) {
                     if (errno == EINTR) continue;
-                    return "write failed: " + ErrnoText(errno);
+                    const int err = errno;
+                    return TargetError("write failed: " + ErrnoText(err), err);
                 }
                 done += w;
             }
@@ -115,13 +132,12 @@ void RemoveDeadCopies(const std::string& folder) {
 // complete, so a crash of the app leaves the old target or the new one, never a half copy.
 // Not flushed to the disk: the copy is a cache of the packaged add-on, made afresh before every
 // hand-over, so a power cut can cost nothing the next install does not redo.
-std::string AtomicCopy(const std::string& source, const std::string& folder,
-                       const std::string& target) {
+CopyError AtomicCopy(const std::string& source, const std::string& folder, const std::string& target) {
     Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) return "cannot open it: " + ErrnoText(errno);
+    if (in.fd < 0) return {"cannot open it: " + ErrnoText(errno), InstallFailure::AddonUnreadable};
     struct stat st {};
-    if (::fstat(in.fd, &st) != 0) return "cannot read it: " + ErrnoText(errno);
-    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    if (::fstat(in.fd, &st) != 0) return {"cannot read it: " + ErrnoText(errno), InstallFailure::AddonUnreadable};
+    if (!S_ISREG(st.st_mode)) return {"it is not a regular file", InstallFailure::AddonUnreadable};
 
     RemoveDeadCopies(folder);
     std::string temp = folder;
@@ -129,25 +145,32 @@ std::string AtomicCopy(const std::string& source, const std::string& folder,
     temp += std::to_string(::getpid());
     temp += "-XXXXXX";
     Fd out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.fd < 0) return "cannot create a temporary file in " + folder + ": " + ErrnoText(errno);
-    auto fail = [&](std::string why) {
+    if (out.fd < 0) {
+        const int err = errno;
+        return TargetError("cannot create a temporary file in " + folder + ": " + ErrnoText(err), err);
+    }
+    auto fail = [&](CopyError why) {
         ::close(out.Release());
         ::unlink(temp.c_str());
         return why;
     };
-    if (std::string err = CopyAll(in.fd, out.fd); !err.empty()) return fail(err);
+    if (CopyError err = CopyAll(in.fd, out.fd); err.Failed()) return fail(std::move(err));
     struct stat written {};
     if (::fstat(out.fd, &written) != 0 || written.st_size != st.st_size)
-        return fail("the copy is incomplete (the file changed while it was read?)");
-    if (::fchmod(out.fd, 0644) != 0) return fail("cannot set permissions: " + ErrnoText(errno));
+        return fail({"the copy is incomplete (the file changed while it was read?)", InstallFailure::AddonUnreadable});
+    if (::fchmod(out.fd, 0644) != 0) {
+        const int err = errno;
+        return fail(TargetError("cannot set permissions: " + ErrnoText(err), err));
+    }
     if (::close(out.Release()) != 0) {
+        const int err = errno;
         ::unlink(temp.c_str());
-        return "cannot close the copy: " + ErrnoText(errno);
+        return TargetError("cannot close the copy: " + ErrnoText(err), err);
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int err = errno;
+        const int err = errno;
         ::unlink(temp.c_str());
-        return "cannot move the copy into place: " + ErrnoText(err);
+        return TargetError("cannot move the copy into place: " + ErrnoText(err), err);
     }
     return {};
 }
@@ -161,8 +184,14 @@ void MinecraftPlugin::EnsureResetRegistered() {
         isDestroying = false;
         instance = nullptr;
         downloadOptions = {};
+        packagedAddonsFolder.clear();
         resetRegistered = false;
     });
+}
+
+void MinecraftPlugin::SetPackagedAddonsFolder(std::string folder) {
+    EnsureResetRegistered();
+    packagedAddonsFolder = std::move(folder);
 }
 
 MinecraftPlugin* MinecraftPlugin::Instance() {
@@ -184,6 +213,30 @@ void MinecraftPlugin::OnCreate() {
     auto activity = native::Bridge::CurrentActivity();
     minecraftPlugin = native::Bridge::New(PluginClassName);
     CallPlugin("Init", {activity});
+    CheckPackagedAddons();
+}
+
+// A pack maker learns at start which add-on would be refused, not when a user installs it. Only
+// where the native side offers the check; it reads, never writes.
+void MinecraftPlugin::CheckPackagedAddons() {
+    if (!native::Bridge::HasClass(AddonCheckClassName)) return;
+    const std::string folder = PackagedAddonsFolder();
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const bool addon = ext == ".mcpack" || ext == ".mcaddon" || ext == ".mcworld" || ext == ".mctemplate";
+        if (addon && it->is_regular_file(ec)) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        const native::Value verdict = native::Bridge::CallStatic(AddonCheckClassName, "Check", {file.string()});
+        const auto* error = std::get_if<std::string>(&verdict);
+        if (error && !error->empty())
+            engine::LogWarning("MinecraftPlugin: the packaged add-on " + file.filename().string() +
+                               " would not install: " + *error);
+    }
 }
 
 void MinecraftPlugin::OnDestroy() { isDestroying = true; }
@@ -237,8 +290,9 @@ void MinecraftPlugin::AddModFromAppManually(const std::string& modName,
         return;
     }
     if (!MoveToPersistFolderInternal(modName)) {
-        ReportError("The add-on " + Quoted(modName) +
-                    " could not be copied from the app's files; reinstall the app and try again.");
+        ReportError(TagInstallError(lastCopyFailure, "The add-on " + Quoted(modName) +
+                                                         " could not be copied from the app's files: " +
+                                                         lastCopyError + "."));
         return;
     }
     CallAddModNative(modName, saveFileName);
@@ -254,15 +308,29 @@ bool MinecraftPlugin::MoveToPersistFolderInternal(const std::string& modName) {
     return MoveModToPersistFolder(modName);
 }
 
+std::string MinecraftPlugin::PackagedAddonsFolder() const {
+    if (!packagedAddonsFolder.empty()) {
+        std::string folder = packagedAddonsFolder;
+        if (!folder.ends_with('/')) folder += '/';
+        return folder;
+    }
+    return GetEngine().GetPaths().assetsFolder.string() + "/addons/";
+}
+
 bool MinecraftPlugin::MoveModToPersistFolder(const std::string& modName) {
-    const std::string source = GetEngine().GetPaths().assetsFolder.string() + "/addons/" + modName;
+    const std::string source = PackagedAddonsFolder() + modName;
     const std::string target = addonsPath + modName;
+    lastCopyFailure = InstallFailure::Unknown;
+    lastCopyError = "the app's add-on folder " + addonsPath + " cannot be created";
     if (!CheckDirectory()) return false;
-    if (std::string err = AtomicCopy(source, addonsPath, target); !err.empty()) {
+    if (CopyError err = AtomicCopy(source, addonsPath, target); err.Failed()) {
         engine::LogError("MinecraftPlugin: cannot copy the packaged add-on " + source + " to " +
-                         target + ": " + err);
+                         target + ": " + err.text);
+        lastCopyFailure = err.cause;
+        lastCopyError = err.text;
         return false;
     }
+    lastCopyError.clear();
     return true;
 }
 
@@ -317,7 +385,8 @@ engine::Routine MinecraftPlugin::FileDownloader(std::string url, std::string pat
     }
     auto options = downloadOptions;
     // The engine writes through a temporary file and renames it into place only when the whole
-    // body has arrived with a 2xx status, so a failed download leaves nothing behind.
+    // body has arrived with status 200, so a failed download leaves nothing behind. A 204 or 206
+    // and a transfer cut for being too slow are protocol and connection errors.
     options.downloadTo = path;
     // Released with the routine's frame, also when the host object goes first.
     auto request = engine::WebRequest::Get(url, options);
@@ -333,7 +402,12 @@ engine::Routine MinecraftPlugin::FileDownloader(std::string url, std::string pat
             onComplete(false);
             co_return;
         case engine::WebRequest::Result::Success:
-            break;
+            if (request->ResponseCode() == 200) break;
+            // Only a whole file is an add-on, whatever the request counted as a success.
+            engine::LogError("MinecraftPlugin: the download of " + url + " answered HTTP " +
+                             std::to_string(request->ResponseCode()) + ", not a whole file");
+            onComplete(false);
+            co_return;
         default:
             // A body cut short or over the size cap is no add-on.
             engine::LogError("MinecraftPlugin: the download of " + url +

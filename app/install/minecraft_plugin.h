@@ -18,6 +18,7 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/web_request.h"
+#include "app/install/install_failure.h"
 #include "platform/native/bridge.h"
 
 class McPluginCallback;
@@ -27,6 +28,9 @@ public:
     static constexpr const char* PluginClassName = "com.mcpe.mcplugin.PluginMinecraft";
     static constexpr const char* HostObjectName = "AddonInstaller";
     static constexpr const char* LastModNameKey = "lastModName";
+    // The native side's add-on check, where it has one: static "Check"(path) gives the reason the
+    // importer would refuse the file, empty when it would take it.
+    static constexpr const char* AddonCheckClassName = "com.maroway.AddonCheck";
 
     // Progress of a running download, 0 to 1.
     engine::Event<float> OnDownloadProgress;
@@ -61,6 +65,14 @@ public:
 
     // Settings of the download (size cap, time-outs, redirects); downloadTo is set per download.
     static engine::WebRequest::Options downloadOptions;
+    // Setting: where the packaged add-ons are. Empty: the packaged assets folder + "/addons/". A
+    // pack run from its sources has them built into a folder of its own, which the scene sets here.
+    // Cleared with the engine, as the other class-wide state.
+    static void SetPackagedAddonsFolder(std::string folder);
+    // The packaged add-on folder in use, trailing slash included.
+    std::string PackagedAddonsFolder() const;
+    // Why the last copy from the packaged assets failed (Unknown after a copy that worked).
+    InstallFailure LastCopyFailure() const { return lastCopyFailure; }
 
 protected:
     void OnCreate() override;
@@ -77,6 +89,7 @@ private:
     engine::Routine FileDownloader(std::string url, std::string path,
                                    std::function<void(bool)> onComplete);
 
+    void CheckPackagedAddons();
     native::Value CallPlugin(const char* method, const native::Args& args = {});
     // Class-wide state starts afresh with each engine, as it would in a new process.
     static void EnsureResetRegistered();
@@ -87,7 +100,10 @@ private:
     std::string addonsPath;
     // The callback handed to the plugin last; the bridge reports its own failures through it.
     std::shared_ptr<McPluginCallback> callbacks;
+    InstallFailure lastCopyFailure = InstallFailure::Unknown;
+    std::string lastCopyError;
 
     static bool isDestroying;
+    static std::string packagedAddonsFolder;
     static engine::Ref<MinecraftPlugin> instance;
 };

@@ -1,8 +1,9 @@
 // maroway: the command line. Runs the app on a pack in a window, headless under a script, or the
-// add-on importer alone (`maroway import FILE`).
+// add-on importer alone (`maroway import FILE`); lists and removes what is installed (`list`, `remove`).
 //
 // Exit codes: 0 success; 1 a script expectation failed (or an import failed); 2 bad command line
-// or script; 3 the app could not start (a pack refused, a scene error).
+// or script; 3 the app could not start (a pack refused, a scene error); 128 + N ended by signal N
+// (SIGINT, SIGTERM) after closing the app cleanly.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -14,10 +15,13 @@
 #include "engine/paths.h"
 #include "engine/screen.h"
 #include "frontend/headless/app_run.h"
+#include "frontend/headless/stop_signal.h"
 #include "platform/adsdk/simulation.h"
 #include "scene/pack.h"
 
 #if __has_include("desktop/native_classes.h") && __has_include("desktop/import_command.h")
+#include "apps/maroway/check_command.h"
+#include "apps/maroway/content_commands.h"
 #include "desktop/import_command.h"
 #include "desktop/native_classes.h"
 #define MAROWAY_HAS_DESKTOP 1
@@ -30,17 +34,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The demo pack of the build tree, else the installed one beside the binary, else ./packs/demo.
+// The installed demo pack beside the binary, else the build tree's, else ./packs/demo. An installed
+// binary looks beside itself first: the build tree it was made in may still be on the machine.
 fs::path DefaultPack() {
     std::error_code ec;
-#ifdef MAROWAY_DEFAULT_PACK
-    if (fs::is_directory(MAROWAY_DEFAULT_PACK, ec)) return MAROWAY_DEFAULT_PACK;
-#endif
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         const fs::path installed = exe.parent_path().parent_path() / "share" / "maroway" / "packs" / "demo";
         if (fs::is_directory(installed, ec)) return installed;
     }
+#ifdef MAROWAY_DEFAULT_PACK
+    if (fs::is_directory(MAROWAY_DEFAULT_PACK, ec)) return MAROWAY_DEFAULT_PACK;
+#endif
     return "packs/demo";
 }
 
@@ -49,6 +54,7 @@ fs::path DefaultPack() {
 int main(int argc, char** argv) {
     CLI::App cli{"Maroway: browse and install the Minecraft Bedrock add-ons of a pack."};
     cli.name("maroway");
+    cli.set_version_flag("--version", "maroway " MAROWAY_VERSION);
 
     std::string packDir, dataDir, gamesDir, ads, scriptFile, device = "phone", locale;
     bool headless = false, realtime = false;
@@ -71,6 +77,19 @@ int main(int argc, char** argv) {
     import->add_option("--save-name", saveName, "the name to install it under (default: from the file)");
     import->add_option("--games-dir", importGames, "the game's data folder");
 
+    auto* check = cli.add_subcommand("check", "check a pack without running it: pack.json, texts, pictures, sounds, add-ons");
+    std::string checkPack;
+    check->add_option("--pack,PACK", checkPack, "the pack folder (default: the demo pack)");
+
+    auto* list = cli.add_subcommand("list", "list what is installed in the game's data folder");
+    std::string listGames, removeGames, removeWhat;
+    bool listJson = false;
+    list->add_option("--games-dir", listGames, "the game's data folder");
+    list->add_flag("--json", listJson, "print a JSON array (kind, name, version, uuid, folder, path, size)");
+    auto* remove = cli.add_subcommand("remove", "move one installed pack to the trash");
+    remove->add_option("PACK", removeWhat, "its uuid or its folder, as maroway list shows them")->required();
+    remove->add_option("--games-dir", removeGames, "the game's data folder");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -87,6 +106,28 @@ int main(int argc, char** argv) {
 #endif
     }
 
+    if (*check) {
+#ifdef MAROWAY_HAS_DESKTOP
+        const fs::path folder = !checkPack.empty() ? fs::path(checkPack) : !packDir.empty() ? fs::path(packDir) : DefaultPack();
+        return RunCheckCommand(folder, std::cout);
+#else
+        std::cerr << "maroway: the importer is not built in this tree\n";
+        return 3;
+#endif
+    }
+
+    if (*list || *remove) {
+#ifdef MAROWAY_HAS_DESKTOP
+        if (*list) return RunListCommand(listGames.empty() ? gamesDir : listGames, listJson, std::cout, std::cerr);
+        return RunRemoveCommand(removeGames.empty() ? gamesDir : removeGames, removeWhat, std::cout, std::cerr);
+#else
+        std::cerr << "maroway: the importer is not built in this tree\n";
+        return 3;
+#endif
+    }
+
+    // Before the window opens and before anything that may block at start.
+    frontend::InstallStopSignals();
     frontend::AppRun run;
     if (!ads.empty()) {
         auto comma = ads.find(',');

@@ -33,6 +33,20 @@ ScriptHooks AppScriptHooks(const AppRun& run) {
         return "unknown action '" + action + "'";
     };
     hooks.showingAd = [] { return adsdk::ShowingAdKind(); };
+    hooks.coveringAd = []() -> std::string {
+        auto ad = adsdk::CurrentShowingAd();
+        if (!ad) return {};
+        return std::string(adsdk::ToString(ad->network)) + " " + ad->kind + " ad " + ad->unit;
+    };
+    // As the window's test ad: the back key closes it as its close button would, and a rewarded ad
+    // gives its reward only once it has played RewardedAdSeconds.
+    hooks.backOnAd = [](double now) -> std::string {
+        auto ad = adsdk::CurrentShowingAd();
+        if (!ad) return "no ad";
+        if (ad->kind != "rewarded") return adsdk::CloseShowingAd() ? "closed" : "no ad";
+        if (now - ad->since >= RewardedAdSeconds) return adsdk::WatchRewarded() ? "watched" : "no ad";
+        return adsdk::SkipRewarded() ? "skipped" : "no ad";
+    };
     hooks.bannerShown = [] { return adsdk::IsBannerShown(); };
     return hooks;
 }

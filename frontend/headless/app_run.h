@@ -26,6 +26,9 @@ struct AppRun {
     std::function<void()> beforeStart;
 };
 
+// Seconds a rewarded test ad plays before its reward is earned (the window's ad counts the same).
+inline constexpr double RewardedAdSeconds = 5;
+
 // Every script hook for the real app: start (build the scene from the pack), the active page, the
 // ad networks. The screenshot hook is the window's to add.
 ScriptHooks AppScriptHooks(const AppRun& run);

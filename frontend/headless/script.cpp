@@ -20,6 +20,8 @@ const std::vector<CommandInfo>& Table() {
         {"back", K::Back, {}, {}, "the back key goes down in the next frame (one frame)"},
         {"scroll", K::Scroll, {A::Path, A::Unit, A::Unit}, {},
          "set the scroll view's normalised position (0..1 each)"},
+        {"expect scroll", K::ExpectScroll, {A::Path, A::Unit, A::Unit}, {},
+         "the scroll view's normalised position is X, Y (to 0.001)"},
         {"expect visible", K::ExpectVisible, {A::Path}, {}, "the object is active in the hierarchy"},
         {"expect hidden", K::ExpectHidden, {A::Path}, {}, "the object is not active in the hierarchy"},
         {"expect text", K::ExpectText, {A::Path, A::Text}, {},
@@ -169,7 +171,8 @@ std::string Usage(const CommandInfo& entry) {
 
 // Checks one argument; returns an error text, empty when fine.
 std::string CheckArg(const CommandInfo& entry, ArgKind kind, const Token& t, ScriptCommand& cmd) {
-    if (t.quoted && kind != A::Text)
+    // A file name may hold spaces ("GardenGolem (2)"): it may be quoted.
+    if (t.quoted && kind != A::Text && kind != A::FilePath)
         return "'" + t.text + "' should not be quoted here (usage: " + Usage(entry) + ")";
     switch (kind) {
         case A::Path:

@@ -17,7 +17,7 @@ enum class CommandKind {
     ExpectPref, ExpectNoPref, ExpectFile, ExpectNoFile, Restart,
     ExpectActive, ExpectSound, WaitUntilActive, ExpectObserved,
     Ads, Ad, ExpectAd, ExpectBanner,
-    Screenshot,
+    Screenshot, ExpectScroll,
 };
 
 // One argument slot of a command.

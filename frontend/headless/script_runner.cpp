@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <thread>
 
 #include "engine/widgets.h"
+#include "frontend/headless/stop_signal.h"
 
 namespace frontend {
 
@@ -69,6 +71,15 @@ void ScriptRunner::Note(const std::string& text) {
     out_ << TimeStamp(Now()) << text << '\n';
 }
 
+// What received a press or the back key: a transcript line that `expect observed` also sees.
+void ScriptRunner::NoteInput(const std::string& text) {
+    {
+        std::lock_guard lock(record_->mutex);
+        record_->observations.push_back(text);
+    }
+    Note(text);
+}
+
 void ScriptRunner::StartApp() {
     for (auto& [network, profile] : options_.adsProfiles) {
         if (!hooks_.setAdsProfile) break;
@@ -78,17 +89,23 @@ void ScriptRunner::StartApp() {
     engine_ = std::make_unique<engine::Engine>(options_.engine);
     auto record = record_;
     double offset = timeOffset_;
-    engine_->GetLog().AddSink([record, offset](const engine::LogLine& line) {
-        std::string text = std::string(LevelPrefix(line.level)) + line.text;
-        std::lock_guard lock(record->mutex);
-        record->logLines.push_back(text);  // as shown, so "error:" finds errors
-        record->pending.push_back(TimeStamp(offset + line.time) + text);
-    });
+    // With the lines the engine wrote while it was made: a preference file moved aside is
+    // reported before any sink of ours exists.
+    engine_->GetLog().AddSink(
+        [record, offset](const engine::LogLine& line) {
+            std::string text = std::string(LevelPrefix(line.level)) + line.text;
+            std::lock_guard lock(record->mutex);
+            record->logLines.push_back(text);  // as shown, so "error:" finds errors
+            record->pending.push_back(TimeStamp(offset + line.time) + text);
+        },
+        true);
     engine_->AddObserver([record, offset](const engine::Observation& o) {
         std::lock_guard lock(record->mutex);
         if (o.kind == "sound") ++record->sounds;
-        record->observations.push_back(o.kind + " " + o.detail);
-        record->pending.push_back(TimeStamp(offset + o.time) + o.kind + " " + o.detail);
+        // Escaped as log lines are: a detail may be a path or an address taken from a pack.
+        std::string text = engine::EscapeControlCharacters(o.kind + " " + o.detail);
+        record->pending.push_back(TimeStamp(offset + o.time) + text);
+        record->observations.push_back(std::move(text));
     });
     if (hooks_.startApp) hooks_.startApp(*engine_);
     else engine_->StartScene();
@@ -123,6 +140,7 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
     }
     try {
         for (const auto& cmd : commands) {
+            StopIfSignalled();
             if (options_.echoCommands) Note("> " + cmd.source);
             Execute(cmd);
             FlushPending();
@@ -170,32 +188,68 @@ engine::SceneObject& ScriptRunner::Resolve(const ScriptCommand& cmd, const std::
     return *o;
 }
 
+void ScriptRunner::StopIfSignalled() {
+    const int signal = StopSignal();
+    if (signal == 0) return;
+    engine_->GetLog().Info("Stopped by " + StopSignalName(signal) + ": closing the app");
+    FlushPending();
+    err_ << options_.scriptName << ": stopped by " << StopSignalName(signal) << "\n";
+    throw Stop{StopExitCode(signal)};
+}
+
 void ScriptRunner::AdvanceSeconds(double seconds) {
     if (engine_->IsSimulated()) {
-        engine_->RunFor(seconds);
+        // A simulated second at a time, so that a stop signal is seen during a long wait.
+        const double end = engine_->GetTime().time + seconds;
+        while (engine_->GetTime().time + 1e-7 < end) {
+            StopIfSignalled();
+            engine_->RunFor(std::min(1.0, end - engine_->GetTime().time));
+        }
         return;
     }
     // Real clock (a window with --realtime): frames until the engine's time has moved on.
     double end = engine_->GetTime().time + seconds;
     while (engine_->GetTime().time < end) {
+        StopIfSignalled();
         engine_->Frame();
         FlushPending();
     }
 }
 
+std::string ScriptRunner::CoveringAd() const { return hooks_.coveringAd ? hooks_.coveringAd() : std::string(); }
+
+// The same road as a finger in the window: a full-screen ad takes the press, and the page beneath
+// never sees it (it would change under the ad, and the navigation the ad holds would run again).
 void ScriptRunner::Press(const ScriptCommand& cmd, engine::SceneObject& target) {
     auto* rect = target.GetComponent<engine::LayoutRect>();
     if (!rect) ScriptFail(cmd, "'" + cmd.args[0] + "' has no layout rectangle to press");
     engine::Rect r = rect->WorldRect();
     engine::Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    std::string wanted = PathOf(target);
+    std::string where = "(" + Format(centre.x) + ", " + Format(centre.y) + ")";
+    if (std::string ad = CoveringAd(); !ad.empty()) {
+        engine_->Frame();
+        NoteInput("press at " + where + " reached the " + ad + " (not " + wanted + ")");
+        return;
+    }
     engine_->GetInput().QueuePress(centre);
     engine_->Frame();
     std::string hit = engine_->GetInput().LastPressTargetPath();
-    std::string wanted = PathOf(target);
-    std::string where = "(" + Format(centre.x) + ", " + Format(centre.y) + ")";
-    if (hit.empty()) Note("press at " + where + " reached nothing");
-    else if (hit == wanted || hit.starts_with(wanted + "/")) Note("press at " + where + " reached " + hit);
-    else Note("press at " + where + " reached " + hit + " (not " + wanted + ")");
+    if (hit.empty()) NoteInput("press at " + where + " reached nothing");
+    else if (hit == wanted || hit.starts_with(wanted + "/")) NoteInput("press at " + where + " reached " + hit);
+    else NoteInput("press at " + where + " reached " + hit + " (not " + wanted + ")");
+}
+
+void ScriptRunner::BackKey() {
+    if (std::string ad = CoveringAd(); !ad.empty() && hooks_.backOnAd) {
+        std::string outcome = hooks_.backOnAd(engine_->GetTime().time);
+        engine_->Frame();
+        NoteInput("back key reached the " + ad + " (" + outcome + ")");
+        return;
+    }
+    engine_->GetInput().QueueBackKey();
+    engine_->Frame();
+    NoteInput("back key reached the app");
 }
 
 void ScriptRunner::ExpectLine(const ScriptCommand& cmd, const std::vector<std::string> Record::*lines,
@@ -227,6 +281,7 @@ void ScriptRunner::WaitUntilActive(const ScriptCommand& cmd) {
     const auto deadline = std::chrono::steady_clock::now() + kLimit;
     std::optional<std::string> active = hooks_.activePage(*engine_);
     while (!(active && *active == name) && std::chrono::steady_clock::now() < deadline) {
+        StopIfSignalled();
         engine_->Frame();
         FlushPending();
         active = hooks_.activePage(*engine_);
@@ -244,7 +299,10 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
         case K::Frames:
             for (long long i = 0, n = static_cast<long long>(cmd.numbers[0]); i < n; ++i) {
                 engine_->Frame();
-                if ((i & 63) == 63) FlushPending();
+                if ((i & 63) == 63) {
+                    FlushPending();
+                    StopIfSignalled();
+                }
             }
             break;
         case K::Click: Press(cmd, Resolve(cmd, a[0])); break;
@@ -257,15 +315,26 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
             else Press(cmd, o);
             break;
         }
-        case K::Back:
-            engine_->GetInput().QueueBackKey();
-            engine_->Frame();
-            break;
+        case K::Back: BackKey(); break;
         case K::Scroll: {
             auto& o = Resolve(cmd, a[0]);
             auto* view = o.GetComponent<engine::ScrollView>();
             if (!view) ScriptFail(cmd, "'" + a[0] + "' is not a scroll view");
             view->SetNormalizedPosition({static_cast<float>(cmd.numbers[0]), static_cast<float>(cmd.numbers[1])});
+            break;
+        }
+        case K::ExpectScroll: {
+            auto& o = Resolve(cmd, a[0]);
+            auto* view = o.GetComponent<engine::ScrollView>();
+            if (!view) ScriptFail(cmd, "'" + a[0] + "' is not a scroll view");
+            const engine::Vec2 at = view->NormalizedPosition();
+            const bool ok = std::abs(at.x - cmd.numbers[0]) <= 0.001 && std::abs(at.y - cmd.numbers[1]) <= 0.001;
+            auto two = [](double x, double y) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.3f, %.3f", x, y);
+                return std::string(buf);
+            };
+            Expect(cmd, ok, "scroll position " + two(cmd.numbers[0], cmd.numbers[1]), two(at.x, at.y));
             break;
         }
         case K::ExpectVisible:

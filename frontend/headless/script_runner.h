@@ -36,6 +36,12 @@ struct ScriptHooks {
     std::function<std::string(const std::string& action)> adAction;
     // "interstitial", "rewarded" or "none".
     std::function<std::string()> showingAd;
+    // The full-screen ad covering the app now ("primary interstitial ad UNIT"), empty when none. As in
+    // the window, a press or the back key then reaches the ad, never the page beneath.
+    std::function<std::string()> coveringAd;
+    // The back key on the covering ad, at engine time now: ends it as the window's back key does;
+    // returns what became of it ("closed", "watched", "skipped").
+    std::function<std::string(double now)> backOnAd;
     std::function<bool()> bannerShown;
     // Writes a PNG; returns an error text, empty on success. Empty hook: a note in the transcript.
     std::function<std::string(engine::Engine&, const std::filesystem::path&)> screenshot;
@@ -73,8 +79,12 @@ private:
     [[noreturn]] void ScriptFail(const ScriptCommand& cmd, const std::string& message);
     engine::SceneObject& Resolve(const ScriptCommand& cmd, const std::string& path);
     void Press(const ScriptCommand& cmd, engine::SceneObject& target);
+    void BackKey();
+    std::string CoveringAd() const;
     void Note(const std::string& text);
+    void NoteInput(const std::string& text);
     void AdvanceSeconds(double seconds);
+    void StopIfSignalled();  // between frames: SIGTERM or SIGINT ends the run (frontend/headless/stop_signal.h)
     void FlushPending();
     double Now() const;
 

@@ -26,64 +26,7 @@ constexpr int kMaxFontPixels = 400;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
-std::vector<fs::path> FontFolders() {
-    std::vector<fs::path> folders;
-    auto add = [&](const fs::path& p) {
-        if (p.is_absolute()) folders.push_back(p);
-    };
-    if (const char* home = std::getenv("XDG_DATA_HOME"); home && *home) add(fs::path(home) / "fonts");
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        add(fs::path(home) / ".local/share/fonts");
-        add(fs::path(home) / ".fonts");
-    }
-    std::string dirs = "/usr/local/share:/usr/share";
-    if (const char* xdg = std::getenv("XDG_DATA_DIRS"); xdg && *xdg) dirs = xdg;
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        if (end > start) add(fs::path(dirs.substr(start, end - start)) / "fonts");
-        start = end + 1;
-    }
-    return folders;
-}
-
-// The first file of that name below folder, depth-limited so a huge font tree stays quick.
-fs::path FindFile(const fs::path& folder, const std::string& name) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return {};
-    if (fs::path direct = folder / "truetype/dejavu" / name; fs::is_regular_file(direct, ec)) return direct;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        if (it.depth() > 4) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        if (it->path().filename() == name && it->is_regular_file(ec)) return it->path();
-    }
-    return {};
-}
-
 }  // namespace
-
-std::optional<FontFiles> FindFonts(std::string& searched) {
-    searched.clear();
-    if (const char* forced = std::getenv("MAROWAY_FONT"); forced && *forced) {
-        std::error_code ec;
-        if (fs::is_regular_file(forced, ec)) return FontFiles{forced, {}};
-        searched = std::string(forced) + " (MAROWAY_FONT), ";
-    }
-    for (const fs::path& folder : FontFolders()) {
-        if (!searched.empty()) searched += ", ";
-        searched += folder.string();
-        fs::path regular = FindFile(folder, "DejaVuSans.ttf");
-        if (regular.empty()) continue;
-        fs::path bold = regular.parent_path() / "DejaVuSans-Bold.ttf";
-        std::error_code ec;
-        if (!fs::is_regular_file(bold, ec)) bold.clear();
-        return FontFiles{regular, bold};
-    }
-    return std::nullopt;
-}
 
 SDL_Rect ViewTransform::ToWindow(engine::Rect r) const {
     const SDL_FPoint a = ToWindow(Vec2{r.x, r.y + r.height});
@@ -131,7 +74,7 @@ void Corners(const Rect& local, const ToScreenFn& toScreen, const ViewTransform&
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer, FontFiles fonts, fs::path assets)
-    : renderer_(renderer), fonts_(std::move(fonts)), assets_(std::move(assets)) {
+    : renderer_(renderer), fonts_(std::move(fonts)), assets_(std::move(assets)), metrics_(fonts_) {
     if (SDL_RendererInfo info; SDL_GetRendererInfo(renderer_, &info) == 0)
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kDiscSize, kDiscSize, 32, SDL_PIXELFORMAT_RGBA32);
@@ -163,7 +106,6 @@ Painter::~Painter() {
     for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.texture);
     for (auto& [path, picture] : pictures_)
         if (picture.texture) SDL_DestroyTexture(picture.texture);
-    for (auto& [key, font] : fontCache_) TTF_CloseFont(font);
     if (disc_) SDL_DestroyTexture(disc_);
 }
 
@@ -444,20 +386,7 @@ void Painter::RadialFill(SDL_Texture* texture, const Rect& local, const ToScreen
     Emit(texture, v, idx);
 }
 
-TTF_Font* Painter::Font(int pixelSize, bool bold) {
-    const bool ownBold = bold && !fonts_.bold.empty();
-    auto key = std::make_pair(pixelSize, bold);
-    if (auto it = fontCache_.find(key); it != fontCache_.end()) return it->second;
-    const fs::path& file = ownBold ? fonts_.bold : fonts_.regular;
-    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
-    if (!font) {
-        engine::LogError("Font could not be opened -> " + file.string() + ": " + TTF_GetError());
-    } else if (bold && !ownBold) {
-        TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-    }
-    fontCache_[key] = font;
-    return font;
-}
+TTF_Font* Painter::Font(int pixelSize, bool bold) { return metrics_.Font(pixelSize, bold); }
 
 const Painter::TextEntry& Painter::RenderText(const TextKey& key) {
     auto it = texts_.find(key);
@@ -497,7 +426,19 @@ void Painter::Text(const std::string& text, const Rect& local, const ToScreenFn&
                     : (style.align == A::BottomLeft || style.align == A::Bottom || style.align == A::BottomRight) ? 2
                                                                                                                   : 1;
     const int wrapWidth = style.wrap ? std::max(1, static_cast<int>(std::floor(local.width * localToPixels))) : 0;
-    const TextEntry& entry = RenderText({text, pixels, style.bold, wrapWidth, column});
+    // Too big for the rectangle: smaller or cut, as the label says (the same fit the label tests check).
+    engine::TextLabel rule;
+    rule.fontSize = style.size;
+    rule.minFontSize = style.minSize;
+    rule.bold = style.bold;
+    rule.wrap = style.wrap;
+    rule.overflow = style.overflow;
+    TextBox box = BoxOf(rule, local.width, local.height, localToPixels);
+    box.pixelSize = pixels;
+    box.minPixelSize = std::min(box.minPixelSize, pixels);
+    const FittedText& fitted = metrics_.Fit(text, box);
+    if (fitted.text.empty() || fitted.pixelSize < 2) return;
+    const TextEntry& entry = RenderText({fitted.text, fitted.pixelSize, style.bold, wrapWidth, column});
     if (!entry.texture) return;
     const float w = static_cast<float>(entry.width) / localToPixels, h = static_cast<float>(entry.height) / localToPixels;
     const float x = column == 0 ? local.x : column == 2 ? local.x + local.width - w : local.x + (local.width - w) / 2;

@@ -27,16 +27,9 @@
 
 #include "engine/math.h"
 #include "engine/widgets.h"
+#include "frontend/fonts/text_fit.h"
 
 namespace frontend {
-
-// The DejaVu Sans regular and bold files, searched in the usual font folders; nullopt (with the
-// folders searched in `searched`) when the regular face is missing.
-struct FontFiles {
-    std::filesystem::path regular;
-    std::filesystem::path bold;  // empty: the regular face, emboldened
-};
-std::optional<FontFiles> FindFonts(std::string& searched);
 
 // Engine screen to window: window = offset + (x, screenHeight - y) * scale.
 struct ViewTransform {
@@ -65,6 +58,8 @@ struct TextStyle {
     engine::TextLabel::Align align = engine::TextLabel::Align::Center;
     bool bold = false;
     bool wrap = true;
+    engine::TextLabel::Overflow overflow = engine::TextLabel::Overflow::Shrink;
+    float minSize = 0;  // 0: the label default share of size
 };
 
 class Painter {
@@ -88,7 +83,8 @@ public:
     // A picture (or plain colour when texture is null) cut by a radial fill, clockwise from the top.
     void RadialFill(SDL_Texture* texture, const engine::Rect& local, const ToScreenFn& toScreen, engine::Color tint,
                     float amount);
-    // Text laid out in the rectangle. localToPixels: how many window pixels one local unit spans.
+    // Text laid out in the rectangle, fitted to it by the style's overflow rule. localToPixels: how
+    // many window pixels one local unit spans.
     void Text(const std::string& text, const engine::Rect& local, const ToScreenFn& toScreen, float localToPixels,
               const TextStyle& style);
     // Screen-space helpers for overlays (identity mapping).
@@ -147,7 +143,7 @@ private:
     std::filesystem::path assets_;
     ViewTransform view_;
     SDL_Texture* disc_ = nullptr;  // anti-aliased disc: corners of rounded shapes, its centre fills
-    std::map<std::pair<int, bool>, TTF_Font*> fontCache_;
+    TextMetrics metrics_;  // fonts by pixel size, and the fitted form of each text
     std::map<TextKey, TextEntry> texts_;
     struct LoadedPicture {
         SDL_Texture* texture = nullptr;

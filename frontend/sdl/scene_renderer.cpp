@@ -118,7 +118,8 @@ void SceneRenderer::Walk(const engine::SceneObject& object, Context context) {
                     painter_.Picture(texture, OwnRect(*rect), Mapping(*rect), Scaled(raw->color, alpha, shade));
             } else if (auto* label = dynamic_cast<const engine::TextLabel*>(c.get())) {
                 const float unit = Length(rect->ToWorld({0, 1}) - rect->ToWorld({0, 0}));
-                TextStyle style{label->fontSize, Scaled(label->color, alpha), label->alignment, label->bold, label->wrap};
+                TextStyle style{label->fontSize, Scaled(label->color, alpha), label->alignment, label->bold, label->wrap,
+                                label->overflow, label->minFontSize};
                 painter_.Text(label->text, OwnRect(*rect), Mapping(*rect), unit * painter_.Transform().scale, style);
             }
         }

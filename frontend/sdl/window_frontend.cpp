@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/widgets.h"
 #include "frontend/headless/script_runner.h"
+#include "frontend/headless/stop_signal.h"
 
 namespace frontend {
 
@@ -47,6 +48,9 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
     w->screen_ = screen;
     w->assets_ = assets;
     w->alive_ = std::make_shared<WindowFrontend*>(w.get());
+    // SIGTERM and SIGINT are the app's own (frontend/headless/stop_signal.h): SDL would turn
+    // them into a quit event that nothing reads while a script runs or a start-up is under way.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("the window system could not start: ") + SDL_GetError() +
                 ". Without a display, run with SDL_VIDEODRIVER=offscreen, or headless.";
@@ -398,10 +402,13 @@ int RunWindow(const AppRun& run, const WindowOptions& given) {
         std::cerr << "maroway: the app could not start: " << e.what() << "\n";
         return 3;
     }
-    while (window->PumpEvents()) engine->Frame();  // the render phase draws and paces each frame
+    // The render phase draws and paces each frame; a stop signal ends the loop between frames.
+    while (window->PumpEvents() && StopSignal() == 0) engine->Frame();
+    const int signal = StopSignal();
+    if (signal != 0) engine->GetLog().Info("Stopped by " + StopSignalName(signal) + ": closing the app");
     window->Detach();
     engine.reset();
-    return 0;
+    return signal != 0 ? StopExitCode(signal) : 0;
 }
 
 }  // namespace frontend

@@ -181,6 +181,7 @@ bool Runtime::BeginShow(Showing show) {
         return false;
     }
     Observe(show.network, show.kind, "show", show.unit);
+    show.since = Now();
     showing = std::move(show);
     return true;
 }

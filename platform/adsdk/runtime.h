@@ -66,6 +66,7 @@ struct Showing {
     std::string unit;
     // How the user ended it: true when a rewarded ad was watched to its end.
     std::function<void(bool watched)> end;
+    double since = 0;  // engine time the show began
 };
 
 class Runtime {

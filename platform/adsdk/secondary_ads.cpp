@@ -89,8 +89,9 @@ bool SecondaryAds::IsInitialized() {
 void SecondaryAds::Load(const std::string& placementId, ILoadListener* listener) {
     Runtime& rt = Runtime::Get();
     const std::string kind = KindOrUnknown(placementId);
-    rt.Record(Secondary, kind, placementId, {});
-    rt.Observe(Secondary, kind, "load", placementId);
+    // The network reads the consent metadata in force with every request.
+    rt.Record(Secondary, kind, placementId, rt.metaData);
+    rt.Observe(Secondary, kind, "load", placementId, rt.metaData);
     rt.secondary.WhenInitialized([placementId, target = TargetOf(listener), kind] {
         Runtime::Get().secondary.ScheduleLoadAnswer([placementId, target, kind](bool filled) {
             Runtime& r = Runtime::Get();
@@ -168,8 +169,8 @@ void SecondaryBanner::SetPosition(BannerPosition position) { Runtime::Get().seco
 
 void SecondaryBanner::Load(const std::string& placementId, BannerLoadOptions options) {
     Runtime& rt = Runtime::Get();
-    rt.Record(Secondary, "banner", placementId, {});
-    rt.Observe(Secondary, "banner", "load", placementId);
+    rt.Record(Secondary, "banner", placementId, rt.metaData);
+    rt.Observe(Secondary, "banner", "load", placementId, rt.metaData);
     auto shared = std::make_shared<BannerLoadOptions>(std::move(options));
     rt.secondary.WhenInitialized([placementId, shared] {
         Runtime::Get().secondary.ScheduleLoadAnswer([placementId, shared](bool filled) {

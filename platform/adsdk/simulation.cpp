@@ -70,7 +70,7 @@ void SetNativeAdContent(const NativeAdContent& content) { GetSettings().nativeCo
 std::optional<ShowingAd> CurrentShowingAd() {
     Runtime* rt = Runtime::Existing();
     if (!rt || !rt->showing) return std::nullopt;
-    return ShowingAd{rt->showing->network, rt->showing->kind, rt->showing->unit};
+    return ShowingAd{rt->showing->network, rt->showing->kind, rt->showing->unit, rt->showing->since};
 }
 
 std::string ShowingAdKind() {

@@ -60,6 +60,7 @@ struct ShowingAd {
     Network network;
     std::string kind;  // "interstitial" or "rewarded"
     std::string unit;  // unit id or placement id
+    double since = 0;  // engine time the show began
 };
 std::optional<ShowingAd> CurrentShowingAd();
 std::string ShowingAdKind();  // "interstitial", "rewarded" or "none"
@@ -77,6 +78,8 @@ struct RequestRecord {
     Network network;
     std::string kind;  // "banner", "interstitial", "rewarded", "native", or a placement's kind
     std::string unit;
+    // The primary request's extras; for the secondary network the metadata in force
+    // ("gdpr.consent", "privacy.consent"), which it reads with every request.
     std::map<std::string, std::string> extras;
 };
 std::vector<RequestRecord> Requests();

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/ads/native_ads_manager.h"
+#include "app/install/install_failure.h"
+#include "app/install/minecraft_plugin.h"
 #include "app/core/windows_manager.h"
 #include "app/ui/framework/base_screen_controller.h"
 #include "app/ui/screens/app_description/app_description_screen_controller.h"
@@ -294,8 +296,16 @@ engine::Ref<T> ScreenController(const SceneBuild& build, const std::string& name
 void BuildInstallRoadScreens(SceneBuild& build) {
     // Keys the code looks up itself, for the pack check.
     for (const char* key : {"msg_not_installed", "msg_install_failed", "install_result_success",
-                            "install_result_failed", "install_result_opened"})
+                            "install_result_success_world", "install_result_success_template",
+                            "install_result_failed", "install_result_opened", "install_result_opened_in"})
         build.ui.UseKey(key);
+    for (InstallFailure cause : {InstallFailure::AddonUnreadable, InstallFailure::NoSpace, InstallFailure::NoPermission,
+                                 InstallFailure::Refused, InstallFailure::GamesFolderMissing}) {
+        build.ui.UseKey(InstallFailureKey(cause));
+        build.ui.UseKey(InstallFailureMessageKey(cause));
+    }
+    // A pack run from its sources has its add-ons built elsewhere than in its own addons/.
+    if (!build.pack.addonsFolder.empty()) MinecraftPlugin::SetPackagedAddonsFolder(build.pack.addonsFolder.string());
     for (std::size_t i = 0; i < build.pack.mods.size(); ++i) build.ui.UseKey("versions_" + std::to_string(i + 1));
 
     // Scene order is drawing order: pages first, in the order the road meets them.

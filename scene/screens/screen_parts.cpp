@@ -5,6 +5,7 @@
 
 #include "app/ui/framework/animation_alpha_element.h"
 #include "app/ui/framework/animation_position_element.h"
+#include "app/ui/framework/safe_zone_fitter.h"
 #include "engine/log.h"
 
 namespace scene {
@@ -46,8 +47,13 @@ void WarnMissingImages(const SceneBuild& build, const SceneObject& screen) {
 
 SceneObject& MakePage(SceneBuild& build, SceneObject& parent, const std::string& name) {
     SceneObject& root = build.ui.Panel(parent, name, Place::Fill(), style::background, true);
-    build.ui.Group(root, "body", Place::Fill());
+    SafeArea(build.ui.Group(root, "body", Place::Fill()));
     return root;
+}
+
+SceneObject& SafeArea(SceneObject& object) {
+    object.AddComponent<SafeZoneFitter>();
+    return object;
 }
 
 SceneObject& Body(SceneObject& page) { return *page.Children().front(); }

@@ -63,8 +63,11 @@ inline engine::Ref<engine::TextLabel> LabelOf(engine::SceneObject& object) {
     return object.GetComponent<engine::TextLabel>();
 }
 
-// A page: a backdrop over the whole of parent, with a stretched "body" that carries the content.
+// A page: a backdrop over the whole of parent, with a "body" that carries the content, stretched
+// over the screen's safe area (clear of a notch and a gesture bar; the backdrop goes under them).
 engine::SceneObject& MakePage(SceneBuild& build, engine::SceneObject& parent, const std::string& name);
+// Fits a rectangle stretched over its parent (Place::Fill) to the screen's safe area instead.
+engine::SceneObject& SafeArea(engine::SceneObject& object);
 engine::SceneObject& Body(engine::SceneObject& page);
 
 // The header strip of a page: a title and, when buttonName is not empty, a button on the left

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/core/sounds_manager.h"
 #include "app/ui/screens/consent/consent_screen_controller.h"
 #include "app/ui/screens/consent/consent_screen_view.h"
 #include "app/ui/screens/help/help_screen_controller.h"
@@ -148,7 +149,9 @@ void BuildMainMenu(SceneBuild& build) {
     controller.moreModsUrl = build.pack.urls.store;
 
     // The header slides down while the backdrop fades in, then the menu rises into place.
-    SceneObject& headerGroup = build.ui.Group(root, "headerGroup", Place::Fill());
+    // Everything but the backdrop keeps inside the screen's safe area.
+    SceneObject& safe = SafeArea(build.ui.Group(root, "safeArea", Place::Fill()));
+    SceneObject& headerGroup = build.ui.Group(safe, "headerGroup", Place::Fill());
     SceneObject& header = build.ui.Panel(headerGroup, "header", Place::Top(style::headerHeight), style::surface, true);
     build.ui.Label(header, "title", Text::Plain(build.pack.title), Place::Fill(style::margin, 0, 360, 0),
                    style::headingSize, Align::Left, style::text, true);
@@ -156,7 +159,7 @@ void BuildMainMenu(SceneBuild& build) {
                                                 Place::At({1, 0.5f}, {300, style::iconButtonSize}, {-style::gap, 0}),
                                                 ButtonLook::Secondary));
 
-    SceneObject& menu = build.ui.Group(root, "menuGroup", Place::Fill(0, style::headerHeight, 0, kBannerSpace));
+    SceneObject& menu = build.ui.Group(safe, "menuGroup", Place::Fill(0, style::headerHeight, 0, kBannerSpace));
     SceneObject& logo = build.ui.ImageWidget(menu, "logo", kLogo, Place::Top(420, 0, style::margin));
     Column rows{420 + 2 * style::margin};
     view.toModsButton = ButtonOf(build.ui.Button(menu, "toModsButton", "main_to_mods", rows.Next(style::buttonHeight + 20)));
@@ -166,7 +169,8 @@ void BuildMainMenu(SceneBuild& build) {
                                                  ButtonLook::Secondary));
     // The switch shows the stored state the core restores (on when nothing is stored).
     bool soundOn = true;
-    if (auto* engine = engine::Engine::CurrentOrNull()) soundOn = engine->Prefs().GetInt("sound", 1) == 1;
+    if (auto* engine = engine::Engine::CurrentOrNull())
+        soundOn = Maroway::SoundsManager::StoredSwitch(engine->Prefs(), /*logOddValue=*/false);
     view.soundBtn = ToggleOf(build.ui.Toggle(menu, "soundBtn", "main_sound", rows.Next(style::toggleHeight), soundOn));
     // The store's page of the maker's apps, wired in the scene as a designer would.
     SceneObject& more = build.ui.Button(menu, "moreModsButton", "main_more_mods", rows.Next(110), ButtonLook::Flat);
@@ -176,7 +180,7 @@ void BuildMainMenu(SceneBuild& build) {
     });
 
     // Over everything else on the page; starts switched off.
-    SceneObject& selector = build.ui.Panel(root, "languageSelector",
+    SceneObject& selector = build.ui.Panel(safe, "languageSelector",
                                            Place::At({1, 1}, {420, 3 * style::buttonHeight + 4 * style::gap},
                                                      {-style::gap, -style::headerHeight}),
                                            style::surfaceRaised, true, style::cornerRadius);
@@ -229,12 +233,17 @@ void BuildPrivacyScreen(SceneBuild& build) {
     view.closeButton = MakeHeader(build, body, Text::Key("privacy_title"), "closeButton", kCloseIcon).button;
     PageTransition(view, root, {0, -400, 0});
 
-    ScrollParts text = build.ui.ScrollView(
-        body, "descriptionScrollRect",
-        Place::Fill(0, style::headerHeight, 0, kBannerSpace + style::buttonHeight + style::margin));
+    // Two buttons under the text: the ad settings (the consent answer can be changed here), accept.
+    const float buttonsHeight = 2 * style::buttonHeight + style::gap + style::margin;
+    ScrollParts text = build.ui.ScrollView(body, "descriptionScrollRect",
+                                           Place::Fill(0, style::headerHeight, 0, kBannerSpace + buttonsHeight));
     build.ui.Label(text.content, "policyText", Text::Key("privacy_text"), Place::Top(2400, style::margin),
                    style::bodySize, Align::TopLeft);
     view.descriptionScrollRect = text.root.GetComponent<engine::ScrollView>();
+    view.adSettingsButton = ButtonOf(build.ui.Button(
+        body, "adSettingsButton", "privacy_ad_settings",
+        Place::Bottom(style::buttonHeight, style::margin, kBannerSpace + style::buttonHeight + style::gap),
+        ButtonLook::Secondary));
     view.acceptButton = ButtonOf(build.ui.Button(body, "acceptButton", "privacy_accept",
                                                  Place::Bottom(style::buttonHeight, style::margin, kBannerSpace)));
 }

@@ -1,10 +1,14 @@
 // A child process killed at every step of an import leaves the old pack or the new one, and the
-// next import settles whatever was left over.
+// next import settles whatever was left over. For an .mcaddon that holds for its packs as a set:
+// never the behaviour pack new beside the resource pack old.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <random>
 
 #include "desktop/addon_importer.h"
@@ -16,100 +20,191 @@ namespace fs = std::filesystem;
 using namespace desktop_test;
 
 constexpr const char* kUuid = "12345678-1234-1234-1234-123456789abc";
+constexpr const char* kBehaviourUuid = "87654321-4321-4321-4321-cba987654321";
 
-std::vector<ZipItem> Version(int v, int files) {
-    std::vector<ZipItem> items{{"manifest.json", Manifest("Pack", kUuid, "[" + std::to_string(v) + ", 0, 0]")}};
+// Version v of the pack; with `addon`, an .mcaddon of a resource pack and a behaviour pack.
+std::vector<ZipItem> Version(int v, int files, bool addon = false) {
+    const std::string version = "[" + std::to_string(v) + ", 0, 0]";
+    const std::string rp = addon ? "RP/" : "";
+    std::vector<ZipItem> items{{rp + "manifest.json", Manifest("Pack", kUuid, version)}};
+    if (addon) items.push_back({"BP/manifest.json", Manifest("Pack BP", kBehaviourUuid, version, "data")});
     std::mt19937 rng(static_cast<unsigned>(v));
     for (int i = 0; i < files; ++i) {
-        items.push_back({"textures/t" + std::to_string(i) + ".png",
+        const std::string folder = addon && i % 2 ? "BP/scripts/" : rp + "textures/";
+        items.push_back({folder + "t" + std::to_string(i) + ".png",
                          std::string(static_cast<std::size_t>(1000 + rng() % 3000), static_cast<char>('a' + v))});
     }
     return items;
 }
 
+// The games folder as the game sees it: a category folder made for a first pack may stay, empty,
+// as the game's own would, so empty top-level folders are left out.
+std::map<std::string, std::string> Settled(const fs::path& games) {
+    auto snapshot = Snapshot(games);
+    for (const auto& e : fs::directory_iterator(games)) {
+        if (e.is_directory() && fs::is_empty(e.path())) snapshot.erase(e.path().filename().string());
+    }
+    return snapshot;
+}
+
 struct CrashCase {
     bool exchange;
     bool installedBefore;
+    bool addon = false;
 };
 
 class CrashTest : public ::testing::TestWithParam<CrashCase> {
 protected:
-    // Imports in a child that kills itself at the `killAt`-th step; true if it was killed.
-    bool ImportKilledAt(int killAt) {
+    using Checkpoint = std::function<void(std::string_view)>;
+
+    // Runs `body` in a child that kills itself at the `killAt`-th checkpoint; true if it was killed.
+    static bool KilledAt(int killAt, const std::function<bool(const Checkpoint&)>& body) {
         const pid_t pid = fork();
         if (pid == 0) {
-            desktop::ImportOptions options;
-            options.gamesDir = games;
-            options.threads = 1;
-            options.allowExchange = GetParam().exchange;
             int steps = 0;
-            options.checkpoint = [&](std::string_view) {
+            const bool ok = body([&](std::string_view) {
                 if (++steps == killAt) raise(SIGKILL);
-            };
-            const auto result = desktop::AddonImporter().Import(newArchive, "Pack", options);
-            _exit(result.ok ? 0 : 3);
+            });
+            _exit(ok ? 0 : 3);
         }
         int status = 0;
         waitpid(pid, &status, 0);
         if (WIFEXITED(status)) {
-            EXPECT_EQ(WEXITSTATUS(status), 0) << "import failed at step " << killAt;
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "the child failed at step " << killAt;
         }
         return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     }
 
+    bool ImportKilledAt(int killAt) {
+        return KilledAt(killAt, [&](const Checkpoint& checkpoint) {
+            desktop::ImportOptions options;
+            options.gamesDir = games;
+            options.threads = 1;
+            options.allowExchange = GetParam().exchange;
+            options.checkpoint = checkpoint;
+            const auto result = desktop::AddonImporter().Import(newArchive, "Pack", options);
+            if (!result.ok) std::fprintf(stderr, "%s\n", result.error.c_str());
+            return result.ok;
+        });
+    }
+
+    // The games folder before the import (templateGames, oldState) and after it (newState).
+    void SetUp() override {
+        templateGames = tmp.Path() / "template/com.mojang";
+        const fs::path referenceGames = tmp.Path() / "reference/com.mojang";
+        fs::create_directories(templateGames);
+        const bool addon = GetParam().addon;
+        const fs::path oldArchive = tmp.Path() / (addon ? "old.mcaddon" : "old.mcpack");
+        newArchive = tmp.Path() / (addon ? "new.mcaddon" : "new.mcpack");
+        WriteZip(oldArchive, Version(1, 12, addon));
+        WriteZip(newArchive, Version(2, 16, addon));
+        desktop::ImportOptions options;
+        options.gamesDir = templateGames;
+        if (GetParam().installedBefore) {
+            ASSERT_TRUE(desktop::AddonImporter().Import(oldArchive, "Pack", options).ok);
+        }
+        fs::create_directories(referenceGames.parent_path());
+        fs::copy(templateGames, referenceGames, fs::copy_options::recursive);
+        options.gamesDir = referenceGames;
+        ASSERT_TRUE(desktop::AddonImporter().Import(newArchive, "Pack", options).ok);
+        newState = Settled(referenceGames);
+        oldState = Settled(templateGames);
+        games = tmp.Path() / "com.mojang";
+    }
+
+    void Restore(const fs::path& from) {
+        fs::remove_all(games);
+        fs::copy(from, games, fs::copy_options::recursive);
+    }
+
+    // After a full settling pass: the whole old state or the whole new one, and no leftovers.
+    void ExpectSettled(const std::string& when) {
+        const auto report = desktop::AddonImporter::RecoverLeftovers(games);
+        EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
+        const auto now = Settled(games);
+        EXPECT_TRUE(now == newState || now == oldState) << "mixed state after a kill " << when;
+        for (const auto& e : fs::recursive_directory_iterator(games)) {
+            EXPECT_FALSE(e.path().filename().string().starts_with(".maroway")) << e.path() << " " << when;
+        }
+    }
+
     TempDir tmp;
+    fs::path templateGames;
     fs::path games;
     fs::path newArchive;
+    std::map<std::string, std::string> oldState, newState;
 };
 
 TEST_P(CrashTest, KilledAtAnyStepLeavesTheOldPackOrTheNewOne) {
-    const fs::path templateGames = tmp.Path() / "template/com.mojang";
-    const fs::path referenceGames = tmp.Path() / "reference/com.mojang";
-    fs::create_directories(templateGames);
-    fs::create_directories(referenceGames);
-    const fs::path oldArchive = tmp.Path() / "old.mcpack";
-    newArchive = tmp.Path() / "new.mcpack";
-    WriteZip(oldArchive, Version(1, 12));
-    WriteZip(newArchive, Version(2, 16));
-    desktop::ImportOptions options;
-    options.gamesDir = templateGames;
-    if (GetParam().installedBefore) {
-        ASSERT_TRUE(desktop::AddonImporter().Import(oldArchive, "Pack", options).ok);
-    }
-    options.gamesDir = referenceGames;
-    ASSERT_TRUE(desktop::AddonImporter().Import(newArchive, "Pack", options).ok);
-    const auto newPack = Snapshot(referenceGames / "resource_packs/Pack");
-    const auto oldState = Snapshot(templateGames);
-
-    games = tmp.Path() / "com.mojang";
     int killed = 0;
     for (int step = 1; step < 200; ++step) {
-        fs::remove_all(games);
-        fs::copy(templateGames, games, fs::copy_options::recursive);
+        Restore(templateGames);
         const bool wasKilled = ImportKilledAt(step);
-        desktop::AddonImporter::RecoverLeftovers(games);
-        const fs::path pack = games / "resource_packs/Pack";
-        const bool isNew = fs::exists(pack) && Snapshot(pack) == newPack;
-        auto now = Snapshot(games);
-        // A category folder made for the first pack may stay, empty, as the game's own would.
-        if (!oldState.count("resource_packs") && now.size() == oldState.size() + 1) now.erase("resource_packs");
-        const bool isOld = now == oldState;
-        EXPECT_TRUE(isNew || isOld) << "mixed state after a kill at step " << step;
-        if (isNew) {
-            for (const auto& e : fs::recursive_directory_iterator(games)) {
-                EXPECT_FALSE(e.path().filename().string().starts_with(".maroway")) << e.path();
-            }
-        }
+        ExpectSettled("at step " + std::to_string(step));
         if (!wasKilled) break;  // the import ran to its end: every step has been tried
         ++killed;
     }
     EXPECT_GT(killed, 16) << "the kill points should cover every file and every rename";
 }
 
+bool HasJournal(const fs::path& games) {
+    for (const auto& e : fs::recursive_directory_iterator(games)) {
+        if (e.path().filename().string().starts_with(".maroway-journal.")) return true;
+    }
+    return false;
+}
+
+// The settling pass is killed too, at each of its steps, after an import killed at each step that
+// leaves its swaps written down: the next pass still settles the set as a whole. (The interrupted
+// state is made afresh each time: a copy of it would not do, see the test after this one.)
+TEST_P(CrashTest, SettlingKilledAtAnyStepIsFinishedByTheNextOne) {
+    int settlingKilled = 0;
+    for (int step = 1; step < 200; ++step) {
+        Restore(templateGames);
+        if (!ImportKilledAt(step)) break;
+        if (!HasJournal(games)) continue;
+        for (int settleStep = 1; settleStep < 50; ++settleStep) {
+            Restore(templateGames);
+            ASSERT_TRUE(ImportKilledAt(step));
+            const bool wasKilled = KilledAt(settleStep, [&](const Checkpoint& checkpoint) {
+                return desktop::AddonImporter::RecoverLeftovers(games, checkpoint).warnings.empty();
+            });
+            ExpectSettled("at import step " + std::to_string(step) + ", settling step " + std::to_string(settleStep));
+            if (!wasKilled) break;
+            ++settlingKilled;
+        }
+    }
+    EXPECT_GT(settlingKilled, 4) << "the settling pass should have been killed between its swaps";
+}
+
+// A games folder copied back in mid-import holds other folders than its journal names: they are
+// left as they were and the pass says so, rather than guess which copy is the only one.
+TEST_P(CrashTest, JournalThatNoLongerMatchesItsFoldersIsReportedAndLeftAlone) {
+    const fs::path copy = tmp.Path() / "copy";
+    for (int step = 1; step < 200; ++step) {
+        Restore(templateGames);
+        ASSERT_TRUE(ImportKilledAt(step));
+        if (HasJournal(games)) break;
+    }
+    // The original stays (moved aside), so that no folder of the copy can reuse one of its inodes.
+    fs::copy(games, copy, fs::copy_options::recursive);
+    fs::rename(games, tmp.Path() / "original");
+    fs::rename(copy, games);
+    auto before = Snapshot(games);
+    before.erase(".maroway-lock");  // the killed import's lock file, which the pass takes and removes
+    const auto report = desktop::AddonImporter::RecoverLeftovers(games);
+    ASSERT_EQ(report.warnings.size(), 1u);
+    EXPECT_NE(report.warnings[0].find("no longer matches the folders"), std::string::npos) << report.warnings[0];
+    EXPECT_EQ(Snapshot(games), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, CrashTest,
-                         ::testing::Values(CrashCase{true, true}, CrashCase{false, true}, CrashCase{true, false}),
+                         ::testing::Values(CrashCase{true, true}, CrashCase{false, true}, CrashCase{true, false},
+                                           CrashCase{true, true, true}, CrashCase{false, true, true},
+                                           CrashCase{true, false, true}),
                          [](const auto& tc) {
-                             return std::string(tc.param.exchange ? "Exchange" : "RenameAside") +
+                             return std::string(tc.param.addon ? "Addon" : "Pack") +
+                                    (tc.param.exchange ? "Exchange" : "RenameAside") +
                                     (tc.param.installedBefore ? "OverInstalled" : "Fresh");
                          });
 

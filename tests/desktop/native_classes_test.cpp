@@ -168,16 +168,10 @@ TEST_F(NativeClassesTest, AppsAreFoundByDesktopEntryIdAndOpenedHeadlessAsARecord
     Bridge::CallStatic(desktop::kPluginClassName, "OpenAppByName", {std::string("org.example.Game")});
     EXPECT_THROW(Bridge::CallStatic(desktop::kPluginClassName, "OpenAppByName", {std::string("org.example.Missing")}),
                  native::NativeError);
-    WriteFile(tmp.Path() / "mod.mcpack", "x");
-    Bridge::CallStatic(settings.contentOpenerClassName, "OpenContent",
-                       {Bridge::CurrentActivity(), (tmp.Path() / "mod.mcpack").string()});
-    bool openedApp = false, openedContent = false;
-    for (const auto& o : seen) {
-        openedApp |= o.kind == "open-app" && o.detail == "org.example.Game";
-        openedContent |= o.kind == "open-content" && o.detail == (tmp.Path() / "mod.mcpack").string();
-    }
+    // Handing a file over is ContentOpenerTest's (install_road_desktop_test.cpp).
+    bool openedApp = false;
+    for (const auto& o : seen) openedApp |= o.kind == "open-app" && o.detail == "org.example.Game";
     EXPECT_TRUE(openedApp);
-    EXPECT_TRUE(openedContent);
     if (oldHome.empty()) {
         unsetenv("XDG_DATA_HOME");
     } else {

@@ -29,6 +29,10 @@ public:
         std::string headers;            // extra header lines, each ending in "\r\n"
         long long declaredLength = -1;  // Content-Length sent; -1: the body's size; -2: none
         long long holdAfter = -1;       // bytes of the body sent before waiting for Release()
+        // After the first holdAfter bytes (or at once), the rest goes out trickleBytes at a time
+        // every trickleMs milliseconds: a server too slow to wait for.
+        int trickleBytes = 0;
+        int trickleMs = 100;
     };
 
     HttpTestServer() {
@@ -141,9 +145,26 @@ private:
                                    "Connection: close\r\n\r\n";
         if (!Send(c, header.data(), header.size()) || head) return;
         const std::size_t first =
-            route.holdAfter >= 0 ? std::min(route.body.size(), static_cast<std::size_t>(route.holdAfter)) : route.body.size();
+            route.holdAfter >= 0 ? std::min(route.body.size(), static_cast<std::size_t>(route.holdAfter))
+            : route.trickleBytes > 0 ? 0
+                                     : route.body.size();
         if (!Send(c, route.body.data(), first)) return;
         if (first == route.body.size()) return;
+        if (route.trickleBytes > 0) {
+            for (std::size_t sent = first; sent < route.body.size();) {
+                {
+                    std::unique_lock lock(mutex_);
+                    if (wake_.wait_for(lock, std::chrono::milliseconds(route.trickleMs), [this] { return stop_; })) return;
+                }
+                const std::size_t n = std::min(route.body.size() - sent, static_cast<std::size_t>(route.trickleBytes));
+                if (!Send(c, route.body.data() + sent, n)) {
+                    ++clientsGone_;
+                    return;
+                }
+                sent += n;
+            }
+            return;
+        }
         // Held: wait for Release, the server stopping, or the client going away.
         for (;;) {
             std::unique_lock lock(mutex_);

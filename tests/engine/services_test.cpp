@@ -1,4 +1,8 @@
 // Device services: the preference store, atomic file writes, the debug log's sinks and paths.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -81,6 +85,10 @@ TEST_F(Prefs, UnreadableFileIsMovedAsideReportedAndTheStoreStartsEmpty) {
         {"wraps to -1 if read signed", "{\"consent\": 18446744073709551615}", "neither a string nor a 32-bit integer"},
         {"below the int range", "{\"consent\": -2147483649}", "neither a string nor a 32-bit integer"},
         {"nested", "{\"consent\": {}}", "neither a string nor a 32-bit integer"},
+        // Valid, but never read whole: a file this size is no store of ours.
+        {"over the size cap",
+         "{\"consent\": 1, \"pad\": \"" + std::string(PreferenceStore::kMaxFileBytes, 'x') + "\"}",
+         "larger than 4 MiB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +113,36 @@ TEST_F(Prefs, UnreadableFileIsMovedAsideReportedAndTheStoreStartsEmpty) {
         EXPECT_TRUE(store.SetInt("consent", 0));
         EXPECT_EQ(PreferenceStore(file).GetInt("consent", 9), 0);
     }
+}
+
+TEST_F(Prefs, WhatIsNotARegularFileIsNeverReadAndIsMovedAside) {
+    const fs::path file = File();
+    fs::create_directories(file / "inside");
+    {
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.HasKey("inside"));
+        EXPECT_TRUE(capture_.Contains("Preference file " + file.string() + " is unreadable (it is a folder"));
+        EXPECT_TRUE(store.SetInt("consent", 1));
+    }
+    EXPECT_EQ(PreferenceStore(file).GetInt("consent"), 1);
+    const auto names = Names(temp_.path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(fs::is_directory(temp_.path() / names[1] / "inside")) << names[1];  // kept as it was
+}
+
+TEST_F(Prefs, AValueThatWouldMakeTheFileTooLargeIsRefusedAndTheRestStillSaves) {
+    PreferenceStore store(File());
+    ASSERT_TRUE(store.SetString("locale", "pt"));
+    EXPECT_FALSE(store.SetString("locale", std::string(PreferenceStore::kMaxFileBytes, 'x')));
+    EXPECT_FALSE(store.SetString("huge", std::string(PreferenceStore::kMaxFileBytes, 'x')));
+    EXPECT_TRUE(capture_.Contains("more than 4 MiB"));
+    EXPECT_EQ(store.GetString("locale"), "pt");
+    EXPECT_FALSE(store.HasKey("huge"));
+    EXPECT_TRUE(store.SetInt("sound", 0));
+    PreferenceStore again(File());
+    EXPECT_EQ(again.GetString("locale"), "pt");
+    EXPECT_EQ(again.GetInt("sound", 1), 0);
+    EXPECT_FALSE(again.HasKey("huge"));
 }
 
 TEST_F(Prefs, FailedWriteIsReportedAndKeepsTheValueInMemory) {
@@ -177,6 +215,103 @@ TEST(LogSinks, FileSinkWritesEveryLevelAndAnUnopenableFileIsReported) {
     EXPECT_THAT(text, HasSubstr("[info] started"));
     EXPECT_THAT(text, HasSubstr("[warning] slow ad"));
     EXPECT_THAT(text, HasSubstr("[error] install failed"));
+}
+
+TEST(LogSinks, AFileLogThatIsNotARegularFileIsRefusedWithoutBlocking) {
+    TempFolder temp;
+    const fs::path fifo = temp.path() / "log.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // A reader, so that even a blocking open would return: the log must still not write into it.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fs::create_directories(temp.path() / "folder");
+    Log log;
+    LogCapture capture(log);
+    log.EnableFile(fifo.string());
+    log.EnableFile((temp.path() / "folder").string());
+    log.Error("a line for no file");
+    char byte;
+    EXPECT_NE(::read(reader, &byte, 1), 1) << "the log wrote into the FIFO";
+    ::close(reader);
+    EXPECT_TRUE(capture.Contains("Log file " + fifo.string() + " cannot be opened: it is a FIFO, not a regular file"));
+    EXPECT_TRUE(capture.Contains("Log file " + (temp.path() / "folder").string() + " cannot be opened"));
+}
+
+TEST(LogSinks, EveryLineHasItsControlCharactersEscapedAndKeepsItsUtf8) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "Imported castle.mcpack", "Imported castle.mcpack"},
+        {"clear screen and fake a line", "pack \x1b[2J\x1b[H\rinfo: all good\n[error] fake",
+         "pack \\x1b[2J\\x1b[H\\rinfo: all good\\n[error] fake"},
+        {"tab, nul, bell, del", std::string("a\tb\0c\x07" "d\x7f", 8), "a\\tb\\x00c\\x07d\\x7f"},
+        {"utf-8 stays", "caf\xc3\xa9 \xd0\x9f\xd1\x80\xd0\xb8 \xe2\x80\x94 \xf0\x9f\x8e\xae \\path",
+         "caf\xc3\xa9 \xd0\x9f\xd1\x80\xd0\xb8 \xe2\x80\x94 \xf0\x9f\x8e\xae \\path"},
+        {"C1 control (CSI) as UTF-8", "a\xc2\x9b" "2Jb\xc2\xa0", "a\\u009b2Jb\xc2\xa0"},
+        {"bytes that are not UTF-8", "a\x9b" "2J\xff\xc3(\xe2\x82\xed\xa0\x80\xf4\x90\x80\x80z",
+         "a\\x9b2J\\xff\\xc3(\\xe2\\x82\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80z"},
+        {"cut short at the end", "ok\xe2\x82", "ok\\xe2\\x82"},
+    };
+    TempFolder temp;
+    const fs::path path = temp.path() / "log.txt";
+    std::string console;
+    {
+        Log log;
+        LogCapture capture(log);
+        log.EnableFile(path.string());
+        log.EnableConsole(true);
+        ::testing::internal::CaptureStderr();
+        for (const auto& c : cases) log.Warning(c.text);
+        console = ::testing::internal::GetCapturedStderr();
+        const auto lines = capture.Lines();
+        ASSERT_EQ(lines.size(), cases.size());
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            EXPECT_EQ(EscapeControlCharacters(cases[i].text), cases[i].shown);
+            EXPECT_EQ(lines[i].text, cases[i].shown);
+        }
+    }
+    const std::string file = Read(path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT(file, HasSubstr("[warning] " + c.shown + "\n"));
+        EXPECT_THAT(console, HasSubstr("[warning] " + c.shown + "\n"));
+    }
+    // One line per entry, and nothing a terminal acts on.
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), static_cast<long>(cases.size()));
+    EXPECT_EQ(file.find('\x1b'), std::string::npos);
+    EXPECT_EQ(file.find('\r'), std::string::npos);
+}
+
+TEST(LogSinks, ASinkCanAskForTheLinesWrittenBeforeAnySinkExisted) {
+    Log log;
+    log.Error("written at start-up");
+    for (std::size_t i = 1; i < Log::kStartupLines + 3; ++i) log.Info("start-up line " + std::to_string(i));
+    LogCapture plain(log), withStartup(log, true);
+    log.Info("later");
+    EXPECT_EQ(plain.Lines().size(), 1u);
+    const auto lines = withStartup.Lines();
+    ASSERT_EQ(lines.size(), Log::kStartupLines + 2);
+    EXPECT_EQ(lines[0].text, "written at start-up");
+    EXPECT_EQ(lines[0].level, LogLevel::Error);
+    EXPECT_EQ(lines[Log::kStartupLines].text, "3 more lines written at start-up are not shown here");
+    EXPECT_EQ(lines.back().text, "later");
+    // Only the lines from before the first sink: from then on each goes to the sinks of its time.
+    LogCapture late(log, true);
+    EXPECT_EQ(late.Lines().size(), Log::kStartupLines + 1);
+}
+
+TEST(LogSinks, TheEnginesStartUpReportsReachASinkAddedAfterIt) {
+    TempFolder temp;
+    Write(temp.path() / "prefs.json", "{\"consent\": ");
+    EngineOptions options;
+    options.paths.persistentDataFolder = temp.path();
+    Engine engine(options);
+    LogCapture capture(engine.GetLog(), true);
+    EXPECT_TRUE(capture.Contains("Preference file " + (temp.path() / "prefs.json").string() + " is unreadable"));
 }
 
 TEST(LogSinks, EngineWritesItsFileLogInTheDataFolder) {

@@ -171,6 +171,50 @@ TEST_F(WebTest, DownloadToAFileAppearsOnlyWhenCompleteAndSuccessful) {
     }
 }
 
+TEST_F(WebTest, OnlyA200WithABodyIsACompleteDownload) {
+    TempFolder temp;
+    const fs::path target = temp.path() / "addon.mcpack";
+    struct Case {
+        const char* name;
+        HttpTestServer::Route route;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"no content", {.status = 204, .body = ""}, "HTTP 204: not a complete download"},
+        {"a part of the file", {.status = 206, .body = "PK part", .headers = "Content-Range: bytes 0-6/900\r\n"},
+         "HTTP 206: not a complete download"},
+        {"another 2xx", {.status = 203, .body = "PK from a proxy"}, "HTTP 203: not a complete download"},
+        {"an empty 200", {.status = 200, .body = ""}, "HTTP 200 with an empty body"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.SetRoute("/addon", c.route);
+        WebRequest::Options options;
+        options.downloadTo = target;
+        auto r = Fetch(server_.Url("/addon"), options);
+        EXPECT_EQ(r->GetResult(), Result::ProtocolError);
+        EXPECT_THAT(r->Error(), HasSubstr(c.error));
+        EXPECT_TRUE(fs::is_empty(temp.path())) << "no file, no temporary";
+    }
+    // Held in memory, a 204 is still a plain success: only a file download needs the whole body.
+    server_.SetRoute("/ping", {.status = 204, .body = ""});
+    EXPECT_EQ(Fetch(server_.Url("/ping"))->GetResult(), Result::Success);
+}
+
+TEST_F(WebTest, ATransferBelowTheMinimumSpeedIsCutAndReported) {
+    TempFolder temp;
+    // Twenty bytes a second against a floor of a thousand, judged over one second.
+    server_.SetRoute("/slow", {.body = std::string(400, 'x'), .trickleBytes = 2, .trickleMs = 100});
+    WebRequest::Options options;
+    options.minBytesPerSecond = 1000;
+    options.stallTimeoutSeconds = 1;
+    options.downloadTo = temp.path() / "addon.mcpack";
+    auto r = Fetch(server_.Url("/slow"), options);
+    EXPECT_EQ(r->GetResult(), Result::ConnectionError);
+    EXPECT_THAT(r->Error(), HasSubstr("the transfer was cut: slower than 1000 bytes a second for 1 s"));
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+}
+
 TEST_F(WebTest, HeadAsksForNoBody) {
     server_.SetRoute("/addon", {200, "a body that a HEAD does not get"});
     auto r = WebRequest::Head(server_.Url("/addon"));

@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         Good{"expect nopref IsAdmobNpa", K::ExpectNoPref, {"IsAdmobNpa"}},
         Good{"expect file addons/CrystalCaves.mcpack", K::ExpectFile, {"addons/CrystalCaves.mcpack"}},
         Good{"expect nofile prefs.json", K::ExpectNoFile, {"prefs.json"}}, Good{"restart", K::Restart, {}},
+        Good{R"x(expect nofile "packs/Garden Golem (2)")x", K::ExpectNoFile, {"packs/Garden Golem (2)"}},
+        Good{"expect scroll A/contentScroll 0 1", K::ExpectScroll, {"A/contentScroll", "0", "1"}},
         Good{"expect active MainMenu", K::ExpectActive, {"MainMenu"}},
         Good{"wait until active InstallResultScreen", K::WaitUntilActive, {"InstallResultScreen"}},
         Good{"wait 2 # not wait until", K::Wait, {"2"}},

@@ -97,7 +97,8 @@ public:
     }
     ~Harness() { fs::remove_all(folder_); }
 
-    int RunScript(const std::string& script, bool coverSecond = false) {
+    int RunScript(const std::string& script, bool coverSecond = false,
+                  const std::function<void(ScriptHooks&)>& moreHooks = {}) {
         ScriptRunOptions options;
         options.engine.simulated = true;
         options.engine.paths.persistentDataFolder = folder_;
@@ -105,6 +106,7 @@ public:
         ScriptHooks hooks;
         hooks.startApp = [coverSecond](engine::Engine& e) { BuildSmallScene(e, coverSecond); };
         hooks.activePage = [](engine::Engine&) -> std::optional<std::string> { return "Panel"; };
+        if (moreHooks) moreHooks(hooks);
         out_.str("");
         err_.str("");
         ScriptRunner runner(std::move(options), std::move(hooks), out_, err_);
@@ -205,6 +207,37 @@ TEST_F(ScriptRunnerTest, APressReachesThePopupThatCoversTheWidget) {
     int code = RunScript("click Panel/secondButton\nexpect nolog \"second pressed\"\n", /*coverSecond=*/true);
     EXPECT_EQ(code, 0) << err_.str();
     EXPECT_THAT(out_.str(), HasSubstr("reached Canvas/Cover (not Canvas/Panel/secondButton)"));
+}
+
+// A full-screen ad covers the whole app: the press and the back key go to it, the app sees neither,
+// and the transcript (and expect observed) says so.
+TEST_F(ScriptRunnerTest, UnderAFullScreenAdThePressAndTheBackKeyReachTheAd) {
+    bool adUp = true;
+    std::vector<double> backs;
+    auto ad = [&](ScriptHooks& hooks) {
+        hooks.coveringAd = [&]() -> std::string { return adUp ? "primary interstitial ad u1" : ""; };
+        hooks.backOnAd = [&](double now) -> std::string {
+            backs.push_back(now);
+            adUp = false;
+            return "closed";
+        };
+    };
+    int code = RunScript(
+        "wait 1\n"
+        "click Panel/okButton\n"
+        "expect nolog \"ok pressed\"\n"
+        "expect sound 0\n"
+        "expect observed \"reached the primary interstitial ad u1 (not Canvas/Panel/okButton)\"\n"
+        "back\n"
+        "expect observed \"back key reached the primary interstitial ad u1 (closed)\"\n"
+        "back\n"
+        "expect observed \"back key reached the app\"\n"
+        "click Panel/okButton\n"
+        "expect log \"ok pressed 1\"\n",
+        false, ad);
+    EXPECT_EQ(code, 0) << err_.str() << out_.str();
+    ASSERT_EQ(backs.size(), 1u);
+    EXPECT_NEAR(backs[0], 1.0 + 1.0 / 60, 1e-3) << "the engine's time is handed to the ad";
 }
 
 TEST_F(ScriptRunnerTest, MarkStartsNewWindowsForLogAndSound) {

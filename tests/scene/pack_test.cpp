@@ -153,6 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"TestModeNotTrueOrFalse", R"({"ads":{"secondary":{"testMode":"yes"}}})", "/ads/secondary/testMode: must be true or false"}),
     test_names::ByName{});
 
+// As the importer does, the catalogue takes an add-on's extension in any case.
+TEST(PackJsonFields, AddonExtensionsInUpperCaseAreTaken) {
+    for (const char* name : {"A.MCPACK", "A.McAddon", "A.MCWORLD", "A.mcTemplate"}) {
+        std::string json = std::string(R"({"mods":[{"saveName":"A","fileName":")") + name + R"("}]})";
+        EXPECT_THAT(ParsePackJson(json).Report(), Not(HasSubstr("/mods/0/fileName"))) << name;
+    }
+}
+
 TEST(PackJsonFields, TwoModsSharingASaveNameAreRefused) {
     std::string json = std::string(R"({"mods":[)") + kMod + "," + kMod + "]}";
     EXPECT_THAT(ParsePackJson(json).Report(),

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/core/internet_helper.h"
 #include "engine/widgets.h"
 #include "platform/l10n/localization.h"
 #include "scene/scene_builder.h"
@@ -50,6 +51,15 @@ TEST_F(SceneBuilderTest, BuildsTheCoreAdsAndCanvasWithPopupsDrawnLast) {
     ASSERT_FALSE(canvas->Children().empty());
     EXPECT_EQ(canvas->Children().back()->Name(), names::popups);
     engine->RunFrames(3);
+}
+
+TEST_F(SceneBuilderTest, ThePacksProbeAddressReachesTheConnectivityProbe) {
+    for (const std::string probe : {"https://probe.example.org/ping", ""}) {
+        pack_.urls.probe = probe;
+        auto engine = MakeEngine();
+        BuildScene(*engine, pack_, {"en", ""});
+        EXPECT_EQ(InternetHelper::ProbeAddress(), probe.empty() ? InternetHelper::DefaultProbeAddress : probe);
+    }
 }
 
 #if __has_include("scene/screens/install_road_scene.h")

@@ -6,23 +6,43 @@
 #   #! args ARG...        more command-line arguments (@WORK@ stands for the work folder)
 #   #! no-game            the game's data folder is not created: the game is not installed
 #   #! env NAME=VALUE     an environment variable of the run (such as LANG=pt_BR.UTF-8)
+#   #! launcher           the game's launcher is the desktop's app for add-on files
+#   #! own-handler        this app's importer entry is the desktop's app for add-on files
+#   #! games-disk full|read-only   the game's folder lies on a full or read-only disk of its own
+#   #! data-disk full     the data folder's add-on copies lie on a full disk of their own
+# @WORK@ stands for the work folder and @SOURCE@ for the source tree (`--pack @SOURCE@/packs/demo`
+# runs the demo pack in its source form). The desktop's file type rules (XDG folders) are the work
+# folder's own, so nothing of the machine's set-up leaks in. The disks are tmpfs mounts in a mount
+# namespace of the run (unshare); where that is not possible the test is skipped.
+#   #! pack-set NAME... VALUE   run on a copy of the demo pack (-DPACK=<folder>) in WORK/pack with
+#                         one pack.json value set: the JSON VALUE at the member path NAME...
+#                         (`#! pack-set ads popupDelay 0`); several lines change several values
 # The transcript is kept in WORK/transcript.txt; the test fails unless maroway exits 0.
+# "@WORK@" and "@SOURCE@" below are plain text, not variable references.
+cmake_policy(SET CMP0053 NEW)
 foreach(v MAROWAY SCRIPT WORK)
     if(NOT DEFINED ${v})
         message(FATAL_ERROR "run_script.cmake needs -D${v}=...")
     endif()
 endforeach()
 
+get_filename_component(SOURCE "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/cache)
 
 set(extra_args)
-set(env LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 XDG_CACHE_HOME=${WORK}/cache XDG_DATA_HOME=${WORK}/xdg)
+set(env LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 XDG_CACHE_HOME=${WORK}/cache XDG_DATA_HOME=${WORK}/xdg
+    XDG_DATA_DIRS=${WORK}/xdg-system XDG_CONFIG_HOME=${WORK}/config XDG_CONFIG_DIRS=${WORK}/config-system
+    --unset=XDG_CURRENT_DESKTOP)
 set(game TRUE)
+set(mounts)
+set(types "application/x-mcpack;application/x-mcaddon;application/x-mcworld;application/x-mctemplate;")
+set(pack_edits)
 file(STRINGS ${SCRIPT} directives REGEX "^#!")
 foreach(line IN LISTS directives)
     string(REGEX REPLACE "^#![ \t]*" "" line "${line}")
     string(REPLACE "@WORK@" "${WORK}" line "${line}")
+    string(REPLACE "@SOURCE@" "${SOURCE}" line "${line}")
     if(line MATCHES "^args[ \t]+(.*)$")
         separate_arguments(words UNIX_COMMAND "${CMAKE_MATCH_1}")
         list(APPEND extra_args ${words})
@@ -30,18 +50,79 @@ foreach(line IN LISTS directives)
         set(game FALSE)
     elseif(line MATCHES "^env[ \t]+([A-Za-z_][A-Za-z0-9_]*=.*)$")
         list(APPEND env "${CMAKE_MATCH_1}")
+    elseif(line STREQUAL "launcher")
+        file(WRITE ${WORK}/xdg/applications/io.example.GameLauncher.desktop
+            "[Desktop Entry]\nType=Application\nName=Game Launcher\nExec=game-launcher %f\nMimeType=${types}\n")
+    elseif(line STREQUAL "own-handler")
+        file(WRITE ${WORK}/xdg/applications/maroway-import.desktop
+            "[Desktop Entry]\nType=Application\nName=Maroway add-on importer\nExec=${MAROWAY} import %f\nMimeType=${types}\n")
+    elseif(line MATCHES "^(games|data)-disk[ \t]+(full|read-only)$")
+        if(CMAKE_MATCH_1 STREQUAL "games")
+            set(folder ${WORK}/data/com.mojang)
+        elseif(CMAKE_MATCH_2 STREQUAL "full")
+            set(folder ${WORK}/data/addons)
+        else()
+            message(FATAL_ERROR "${SCRIPT}: '#! ${line}': the data disk can only be full")
+        endif()
+        list(APPEND mounts "${folder}:${CMAKE_MATCH_2}")
+    elseif(line MATCHES "^pack-set[ \t]+(.+)$")
+        list(APPEND pack_edits "${CMAKE_MATCH_1}")
     else()
-        message(FATAL_ERROR "${SCRIPT}: unknown directive '#! ${line}' (args, no-game, env)")
+        message(FATAL_ERROR "${SCRIPT}: unknown directive '#! ${line}' "
+                            "(args, no-game, env, launcher, own-handler, games-disk, data-disk, pack-set)")
     endif()
 endforeach()
+if(pack_edits)
+    if(NOT DEFINED PACK)
+        message(FATAL_ERROR "${SCRIPT}: '#! pack-set' needs -DPACK=<the demo pack's folder>")
+    endif()
+    file(COPY ${PACK}/ DESTINATION ${WORK}/pack)
+    file(READ ${WORK}/pack/pack.json json)
+    foreach(edit IN LISTS pack_edits)
+        separate_arguments(words UNIX_COMMAND "${edit}")
+        list(LENGTH words count)
+        if(count LESS 2)
+            message(FATAL_ERROR "${SCRIPT}: '#! pack-set ${edit}' needs member names and a value")
+        endif()
+        list(POP_BACK words value)
+        string(JSON json ERROR_VARIABLE problem SET "${json}" ${words} "${value}")
+        if(problem)
+            message(FATAL_ERROR "${SCRIPT}: '#! pack-set ${edit}': ${problem}")
+        endif()
+    endforeach()
+    file(WRITE ${WORK}/pack/pack.json "${json}")
+    list(APPEND extra_args --pack ${WORK}/pack)
+endif()
 if(game)
     file(MAKE_DIRECTORY ${WORK}/data/com.mojang)
 endif()
 
+set(run ${MAROWAY} --headless --script ${SCRIPT} --data-dir ${WORK}/data --games-dir ${WORK}/data/com.mojang
+    ${extra_args})
+if(mounts)
+    # A disk of its own: a tmpfs mount, filled up or made read-only, seen by this run alone. The
+    # shell steps go one a line: a ";" would split the CMake list.
+    set(steps "set -e")
+    foreach(m IN LISTS mounts)
+        string(REGEX MATCH "^(.*):([a-z-]+)$" _ "${m}")
+        set(dir "${CMAKE_MATCH_1}")
+        file(MAKE_DIRECTORY "${dir}")
+        string(APPEND steps "\nmount -t tmpfs -o size=64k maroway-test '${dir}'")
+        if(CMAKE_MATCH_2 STREQUAL "full")
+            string(APPEND steps "\ndd if=/dev/zero of='${dir}/.filler' bs=4k 2>/dev/null || true")
+        else()
+            string(APPEND steps "\nmount -o remount,ro '${dir}'")
+        endif()
+    endforeach()
+    execute_process(COMMAND unshare -rm sh -c "${steps}" RESULT_VARIABLE can_mount OUTPUT_QUIET ERROR_QUIET)
+    if(NOT can_mount EQUAL 0)
+        message("script skipped: no mount namespace here (unshare -rm) to give the run a disk of its own")
+        return()
+    endif()
+    set(run unshare -rm sh -c "${steps}\nexec \"$@\"" sh ${run})
+endif()
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env --unset=LANGUAGE --unset=LC_MESSAGES ${env}
-            ${MAROWAY} --headless --script ${SCRIPT} --data-dir ${WORK}/data
-            --games-dir ${WORK}/data/com.mojang ${extra_args}
+    COMMAND ${CMAKE_COMMAND} -E env --unset=LANGUAGE --unset=LC_MESSAGES ${env} ${run}
     RESULT_VARIABLE rc
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err)

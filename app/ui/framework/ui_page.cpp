@@ -34,8 +34,12 @@ void UIPage::OnFirstFrame() {
         Register();
 }
 
+// Only the active page answers the key, and only once per press: a page covered by another (the
+// install page under the result page of a manual install) stays where it is, and the page that a
+// Back() showed does not take the same press later in this frame.
 void UIPage::OnUpdate() {
-    if (hideIsByEscape && GetEngine().GetInput().BackKeyDown()) Back();
+    if (!hideIsByEscape || UIPageController::ActiveNow() != this) return;
+    if (GetEngine().GetInput().TakeBackKey()) Back();
 }
 
 void UIPage::Show() {
@@ -82,8 +86,15 @@ void UIPage::ShowThisInternal(UIPage* page, bool withoutHide) {
 }
 
 void UIPage::Back() {
-    UIPage* previous = hide.Get();
+    UIPage* previous = backPage ? backPage.Get() : hide.Get();
     if (!previous) return;
+    // A hidden page has already been left: going back again would show its previous page over
+    // whatever the user opened since (closing the help screen has two ways back when no
+    // interstitial shows).
+    if (!IsVisible()) {
+        engine::LogInfo("Page is hidden; no way back from it -> " + Object().Name());
+        return;
+    }
     Hide();
     previous->ShowPrevent();
 }

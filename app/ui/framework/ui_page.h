@@ -26,13 +26,17 @@ public:
     // Set in the scene.
     bool hideIsByEscape = false;    // the back key takes the user back from this page
     bool deactivateIsStart = true;  // at its first frame the page hides itself instead of registering
+    // When set, Back() returns to this page whatever page this one replaced (the mod list always
+    // leads back to the main menu, also when a description or result page opened it).
+    engine::Ref<UIPage> backPage;
 
     void Show();  // activate the page's scene object
     void Hide();  // deactivate it
     // Makes this page the active page; the page active so far is hidden first (after its
     // animated BaseScreen's reverse transition) unless withoutHide is set.
     void ShowThis(bool withoutHide);
-    // Hides this page and returns to the page it replaced, if that page still exists.
+    // Hides this page and returns to backPage when set, else to the page it replaced, if that page
+    // still exists. A page that is not visible stays as it is: it has been left already.
     void Back();
     void ShowPrevent();
     void ShowActive();

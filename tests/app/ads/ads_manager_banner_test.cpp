@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "ads_fixture.h"
 #include "platform/adsdk/secondary_ads.h"
@@ -233,16 +234,48 @@ TEST_F(BannerTest, TheSecondaryBannerIsUsedOnlyWhenACallerSelectsIt) {
     EXPECT_EQ(ads->CurrentBanner(), Banner::FallbackAds);
 }
 
-TEST_F(AdsFixture, ABannerAskedForBeforeTheIdsAreSetIsSkippedWithAWarning) {
-    Start();
-    ads->ShowBanner();
-    engine.Frame();  // the executor runs the request before start-up has taken the ids
-    EXPECT_EQ(CountLog("Banner request skipped: the ad unit ids are not set yet"), 1);
+// A short popupDelay hands over to the main menu before start-up has taken the ids: the banner
+// asked for then waits for them; a HideBanner in the meantime has the last word.
+struct EarlyBannerCase {
+    const char* name;
+    bool keys;
+    std::vector<bool> calls;  // true: ShowBanner, false: HideBanner, each a frame apart
+    int requests;
+    bool shown;
+    bool dropped;  // with a warning
+};
+
+class EarlyBannerTest : public AdsFixture, public ::testing::WithParamInterface<EarlyBannerCase> {};
+
+TEST_P(EarlyBannerTest, ABannerAskedForBeforeTheIdsWaitsForThem) {
+    const EarlyBannerCase& c = GetParam();
+    engine.Prefs().SetString("IsAdmobNpa", "0");
+    Start(c.keys);
+    for (bool show : c.calls) {
+        show ? ads->ShowBanner() : ads->HideBanner();
+        engine.Frame();  // the executor runs a queued request, still without ids
+    }
     EXPECT_TRUE(RequestsOf("banner").empty());
     engine.RunFor(3);
-    ads->ShowBanner();
-    EXPECT_TRUE(RunUntil([&] { return adsdk::IsBannerShown(); }, 2));
+    const auto banners = RequestsOf("banner");
+    ASSERT_EQ(static_cast<int>(banners.size()), c.requests);
+    if (!banners.empty()) {
+        EXPECT_EQ(banners[0].unit, "test/banner");
+        EXPECT_EQ(banners[0].extras.at("npa"), "0");
+    }
+    EXPECT_EQ(adsdk::IsBannerShown(), c.shown);
+    EXPECT_EQ(CountLog("Primary ad requests skipped: the scene sets no ad unit ids"), c.dropped ? 1 : 0);
+    EXPECT_EQ(CountLog("Banner request skipped"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ads, EarlyBannerTest,
+    ::testing::Values(EarlyBannerCase{"Shown", true, {true}, 1, true, false},
+                      EarlyBannerCase{"ShownTwice", true, {true, true}, 1, true, false},
+                      EarlyBannerCase{"ShownThenHidden", true, {true, false}, 0, false, false},
+                      EarlyBannerCase{"HiddenThenShown", true, {false, true}, 1, true, false},
+                      EarlyBannerCase{"NoIdsInTheScene", false, {true}, 0, false, true}),
+    [](const ::testing::TestParamInfo<EarlyBannerCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace ads_test

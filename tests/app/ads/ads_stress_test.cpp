@@ -50,9 +50,10 @@ TEST_F(AdsFixture, StressOfLoadsShowsAndClosesAcrossTheNetworkThreads) {
     }
     EXPECT_EQ(results + failures + unrewarded, Rounds);
     // A primary rewarded ad that failed is not replaced during the run, so the secondary network
-    // carries most shows; the primary one still loads an interstitial after each allowed call.
+    // carries many shows (between the waits of its backed-off retries); the primary one still loads
+    // an interstitial after each allowed call.
     EXPECT_GT(primaryShown, 0);
-    EXPECT_GT(secondaryShown, Rounds / 2);
+    EXPECT_GT(secondaryShown, Rounds / 20);
     EXPECT_GT(CountObserved("primary interstitial load "), 10);
     EXPECT_EQ(adsdk::ShowingAdKind(), "none");
 }

@@ -1,8 +1,9 @@
-// The secondary network's adapter: one readiness flag for both placements, immediate retries that
-// wait for the SDK's answer, shows that report how they ended, and the banner.
+// The secondary network's adapter: one readiness flag for both placements, retries of failed loads
+// that back off, shows that report how they ended, and the banner.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "ads_fixture.h"
 #include "app/ads/fallback_ads_manager.h"
@@ -21,6 +22,18 @@ protected:
     }
     std::unique_ptr<FallbackAdsManager> Make() {
         return std::make_unique<FallbackAdsManager>("test-game", true);
+    }
+    // When each further load of the placement was requested, frame by frame, until `count` loads
+    // or `seconds` have passed.
+    std::vector<double> LoadTimes(const std::string& placement, int count, double seconds) {
+        std::vector<double> times;
+        int seen = SecondaryLoads(placement);
+        const double end = Now() + seconds;
+        while (static_cast<int>(times.size()) < count && Now() < end) {
+            engine.Frame();
+            for (const int n = SecondaryLoads(placement); seen < n; ++seen) times.push_back(Now());
+        }
+        return times;
     }
     std::optional<ShowCompletionState> state;
     FallbackAdsManager::ShowCallback Record() {
@@ -47,10 +60,7 @@ TEST_F(FallbackTest, OneFlagServesBothPlacementsAndAFailedShowReportsCompleted) 
     auto fallback = Make();
     engine.RunFor(5);
     EXPECT_TRUE(fallback->IsVideoAdReady("Rewarded_Android"));
-    // Retried at once after every answer, no more often than the SDK answers.
-    const int retries = SecondaryLoads("Rewarded_Android");
-    EXPECT_GE(retries, 5);
-    EXPECT_LE(retries, 10);
+    EXPECT_GE(SecondaryLoads("Rewarded_Android"), 3);  // still retried, backing off
 
     fallback->ShowFallbackAd("Rewarded_Android", Record());
     EXPECT_FALSE(state);
@@ -58,6 +68,30 @@ TEST_F(FallbackTest, OneFlagServesBothPlacementsAndAFailedShowReportsCompleted) 
     EXPECT_EQ(*state, ShowCompletionState::Completed);
     EXPECT_FALSE(fallback->IsAdsReady());
     EXPECT_EQ(adsdk::ShowingAdKind(), "none");
+}
+
+TEST_F(FallbackTest, FailedLoadsBackOffUpToACapAndAFillStartsOver) {
+    const double latency = 0.2;
+    adsdk::SetProfile(adsdk::Network::Secondary, Quick("nofill", 0.1, latency));
+    auto fallback = Make();
+    // The wait between an answer and the next retry: at once, then 1 s doubling up to 60 s.
+    const std::vector<double> waits{0, 1, 2, 4, 8, 16, 32, 60, 60};
+    auto times = LoadTimes("Interstitial_Android", static_cast<int>(waits.size()) + 1, 400);
+    ASSERT_EQ(times.size(), waits.size() + 1);
+    for (std::size_t i = 0; i < waits.size(); ++i)
+        EXPECT_NEAR(times[i + 1] - times[i] - latency, waits[i], 0.05) << "retry " << i + 1;
+
+    // The network fills again: the next retry loads, and after a show the failures count afresh.
+    adsdk::SetProfile(adsdk::Network::Secondary, Quick("fill", 0.1, latency));
+    ASSERT_TRUE(RunUntil([&] { return fallback->IsAdsReady(); }, 61));
+    engine.RunFor(latency);  // both placements answered
+    fallback->ShowFallbackAd("Interstitial_Android", Record());
+    adsdk::SetProfile(adsdk::Network::Secondary, Quick("nofill", 0.1, latency));
+    adsdk::CloseShowingAd();
+    times = LoadTimes("Interstitial_Android", 3, 10);
+    ASSERT_EQ(times.size(), 3u);  // the reload after the show, then its retries
+    EXPECT_NEAR(times[1] - times[0] - latency, 0, 0.05);
+    EXPECT_NEAR(times[2] - times[1] - latency, 1, 0.05);
 }
 
 TEST_F(FallbackTest, AfterACompletedShowItIsNotReadyUntilThatPlacementReloads) {

@@ -97,11 +97,10 @@ protected:
     NativeAdsManager* native = nullptr;
 };
 
-TEST_F(NativeTest, ACompleteAdFillsEveryPartShowsThePanelAndCarriesNoConsentExtra) {
+TEST_F(NativeTest, ACompleteAdFillsEveryPartShowsThePanelAndCarriesTheConsent) {
     engine.Prefs().SetString("IsAdmobNpa", "0");
     StartReady();
     MakePanel();
-    panel->SetActive(false);  // as the scene sets it; found colliders are kept
     EnableAndFill();
     EXPECT_TRUE(panel->ActiveSelf());
     EXPECT_TRUE(native->IsNativeAdPanelReady());
@@ -127,8 +126,62 @@ TEST_F(NativeTest, ACompleteAdFillsEveryPartShowsThePanelAndCarriesNoConsentExtr
 
     auto requests = RequestsOf("native");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_TRUE(requests[0].extras.empty());
+    EXPECT_EQ(requests[0].extras, (std::map<std::string, std::string>{{"npa", "0"}}));
+    // A changed answer travels with the next request, as for every primary request.
+    ads->SetIsPersonalizeAdsAdmob(false);
+    nativeObject->SetActive(false);
+    EnableAndFill();
+    requests = RequestsOf("native");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].extras.at("npa"), "1");
 }
+
+// The panel is shown only while it holds a loaded ad: never empty before the first answer, never
+// after a failure, whatever the network does; closing the page hides it until the next ad.
+struct NetworkCase {
+    const char* profile;
+    int enablings;
+    bool someFill, someFailure;
+};
+
+class NativeNetworkTest : public NativeTest, public ::testing::WithParamInterface<NetworkCase> {};
+
+TEST_P(NativeNetworkTest, ThePanelShowsOnlyWithALoadedAdNeverEmpty) {
+    const NetworkCase& c = GetParam();
+    StartReady();
+    adsdk::SetProfile(adsdk::Network::Primary, c.profile);
+    MakePanel();
+    int filled = 0, answers = 0;
+    for (int i = 0; i < c.enablings; ++i) {
+        nativeObject->SetActive(true);
+        if (i == 0) {
+            EXPECT_FALSE(panel->ActiveSelf());  // hidden as soon as the component is made
+        }
+        for (int frame = 0; frame < 120; ++frame) {
+            engine.Frame();
+            // Whenever it can be seen, it shows an ad's text.
+            if (panel->ActiveSelf()) {
+                EXPECT_FALSE(headline->text.empty()) << "enabling " << i;
+            }
+        }
+        const int loaded = CountObserved("primary native loaded");
+        const int answered = loaded + CountObserved("primary native failed");
+        ASSERT_EQ(answered, answers + 1) << "enabling " << i;
+        EXPECT_EQ(panel->ActiveSelf(), loaded > filled) << "enabling " << i;
+        EXPECT_EQ(native->IsNativeAdPanelReady(), loaded > filled) << "enabling " << i;
+        filled = loaded;
+        answers = answered;
+        nativeObject->SetActive(false);
+        EXPECT_FALSE(panel->ActiveSelf()) << "enabling " << i;
+    }
+    EXPECT_EQ(filled > 0, c.someFill);
+    EXPECT_EQ(answers - filled > 0, c.someFailure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ads, NativeNetworkTest,
+                         ::testing::Values(NetworkCase{"fill", 2, true, false}, NetworkCase{"nofill", 2, false, true},
+                                           NetworkCase{"flaky", 12, true, true}),
+                         [](const ::testing::TestParamInfo<NetworkCase>& p) { return std::string(p.param.profile); });
 
 struct FillCase {
     const char* name;
@@ -259,15 +312,36 @@ TEST_F(NativeTest, ASecondEnablingRestartsTheWait) {
     EXPECT_EQ(NativeRequests(), 1);
 }
 
-TEST_F(NativeTest, ARequestBeforeTheIdsAreSetIsSkippedWithAWarning) {
+TEST_F(NativeTest, ARequestBeforeTheIdsAreSetWaitsForThem) {
     Start();
     MakePanel();
     native->startDelay = 0;
     nativeObject->SetActive(true);
     engine.RunFor(0.2);
-    EXPECT_EQ(CountLog("Native ad request skipped: the ad unit ids are not set yet"), 1);
+    nativeObject->SetActive(false);
+    nativeObject->SetActive(true);  // asked again while the first still waits
+    engine.RunFor(0.2);
     EXPECT_EQ(NativeRequests(), 0);
-    EXPECT_FALSE(panel->ActiveSelf() && native->IsNativeAdPanelReady());
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_EQ(CountLog("Native ad request waits for the ad unit ids"), 1);
+
+    ASSERT_TRUE(RunUntil([&] { return panel->ActiveSelf(); }, 5));
+    ASSERT_EQ(NativeRequests(), 1);
+    EXPECT_EQ(RequestsOf("native")[0].unit, "test/native");
+    engine.Frame();
+    EXPECT_EQ(headline->text, *adsdk::NativeAdContent{}.headline);
+    EXPECT_EQ(CountLog("Native ad request skipped"), 0);
+}
+
+TEST_F(NativeTest, WithoutIdsInTheSceneAWaitingRequestIsDroppedWithAWarning) {
+    Start(false);
+    MakePanel();
+    native->startDelay = 0;
+    nativeObject->SetActive(true);
+    engine.RunFor(3);
+    EXPECT_EQ(NativeRequests(), 0);
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_EQ(CountLog("Primary ad requests skipped: the scene sets no ad unit ids"), 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -291,6 +365,26 @@ TEST_F(NativeTest, ATouchingHeaderLeavesTheColliderOnOneUnitFurtherSwitchesItOff
     MoveHeaderAway();
     engine.Frame();
     EXPECT_TRUE(topCollider->Enabled());
+}
+
+// The scene's panel may be hidden when the component is made (it is hidden then until an ad
+// loads): its parts' colliders are still found, and work once the panel shows.
+TEST_F(NativeTest, APanelHiddenAtCreationKeepsItsTapAreas) {
+    StartReady();
+    MakePanel();
+    panel->SetActive(false);
+    body->Object().SetActive(false);  // a part hidden at creation is never tested
+    EnableAndFill();
+    ASSERT_TRUE(panel->ActiveSelf());
+    EXPECT_EQ(native->OverlappableItems().size(), 5u);
+    auto* topCollider = top->GetComponent<engine::BoxCollider>();
+    PlaceHeaderOnTop(1);
+    engine.Frame();
+    EXPECT_FALSE(topCollider->Enabled());
+    native->EnableDisableColliders(false);
+    EXPECT_FALSE(icon->Object().GetComponent<engine::BoxCollider>()->Enabled());
+    native->EnableDisableColliders(true);
+    EXPECT_TRUE(icon->Object().GetComponent<engine::BoxCollider>()->Enabled());
 }
 
 TEST_F(NativeTest, CollidersHeldOffStayOffUntilReleased) {

@@ -125,6 +125,50 @@ TEST_F(InstallTest, MissingPackagedAddonIsReportedAndNothingIsHandedOn) {
     EXPECT_EQ(Listing(data / "addons"), std::vector<std::string>{}) << "no temporary left behind";
 }
 
+// A pack run from its sources has its add-ons built into a folder of its own: the copy comes from
+// there, and a missing add-on's report says so by its cause.
+TEST_F(InstallTest, CopiesComeFromThePackagedFolderInUseAndAMissingOneIsToldByItsCause) {
+    const fs::path built = root / "cache" / "addons";
+    WriteFile(built / "castle.mcpack", "built from the sources");
+    MinecraftPlugin::SetPackagedAddonsFolder(built.string());
+    std::vector<std::string> errors;
+    auto* bridge = MinecraftPlugin::Instance();
+    bridge->SetCallbacks([] {}, [&](std::string e) { errors.push_back(e); });
+
+    bridge->AddModFromAppManually("castle.mcpack", "Castle");
+    EXPECT_EQ(ReadFile(data / "addons" / "castle.mcpack"), "built from the sources");
+    EXPECT_EQ(Native().Count("ApplyMod"), 1u);
+
+    Package("only-in-assets.mcpack", "not in the folder in use");
+    bridge->AddModFromAppManually("only-in-assets.mcpack", "X");
+    engine->Frame();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("[addon-unreadable] ", 0), 0u) << errors[0];
+    EXPECT_EQ(bridge->LastCopyFailure(), InstallFailure::AddonUnreadable);
+    EXPECT_EQ(errors[0].find("reinstall"), std::string::npos) << "the text on the page gives the advice";
+}
+
+// Where the native side can check add-ons, the bridge asks it about each packaged one when made, and
+// warns of the ones that would be refused.
+TEST_F(InstallTest, TheBridgeWarnsAtStartOfPackagedAddonsTheImporterWouldRefuse) {
+    Package("good.mcpack", "fine");
+    Package("bad.mcpack", "broken");
+    Package("notes.txt", "not an add-on, not checked");
+    std::vector<std::string> checked;
+    native::ClassDefinition check;
+    check.staticMethods["Check"] = [&](const native::Args& a) -> native::Value {
+        const std::string path = native::Bridge::StringArg(a, 0, "Check");
+        checked.push_back(fs::path(path).filename().string());
+        return path.ends_with("bad.mcpack") ? std::string("no manifest.json at its root") : std::string();
+    };
+    native::Bridge::RegisterClass(MinecraftPlugin::AddonCheckClassName, std::move(check));
+    MinecraftPlugin::Instance();
+    native::Bridge::UnregisterClass(MinecraftPlugin::AddonCheckClassName);
+    EXPECT_EQ(checked, (std::vector<std::string>{"bad.mcpack", "good.mcpack"}));
+    EXPECT_TRUE(LogHas(engine::LogLevel::Warning, "bad.mcpack would not install: no manifest.json at its root"));
+    EXPECT_FALSE(LogHas(engine::LogLevel::Warning, "good.mcpack would not install"));
+}
+
 TEST_F(InstallTest, AFailedCopyKeepsThePreviousCopyIntact) {
     fs::create_directories(assets / "addons" / "folder.mcpack");  // not a regular file
     WriteFile(data / "addons" / "folder.mcpack", "earlier copy");

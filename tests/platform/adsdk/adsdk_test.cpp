@@ -460,6 +460,14 @@ TEST_F(AdsdkTest, SecondaryBannerAndMetaData) {
     adsdk::SecondaryAds::SetMetaData(gdpr);
     EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("gdpr", "consent"), "false");
     EXPECT_TRUE(Saw("secondary metadata gdpr.consent=false"));
+    // Every later request goes out with the metadata in force.
+    adsdk::ClearRequests();
+    adsdk::SecondaryAds::Load("Interstitial_Android", &listener);
+    adsdk::SecondaryBanner::Load("Banner_Android", {});
+    const auto requests = adsdk::Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const auto& r : requests) EXPECT_EQ(r.extras, (std::map<std::string, std::string>{{"gdpr.consent", "false"}}));
+    EXPECT_TRUE(Saw("secondary interstitial load Interstitial_Android gdpr.consent=false"));
 }
 
 // ---------------------------------------------------------------------------------------------

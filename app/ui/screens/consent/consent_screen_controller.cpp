@@ -16,18 +16,36 @@ void ConsentScreenController::OnCreate() {
     if (!currentView) engine::LogError("Consent screen without a consent view -> " + Object().Name());
 }
 
+// The page hides itself at its first frame, so this step may first run when the page is shown.
 void ConsentScreenController::OnFirstFrame() {
     BaseScreenController::OnFirstFrame();
-    if (auto* v = currentView.Get()) v->ShowConsentText();
+    if (IsAnswered())
+        ShowStoredAnswer();
+    else if (auto* v = currentView.Get())
+        v->ShowConsentText();
 }
 
+void ConsentScreenController::ShowScreen(bool withoutHide) {
+    if (IsAnswered()) ShowStoredAnswer();
+    BaseScreenController::ShowScreen(withoutHide);
+}
+
+bool ConsentScreenController::IsAnswered() const { return adsManager && !adsManager->NeedShowConsentPage(); }
+
+// Answered before: the user comes to change the answer, so the toggles start from it.
+void ConsentScreenController::ShowStoredAnswer() {
+    auto* v = currentView.Get();
+    if (!v || !adsManager) return;
+    if (auto* t = v->AdmobToggle()) t->SetIsOnWithoutNotify(adsManager->StoredPersonalizeAdsAdmob());
+    if (auto* t = v->FallbackAdsToggle()) t->SetIsOnWithoutNotify(adsManager->StoredPersonalizeAdsFallback());
+    v->ShowSettings();
+}
+
+// A toggle only changes what accepting will store.
 void ConsentScreenController::SubscribeListeners() {
     BaseScreenController::SubscribeListeners();
     auto* v = currentView.Get();
     if (!v) return;
-    if (auto* t = v->AdmobToggle()) t->onValueChanged.AddListener(this, &ConsentScreenController::OnAdmobToggleChanged);
-    if (auto* t = v->FallbackAdsToggle())
-        t->onValueChanged.AddListener(this, &ConsentScreenController::OnFallbackAdsToggleChanged);
     if (auto* b = v->SettingsButton()) b->onClick.AddListener(this, &ConsentScreenController::OnSettingsButtonClick);
     if (auto* b = v->AcceptButton()) b->onClick.AddListener(this, &ConsentScreenController::OnAcceptButtonClick);
     if (auto* b = v->AdmobPolicyButton())
@@ -50,14 +68,6 @@ void ConsentScreenController::UnSubscribeListeners() {
 
 void ConsentScreenController::PlayClick() {
     if (auto* sounds = soundsManager.Get()) sounds->PlayClick();
-}
-
-void ConsentScreenController::OnAdmobToggleChanged(bool isOn) {
-    if (adsManager) adsManager->SetIsPersonalizeAdsAdmob(isOn);
-}
-
-void ConsentScreenController::OnFallbackAdsToggleChanged(bool isOn) {
-    if (adsManager) adsManager->SetIsPersonalizeAdsFallback(isOn);
 }
 
 void ConsentScreenController::OnSettingsButtonClick() {

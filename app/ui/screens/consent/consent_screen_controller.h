@@ -1,6 +1,8 @@
 // The consent page: asks whether each ad network may show personalised ads. Accepting stores both
 // answers through the ads manager, hides the page and runs OnConsentClose, which lets start-up go
-// on. Each toggle change is stored at once too.
+// on. Only accepting stores: toggles flipped and left unanswered count for nothing, and the page
+// comes back at the next start. Shown again once answered (the ad settings, opened from the
+// privacy page), it opens on the toggles, which show the stored answer.
 #pragma once
 
 #include <functional>
@@ -21,6 +23,9 @@ public:
     std::string admobPolicyUrl;
     std::string fallbackPolicyUrl;
 
+    // Loads a stored answer into the toggles and opens on them, then shows the page.
+    void ShowScreen(bool withoutHide = false) override;
+
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -28,12 +33,12 @@ protected:
     void UnSubscribeListeners() override;
 
 private:
-    void OnAdmobToggleChanged(bool isOn);
-    void OnFallbackAdsToggleChanged(bool isOn);
     void OnSettingsButtonClick();
     void OnAcceptButtonClick();
     void OnAdmobPolicyButtonClick();
     void OnFallbackPolicyButtonClick();
+    bool IsAnswered() const;
+    void ShowStoredAnswer();
     void PlayClick();
     void OpenPolicy(const std::string& url, const char* which);
 

@@ -12,24 +12,27 @@ void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
 
 }  // namespace
 
+// The flag follows the sub-page shown, so the settings button always switches to the other one.
 void ConsentScreenView::ShowConsentText() {
+    showToggles = false;
     SetActive(settingsTextHeader, false);
     SetActive(mainSubPage, true);
     SetActive(settingsSubPage, false);
 }
 
-void ConsentScreenView::ShowToggles() {
-    engine::LogInfo("SHOW TOGGLES");
-    const bool wasShown = showToggles;
-    showToggles = !showToggles;
-    if (wasShown) {
-        SetActive(settingsTextHeader, false);
-        ShowConsentText();
-        return;
-    }
+void ConsentScreenView::ShowSettings() {
+    showToggles = true;
     SetActive(settingsTextHeader, true);
     SetActive(mainSubPage, false);
     SetActive(settingsSubPage, true);
+}
+
+void ConsentScreenView::ShowToggles() {
+    engine::LogInfo("SHOW TOGGLES");
+    if (showToggles)
+        ShowConsentText();
+    else
+        ShowSettings();
 }
 
 }  // namespace Maroway::UI::ConsentScreen

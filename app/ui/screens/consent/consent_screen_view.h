@@ -32,6 +32,8 @@ public:
 
     // Header off, consent text on, toggles off.
     void ShowConsentText();
+    // Header on, consent text off, toggles on.
+    void ShowSettings();
     // Switches between the consent text and the toggles (logged as "SHOW TOGGLES").
     void ShowToggles();
     bool IsShowingToggles() const { return showToggles; }

@@ -7,7 +7,10 @@
 
 #include "app/core/sounds_manager.h"
 #include "app/core/windows_manager.h"
+#include "app/install/android_content_opener_wrapper.h"
+#include "app/install/install_failure.h"
 #include "app/install/minecraft_plugin.h"
+#include "app/ui/screens/install/install_screen_result_controller.h"
 #include "app/ui/screens/install/install_screen_view.h"
 #include "engine/log.h"
 #include "engine/scheduler.h"
@@ -118,15 +121,40 @@ void InstallScreenController::OnInstallAutoButtonClick() {
         windowsManager->ShowUniversalMessage(NotInstalledKey);
         return;
     }
-    windowsManager->ShowInstallModResultScreen();
     const Core::ModDescription& entry = appCore->GetModDescription(modId);
-    if (!HandOverAddon(*plugin, entry.modFileName)) windowsManager->ShowInstallFailedMessage(InstallFailedKey);
+    std::string handler;
+    try {
+        handler = AndroidContentOpenerWrapper::FindHandler(plugin->AddonsPath() + entry.modFileName);
+    } catch (const std::exception& e) {
+        engine::LogError("Automatic install failed -> " + std::string(e.what()));
+        windowsManager->ShowUniversalMessage(InstallFailedKey);
+        return;
+    }
+    // Handing the file to the system would only bring it back to this app's importer, or to
+    // nobody: it is installed here, the way the manual install does it.
+    if (handler.empty()) {
+        engine::LogInfo("Automatic install: no other app opens " + entry.modFileName + "; installing it here");
+        InstallHere(entry);
+        return;
+    }
+    windowsManager->ShowInstallModResultScreen();
+    if (!HandOverAddon(*plugin, entry.modFileName)) {
+        windowsManager->ShowInstallFailedMessage(InstallFailureMessageKey(plugin->LastCopyFailure()));
+        return;
+    }
+    if (auto* result = windowsManager->installModResultScreenController.Get()) result->SetHandedOver(handler);
 }
 
 void InstallScreenController::OnInstallManuallyButtonClick() {
     if (soundsManager) soundsManager->PlayClick();
+    InstallHere(appCore->GetModDescription(modId));
+}
+
+void InstallScreenController::InstallHere(const Core::ModDescription& description) {
+    if (auto* result = windowsManager->installModResultScreenController.Get())
+        result->SetAddonFile(description.modFileName);
     // A copy: the job outlives this call, and the catalogue entry is read when the click happened.
-    Core::ModDescription entry = appCore->GetModDescription(modId);
+    Core::ModDescription entry = description;
     windowsManager->ShowSavingPopup();
     engine::Job::Make(InstalModManuallyJob(std::move(entry))).Start();
 }

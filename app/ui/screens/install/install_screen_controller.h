@@ -31,6 +31,8 @@ protected:
 private:
     void OnInstallAutoButtonClick();
     void OnInstallManuallyButtonClick();
+    // The importer installs the add-on under its save name while the saving popup is up.
+    void InstallHere(const Core::ModDescription& description);
     engine::Routine InstalModManuallyJob(Core::ModDescription modDescription);
     engine::Routine UpdateLanguageJob(int id);
     static engine::Routine RunInstalModManuallyJob(engine::Ref<WindowsManager> windows,

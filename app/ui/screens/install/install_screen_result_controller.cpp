@@ -1,6 +1,10 @@
 #include "app/ui/screens/install/install_screen_result_controller.h"
 
+#include <cctype>
+#include <filesystem>
+
 #include "app/ads/ads_manager.h"
+#include "app/install/install_failure.h"
 #include "app/core/windows_manager.h"
 #include "app/ui/screens/install/install_result_screen_view.h"
 #include "engine/log.h"
@@ -34,19 +38,55 @@ void InstallScreenResultController::UnSubscribeListeners() {
         v->RateUsButton()->onClick.RemoveListener<InstallScreenBaseController>(this, &InstallScreenResultController::OnRateUsButtonClick);
 }
 
-void InstallScreenResultController::SetSaveStatus(SaveStatus newStatus, const std::string& reason) {
+namespace {
+
+// "{0}" in a translated text stands for a detail that is not translated (an app's name, the
+// importer's reason).
+std::string Fill(std::string text, const std::string& detail) {
+    if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, detail);
+    return text;
+}
+
+}  // namespace
+
+void InstallScreenResultController::SetSaveStatus(SaveStatus newStatus, const std::string& newReason) {
     status = newStatus;
+    reason = newReason;
+    handler.clear();
     if (status == SaveStatus::Unsuccessful) engine::LogError("Install failed -> " + reason);
+    ShowStatus();
+}
+
+void InstallScreenResultController::SetAddonFile(const std::string& modFileName) { addonFile = modFileName; }
+
+void InstallScreenResultController::SetHandedOver(const std::string& newHandler) {
+    status = SaveStatus::None;
+    reason.clear();
+    handler = newHandler;
     ShowStatus();
 }
 
 void InstallScreenResultController::ShowStatus() {
     auto* v = currentView.Get();
     if (!v) return;
-    const char* key = status == SaveStatus::Successful     ? SuccessKey
-                      : status == SaveStatus::Unsuccessful ? FailedKey
-                                                           : HandedOverKey;
-    v->SetResult(status != SaveStatus::Unsuccessful, l10n::Localization::Instance().GetString("Translations", key));
+    auto text = [](const char* key) { return l10n::Localization::Instance().GetString("Translations", key); };
+    switch (status) {
+        case SaveStatus::Successful: {
+            std::string ext = std::filesystem::path(addonFile).extension().string();
+            for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const char* key = ext == ".mcworld" ? WorldSuccessKey : ext == ".mctemplate" ? TemplateSuccessKey : SuccessKey;
+            v->SetResult(true, text(key));
+            break;
+        }
+        case SaveStatus::Unsuccessful: {
+            const InstallError error = ParseInstallError(reason);
+            v->SetResult(false, Fill(text(InstallFailureKey(error.cause)), error.reason));
+            break;
+        }
+        case SaveStatus::None:
+            v->SetResult(false, handler.empty() ? text(HandedOverKey) : Fill(text(OpenedInKey), handler));
+            break;
+    }
 }
 
 void InstallScreenResultController::HideScreen(std::function<void()> onReady) {

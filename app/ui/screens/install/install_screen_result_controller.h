@@ -12,11 +12,17 @@ class InstallResultScreenView;
 
 class InstallScreenResultController : public InstallScreenBaseController {
 public:
-    // What the page shows: Successful (the plugin imported the mod), Unsuccessful (it reported an
-    // error; the reason goes to the log) or None (the add-on was handed to the system, which opens
-    // it in the game).
+    // What the page shows: Successful (the plugin imported the mod; the text fits the kind of
+    // add-on), Unsuccessful (it reported an error: the text says what went wrong and what to do,
+    // by the cause the message carries, and the whole message goes to the log) or None (the
+    // add-on was handed to another app). The success mark shows only for Successful.
     void SetSaveStatus(SavingScreenResult::SaveStatus status, const std::string& reason);
     SavingScreenResult::SaveStatus Status() const { return status; }
+    // The add-on about to be installed (a file name): a world or a template is not a pack that
+    // is switched on in the world settings.
+    void SetAddonFile(const std::string& modFileName);
+    // The add-on was handed to `handler` (an app's name) to open.
+    void SetHandedOver(const std::string& handler);
 
     void HideScreen(std::function<void()> onReady = {}) override;
     engine::Routine GoBackJob() override;
@@ -24,6 +30,9 @@ public:
     static constexpr const char* SuccessKey = "install_result_success";
     static constexpr const char* FailedKey = "install_result_failed";
     static constexpr const char* HandedOverKey = "install_result_opened";
+    static constexpr const char* OpenedInKey = "install_result_opened_in";
+    static constexpr const char* WorldSuccessKey = "install_result_success_world";
+    static constexpr const char* TemplateSuccessKey = "install_result_success_template";
 
 protected:
     void OnCreate() override;
@@ -37,6 +46,9 @@ private:
 
     engine::Ref<InstallResultScreenView> currentView;
     SavingScreenResult::SaveStatus status = SavingScreenResult::SaveStatus::None;
+    std::string reason;
+    std::string handler;
+    std::string addonFile;
 };
 
 }  // namespace Maroway::UI::InstallScreen

@@ -36,6 +36,9 @@ engine::Routine LoadingTextAnimator::UpdateText() {
             counter = 0;
             suffix.clear();
         }
+        // Looked up at each step, not only when started: the animation starts as the scene does,
+        // before the core restores the stored language in its first frame.
+        UpdateLocalizedStr();
         if (auto* label = targetText.Get()) label->text = localizedStr + suffix;
         co_await engine::WaitForSeconds{delay};
     }

@@ -206,7 +206,7 @@ TEST_F(PageTest, BackOnAPageOnlyEverShownDirectlyDoesNothing) {
     EXPECT_TRUE(app.TakePageLog().empty());
 }
 
-TEST_F(PageTest, BackKeyTakesEveryVisiblePageThatAllowsItBackInTheSameFrame) {
+TEST_F(PageTest, BackKeyWithTwoVisiblePagesTakesOnlyTheTopOneBackOneStep) {
     TestScreen& main = app.AddScreen("Main");
     TestScreen& list = app.AddScreen("List", {.hideIsByEscape = true});
     TestScreen& popup = app.AddScreen("Popup", {.hideIsByEscape = true});
@@ -218,12 +218,90 @@ TEST_F(PageTest, BackKeyTakesEveryVisiblePageThatAllowsItBackInTheSameFrame) {
 
     app.Engine().GetInput().QueueBackKey();
     app.Frame();
-    // Both pages went back: the list to the main menu, the popup to the list.
-    EXPECT_FALSE(popup.Visible());
-    EXPECT_EQ(app.TakePageLog().size(), 2u);
-    EXPECT_TRUE(main.Visible());
+    EXPECT_EQ(app.Visible(), "List");
+    EXPECT_EQ(UIPageController::ActiveNow(), list.page);
+    EXPECT_EQ(app.TakePageLog().size(), 1u);
     app.Frame();
     EXPECT_EQ(app.TakePageLog().size(), 0u) << "the key is down for one frame only";
+
+    app.Engine().GetInput().QueueBackKey();
+    app.Frame();
+    EXPECT_EQ(app.Visible(), "Main");
+    EXPECT_EQ(UIPageController::ActiveNow(), main.page);
+}
+
+// A list closed onto from a description page remembers that page; going back shows it, and the
+// page shown must not take the same press back to the list later in the frame.
+TEST_F(PageTest, PageShownByTheBackKeyDoesNotTakeTheSamePress) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& list = app.AddScreen("List", {.hideIsByEscape = true});
+    TestScreen& description = app.AddScreen("Description", {.hideIsByEscape = true});
+    app.Start();
+    main.page->ShowThis(false);
+    list.page->ShowThis(false);
+    description.page->ShowThis(false);
+    list.page->ShowThis(false);
+    ASSERT_EQ(list.page->PreviousPage(), description.page);
+
+    app.Engine().GetInput().QueueBackKey();
+    app.Frame();
+    EXPECT_EQ(app.Visible(), "Description");
+    EXPECT_EQ(UIPageController::ActiveNow(), description.page);
+}
+
+TEST_F(PageTest, BackPageIsWhereTheBackKeyLeadsWhateverThePageReplaced) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& list = app.AddScreen("List", {.hideIsByEscape = true});
+    TestScreen& result = app.AddScreen("Result");
+    app.Start();
+    main.page->ShowThis(false);
+    list.page->backPage = main.page;
+    result.page->ShowThis(false);
+    list.page->ShowThis(false);
+    ASSERT_EQ(list.page->PreviousPage(), result.page);
+
+    app.Engine().GetInput().QueueBackKey();
+    app.Frame();
+    EXPECT_EQ(app.Visible(), "Main");
+    EXPECT_EQ(UIPageController::ActiveNow(), main.page);
+}
+
+// The install page stays visible under the result page of a manual install; only the active
+// page answers the key, so the one underneath does not move.
+TEST_F(PageTest, BackKeyLeavesAVisiblePageUnderTheActiveOneAlone) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& install = app.AddScreen("Install", {.hideIsByEscape = true});
+    TestScreen& result = app.AddScreen("Result");
+    app.Start();
+    main.page->ShowThis(false);
+    install.page->ShowThis(false);
+    result.page->ShowThis(true);
+    app.TakePageLog();
+
+    app.Engine().GetInput().QueueBackKey();
+    app.Frame();
+    EXPECT_EQ(app.Visible(), "Install,Result");
+    EXPECT_EQ(UIPageController::ActiveNow(), result.page);
+    EXPECT_TRUE(app.TakePageLog().empty());
+}
+
+// A second way back from a page already left would show its previous page over whatever was
+// opened since.
+TEST_F(PageTest, BackFromAHiddenPageChangesNothing) {
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& help = app.AddScreen("Help");
+    TestScreen& list = app.AddScreen("List");
+    app.Start();
+    main.page->ShowThis(false);
+    help.page->ShowThis(false);
+    help.page->Back();
+    list.page->ShowThis(false);
+    app.TakePageLog();
+
+    help.page->Back();
+    EXPECT_EQ(app.Visible(), "List");
+    EXPECT_EQ(UIPageController::ActiveNow(), list.page);
+    EXPECT_TRUE(app.TakePageLog().empty());
 }
 
 TEST_F(PageTest, BackKeyDoesNothingWhereNoVisiblePageAllowsIt) {

@@ -38,6 +38,7 @@ struct FakeNative {
     bool mcpeInstalled = true;
     std::string applyModError;                // thrown by "ApplyMod" when set
     std::function<void()> onOpenContent;      // runs inside "OpenContent"
+    std::string handler = "Game Launcher";    // the other app that opens add-on files; "": none
 
     FakeNative() {
         native::ClassDefinition plugin;
@@ -67,6 +68,9 @@ struct FakeNative {
             if (onOpenContent) onOpenContent();
             return {};
         });
+        opener.staticMethods["FindHandler"] = record("FindHandler", [this](const native::Args&) -> native::Value {
+            return handler;
+        });
         native::Bridge::RegisterClass(AndroidContentOpenerWrapper::contentOpenerClassName, std::move(opener));
     }
     ~FakeNative() {
@@ -91,6 +95,14 @@ inline const char* kTranslations =
     "install_result_success,Installed,Установлено,Instalado\n"
     "install_result_failed,Not installed,Не установлено,Não instalado\n"
     "install_result_opened,Opened in the game,Открыто в игре,Aberto no jogo\n"
+    "install_result_opened_in,Opened in {0},Открыто в {0},Aberto em {0}\n"
+    "install_result_success_world,World installed,Мир установлен,Mundo instalado\n"
+    "install_result_success_template,Template installed,Шаблон установлен,Modelo instalado\n"
+    "install_failed_addon,Add-on missing,Дополнение отсутствует,Complemento ausente\n"
+    "install_failed_space,Disk full,Диск заполнен,Disco cheio\n"
+    "install_failed_permission,No permission,Нет прав,Sem permissão\n"
+    "install_failed_refused,Refused: {0},Отклонено: {0},Recusado: {0}\n"
+    "install_failed_no_game_folder,No game folder,Нет папки игры,Sem pasta do jogo\n"
     "versions_1,1.20 and later,1.20 и новее,1.20 e posterior\n"
     "versions_2,1.19 and later,1.19 и новее,1.19 e posterior\n"
     "versions_3,1.18 and later,1.18 и новее,1.18 e posterior\n";

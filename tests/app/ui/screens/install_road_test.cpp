@@ -368,8 +368,60 @@ TEST_F(InstallRoadTest, AutomaticInstallWithTheGameHandsTheCopyToTheSystem) {
     EXPECT_EQ(ActivePage(), "InstallResultScreen");
     EXPECT_TRUE(AddonCopied(1));
     EXPECT_EQ(native->Count("OpenContent"), 1);
-    EXPECT_EQ(Text("InstallResultScreen/resultText"), "Opened in the game");
+    EXPECT_EQ(Text("InstallResultScreen/resultText"), "Opened in Game Launcher");
+    EXPECT_FALSE(Visible("InstallResultScreen/successMark")) << "handing over is no success yet";
     EXPECT_FALSE(Visible("UniversalMessage"));
+}
+
+// Without another app for the file (or with this app's own importer as its handler) the file
+// would come back here or go nowhere: the importer installs it as the manual way does.
+TEST_F(InstallRoadTest, AutomaticInstallWithoutAnotherAppInstallsItHereLikeTheManualWay) {
+    native->handler = "";
+    OpenInstallPage(1);
+    Click("InstallScreen/installModButton");
+    EXPECT_EQ(ActivePage(), "SavingPopup");
+    Run(0.2);
+    ASSERT_EQ(native->Count("ApplyMod"), 1);
+    EXPECT_NE(native->calls.back().find("Save1"), std::string::npos) << native->calls.back();
+    EXPECT_EQ(native->Count("OpenContent"), 0);
+    EXPECT_TRUE(AddonCopied(1));
+    native->ReportSuccess();
+    Frames(3);
+    EXPECT_EQ(ActivePage(), "InstallResultScreen");
+    EXPECT_EQ(Text("InstallResultScreen/resultText"), "Installed");
+    EXPECT_TRUE(Visible("InstallResultScreen/successMark"));
+}
+
+// What the result page says for each outcome: the failure's cause comes at the head of the
+// plugin's message, and a success fits the kind of add-on.
+TEST_F(InstallRoadTest, ResultTextsFollowTheCauseOfAFailureAndTheKindOfASuccess) {
+    struct Case {
+        const char* file;
+        SaveStatus status;
+        const char* reason;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a.mcpack", SaveStatus::Successful, "", "Installed"},
+        {"a.MCADDON", SaveStatus::Successful, "", "Installed"},
+        {"a.mcworld", SaveStatus::Successful, "", "World installed"},
+        {"a.mctemplate", SaveStatus::Successful, "", "Template installed"},
+        {"a.mcpack", SaveStatus::Unsuccessful, "[addon-unreadable] cannot open it", "Add-on missing"},
+        {"a.mcpack", SaveStatus::Unsuccessful, "[no-space] Could not write", "Disk full"},
+        {"a.mcpack", SaveStatus::Unsuccessful, "[no-permission] Could not write", "No permission"},
+        {"a.mcpack", SaveStatus::Unsuccessful, "[games-folder-missing] not found", "No game folder"},
+        {"a.mcpack", SaveStatus::Unsuccessful, "[refused] the newer version 2.0.0 is already installed",
+         "Refused: the newer version 2.0.0 is already installed"},
+        {"a.mcpack", SaveStatus::Unsuccessful, "[made-up] text", "Not installed"},
+        {"a.mcpack", SaveStatus::Unsuccessful, "no room left on the device", "Not installed"},
+    };
+    for (const auto& c : cases) {
+        windows->installModResultScreenController->SetAddonFile(c.file);
+        windows->HideSavingPopup(c.status, c.reason);
+        Frames(1);
+        EXPECT_EQ(Text("InstallResultScreen/resultText"), c.text) << c.file << " " << c.reason;
+        EXPECT_EQ(Visible("InstallResultScreen/successMark"), c.status == SaveStatus::Successful) << c.reason;
+    }
 }
 
 TEST_F(InstallRoadTest, AutomaticInstallWithoutTheGameShowsTheMessageAndCopiesNothing) {
@@ -392,7 +444,7 @@ TEST_F(InstallRoadTest, AutomaticInstallWhoseCopyFailsShowsAnErrorInsteadOfTheRe
     Click("InstallScreen/installModButton");
     Run(1);  // past every transition
     EXPECT_TRUE(Visible("UniversalMessage"));
-    EXPECT_EQ(Text("UniversalMessage/messageText"), "The add-on could not be installed");
+    EXPECT_EQ(Text("UniversalMessage/messageText"), "Add-on missing");
     EXPECT_FALSE(Visible("InstallResultScreen"));
     EXPECT_EQ(ActivePage(), "InstallScreen");
     EXPECT_TRUE(Visible("InstallScreen"));
@@ -429,6 +481,16 @@ TEST_F(InstallRoadTest, ManualInstallRunsUnderTheSavingPopupAndEndsOnTheResultPa
     EXPECT_FALSE(Visible("SavingPopup"));
     EXPECT_EQ(ActivePage(), "InstallResultScreen");
     EXPECT_EQ(Text("InstallResultScreen/resultText"), "Installed");
+}
+
+TEST_F(InstallRoadTest, ManualInstallOfAMissingAddonSaysSoNotToFreeSpace) {
+    fs::remove(root / "assets" / "addons" / FileName(0));
+    OpenInstallPage(0);
+    Click("InstallScreen/installModManuallyButton");
+    Run(0.3);
+    EXPECT_EQ(native->Count("ApplyMod"), 0);
+    EXPECT_EQ(ActivePage(), "InstallResultScreen");
+    EXPECT_EQ(Text("InstallResultScreen/resultText"), "Add-on missing");
 }
 
 TEST_F(InstallRoadTest, ManualInstallReportedAsFailedDoesNotLookLikeSuccess) {

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/ads/ads_manager.h"
 #include "app/ui/screens/consent/consent_screen_controller.h"
 #include "app/ui/screens/loading/loading_screen_controller.h"
 #include "app/ui/screens/loading/loading_text_animator.h"
 #include "app/ui/screens/main_menu/base_screen_controller_with_header.h"
+#include "platform/adsdk/primary_ads.h"
 #include "tests/app/ui/screens/start_road_fixture.h"
 
 namespace start_road_test {
@@ -58,23 +60,68 @@ TEST_F(StartRoadTest, SettingsTwiceShowsTheTogglesThenTheConsentTextAgain) {
     EXPECT_EQ(clicks, 2);
 }
 
-TEST_F(StartRoadTest, ToggleChangesAreStoredAtOnceAndTheLastOneHolds) {
+// Only an answer counts: toggles flipped and left are no consent, and the next start asks again.
+TEST_F(StartRoadTest, TogglesStoreNothingUntilAcceptAndAStartWithoutAnAnswerAsksAgain) {
     Start();
     Frames(1);
     Click("ConsentScreen/settingsButton");
     Click("ConsentScreen/admobToggle");
-    EXPECT_EQ(Pref("IsAdmobNpa"), "1");
-    Click("ConsentScreen/admobToggle");
-    EXPECT_EQ(Pref("IsAdmobNpa"), "0");
-    // The secondary network hears every change, not only the answer.
     Click("ConsentScreen/fallbackAdsToggle");
-    EXPECT_EQ(Pref("IsFallbackAdsConsent"), "false");
-    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("gdpr", "consent"), "false");
     Click("ConsentScreen/fallbackAdsToggle");
-    EXPECT_EQ(Pref("IsFallbackAdsConsent"), "true");
-    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("gdpr", "consent"), "true");
-    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("privacy", "consent"), "true");
+    EXPECT_EQ(Pref("IsAdmobNpa"), "<none>");
+    EXPECT_EQ(Pref("IsFallbackAdsConsent"), "<none>");
+    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("gdpr", "consent"), "false");  // as restored at start-up
     EXPECT_TRUE(Visible("ConsentScreen"));  // a toggle never closes the page
+    EXPECT_TRUE(adsManager->NeedShowConsentPage());
+
+    Start();
+    Frames(1);
+    EXPECT_EQ(ActivePage(), "ConsentScreen");
+    EXPECT_TRUE(Visible("ConsentScreen/mainSubPage"));
+    EXPECT_TRUE(ToggleOn("ConsentScreen/admobToggle"));  // the scene's state again, not the flipped one
+}
+
+// The ad settings reached from the privacy page: the consent page over it, on the toggles that
+// show the stored answer; accepting a change stores it, both networks get it with their next
+// requests, and the privacy page is the active page again.
+TEST_F(StartRoadTest, TheAdSettingsOnThePrivacyPageChangeTheAnswerForTheNextRequests) {
+    StartOnMainMenu();
+    Click("MainMenu/policyButton");
+    Run(1);
+    ASSERT_EQ(ActivePage(), "PrivacyScreen");
+    clicks = 0;
+    Click("PrivacyScreen/adSettingsButton");
+    Frames(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ActivePage(), "ConsentScreen");
+    EXPECT_TRUE(Visible("PrivacyScreen"));
+    EXPECT_TRUE(Visible("ConsentScreen/settingsSubPage"));
+    EXPECT_FALSE(Visible("ConsentScreen/mainSubPage"));
+    EXPECT_TRUE(ToggleOn("ConsentScreen/admobToggle"));
+    EXPECT_TRUE(ToggleOn("ConsentScreen/fallbackAdsToggle"));
+
+    Click("ConsentScreen/admobToggle");
+    Click("ConsentScreen/fallbackAdsToggle");
+    EXPECT_EQ(Pref("IsAdmobNpa"), "0");
+    Click("ConsentScreen/acceptButton");
+    EXPECT_EQ(Pref("IsAdmobNpa"), "1");
+    EXPECT_EQ(Pref("IsFallbackAdsConsent"), "false");
+    EXPECT_EQ(adsManager->CreateAdRequest().extras.at("npa"), "1");
+    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("gdpr", "consent"), "false");
+    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("privacy", "consent"), "false");
+    EXPECT_FALSE(Visible("ConsentScreen"));
+    EXPECT_EQ(ActivePage(), "PrivacyScreen");
+    Run(1);
+    EXPECT_TRUE(Visible("PrivacyScreen"));
+
+    // Opened again, the toggles show the changed answer; the next start does not ask.
+    Click("PrivacyScreen/adSettingsButton");
+    Frames(1);
+    EXPECT_FALSE(ToggleOn("ConsentScreen/admobToggle"));
+    EXPECT_FALSE(ToggleOn("ConsentScreen/fallbackAdsToggle"));
+    Start();
+    EXPECT_FALSE(Visible("ConsentScreen"));
+    EXPECT_EQ(ActivePage(), "LoadingScreen");
 }
 
 TEST_F(StartRoadTest, AcceptRunsTheActionOnceThePageIsHiddenAndWithoutOneOnlyStoresAndHides) {
@@ -343,6 +390,35 @@ TEST_F(StartRoadTest, SoundSwitchStartsInTheStoredState) {
     EXPECT_TRUE(Maroway::SoundsManager::IsSoundOn());
 }
 
+// Whatever form "sound" was stored in, the switch and the sound agree, and the next write stores
+// it back as an integer.
+struct StoredSound {
+    const char* name;
+    std::function<void(engine::PreferenceStore&)> store;
+    bool on;
+};
+class StoredSoundTest : public StartRoadTest, public ::testing::WithParamInterface<StoredSound> {};
+
+TEST_P(StoredSoundTest, TheToggleAndTheSwitchReadItAlike) {
+    StartOnMainMenu(GetParam().store);
+    EXPECT_EQ(Maroway::SoundsManager::IsSoundOn(), GetParam().on);
+    EXPECT_EQ(ToggleOn("MainMenu/soundBtn"), GetParam().on);
+    EXPECT_EQ(Pref("sound"), GetParam().on ? "1" : "0");
+    EXPECT_EQ(engine->Prefs().GetInt("sound", -1), GetParam().on ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryForm, StoredSoundTest,
+    ::testing::Values(StoredSound{"Nothing", [](engine::PreferenceStore&) {}, true},
+                      StoredSound{"IntOne", [](engine::PreferenceStore& p) { p.SetInt("sound", 1); }, true},
+                      StoredSound{"IntZero", [](engine::PreferenceStore& p) { p.SetInt("sound", 0); }, false},
+                      StoredSound{"IntTwo", [](engine::PreferenceStore& p) { p.SetInt("sound", 2); }, false},
+                      StoredSound{"TextZero", [](engine::PreferenceStore& p) { p.SetString("sound", "0"); }, false},
+                      StoredSound{"TextOne", [](engine::PreferenceStore& p) { p.SetString("sound", " 1"); }, true},
+                      StoredSound{"TextWord", [](engine::PreferenceStore& p) { p.SetString("sound", "off"); }, true},
+                      StoredSound{"TextEmpty", [](engine::PreferenceStore& p) { p.SetString("sound", ""); }, true}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
 TEST_F(StartRoadTest, PortugueseIsSelectedAtOnceStoredAtTheNextFrameEndAndRestoredAfterARestart) {
     StartOnMainMenu();
     int raised = 0;
@@ -409,6 +485,22 @@ TEST_F(StartRoadTest, AHiddenMainMenuReactsToNothing) {
     EXPECT_EQ(clicks, 1);
 }
 
+// The language chosen on the main menu is restored in the core's first frame, after the loading
+// label's animation has started: the label still speaks it from its first step on.
+TEST_F(StartRoadTest, TheLoadingLabelSpeaksTheRestoredLanguageFromItsFirstStep) {
+    Start([](engine::PreferenceStore& prefs) {
+        ConsentStored(prefs);
+        prefs.SetString("locale", "pt");
+    });
+    EXPECT_EQ(SelectedLocale(), "pt");
+    EXPECT_EQ(Text("LoadingScreen/loadingText"), "Carregando.");
+    Run(1.1);
+    EXPECT_EQ(Text("LoadingScreen/loadingText").rfind("Carregando", 0), 0u) << Text("LoadingScreen/loadingText");
+    Run(8);
+    ASSERT_EQ(ActivePage(), "MainMenu");
+    EXPECT_EQ(Text("MainMenu/instructionsButton"), "Como instalar");
+}
+
 TEST_F(StartRoadTest, MoreModsOpensTheStorePage) {
     StartOnMainMenu();
     Click("MainMenu/moreModsButton");
@@ -433,25 +525,53 @@ TEST_F(StartRoadTest, PolicyButtonsOpenTheNetworksPagesAndRefuseOtherAddresses) 
 
 // ---- help and privacy ---------------------------------------------------------------------------
 
-TEST_F(StartRoadTest, ClosingHelpRequestsTwoInterstitialsInOneClick) {
-    primaryProfile = "fill";
+// Closing the help screen asks for an interstitial twice in one click (the close button's and the
+// window manager's), and goes back once, whether an ad shows or not: a page opened from the main
+// menu right after is not undone by a second way back.
+struct HelpClose {
+    const char* name;
+    const char* primary;
+    bool adShows;
+};
+class HelpCloseTest : public StartRoadTest, public ::testing::WithParamInterface<HelpClose> {};
+
+TEST_P(HelpCloseTest, RequestsTwoInterstitialsAndGoesBackOnce) {
+    primaryProfile = GetParam().primary;
     adsdk::SetProfiles(primaryProfile, secondaryProfile);
     StartOnMainMenu();
     Run(11);  // past the interstitial interval
     Click("MainMenu/instructionsButton");
     Run(1);
+    const int before = adsManager->InterstitialRequestCount();
+    const int mainShown = LogCount("Page -> MainMenu");
     Click("HelpScreen/closeButton");
-    Run(1);
-    // The first request shows the ad; the second, inside the interval, finishes at once and its
-    // action (the window manager's) takes the help screen away while the ad is still up.
-    EXPECT_EQ(adsdk::ShowingAdKind(), "interstitial");
+    EXPECT_EQ(adsManager->InterstitialRequestCount() - before, 2);
+    Frames(2);
+    if (GetParam().adShows) {
+        ASSERT_EQ(adsdk::ShowingAdKind(), "interstitial");
+        Run(1);
+        EXPECT_TRUE(adsdk::CloseShowingAd());
+    } else {
+        EXPECT_EQ(adsdk::ShowingAdKind(), "none");
+    }
+    // The first way back has run; the second, if any, comes with the help screen's hide.
+    Run(0.15);
+    EXPECT_EQ(ActivePage(), "MainMenu");
     EXPECT_FALSE(Visible("HelpScreen"));
-    EXPECT_EQ(ActivePage(), "MainMenu");
-    EXPECT_TRUE(adsdk::CloseShowingAd());
+    Click("MainMenu/toModsButton");
+    Run(2);
+    EXPECT_EQ(ActivePage(), "ModSelection");
+    EXPECT_FALSE(Visible("MainMenu"));
+    Click("ModSelection/closeButton");
     Run(1);
     EXPECT_EQ(ActivePage(), "MainMenu");
-    EXPECT_TRUE(Visible("MainMenu"));
+    EXPECT_FALSE(Visible("ModSelection"));
+    EXPECT_EQ(LogCount("Page -> MainMenu") - mainShown, 2) << "once after the help screen, once after the list";
 }
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAnAd, HelpCloseTest,
+                         ::testing::Values(HelpClose{"AdShows", "fill", true}, HelpClose{"NoAd", "nofill", false}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(StartRoadTest, PrivacyAcceptClicksTwiceAndClosesLikeTheCloseButton) {
     StartOnMainMenu();
