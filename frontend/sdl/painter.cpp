@@ -240,15 +240,24 @@ bool Painter::BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color
         const SDL_Rect want{static_cast<int>(rects[i].x), static_cast<int>(rects[i].y),
                             std::max(static_cast<int>(rects[i].w), 1), std::max(static_cast<int>(rects[i].h), 1)};
         if (!SDL_IntersectRect(&want, &bounds, &hit)) continue;
-        for (int y = hit.y; y < hit.y + hit.h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch) + hit.x;
-            for (int x = 0; x < hit.w; ++x) {
-                const Uint32 p = row[x];
-                const Uint32 pr = (p >> 16 & 0xff) * inva / 255 + r, pg = (p >> 8 & 0xff) * inva / 255 + g,
-                             pb = (p & 0xff) * inva / 255 + b;
-                const Uint32 pa = alpha ? ((p >> 24) * inva / 255 + a) << 24 : 0;
-                row[x] = pa | pr << 16 | pg << 8 | pb;
+        // Each byte scaled alike, then the colour added to whole pixels: two plain passes over the
+        // row that the compiler turns into wide instructions. (v + 1 + (v >> 8)) >> 8 is v / 255
+        // for every v up to 255 * 255. The unused byte of a format without alpha is written 0, as
+        // SDL does.
+        const Uint32 add = (alpha ? a << 24 : 0) | r << 16 | g << 8 | b;
+        const Uint32 keep = alpha ? 0xffffffffu : 0x00ffffffu;
+        const Uint16 scale = static_cast<Uint16>(inva);
+        // Locals, so that the byte stores cannot be taken to change the bounds.
+        const int width = hit.w, top = hit.y, bottom = hit.y + hit.h, pitch = surface->pitch;
+        Uint8* const first = static_cast<Uint8*>(surface->pixels) + hit.x * 4;
+        for (int y = top; y < bottom; ++y) {
+            Uint8* const bytes = first + y * pitch;
+            for (int k = 0; k < width * 4; ++k) {
+                const Uint16 v = static_cast<Uint16>(bytes[k] * scale);
+                bytes[k] = static_cast<Uint8>((v + 1 + (v >> 8)) >> 8);
             }
+            auto* const pixels = reinterpret_cast<Uint32*>(bytes);
+            for (int x = 0; x < width; ++x) pixels[x] = (pixels[x] & keep) + add;
         }
     }
     SDL_UnlockSurface(surface);
