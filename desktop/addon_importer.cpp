@@ -42,14 +42,16 @@ std::string Lower(std::string text) {
     return text;
 }
 
-void WriteAll(int fd, const char* data, std::size_t size, const fs::path& path) {
+// Returns 0, or the errno of the write that failed.
+int WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw ImportError(WriteError(path, errno));
+        if (n < 0) return errno;
         data += n;
         size -= static_cast<std::size_t>(n);
     }
+    return 0;
 }
 
 void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path& dest) {
@@ -58,11 +60,20 @@ void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path
     // folder should be, is another name of the pack folded onto it by a case-blind file system.
     if (fd < 0 && (errno == EEXIST || errno == ENOTDIR || errno == EISDIR)) throw ImportError(CaseClashError(dest, errno));
     if (fd < 0) throw ImportError(WriteError(dest, errno));
+    // The sink never throws: the reader would leave its libzip entry open. The entry is read to
+    // its end and the first write error is thrown after.
+    int writeError = 0;
     try {
-        cursor.Read(entry, [&](const char* data, std::size_t size) { WriteAll(fd, data, size, dest); });
+        cursor.Read(entry, [&](const char* data, std::size_t size) {
+            if (writeError == 0) writeError = WriteAll(fd, data, size);
+        });
     } catch (...) {
         close(fd);
         throw;
+    }
+    if (writeError != 0) {
+        close(fd);
+        throw ImportError(WriteError(dest, writeError));
     }
     if (close(fd) != 0) throw ImportError(WriteError(dest, errno));
 }

@@ -432,6 +432,30 @@ TEST(DiskAdviceTest, OutOfMemoryUnderALimitNamesTheLimit) {
     }
 }
 
+// A write that fails half-way through an entry (here the file-size limit; a full disk alike) is
+// reported with its own cause, changes nothing, and leaves no archive entry open behind it (the
+// leak checker of the sanitizer build sees to that).
+TEST_F(WriteTest, WriteThatFailsMidEntryIsReportedWithItsCause) {
+    std::vector<ZipItem> items{{"manifest.json", Manifest("Big", kUuid, "[1, 0, 0]")},
+                               {"textures/big.png", std::string(1 << 20, 'b')}};
+    const fs::path archive = Archive("big.mcpack", items);
+    const auto before = Snapshot(games);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{256 << 10, saved.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    options.threads = 1;
+    const auto result = Import(archive);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(Contains(result.error, "big.png")) << result.error;
+    EXPECT_TRUE(Contains(result.error, "ulimit -f")) << result.error;
+    EXPECT_FALSE(Contains(result.error, "disk space")) << result.error;
+    EXPECT_EQ(Snapshot(games), before);
+}
+
 TEST_F(WriteTest, GamesFolderThatIsAFileIsCalledAFile) {
     options.gamesDir = tmp.Path() / "com.mojang.txt";
     WriteFile(options.gamesDir, "not a folder");
