@@ -54,12 +54,13 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
-void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path& dest) {
+// `shown` is the file as messages name it: where it is going, not the hidden staging folder.
+void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path& dest, const fs::path& shown) {
     const int fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     // Every name is made once in a fresh folder: one that is there already, or a file where a
     // folder should be, is another name of the pack folded onto it by a case-blind file system.
-    if (fd < 0 && (errno == EEXIST || errno == ENOTDIR || errno == EISDIR)) throw ImportError(CaseClashError(dest, errno));
-    if (fd < 0) throw ImportError(WriteError(dest, errno));
+    if (fd < 0 && (errno == EEXIST || errno == ENOTDIR || errno == EISDIR)) throw ImportError(CaseClashError(shown, errno));
+    if (fd < 0) throw ImportError(WriteError(shown, errno));
     // The sink never throws: the reader would leave its libzip entry open. The entry is read to
     // its end and the first write error is thrown after.
     int writeError = 0;
@@ -73,9 +74,9 @@ void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path
     }
     if (writeError != 0) {
         close(fd);
-        throw ImportError(WriteError(dest, writeError));
+        throw ImportError(WriteError(shown, writeError));
     }
-    if (close(fd) != 0) throw ImportError(WriteError(dest, errno));
+    if (close(fd) != 0) throw ImportError(WriteError(shown, errno));
 }
 
 void MakeFolder(const fs::path& path) {
@@ -317,7 +318,7 @@ private:
             MakeFolder(scratch_);
         }
         const fs::path file = scratch_ / (std::to_string(readers_.size()) + ".zip");
-        WriteEntry(CursorFor(outer), entry, file);
+        WriteEntry(CursorFor(outer), entry, file, file);
         readers_.push_back(std::make_unique<ZipReader>(file, origin, options_.limits));
         Describe(*readers_.back(), false, origin);
     }
@@ -476,6 +477,7 @@ private:
         const ZipReader* reader;
         const ZipEntry* entry;
         fs::path dest;
+        fs::path shown;
     };
 
     void Write() {
@@ -520,7 +522,7 @@ private:
                     folders.insert(rel);
                 } else {
                     if (rel.has_parent_path()) folders.insert(rel.parent_path());
-                    jobs.push_back({plan.source->reader, e, plan.staging / rel});
+                    jobs.push_back({plan.source->reader, e, plan.staging / rel, plan.target / rel});
                 }
             }
             // Sorted, so each folder's parent is made before it; implied parents are added too.
@@ -632,7 +634,7 @@ private:
                 while (!failed.load(std::memory_order_relaxed)) {
                     const std::size_t i = next.fetch_add(1);
                     if (i >= jobs.size()) break;
-                    WriteEntry(*cursors.at(jobs[i].reader), *jobs[i].entry, jobs[i].dest);
+                    WriteEntry(*cursors.at(jobs[i].reader), *jobs[i].entry, jobs[i].dest, jobs[i].shown);
                     Checkpoint("file");
                 }
             } catch (...) {

@@ -450,7 +450,7 @@ TEST_F(WriteTest, WriteThatFailsMidEntryIsReportedWithItsCause) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(Contains(result.error, "big.png")) << result.error;
+    EXPECT_TRUE(Contains(result.error, (games / "resource_packs/Pack/textures/big.png").string())) << result.error;
     EXPECT_TRUE(Contains(result.error, "ulimit -f")) << result.error;
     EXPECT_FALSE(Contains(result.error, "disk space")) << result.error;
     EXPECT_EQ(Snapshot(games), before);
