@@ -393,7 +393,13 @@ private:
             if (!FolderSwap::IdOf(plan.staging, plan.staged)) throw ImportError(WriteError(plan.staging, errno));
             journal.push_back({plan.target, plan.staged});
         }
-        SwapJournal::Write(options_.gamesDir, token_, false, journal);
+        try {
+            SwapJournal::Write(options_.gamesDir, token_, false, journal);
+        } catch (const ImportError&) {
+            // Nothing is swapped yet: a journal that did get written must not outlive its staging.
+            SwapJournal::Remove(journal, token_);
+            throw;
+        }
         journaled_ = true;
         Checkpoint("journal");
 
