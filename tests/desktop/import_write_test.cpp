@@ -290,6 +290,29 @@ TEST_P(SetSwapTest, FailureBetweenTheSwapsPutsTheWholeSetBack) {
 INSTANTIATE_TEST_SUITE_P(Swap, SetSwapTest, ::testing::Values(true, false),
                          [](const auto& tc) { return std::string(tc.param ? "Exchange" : "RenameAside"); });
 
+// Folder names may hold any bytes, not only UTF-8: the journal keeps them exactly, and the import
+// killed once its swaps are written down is finished under that name.
+TEST_F(WriteTest, FolderNameThatIsNotUtf8IsKeptByTheJournal) {
+    const std::string name = "Caf\xe9 100%";
+    const fs::path archive = Archive("a.mcaddon", Addon("[1, 0, 0]", 'a'));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ImportOptions mine = options;
+        mine.checkpoint = [](std::string_view step) {
+            if (step == "journal") raise(SIGKILL);
+        };
+        AddonImporter().Import(archive, name, mine);
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the import did not reach its journal";
+    const auto report = AddonImporter::RecoverLeftovers(games);
+    EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
+    EXPECT_EQ(ReadFile(games / "resource_packs" / name / "textures/t0"), std::string(3000, 'a'));
+    EXPECT_TRUE(fs::exists(games / "behavior_packs" / name / "manifest.json"));
+}
+
 // ---- an old copy that cannot be removed ----------------------------------------------------------
 
 // Makes `file` impossible to delete: immutable where this process may set that, else its folder
