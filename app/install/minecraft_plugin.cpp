@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -222,8 +223,12 @@ void MinecraftPlugin::CheckPackagedAddons() {
     const std::string folder = PackagedAddonsFolder();
     std::vector<fs::path> files;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(it->path());
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const bool addon = ext == ".mcpack" || ext == ".mcaddon" || ext == ".mcworld" || ext == ".mctemplate";
+        if (addon && it->is_regular_file(ec)) files.push_back(it->path());
+    }
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         const native::Value verdict = native::Bridge::CallStatic(AddonCheckClassName, "Check", {file.string()});

@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kEllipsis = "\xE2\x80\xA6";  // U+2026
+constexpr std::size_t kMaxCachedFits = 4096;
 
 std::vector<fs::path> FontFolders() {
     std::vector<fs::path> folders;
@@ -159,7 +160,11 @@ const FittedText& TextMetrics::Fit(const std::string& text, const TextBox& box) 
     FitKey key{text, box.pixelSize, box.minPixelSize, box.bold, box.wrap, box.width, box.height,
                static_cast<int>(box.overflow)};
     auto it = fits_.find(key);
-    if (it == fits_.end()) it = fits_.emplace(std::move(key), Compute(text, box)).first;
+    if (it == fits_.end()) {
+        // Texts that change as they run (a percentage, a countdown) would grow the cache for good.
+        if (fits_.size() >= kMaxCachedFits) fits_.clear();
+        it = fits_.emplace(std::move(key), Compute(text, box)).first;
+    }
     return it->second;
 }
 

@@ -188,6 +188,10 @@ TEST_F(ContentOpenerTest, OpensNothingWhenOnlyThisAppOrNoneTakesTheType) {
               "Name=Maroway add-on importer\nExec=/usr/bin/maroway import %f\nMimeType=application/x-mcpack;\n");
     EXPECT_EQ(Call("FindHandler"), "");
     EXPECT_EQ(Call("OpenContent"), "");
+    // Quoted, with a space in its folder: still this app.
+    xdg.Entry("maroway-import.desktop",
+              "Name=Maroway add-on importer\nExec=\"/opt/my apps/maroway\" import %f\nMimeType=application/x-mcpack;\n");
+    EXPECT_EQ(Call("FindHandler"), "");
     EXPECT_TRUE(opened.empty());
 }
 

@@ -153,6 +153,7 @@ TEST_F(InstallTest, CopiesComeFromThePackagedFolderInUseAndAMissingOneIsToldByIt
 TEST_F(InstallTest, TheBridgeWarnsAtStartOfPackagedAddonsTheImporterWouldRefuse) {
     Package("good.mcpack", "fine");
     Package("bad.mcpack", "broken");
+    Package("notes.txt", "not an add-on, not checked");
     std::vector<std::string> checked;
     native::ClassDefinition check;
     check.staticMethods["Check"] = [&](const native::Args& a) -> native::Value {
