@@ -38,6 +38,16 @@ unsigned long long MemoryCap() {
     return cap;
 }
 
+// Under a memory limit, raising it is what helps; closing other programs does not.
+std::string MemoryAdvice() {
+    const unsigned long long cap = MemoryCap();
+    if (cap != std::numeric_limits<unsigned long long>::max()) {
+        return "This process may use at most " + Mib(cap) +
+               " (a memory limit set with ulimit or by the session): raise the limit, then try again.";
+    }
+    return "Close other programs, then try again.";
+}
+
 }  // namespace
 
 std::string DiskAdvice(int err) {
@@ -62,7 +72,7 @@ std::string DiskAdvice(int err) {
         case EIO:
             return "The disk reported an error: check the disk and its connection, then try again.";
         case ENOMEM:
-            return "The system is out of memory: close other programs, then try again.";
+            return "There is not enough memory. " + MemoryAdvice();
         case ELOOP:
         case ENOTDIR:
             return "A symbolic link or a file stands where a folder should be: check the games folder.";
@@ -90,13 +100,6 @@ std::string CaseClashError(const std::filesystem::path& path, int err) {
            "system does not tell them apart. Ask the add-on's author for a fixed version.";
 }
 
-std::string OutOfMemoryError() {
-    const unsigned long long cap = MemoryCap();
-    if (cap != std::numeric_limits<unsigned long long>::max()) {
-        return "The import ran out of memory: this process may use at most " + Mib(cap) +
-               " (a memory limit set with ulimit or by the session). Raise the limit, then try again.";
-    }
-    return "The import ran out of memory. Close other programs and try again.";
-}
+std::string OutOfMemoryError() { return "The import ran out of memory. " + MemoryAdvice(); }
 
 }  // namespace desktop

@@ -1,5 +1,5 @@
 // maroway: the command line. Runs the app on a pack in a window, headless under a script, or the
-// add-on importer alone (`maroway import FILE`).
+// add-on importer alone (`maroway import FILE`); lists and removes what is installed (`list`, `remove`).
 //
 // Exit codes: 0 success; 1 a script expectation failed (or an import failed); 2 bad command line
 // or script; 3 the app could not start (a pack refused, a scene error); 128 + N ended by signal N
@@ -21,6 +21,7 @@
 
 #if __has_include("desktop/native_classes.h") && __has_include("desktop/import_command.h")
 #include "apps/maroway/check_command.h"
+#include "apps/maroway/content_commands.h"
 #include "desktop/import_command.h"
 #include "desktop/native_classes.h"
 #define MAROWAY_HAS_DESKTOP 1
@@ -80,6 +81,15 @@ int main(int argc, char** argv) {
     std::string checkPack;
     check->add_option("--pack,PACK", checkPack, "the pack folder (default: the demo pack)");
 
+    auto* list = cli.add_subcommand("list", "list what is installed in the game's data folder");
+    std::string listGames, removeGames, removeWhat;
+    bool listJson = false;
+    list->add_option("--games-dir", listGames, "the game's data folder");
+    list->add_flag("--json", listJson, "print a JSON array (kind, name, version, uuid, folder, path, size)");
+    auto* remove = cli.add_subcommand("remove", "move one installed pack to the trash");
+    remove->add_option("PACK", removeWhat, "its uuid or its folder, as maroway list shows them")->required();
+    remove->add_option("--games-dir", removeGames, "the game's data folder");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -100,6 +110,16 @@ int main(int argc, char** argv) {
 #ifdef MAROWAY_HAS_DESKTOP
         const fs::path folder = !checkPack.empty() ? fs::path(checkPack) : !packDir.empty() ? fs::path(packDir) : DefaultPack();
         return RunCheckCommand(folder, std::cout);
+#else
+        std::cerr << "maroway: the importer is not built in this tree\n";
+        return 3;
+#endif
+    }
+
+    if (*list || *remove) {
+#ifdef MAROWAY_HAS_DESKTOP
+        if (*list) return RunListCommand(listGames.empty() ? gamesDir : listGames, listJson, std::cout, std::cerr);
+        return RunRemoveCommand(removeGames.empty() ? gamesDir : removeGames, removeWhat, std::cout, std::cerr);
 #else
         std::cerr << "maroway: the importer is not built in this tree\n";
         return 3;

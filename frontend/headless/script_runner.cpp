@@ -102,8 +102,10 @@ void ScriptRunner::StartApp() {
     engine_->AddObserver([record, offset](const engine::Observation& o) {
         std::lock_guard lock(record->mutex);
         if (o.kind == "sound") ++record->sounds;
-        record->observations.push_back(o.kind + " " + o.detail);
-        record->pending.push_back(TimeStamp(offset + o.time) + o.kind + " " + o.detail);
+        // Escaped as log lines are: a detail may be a path or an address taken from a pack.
+        std::string text = engine::EscapeControlCharacters(o.kind + " " + o.detail);
+        record->pending.push_back(TimeStamp(offset + o.time) + text);
+        record->observations.push_back(std::move(text));
     });
     if (hooks_.startApp) hooks_.startApp(*engine_);
     else engine_->StartScene();

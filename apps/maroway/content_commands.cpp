@@ -1,0 +1,145 @@
+#include "apps/maroway/content_commands.h"
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/desktop_apps.h"
+#include "desktop/installed_content.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Names come from files anyone may have written: control characters are shown escaped, so a
+// name cannot move the cursor or rewrite the terminal.
+std::string Printable(const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// Display width in characters, for lining columns up: UTF-8 continuation bytes take none.
+std::size_t Width(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string KindKey(desktop::PackKind kind) {
+    switch (kind) {
+        case desktop::PackKind::Resource: return "resource";
+        case desktop::PackKind::Behavior: return "behavior";
+        case desktop::PackKind::Skin: return "skin";
+        case desktop::PackKind::WorldTemplate: return "world_template";
+        case desktop::PackKind::World: return "world";
+    }
+    return "resource";
+}
+
+std::string Folder(const desktop::InstalledEntry& e) { return std::string(desktop::PackFolder(e.kind)) + "/" + e.folder; }
+
+fs::path GamesOrDefault(const fs::path& games) { return games.empty() ? desktop::DesktopApps::DefaultGamesDir() : games; }
+
+bool CheckGames(const fs::path& games, const char* command, std::ostream& err) {
+    std::error_code ec;
+    if (games.empty()) {
+        err << "maroway " << command << ": no home folder is known to find the game's data folder in: give --games-dir\n";
+        return false;
+    }
+    if (!fs::is_directory(games, ec)) {
+        err << "maroway " << command << ": there is no games folder at " << games.string()
+            << " (is the game installed? give its com.mojang folder with --games-dir)\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunListCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::ostream& err) {
+    const fs::path games = GamesOrDefault(gamesIn);
+    if (!CheckGames(games, "list", err)) return 1;
+    const auto entries = desktop::ListInstalled(games);
+    if (json) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& e : entries) {
+            nlohmann::json item = {{"kind", KindKey(e.kind)}, {"name", e.name},       {"version", e.version.text},
+                                   {"uuid", e.uuid},          {"folder", Folder(e)},  {"path", e.path.string()},
+                                   {"size", e.sizeOnDisk}};
+            if (e.Broken()) item["problem"] = e.problem;
+            list.push_back(std::move(item));
+        }
+        out << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        return 0;
+    }
+    if (entries.empty()) {
+        out << "Nothing is installed in " << games.string() << "\n";
+        return 0;
+    }
+    std::vector<std::vector<std::string>> rows;
+    rows.push_back({"KIND", "NAME", "VERSION", "UUID", "FOLDER", "SIZE", ""});
+    std::size_t broken = 0;
+    for (const auto& e : entries) {
+        if (e.Broken()) ++broken;
+        rows.push_back({desktop::PackLabel(e.kind), Printable(e.name), e.version.text.empty() ? "-" : Printable(e.version.text),
+                        e.uuid.empty() ? "-" : e.uuid, Printable(Folder(e)), desktop::HumanSize(e.sizeOnDisk),
+                        e.Broken() ? "broken: " + Printable(e.problem) : ""});
+    }
+    std::vector<std::size_t> widths(rows[0].size(), 0);
+    for (const auto& row : rows)
+        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i]));
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size() && !row[i + 1].empty()) line += std::string(widths[i] - Width(row[i]) + 2, ' ');
+        }
+        out << line << "\n";
+    }
+    out << entries.size() << (entries.size() == 1 ? " pack" : " packs") << " in " << games.string();
+    if (broken) out << " (" << broken << " broken)";
+    out << "\n";
+    return 0;
+}
+
+int RunRemoveCommand(const fs::path& gamesIn, const std::string& what, std::ostream& out, std::ostream& err,
+                     const desktop::TrashOptions& options) {
+    const fs::path games = GamesOrDefault(gamesIn);
+    if (!CheckGames(games, "remove", err)) return 1;
+    const auto entries = desktop::ListInstalled(games);
+    bool ambiguous = false;
+    const auto entry = desktop::FindInstalled(entries, what, &ambiguous);
+    if (!entry) {
+        if (ambiguous) {
+            err << "maroway remove: '" << Printable(what) << "' names folders of several kinds; give one of:";
+            for (const auto& e : entries)
+                if (e.folder == what) err << " " << Folder(e);
+            err << "\n";
+        } else {
+            err << "maroway remove: nothing installed in " << games.string() << " has the uuid or folder '"
+                << Printable(what) << "' (maroway list shows what is there)\n";
+        }
+        return 1;
+    }
+    const auto result = desktop::RemoveInstalled(games, *entry, options);
+    if (!result.Ok()) {
+        err << "maroway remove: " << Printable(result.error) << "\n";
+        return 1;
+    }
+    out << desktop::PackLabel(entry->kind) << " \"" << Printable(entry->name) << "\""
+        << (entry->version.text.empty() ? "" : " " + Printable(entry->version.text)) << " (" << Printable(Folder(*entry))
+        << ") moved to the trash: " << Printable(result.trashed.string()) << "\n";
+    return 0;
+}

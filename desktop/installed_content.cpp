@@ -1,0 +1,382 @@
+#include "desktop/installed_content.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <set>
+#include <utility>
+
+#include "desktop/import_lock.h"
+#include "desktop/zip_reader.h"
+
+namespace desktop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxManifestBytes = 1 << 20;
+constexpr std::size_t kMaxLangBytes = 4 << 20;
+constexpr std::array kKinds = {PackKind::Resource, PackKind::Behavior, PackKind::Skin, PackKind::WorldTemplate,
+                               PackKind::World};
+
+// A descriptor closed with its scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+int OpenDirAt(int parent, const char* name, bool followLink) {
+    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+}
+
+// A small file beside an open folder, or nothing when it is missing, not a file or too large.
+std::optional<std::string> ReadAt(int dir, const char* name, std::size_t maxBytes) {
+    Fd fd(::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd.ok()) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > maxBytes) {
+        return std::nullopt;
+    }
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd.get(), text.data() + done, text.size() - done);
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
+    return text;
+}
+
+// Sums what du counts below an open folder: every entry's allocated blocks, hard-linked files once
+// per listing, symbolic links as themselves. One fstatat per entry, by name relative to the folder.
+class SizeWalker {
+public:
+    explicit SizeWalker(const std::atomic<bool>* cancel) : cancel_(cancel) {}
+
+    std::uint64_t Count(const struct stat& st) {
+        if (!S_ISDIR(st.st_mode) && st.st_nlink > 1 && !seen_.emplace(st.st_dev, st.st_ino).second) return 0;
+        return static_cast<std::uint64_t>(st.st_blocks) * 512;
+    }
+
+    using OnTop = std::function<void(const char*, const struct stat&)>;
+
+    // Takes ownership of `fd`. `onTop`, when given, sees each name of the top folder with its status.
+    std::uint64_t Below(int fd, const OnTop* onTop) {
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            return 0;
+        }
+        std::uint64_t total = 0;
+        while (const dirent* e = ::readdir(dir)) {
+            const char* name = e->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+            struct stat st {};
+            if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            total += Count(st);
+            if (onTop) (*onTop)(name, st);
+            if (S_ISDIR(st.st_mode) && !Cancelled()) {
+                const int child = OpenDirAt(::dirfd(dir), name, false);
+                if (child >= 0) total += Below(child, nullptr);
+            }
+        }
+        ::closedir(dir);
+        return total;
+    }
+
+    bool Cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
+
+private:
+    const std::atomic<bool>* cancel_;
+    std::set<std::pair<dev_t, ino_t>> seen_;
+};
+
+std::string FirstLine(std::string text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    text = text.substr(0, text.find_first_of("\r\n"));
+    return text;
+}
+
+// The shown name of a manifest name that is a text key, from the pack's texts/ folder.
+std::string ResolveName(int packDir, bool hasTexts, const std::string& name, const ListOptions& options) {
+    if (hasTexts) {
+        Fd texts(OpenDirAt(packDir, "texts", false));
+        if (texts.ok()) {
+            std::vector<std::string> languages = options.languages;
+            languages.push_back("en_US");
+            for (const auto& language : languages) {
+                if (language.empty() || language.find('/') != std::string::npos) continue;
+                const auto lang = ReadAt(texts.get(), (language + ".lang").c_str(), kMaxLangBytes);
+                if (!lang) continue;
+                if (auto value = InstalledLangValue(*lang, name); value && !value->empty()) return *value;
+            }
+        }
+    }
+    return name;
+}
+
+struct TopNames {
+    bool manifest = false, texts = false, packIcon = false, worldIcon = false, levelName = false, levelDat = false;
+};
+
+InstalledEntry ReadEntry(int kindDir, PackKind kind, const std::string& folder, const struct stat& own,
+                         const fs::path& kindPath, const ListOptions& options, SizeWalker& walker) {
+    InstalledEntry entry;
+    entry.kind = kind;
+    entry.folder = folder;
+    entry.path = kindPath / folder;
+    entry.name = folder;
+    entry.sizeOnDisk = walker.Count(own);
+    // A linked pack folder is read through its link, as the game reads it.
+    const int fd = OpenDirAt(kindDir, folder.c_str(), true);
+    if (fd < 0) {
+        entry.problem = "cannot be read";
+        return entry;
+    }
+    Fd keep(::dup(fd));
+    TopNames top;
+    const SizeWalker::OnTop onTop = [&](const char* name, const struct stat& st) {
+        const std::string_view n = name;
+        const bool file = S_ISREG(st.st_mode);
+        if (n == "manifest.json") top.manifest = true;
+        else if (n == "texts") top.texts = S_ISDIR(st.st_mode);
+        else if (n == "pack_icon.png") top.packIcon = file;
+        else if (n == "world_icon.jpeg") top.worldIcon = file;
+        else if (n == "levelname.txt") top.levelName = file;
+        else if (n == "level.dat") top.levelDat = file;
+    };
+    entry.sizeOnDisk += walker.Below(fd, &onTop);
+    if (!keep.ok()) {
+        entry.problem = "cannot be read";
+        return entry;
+    }
+    if (top.packIcon) entry.icon = entry.path / "pack_icon.png";
+    else if (top.worldIcon) entry.icon = entry.path / "world_icon.jpeg";
+
+    if (kind == PackKind::World) {
+        if (top.levelName) {
+            if (auto text = ReadAt(keep.get(), "levelname.txt", kMaxManifestBytes)) {
+                const std::string shown = StripFormattingCodes(FirstLine(*text));
+                if (!shown.empty()) entry.name = shown;
+            }
+        }
+        if (!top.levelDat) entry.problem = "no level.dat";
+        return entry;
+    }
+    if (!top.manifest) {
+        entry.problem = "no manifest.json";
+        return entry;
+    }
+    const auto text = ReadAt(keep.get(), "manifest.json", kMaxManifestBytes);
+    if (!text) {
+        entry.problem = "manifest.json cannot be read";
+        return entry;
+    }
+    try {
+        const PackManifest manifest = ParseManifest(*text, "manifest.json");
+        entry.uuid = manifest.uuid;
+        entry.version = manifest.version;
+        const std::string shown = StripFormattingCodes(ResolveName(keep.get(), top.texts, manifest.name, options));
+        if (!shown.empty()) entry.name = shown;
+    } catch (const ImportError& e) {
+        // The first sentence: what follows is advice for an archive about to be imported.
+        const std::string what = e.what();
+        const std::size_t stop = what.find(". ");
+        entry.problem = stop == std::string::npos ? what : what.substr(0, stop);
+        // Still found by its uuid when the rest is what fails.
+        entry.uuid = ReadInstalledUuid(*text);
+    }
+    return entry;
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+}  // namespace
+
+void ListInstalled(const fs::path& games, const ListOptions& options, const std::function<void(InstalledEntry)>& onEntry) {
+    Fd root(::open(games.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.ok()) return;
+    SizeWalker walker(options.cancel);
+    for (const PackKind kind : kKinds) {
+        Fd kindDir(OpenDirAt(root.get(), PackFolder(kind), true));
+        if (!kindDir.ok()) continue;
+        // Names first, so that packs come in a stable order whatever the directory's order.
+        std::vector<std::pair<std::string, struct stat>> packs;
+        {
+            DIR* dir = ::fdopendir(::dup(kindDir.get()));
+            if (!dir) continue;
+            while (const dirent* e = ::readdir(dir)) {
+                // Hidden names are the importer's swap and scratch folders, never packs.
+                if (e->d_name[0] == '.') continue;
+                struct stat st {};
+                if (::fstatat(kindDir.get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                if (S_ISLNK(st.st_mode)) {
+                    struct stat target {};
+                    if (::fstatat(kindDir.get(), e->d_name, &target, 0) != 0 || !S_ISDIR(target.st_mode)) continue;
+                } else if (!S_ISDIR(st.st_mode)) {
+                    continue;
+                }
+                packs.emplace_back(e->d_name, st);
+            }
+            ::closedir(dir);
+        }
+        std::sort(packs.begin(), packs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const fs::path kindPath = games / PackFolder(kind);
+        for (const auto& [folder, st] : packs) {
+            if (walker.Cancelled()) return;
+            onEntry(ReadEntry(kindDir.get(), kind, folder, st, kindPath, options, walker));
+        }
+    }
+}
+
+std::vector<InstalledEntry> ListInstalled(const fs::path& games, const ListOptions& options) {
+    std::vector<InstalledEntry> entries;
+    ListInstalled(games, options, [&](InstalledEntry e) { entries.push_back(std::move(e)); });
+    return entries;
+}
+
+InstallState StateOf(const std::vector<InstalledEntry>& installed, std::string_view uuid, const PackVersion& packaged) {
+    const std::string wanted = Lower(uuid);
+    InstallState state = InstallState::NotInstalled;
+    for (const auto& entry : installed) {
+        if (wanted.empty() || entry.uuid != wanted) continue;
+        // A broken copy has no version to compare: installing again mends it.
+        if (entry.Broken() || entry.version.text.empty() || entry.version.Compare(packaged) < 0) {
+            if (state == InstallState::NotInstalled) state = InstallState::Update;
+        } else {
+            state = InstallState::Installed;
+        }
+    }
+    return state;
+}
+
+std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& installed, std::string_view what,
+                                            bool* ambiguous) {
+    if (ambiguous) *ambiguous = false;
+    if (what.empty()) return std::nullopt;
+    if (IsPackUuid(what)) {
+        const std::string uuid = Lower(what);
+        for (const auto& entry : installed)
+            if (entry.uuid == uuid) return entry;
+    }
+    std::optional<InstalledEntry> found;
+    for (const auto& entry : installed) {
+        const std::string qualified = std::string(PackFolder(entry.kind)) + "/" + entry.folder;
+        if (what == qualified) return entry;
+        if (what != entry.folder) continue;
+        if (found) {
+            if (ambiguous) *ambiguous = true;
+            return std::nullopt;
+        }
+        found = entry;
+    }
+    return found;
+}
+
+TrashResult RemoveInstalled(const fs::path& games, const InstalledEntry& entry, const TrashOptions& options) {
+    const fs::path expected = games / PackFolder(entry.kind) / entry.folder;
+    if (entry.folder.empty() || entry.folder.starts_with('.') || entry.folder.find('/') != std::string::npos ||
+        entry.path != expected) {
+        TrashResult refused;
+        refused.error = "cannot move " + entry.path.string() + " to the trash: it is not a pack folder of " + games.string();
+        return refused;
+    }
+    try {
+        ImportLock lock(games);
+        return MoveToTrash(expected, options);
+    } catch (const ImportError& e) {
+        TrashResult failed;
+        failed.error = "cannot move " + expected.string() + " to the trash: " + e.what();
+        return failed;
+    }
+}
+
+std::string StripFormattingCodes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, 2, "\xC2\xA7") == 0) {
+            i += 2;
+            // The code is one character, which may itself take several bytes.
+            if (i < text.size()) {
+                ++i;
+                while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+            }
+            continue;
+        }
+        out += text[i++];
+    }
+    const auto first = out.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return out.substr(first, out.find_last_not_of(" \t") - first + 1);
+}
+
+std::optional<std::string> InstalledLangValue(std::string_view text, std::string_view key) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    constexpr std::string_view kSpace = " \t";
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::size_t start = line.find_first_not_of(kSpace);
+        if (start == std::string_view::npos || line.substr(start).starts_with("##")) continue;
+        line.remove_prefix(start);
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        std::string_view name = line.substr(0, eq);
+        name.remove_suffix(name.size() - (name.find_last_not_of(kSpace) + 1));
+        if (name != key) continue;
+        std::string_view value = line.substr(eq + 1);
+        // "##" after a space or tab starts a comment.
+        for (std::size_t hash = value.find("##"); hash != std::string_view::npos; hash = value.find("##", hash + 1)) {
+            if (hash > 0 && (value[hash - 1] == ' ' || value[hash - 1] == '\t')) {
+                value = value.substr(0, hash);
+                break;
+            }
+        }
+        const std::size_t first = value.find_first_not_of(kSpace);
+        if (first == std::string_view::npos) return std::string();
+        return std::string(value.substr(first, value.find_last_not_of(kSpace) - first + 1));
+    }
+    return std::nullopt;
+}
+
+std::string HumanSize(std::uint64_t bytes) {
+    static constexpr const char* kUnits[] = {"B", "KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(kUnits)) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    if (unit == 0) std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(bytes));
+    else std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, kUnits[unit]);
+    return text;
+}
+
+}  // namespace desktop

@@ -1,0 +1,223 @@
+// Reading what is installed in a games folder: every kind, broken packs, names as the game shows
+// them, sizes as du counts them, and how a catalogue pack stands against what is there.
+#include "desktop/installed_content.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "tests/desktop/archive_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using desktop::InstallState;
+using desktop::PackKind;
+using desktop_test::TempDir;
+
+void Write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string Manifest(const std::string& name, const std::string& uuid, const std::string& version,
+                     const std::string& module = "resources") {
+    return R"({"format_version": 2, "header": {"name": ")" + name + R"(", "uuid": ")" + uuid +
+           R"(", "version": )" + version + R"(}, "modules": [{"type": ")" + module +
+           R"(", "uuid": "00000000-0000-0000-0000-00000000ffff", "version": [1, 0, 0]}]})";
+}
+
+// The bytes du counts for a folder, from du itself.
+std::uint64_t Du(const fs::path& dir) {
+    const std::string command = "du -s -B1 '" + dir.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    unsigned long long bytes = 0;
+    if (pipe) {
+        if (std::fscanf(pipe, "%llu", &bytes) != 1) bytes = 0;
+        ::pclose(pipe);
+    }
+    return bytes;
+}
+
+class InstalledContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        games = tmp.Path() / "com.mojang";
+        const fs::path rp = games / "resource_packs", bp = games / "behavior_packs";
+        Write(rp / "Caves/manifest.json", Manifest("pack.name", "AAAAAAAA-0000-0000-0000-000000000001", "[1, 2, 0]"));
+        Write(rp / "Caves/texts/en_US.lang", "## names\npack.name=\xC2\xA7" "6Crystal \xC2\xA7lCaves  ## shown\n");
+        Write(rp / "Caves/texts/pt_BR.lang", "pack.name=Cavernas\n");
+        Write(rp / "Caves/pack_icon.png", "png");
+        Write(rp / "Caves/textures/blocks/stone.png", std::string(20000, 's'));
+        Write(rp / "NoManifest/textures/a.png", "a");
+        Write(rp / "NotJson/manifest.json", "{ this is not json");
+        Write(rp / ".Caves.swap-1/manifest.json", "{}");  // the importer's swap folder
+        Write(rp / "stray.zip", "zip");
+        Write(bp / "Mobs/manifest.json",
+              Manifest("More Mobs", "00000000-0000-0000-0000-000000000002", "\"2.0.0-beta.1\"", "data"));
+        Write(bp / "NoUuid/manifest.json", R"({"format_version": 2, "header": {"name": "x", "version": [1,0,0]}, "modules": []})");
+        Write(games / "skin_packs/Skins/manifest.json",
+              Manifest("Skins", "00000000-0000-0000-0000-000000000003", "[1, 0, 0]", "skin_pack"));
+        Write(games / "world_templates/Castle/manifest.json",
+              Manifest("Castle", "00000000-0000-0000-0000-000000000004", "[3, 1, 4]", "world_template"));
+        Write(games / "minecraftWorlds/abc=/levelname.txt", "\xC2\xA7" "aMy World\n");
+        Write(games / "minecraftWorlds/abc=/level.dat", std::string(100, '\0'));
+        Write(games / "minecraftWorlds/abc=/world_icon.jpeg", "jpg");
+        Write(games / "minecraftWorlds/empty/db/CURRENT", "x");
+    }
+
+    TempDir tmp;
+    fs::path games;
+};
+
+TEST_F(InstalledContentTest, ListsEveryKindInOrderWithBrokenPacksSaidSo) {
+    struct Expected {
+        PackKind kind;
+        const char* folder;
+        const char* name;
+        const char* version;
+        const char* uuid;
+        const char* problem;  // a part of it
+        const char* icon;
+    };
+    const Expected expected[] = {
+        {PackKind::Resource, "Caves", "Crystal Caves", "1.2.0", "aaaaaaaa-0000-0000-0000-000000000001", "", "pack_icon.png"},
+        {PackKind::Resource, "NoManifest", "NoManifest", "", "", "no manifest.json", ""},
+        {PackKind::Resource, "NotJson", "NotJson", "", "", "is not valid JSON", ""},
+        {PackKind::Behavior, "Mobs", "More Mobs", "2.0.0-beta.1", "00000000-0000-0000-0000-000000000002", "", ""},
+        {PackKind::Behavior, "NoUuid", "NoUuid", "", "", "uuid", ""},
+        {PackKind::Skin, "Skins", "Skins", "1.0.0", "00000000-0000-0000-0000-000000000003", "", ""},
+        {PackKind::WorldTemplate, "Castle", "Castle", "3.1.4", "00000000-0000-0000-0000-000000000004", "", ""},
+        {PackKind::World, "abc=", "My World", "", "", "", "world_icon.jpeg"},
+        {PackKind::World, "empty", "empty", "", "", "no level.dat", ""},
+    };
+    const auto entries = desktop::ListInstalled(games);
+    ASSERT_EQ(entries.size(), std::size(expected));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        const auto& x = expected[i];
+        SCOPED_TRACE(e.path.string());
+        EXPECT_EQ(e.kind, x.kind);
+        EXPECT_EQ(e.folder, x.folder);
+        EXPECT_EQ(e.path, games / desktop::PackFolder(x.kind) / x.folder);
+        EXPECT_EQ(e.name, x.name);
+        EXPECT_EQ(e.version.text, x.version);
+        EXPECT_EQ(e.uuid, x.uuid);
+        if (*x.problem) EXPECT_NE(e.problem.find(x.problem), std::string::npos) << e.problem;
+        else EXPECT_EQ(e.problem, "");
+        EXPECT_EQ(e.icon.filename().string(), x.icon);
+        EXPECT_EQ(e.sizeOnDisk, Du(e.path));
+    }
+}
+
+TEST_F(InstalledContentTest, SizeIsWhatDuCountsWithLinksAndHardLinksOnce) {
+    const fs::path pack = games / "resource_packs/Caves";
+    fs::create_hard_link(pack / "textures/blocks/stone.png", pack / "textures/stone_again.png");
+    fs::create_symlink("/nonexistent/target", pack / "dangling");
+    fs::create_directory_symlink(games, pack / "loop");  // never followed
+    const auto entries = desktop::ListInstalled(games);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0].folder, "Caves");
+    EXPECT_EQ(entries[0].sizeOnDisk, Du(pack));
+    EXPECT_GT(entries[0].sizeOnDisk, 20000u);
+}
+
+TEST_F(InstalledContentTest, NameComesFromThePreferredLanguageThenEnglish) {
+    desktop::ListOptions options;
+    options.languages = {"pt_BR"};
+    EXPECT_EQ(desktop::ListInstalled(games, options)[0].name, "Cavernas");
+    options.languages = {"ru_RU", "../../etc/passwd"};
+    EXPECT_EQ(desktop::ListInstalled(games, options)[0].name, "Crystal Caves");
+}
+
+TEST_F(InstalledContentTest, EntriesArriveOneByOneAndTheWalkStopsWhenCancelled) {
+    std::atomic<bool> cancel{false};
+    desktop::ListOptions options;
+    options.cancel = &cancel;
+    std::vector<std::string> seen;
+    desktop::ListInstalled(games, options, [&](desktop::InstalledEntry e) {
+        seen.push_back(e.folder);
+        cancel = true;
+    });
+    EXPECT_EQ(seen, std::vector<std::string>{"Caves"});
+}
+
+TEST_F(InstalledContentTest, MissingOrUnreadableGamesFolderListsNothing) {
+    EXPECT_TRUE(desktop::ListInstalled(tmp.Path() / "nowhere").empty());
+    Write(tmp.Path() / "file", "x");
+    EXPECT_TRUE(desktop::ListInstalled(tmp.Path() / "file").empty());
+}
+
+TEST_F(InstalledContentTest, FindsAnEntryByUuidOrFolder) {
+    Write(games / "behavior_packs/Caves/manifest.json",
+          Manifest("B", "00000000-0000-0000-0000-000000000009", "[1, 0, 0]", "data"));
+    const auto entries = desktop::ListInstalled(games);
+    bool ambiguous = false;
+    EXPECT_EQ(desktop::FindInstalled(entries, "AAAAAAAA-0000-0000-0000-000000000001")->folder, "Caves");
+    EXPECT_EQ(desktop::FindInstalled(entries, "Mobs")->kind, PackKind::Behavior);
+    EXPECT_EQ(desktop::FindInstalled(entries, "behavior_packs/Caves")->uuid, "00000000-0000-0000-0000-000000000009");
+    EXPECT_FALSE(desktop::FindInstalled(entries, "Caves", &ambiguous));
+    EXPECT_TRUE(ambiguous);
+    EXPECT_FALSE(desktop::FindInstalled(entries, "Nothing", &ambiguous));
+    EXPECT_FALSE(ambiguous);
+    EXPECT_FALSE(desktop::FindInstalled(entries, ""));
+}
+
+TEST(InstallState, CatalogueVersionAgainstTheInstalledOne) {
+    auto version = [](unsigned long long a, unsigned long long b, unsigned long long c, std::string pre = "") {
+        desktop::PackVersion v;
+        v.numbers = {a, b, c};
+        v.prerelease = pre;
+        v.text = std::to_string(a) + "." + std::to_string(b) + "." + std::to_string(c) + (pre.empty() ? "" : "-" + pre);
+        return v;
+    };
+    desktop::InstalledEntry installed;
+    installed.uuid = "00000000-0000-0000-0000-000000000001";
+    installed.version = version(1, 2, 0);
+    desktop::InstalledEntry broken;
+    broken.uuid = "00000000-0000-0000-0000-000000000002";
+    broken.problem = "has no header version";
+    const std::vector<desktop::InstalledEntry> all{installed, broken};
+    const std::string uuid = installed.uuid;
+    struct Case {
+        std::string uuid;
+        desktop::PackVersion packaged;
+        InstallState state;
+    } cases[] = {
+        {uuid, version(1, 2, 1), InstallState::Update},
+        {uuid, version(1, 10, 0), InstallState::Update},
+        {uuid, version(1, 2, 0), InstallState::Installed},
+        {uuid, version(1, 2, 0, "beta.1"), InstallState::Installed},
+        {uuid, version(1, 1, 9), InstallState::Installed},
+        {"00000000-0000-0000-0000-00000000000A", version(1, 0, 0), InstallState::NotInstalled},
+        {"00000000-0000-0000-0000-000000000001", version(2, 0, 0), InstallState::Update},
+        {broken.uuid, version(1, 0, 0), InstallState::Update},
+        {"", version(1, 0, 0), InstallState::NotInstalled},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(desktop::StateOf(all, c.uuid, c.packaged), c.state) << c.uuid << " " << c.packaged.text;
+    // Upper-case uuids from a manifest name the same pack.
+    EXPECT_EQ(desktop::StateOf(all, "00000000-0000-0000-0000-00000000000a", version(1, 0, 0)), InstallState::NotInstalled);
+}
+
+TEST(ShownNames, FormattingCodesAndLanguageFiles) {
+    const std::pair<std::string, std::string> codes[] = {
+        {"\xC2\xA7" "aGreen \xC2\xA7rplain", "Green plain"},
+        {"\xC2\xA7\xC3\xA9x", "x"},  // a code letter of two bytes
+        {"trailing \xC2\xA7", "trailing"},
+        {"\xC2\xA7" "l\xC2\xA7" "o", ""},
+        {"no codes", "no codes"},
+    };
+    for (const auto& [in, out] : codes) EXPECT_EQ(desktop::StripFormattingCodes(in), out) << in;
+
+    const std::string lang = "\xEF\xBB\xBFpack.name=One\r\n## pack.desc=no\n  pack.desc = Two ## note\nempty=\nurl=a##b\n";
+    EXPECT_EQ(desktop::InstalledLangValue(lang, "pack.name"), "One");
+    EXPECT_EQ(desktop::InstalledLangValue(lang, "pack.desc"), "Two");
+    EXPECT_EQ(desktop::InstalledLangValue(lang, "empty"), "");
+    EXPECT_EQ(desktop::InstalledLangValue(lang, "url"), "a##b");
+    EXPECT_EQ(desktop::InstalledLangValue(lang, "missing"), std::nullopt);
+}
+
+}  // namespace
