@@ -247,9 +247,11 @@ void ScriptRunner::BackKey() {
         NoteInput("back key reached the " + ad + " (" + outcome + ")");
         return;
     }
+    if (hooks_.backKeyReceiver) hooks_.backKeyReceiver();  // an earlier note is not this press's
     engine_->GetInput().QueueBackKey();
     engine_->Frame();
-    NoteInput("back key reached the app");
+    std::string receiver = hooks_.backKeyReceiver ? hooks_.backKeyReceiver() : std::string();
+    NoteInput("back key reached " + (receiver.empty() ? std::string("the app (nothing took it)") : receiver));
 }
 
 void ScriptRunner::ExpectLine(const ScriptCommand& cmd, const std::vector<std::string> Record::*lines,
