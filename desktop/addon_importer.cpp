@@ -38,29 +38,41 @@ constexpr PackKind kPackKinds[] = {PackKind::Resource, PackKind::Behavior, PackK
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
-void WriteAll(int fd, const char* data, std::size_t size, const fs::path& path) {
+// Returns 0, or the errno of the write that failed.
+int WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw ImportError(WriteError(path, errno));
+        if (n < 0) return errno;
         data += n;
         size -= static_cast<std::size_t>(n);
     }
+    return 0;
 }
 
-void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path& dest) {
+// `shown` is the file as messages name it: where it is going, not the hidden staging folder.
+void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path& dest, const fs::path& shown) {
     const int fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     // Every name is made once in a fresh folder: one that is there already, or a file where a
     // folder should be, is another name of the pack folded onto it by a case-blind file system.
-    if (fd < 0 && (errno == EEXIST || errno == ENOTDIR || errno == EISDIR)) throw ImportError(CaseClashError(dest, errno));
-    if (fd < 0) throw ImportError(WriteError(dest, errno));
+    if (fd < 0 && (errno == EEXIST || errno == ENOTDIR || errno == EISDIR)) throw ImportError(CaseClashError(shown, errno));
+    if (fd < 0) throw ImportError(WriteError(shown, errno));
+    // The sink never throws: the reader would leave its libzip entry open. The entry is read to
+    // its end and the first write error is thrown after.
+    int writeError = 0;
     try {
-        cursor.Read(entry, [&](const char* data, std::size_t size) { WriteAll(fd, data, size, dest); });
+        cursor.Read(entry, [&](const char* data, std::size_t size) {
+            if (writeError == 0) writeError = WriteAll(fd, data, size);
+        });
     } catch (...) {
         close(fd);
         throw;
     }
-    if (close(fd) != 0) throw ImportError(WriteError(dest, errno));
+    if (writeError != 0) {
+        close(fd);
+        throw ImportError(WriteError(shown, writeError));
+    }
+    if (close(fd) != 0) throw ImportError(WriteError(shown, errno));
 }
 
 void MakeFolder(const fs::path& path) {
@@ -320,6 +332,7 @@ private:
         const ZipReader* reader;
         const ZipEntry* entry;
         fs::path dest;
+        fs::path shown;
     };
 
     void Write() {
@@ -364,7 +377,7 @@ private:
                     folders.insert(rel);
                 } else {
                     if (rel.has_parent_path()) folders.insert(rel.parent_path());
-                    jobs.push_back({plan.source->reader, e, plan.staging / rel});
+                    jobs.push_back({plan.source->reader, e, plan.staging / rel, plan.target / rel});
                 }
             }
             // Sorted, so each folder's parent is made before it; implied parents are added too.
@@ -476,7 +489,7 @@ private:
                 while (!failed.load(std::memory_order_relaxed)) {
                     const std::size_t i = next.fetch_add(1);
                     if (i >= jobs.size()) break;
-                    WriteEntry(*cursors.at(jobs[i].reader), *jobs[i].entry, jobs[i].dest);
+                    WriteEntry(*cursors.at(jobs[i].reader), *jobs[i].entry, jobs[i].dest, jobs[i].shown);
                     Checkpoint("file");
                 }
             } catch (...) {

@@ -69,6 +69,9 @@ std::string DiskAdvice(int err) {
         case ENFILE:
             return "Too many files are open: close some programs or raise the open-file limit "
                    "(ulimit -n), then try again.";
+        case EFBIG:
+            return "A file of the add-on is larger than this system lets the importer write (the "
+                   "file-size limit, ulimit -f, or the file system's own): raise the limit, then try again.";
         case EIO:
             return "The disk reported an error: check the disk and its connection, then try again.";
         case ENOMEM:

@@ -224,7 +224,8 @@ private:
     // A header name that is a language key ("pack.name") shows as the game shows it: from the
     // pack's texts/en_US.lang, else from any other language file that has it.
     std::string ResolveName(const ZipReader& reader, const Level& level, std::size_t depth, const std::string& name) {
-        if (name.find_first_of(" \t\r\n") != std::string::npos) return name;  // a key has no spaces
+        // A key ("pack.name") is dotted and has no spaces; other names are shown as written.
+        if (name.find('.') == std::string::npos || name.find_first_of(" \t\r\n") != std::string::npos) return name;
         const auto texts = level.find("texts");
         if (texts == level.end() || !texts->second.folder) return name;
         std::vector<const ZipEntry*> langs;

@@ -290,6 +290,29 @@ TEST_P(SetSwapTest, FailureBetweenTheSwapsPutsTheWholeSetBack) {
 INSTANTIATE_TEST_SUITE_P(Swap, SetSwapTest, ::testing::Values(true, false),
                          [](const auto& tc) { return std::string(tc.param ? "Exchange" : "RenameAside"); });
 
+// Folder names may hold any bytes, not only UTF-8: the journal keeps them exactly, and the import
+// killed once its swaps are written down is finished under that name.
+TEST_F(WriteTest, FolderNameThatIsNotUtf8IsKeptByTheJournal) {
+    const std::string name = "Caf\xe9 100%";
+    const fs::path archive = Archive("a.mcaddon", Addon("[1, 0, 0]", 'a'));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ImportOptions mine = options;
+        mine.checkpoint = [](std::string_view step) {
+            if (step == "journal") raise(SIGKILL);
+        };
+        AddonImporter().Import(archive, name, mine);
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the import did not reach its journal";
+    const auto report = AddonImporter::RecoverLeftovers(games);
+    EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
+    EXPECT_EQ(ReadFile(games / "resource_packs" / name / "textures/t0"), std::string(3000, 'a'));
+    EXPECT_TRUE(fs::exists(games / "behavior_packs" / name / "manifest.json"));
+}
+
 // ---- an old copy that cannot be removed ----------------------------------------------------------
 
 // Makes `file` impossible to delete: immutable where this process may set that, else its folder
@@ -407,6 +430,30 @@ TEST(DiskAdviceTest, OutOfMemoryUnderALimitNamesTheLimit) {
         EXPECT_TRUE(Contains(line, " MiB")) << line;
         EXPECT_FALSE(Contains(line, "Close other programs")) << line;
     }
+}
+
+// A write that fails half-way through an entry (here the file-size limit; a full disk alike) is
+// reported with its own cause, changes nothing, and leaves no archive entry open behind it (the
+// leak checker of the sanitizer build sees to that).
+TEST_F(WriteTest, WriteThatFailsMidEntryIsReportedWithItsCause) {
+    std::vector<ZipItem> items{{"manifest.json", Manifest("Big", kUuid, "[1, 0, 0]")},
+                               {"textures/big.png", std::string(1 << 20, 'b')}};
+    const fs::path archive = Archive("big.mcpack", items);
+    const auto before = Snapshot(games);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{256 << 10, saved.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    options.threads = 1;
+    const auto result = Import(archive);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(Contains(result.error, (games / "resource_packs/Pack/textures/big.png").string())) << result.error;
+    EXPECT_TRUE(Contains(result.error, "ulimit -f")) << result.error;
+    EXPECT_FALSE(Contains(result.error, "disk space")) << result.error;
+    EXPECT_EQ(Snapshot(games), before);
 }
 
 TEST_F(WriteTest, GamesFolderThatIsAFileIsCalledAFile) {

@@ -8,9 +8,10 @@
 #            to check them
 #   prefix   cmake --install into a prefix with spaces and quotes: the entries' Exec lines, read as
 #            the desktop reads them, run the installed binary on the installed pack
-#   run      the unpacked binary runs: its version, check, a headless script and imports on
-#            the installed demo pack; the four add-on types reach the importer's entry through the
-#            caches the desktop builds; the man page has every command and option
+#   run      the unpacked binary runs: its version, check, a headless script, imports of the
+#            installed demo pack's add-ons, list and remove; the four add-on types reach the
+#            importer's entry through the caches the desktop builds; the man page has every
+#            command and option
 # A missing tool skips the step (exit 77), except in CI, where it fails: scripts/deps.sh installs
 # them all when MAROWAY_DEPS_PACKAGE is set.
 set -euo pipefail
@@ -180,13 +181,23 @@ run)
     # Each of the installed pack's add-ons, imported into an empty games folder.
     games=$tmp/games/com.mojang
     mkdir -p "$games"
+    installed=()
     for addon in "$pack"/addons/*; do
         out=$("$bin" import "$addon" --games-dir "$games") || fail "import $addon: $out"
         while IFS= read -r dest; do
             [ -f "$dest/manifest.json" ] || fail "import $addon: no manifest.json in $dest"
+            installed+=("${dest#"$games"/}")
         done < <(sed -n 's/.* -> \(.*\) ([a-z]*)$/\1/p' <<<"$out")
         grep -q ' -> ' <<<"$out" || fail "import $addon reported no pack: $out"
     done
+    # list shows each of them; remove moves one to the trash, and list no longer shows it.
+    out=$("$bin" list --games-dir "$games") || fail "list: $out"
+    for folder in "${installed[@]}"; do
+        grep -qF "  $folder  " <<<"$out" || fail "list does not show $folder: $out"
+    done
+    out=$("$bin" remove "${installed[0]}" --games-dir "$games") || fail "remove ${installed[0]}: $out"
+    [ -e "$XDG_DATA_HOME/Trash/files/$(basename "${installed[0]}")" ] || fail "remove put nothing in the trash: $out"
+    ! "$bin" list --games-dir "$games" | grep -qF "  ${installed[0]}  " || fail "list still shows ${installed[0]}"
 
     # File manager road: extension -> MIME type (the database built from our XML) -> entries that
     # open it (the desktop's cache), as the package's triggers build them.
