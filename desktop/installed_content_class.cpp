@@ -190,6 +190,23 @@ Value Remove(const Args& args) {
     return {};
 }
 
+// How an add-on archive of the catalogue stands against what is installed.
+Value State(const Args& args) {
+    const std::string archive = Bridge::StringArg(args, 0, "State");
+    const fs::path games = GamesDir();
+    Submit(
+        [archive, games](const std::atomic<bool>&) {
+            ListOptions options;
+            options.sizes = false;
+            const InstallState state = ArchiveState(ListInstalled(games, options), archive);
+            Tell("onState", {Value(archive), Value(std::string(state == InstallState::Update      ? "update"
+                                                               : state == InstallState::Installed ? "installed"
+                                                                                                  : ""))});
+        },
+        false);
+    return {};
+}
+
 }  // namespace
 
 const char* KindKey(PackKind kind) {
@@ -218,6 +235,7 @@ void RegisterInstalledContentClass(const DesktopSettings& settings) {
     };
     content.staticMethods["List"] = List;
     content.staticMethods["Remove"] = Remove;
+    content.staticMethods["State"] = State;
     Bridge::RegisterClass(kInstalledContentClassName, std::move(content));
     Shared().registered = true;
 }

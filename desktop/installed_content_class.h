@@ -4,10 +4,11 @@
 //   "List"(languages)  languages: comma-separated .lang names tried first ("pt_BR"); a new List
 //                      stops one still running
 //   "Remove"(folder)   folder as "resource_packs/Caves"
+//   "State"(archive)   how an add-on file stands against what is installed
 // Work runs on a thread of its own, one request after another; the listener hears, from that
 // thread: "onEntry"(kind, folder, name, version, uuid, size, icon, problem) per pack
 // as it is read, "onListed"(count) at the end of a list, "onRemoved"(folder, trashed path) or
-// "onRemoveFailed"(folder, message). kind is resource, behavior, skin, world_template or world.
+// "onRemoveFailed"(folder, message), "onState"(archive, "update" | "installed" | ""). kind is resource, behavior, skin, world_template or world.
 // The worker is joined when the engine that started it goes, and by Unregister.
 #pragma once
 

@@ -41,6 +41,10 @@ public:
             Post([folder = text(0)](InstalledContentClient& c) {
                 if (c.OnRemoved) c.OnRemoved(folder);
             });
+        } else if (method == "onState") {
+            Post([archive = text(0), state = text(1)](InstalledContentClient& c) {
+                if (c.OnState) c.OnState(archive, state);
+            });
         } else if (method == "onRemoveFailed") {
             Post([folder = text(0), message = text(1)](InstalledContentClient& c) {
                 if (c.OnRemoveFailed) c.OnRemoveFailed(folder, message);
@@ -69,17 +73,35 @@ private:
     engine::CrossThreadQueue* queue_;
 };
 
+namespace {
+// The listener the class was last given, so that a run of calls does not hand it over each time.
+std::weak_ptr<native::Proxy>& LastListener() {
+    static std::weak_ptr<native::Proxy> last;
+    return last;
+}
+}  // namespace
+
 InstalledContentClient::InstalledContentClient()
     : listener_(std::make_shared<Listener>(this, &engine::Engine::Current().MainThreadQueue())) {}
 
 InstalledContentClient::~InstalledContentClient() {
     listener_->Cut();
+    // Only our own: another client may be the one listening now.
+    if (LastListener().lock() != std::static_pointer_cast<native::Proxy>(listener_)) return;
+    LastListener().reset();
     if (native::Bridge::HasClass(ClassName)) {
         try {
             native::Bridge::CallStatic(ClassName, "SetListener", {std::shared_ptr<native::Proxy>()});
         } catch (const native::NativeError&) {
         }
     }
+}
+
+void InstalledContentClient::Listen() {
+    const auto proxy = std::static_pointer_cast<native::Proxy>(listener_);
+    if (LastListener().lock() == proxy) return;
+    native::Bridge::CallStatic(ClassName, "SetListener", {proxy});
+    LastListener() = proxy;
 }
 
 bool InstalledContentClient::Available() const { return native::Bridge::HasClass(ClassName); }
@@ -90,8 +112,14 @@ void InstalledContentClient::List(const std::string& languages) {
         if (OnListed) OnListed(0);
         return;
     }
-    native::Bridge::CallStatic(ClassName, "SetListener", {std::static_pointer_cast<native::Proxy>(listener_)});
+    Listen();
     native::Bridge::CallStatic(ClassName, "List", {languages});
+}
+
+void InstalledContentClient::State(const std::string& archive) {
+    if (!Available()) return;
+    Listen();
+    native::Bridge::CallStatic(ClassName, "State", {archive});
 }
 
 void InstalledContentClient::Remove(const std::string& folder) {
@@ -99,6 +127,6 @@ void InstalledContentClient::Remove(const std::string& folder) {
         if (OnRemoveFailed) OnRemoveFailed(folder, "the installed content cannot be changed here");
         return;
     }
-    native::Bridge::CallStatic(ClassName, "SetListener", {std::static_pointer_cast<native::Proxy>(listener_)});
+    Listen();
     native::Bridge::CallStatic(ClassName, "Remove", {folder});
 }

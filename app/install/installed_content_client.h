@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/native/bridge.h"
 
@@ -37,15 +38,21 @@ public:
     std::function<void(int count)> OnListed;
     std::function<void(const std::string& folder)> OnRemoved;
     std::function<void(const std::string& folder, const std::string& message)> OnRemoveFailed;
+    // state: "update" (an older version is installed), "installed", or "".
+    std::function<void(const std::string& archive, const std::string& state)> OnState;
 
     // False when the native side has no such class (it is logged once): nothing will be reported.
     bool Available() const;
     // languages: .lang names tried first, comma-separated ("pt_BR").
     void List(const std::string& languages);
     void Remove(const std::string& folder);
+    // How an add-on file stands against what is installed; answered by OnState.
+    void State(const std::string& archive);
 
     class Listener;
 
 private:
+    void Listen();
+
     std::shared_ptr<Listener> listener_;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/core/windows_manager.h"
+#include "app/ui/screens/my_addons/catalogue_state_marks.h"
 #include "app/ui/screens/my_addons/my_addons_screen_controller.h"
 #include "app/ui/screens/my_addons/my_addons_screen_view.h"
 #include "engine/log.h"
@@ -21,6 +22,40 @@ namespace UI = Maroway::UI;
 // page's last line (`maroway list` shows them all).
 constexpr std::size_t kRows = 120;
 constexpr const char* kKinds[] = {"resource", "behavior", "skin", "world_template", "world"};
+
+// A small badge at the top right of `parent`, switched off until the state is known.
+SceneObject& Badge(SceneBuild& build, SceneObject& parent, const std::string& name, const std::string& key,
+                   engine::Color color, engine::Vec2 anchor, engine::Vec2 offset) {
+    SceneObject& badge = build.ui.Panel(parent, name, Place::At(anchor, {200, 60}, offset), color, false, style::cornerRadius);
+    build.ui.Label(badge, name + "Text", Text::Key(key), Place::Fill(), style::captionSize, Align::Center,
+                   style::textOnPrimary, true);
+    badge.SetActive(false);
+    return badge;
+}
+
+// The catalogue's marks go onto the mod list's entries and the description pages the install
+// road built; the component that sets them lives on the mod list.
+void AddCatalogueMarks(SceneBuild& build) {
+    SceneObject* list = build.Object("ModSelection");
+    if (!list) return;
+    auto& marks = list->AddComponent<UI::MyAddonsScreen::CatalogueStateMarks>();
+    const auto addons = build.pack.addonsFolder.empty() ? build.pack.folder / "addons" : build.pack.addonsFolder;
+    for (std::size_t i = 0; i < build.pack.mods.size(); ++i) {
+        UI::MyAddonsScreen::CatalogueStateMarks::Mod mod;
+        mod.archive = (addons / build.pack.mods[i].fileName).string();
+        auto add = [&](SceneObject* parent, engine::Vec2 anchor, engine::Vec2 offset) {
+            if (!parent) return;
+            mod.updateMarks.push_back(&Badge(build, *parent, "updateMark", "mark_update", style::accent, anchor, offset));
+            mod.installedMarks.push_back(
+                &Badge(build, *parent, "installedMark", "mark_installed", style::primary, anchor, offset));
+        };
+        if (SceneObject* entry = build.Object("ModItem" + std::to_string(i)))
+            add(entry->Find("descriptionButton"), {1, 1}, {-style::gap, -style::gap});
+        if (SceneObject* page = build.Object("AppDescription" + std::to_string(i)))
+            add(page->Find("header"), {1, 0.5f}, {-style::gap, 0});
+        marks.mods.push_back(std::move(mod));
+    }
+}
 
 }  // namespace
 
@@ -119,6 +154,9 @@ void BuildMyAddonsScreens(SceneBuild& build) {
     view.confirmPopup = &popup;
     popup.SetActive(false);
 
+    build.ui.UseKey("mark_update");
+    build.ui.UseKey("mark_installed");
+    build.Later(&AddCatalogueMarks);
     build.Later([](SceneBuild& b) {
         SceneObject* page = b.Object("MyAddons");
         auto* wm = b.coreObject.GetComponent<Maroway::WindowsManager>();
