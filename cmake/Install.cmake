@@ -19,17 +19,14 @@ install(TARGETS maroway RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/packs/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/maroway/packs/demo)
 
 # The entries name the binary and the pack by the prefix of the install itself (the package's /usr,
-# or cmake --install --prefix), so they are written when installing, not when configuring; each
-# destination gets a folder of its own, so installs running at once (the tests) do not mix.
+# or cmake --install --prefix), so they are written when installing, not when configuring.
 foreach(entry maroway maroway-import)
     install(CODE "
-        set(MAROWAY_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/maroway\")
-        set(MAROWAY_PACK_DIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/maroway/packs/demo\")
-        string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-        set(written \"${MAROWAY_STAGE}/applications/\${destination}/${entry}.desktop\")
-        configure_file(\"${MAROWAY_PACKAGING}/${entry}.desktop.in\" \"\${written}\" @ONLY)
-        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
-             TYPE FILE FILES \"\${written}\")")
+        set(MAROWAY_ENTRY_IN \"${MAROWAY_PACKAGING}/${entry}.desktop.in\")
+        set(MAROWAY_ENTRY_STAGE \"${MAROWAY_STAGE}/applications\")
+        set(MAROWAY_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+        set(MAROWAY_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+        include(\"${PROJECT_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake\")")
 endforeach()
 install(FILES ${MAROWAY_PACKAGING}/maroway-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME maroway.xml)

@@ -3,9 +3,9 @@
 // and with `deep` every entry's data against its CRC. For pack makers (`maroway check`) and the
 // app's start, which warns of an add-on that would be refused before a user meets it.
 //
-// The importer decides for real: this check follows its layout rules (a wrapper folder, pack
-// folders and nested archives beside loose files) but knows nothing of the games folder, so a
-// refusal by version ("a newer version is installed") only shows at install time.
+// The check finds the packs with the importer's own reading (CollectPacks, CheckPackSet), so the
+// two cannot disagree on layout; it knows nothing of the games folder, so a refusal by version
+// ("a newer version is installed") or by a path too long there only shows at install time.
 #pragma once
 
 #include <filesystem>

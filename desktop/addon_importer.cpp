@@ -19,6 +19,7 @@
 #include "desktop/disk_advice.h"
 #include "desktop/folder_swap.h"
 #include "desktop/import_lock.h"
+#include "desktop/pack_sources.h"
 #include "desktop/safe_path.h"
 #include "desktop/swap_journal.h"
 #include "engine/log.h"
@@ -37,34 +38,41 @@ constexpr PackKind kPackKinds[] = {PackKind::Resource, PackKind::Behavior, PackK
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
-std::string Lower(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-void WriteAll(int fd, const char* data, std::size_t size, const fs::path& path) {
+// Returns 0, or the errno of the write that failed.
+int WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw ImportError(WriteError(path, errno));
+        if (n < 0) return errno;
         data += n;
         size -= static_cast<std::size_t>(n);
     }
+    return 0;
 }
 
-void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path& dest) {
+// `shown` is the file as messages name it: where it is going, not the hidden staging folder.
+void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path& dest, const fs::path& shown) {
     const int fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     // Every name is made once in a fresh folder: one that is there already, or a file where a
     // folder should be, is another name of the pack folded onto it by a case-blind file system.
-    if (fd < 0 && (errno == EEXIST || errno == ENOTDIR || errno == EISDIR)) throw ImportError(CaseClashError(dest, errno));
-    if (fd < 0) throw ImportError(WriteError(dest, errno));
+    if (fd < 0 && (errno == EEXIST || errno == ENOTDIR || errno == EISDIR)) throw ImportError(CaseClashError(shown, errno));
+    if (fd < 0) throw ImportError(WriteError(shown, errno));
+    // The sink never throws: the reader would leave its libzip entry open. The entry is read to
+    // its end and the first write error is thrown after.
+    int writeError = 0;
     try {
-        cursor.Read(entry, [&](const char* data, std::size_t size) { WriteAll(fd, data, size, dest); });
+        cursor.Read(entry, [&](const char* data, std::size_t size) {
+            if (writeError == 0) writeError = WriteAll(fd, data, size);
+        });
     } catch (...) {
         close(fd);
         throw;
     }
-    if (close(fd) != 0) throw ImportError(WriteError(dest, errno));
+    if (writeError != 0) {
+        close(fd);
+        throw ImportError(WriteError(shown, writeError));
+    }
+    if (close(fd) != 0) throw ImportError(WriteError(shown, errno));
 }
 
 void MakeFolder(const fs::path& path) {
@@ -80,16 +88,6 @@ std::string RandomWorldId() {
     for (auto& c : id) c = kAlphabet[device() % (sizeof(kAlphabet) - 1)];
     return id;
 }
-
-struct PackSource {
-    const ZipReader* reader = nullptr;
-    std::size_t depth = 0;                    // path components above the pack's root
-    std::vector<const ZipEntry*> entries;     // everything under the root
-    std::string origin;                       // the archive as the user knows it
-    PackKind kind = PackKind::Resource;
-    PackManifest manifest;                    // not for worlds
-    std::string worldName;
-};
 
 struct InstalledIndexEntry {
     fs::path folder;
@@ -141,7 +139,7 @@ public:
                               " was not found. Start the game once so that it creates the folder, "
                               "or name the com.mojang folder with --games-dir.");
         }
-        const std::string displayName = archive_.filename().string();
+        const std::string displayName = ShownName(archive_.filename().string());
         const fs::path archive = CheckArchiveType(displayName);
         lock_ = std::make_unique<ImportLock>(games, options_.lockCall);
         LeftoverReport leftovers;
@@ -149,8 +147,7 @@ public:
         for (auto& note : leftovers.notes) Note(std::move(note));
         for (auto& warning : leftovers.warnings) Warn(std::move(warning));
 
-        readers_.push_back(std::make_unique<ZipReader>(archive, displayName, options_.limits));
-        Describe(*readers_.front(), true, displayName);
+        CollectArchive(archive, displayName);
         CheckTotals(displayName);
         IndexInstalled();
         PlanTargets();
@@ -197,179 +194,36 @@ private:
 
     // ---- reading the archive ---------------------------------------------------------------
 
-    using Level = std::map<std::string, bool>;  // item name -> is a folder
-
-    static bool IsJunk(const std::string& name) {
-        return name == "__MACOSX" || name == ".DS_Store" || name == "Thumbs.db" || name == "desktop.ini";
-    }
-
-    static bool StartsWith(const ZipEntry& e, const std::vector<std::string>& prefix) {
-        if (e.components.size() < prefix.size()) return false;
-        return std::equal(prefix.begin(), prefix.end(), e.components.begin());
-    }
-
-    static Level Items(const ZipReader& reader, const std::vector<std::string>& prefix) {
-        Level level;
-        for (const auto& e : reader.Entries()) {
-            if (e.components.size() <= prefix.size() || !StartsWith(e, prefix)) continue;
-            const std::string& name = e.components[prefix.size()];
-            if (IsJunk(name)) continue;
-            const bool folder = e.components.size() > prefix.size() + 1 || e.isDirectory;
-            level[name] = level[name] || folder;
-        }
-        return level;
-    }
-
-    static bool HasFile(const Level& level, const char* name) {
-        const auto it = level.find(name);
-        return it != level.end() && !it->second;
-    }
-
-    ZipReader::Cursor& CursorFor(const ZipReader& reader) {
-        auto& cursor = cursors_[&reader];
-        if (!cursor) cursor = std::make_unique<ZipReader::Cursor>(reader);
-        return *cursor;
-    }
-
-    const ZipEntry* Find(const ZipReader& reader, std::vector<std::string> path) const {
-        for (const auto& e : reader.Entries()) {
-            if (!e.isDirectory && e.components == path) return &e;
-        }
-        return nullptr;
-    }
-
     void Note(std::string text) {
+        text = Printable(text);
         engine::LogInfo("Import: " + text);
         result_.notes.push_back(std::move(text));
     }
 
     void Warn(std::string text) {
+        text = Printable(text);
         engine::LogWarning("Import: " + text);
         result_.warnings.push_back(std::move(text));
     }
 
-    void Describe(const ZipReader& reader, bool allowCollection, const std::string& origin) {
-        std::vector<std::string> prefix;
-        Level level = Items(reader, prefix);
-        if (!HasFile(level, "manifest.json") && !HasFile(level, "level.dat") && level.size() == 1 &&
-            level.begin()->second) {
-            prefix.push_back(level.begin()->first);
-            Note("stripped the wrapper folder " + Quote(prefix.front() + "/") + " of " + Quote(origin));
-            level = Items(reader, prefix);
-        }
-        if (HasFile(level, "manifest.json")) {
-            AddSource(reader, prefix, origin, false);
-        } else if (HasFile(level, "level.dat")) {
-            AddSource(reader, prefix, origin, true);
-        } else if (allowCollection) {
-            Collection(reader, prefix, level, origin);
-        } else {
-            throw ImportError(Quote(origin) + " has no manifest.json at its root (nor level.dat, "
-                              "for a world), so it is not a pack. Ask its author for a fixed version.");
-        }
+    void CollectArchive(const fs::path& archive, const std::string& displayName) {
+        CollectHooks hooks;
+        hooks.note = [this](std::string text) { Note(std::move(text)); };
+        // Nested archives are unpacked beside the packs, on the same file system, and go at the end.
+        hooks.scratchFile = [this] {
+            if (scratch_.empty()) {
+                scratch_ = options_.gamesDir / (std::string(kScratchPrefix) + FolderSwap::NewToken());
+                MakeFolder(scratch_);
+            }
+            const fs::path file = scratch_ / (std::to_string(readers_.size()) + ".zip");
+            const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0) throw ImportError(WriteError(file, errno));
+            return ScratchFile{fd, file};
+        };
+        CollectPacks(archive, displayName, options_.limits, ArchiveSet{readers_, cursors_, sources_}, hooks);
     }
 
-    void Collection(const ZipReader& reader, std::vector<std::string> prefix, const Level& level,
-                    const std::string& origin) {
-        const std::size_t before = sources_.size();
-        for (const auto& [name, folder] : level) {
-            auto path = prefix;
-            path.push_back(name);
-            if (folder) {
-                const Level inner = Items(reader, path);
-                if (HasFile(inner, "manifest.json") || HasFile(inner, "level.dat")) {
-                    AddSource(reader, path, origin + ": " + name + "/", !HasFile(inner, "manifest.json"));
-                } else {
-                    Note("ignored the folder " + Quote(name + "/") + " of " + Quote(origin) +
-                         ": it has no manifest.json");
-                }
-                continue;
-            }
-            const std::string ext = Lower(fs::path(name).extension().string());
-            if (ext == ".mcpack" || ext == ".mcworld" || ext == ".mctemplate" || ext == ".mcaddon" ||
-                ext == ".zip") {
-                Nested(reader, *Find(reader, path), name + " (inside " + origin + ")");
-            } else {
-                Note("ignored the file " + Quote(name) + " of " + Quote(origin) + ": it is not a pack");
-            }
-        }
-        if (sources_.size() == before) {
-            throw ImportError(Quote(origin) + " contains no packs: expected a manifest.json at its "
-                              "root, or .mcpack and .mcworld files or pack folders inside it. Check "
-                              "that this is a Minecraft add-on.");
-        }
-    }
-
-    void Nested(const ZipReader& outer, const ZipEntry& entry, const std::string& origin) {
-        if (scratch_.empty()) {
-            scratch_ = options_.gamesDir / (std::string(kScratchPrefix) + FolderSwap::NewToken());
-            MakeFolder(scratch_);
-        }
-        const fs::path file = scratch_ / (std::to_string(readers_.size()) + ".zip");
-        WriteEntry(CursorFor(outer), entry, file);
-        readers_.push_back(std::make_unique<ZipReader>(file, origin, options_.limits));
-        Describe(*readers_.back(), false, origin);
-    }
-
-    void AddSource(const ZipReader& reader, const std::vector<std::string>& prefix,
-                   const std::string& origin, bool world) {
-        auto source = std::make_unique<PackSource>();
-        source->reader = &reader;
-        source->depth = prefix.size();
-        source->origin = origin;
-        for (const auto& e : reader.Entries()) {
-            if (e.components.size() > prefix.size() && StartsWith(e, prefix) &&
-                !(prefix.empty() && e.components.front() == "__MACOSX")) {
-                source->entries.push_back(&e);
-            }
-        }
-        auto rooted = prefix;
-        if (world) {
-            source->kind = PackKind::World;
-            source->worldName = "world";
-            rooted.push_back("levelname.txt");
-            if (const ZipEntry* name = Find(reader, rooted); name && name->size <= 4096) {
-                std::string text = CursorFor(reader).ReadAll(*name, 4096);
-                text = text.substr(0, text.find_first_of("\r\n"));
-                if (!text.empty()) source->worldName = text;
-            }
-        } else {
-            rooted.push_back("manifest.json");
-            const ZipEntry* manifest = Find(reader, rooted);
-            const std::string where = "The manifest.json of " + Quote(origin);
-            const std::string text = CursorFor(reader).ReadAll(*manifest, kMaxManifestBytes);
-            source->manifest = ParseManifest(text, where);
-            source->kind = source->manifest.kind;
-        }
-        sources_.push_back(std::move(source));
-    }
-
-    void CheckTotals(const std::string& displayName) {
-        std::uint64_t bytes = 0, entries = 0, worlds = 0;
-        std::map<std::string, const PackSource*> uuids;
-        for (const auto& s : sources_) {
-            entries += s->entries.size();
-            for (const auto* e : s->entries) bytes += e->size;
-            if (s->kind == PackKind::World) {
-                ++worlds;
-                continue;
-            }
-            if (const auto [it, fresh] = uuids.emplace(s->manifest.uuid, s.get()); !fresh) {
-                throw ImportError(Quote(displayName) + " carries two packs with the same uuid " +
-                                  s->manifest.uuid + " (" + Quote(it->second->origin) + " and " +
-                                  Quote(s->origin) + "). Ask its author for a fixed version.");
-            }
-        }
-        if (worlds > 1) {
-            throw ImportError(Quote(displayName) + " carries " + std::to_string(worlds) +
-                              " worlds; an add-on may carry one at most. Import the worlds one by one.");
-        }
-        if (bytes > options_.limits.maxTotalBytes || entries > options_.limits.maxEntries) {
-            throw ImportError(Quote(displayName) + " unpacks to more than an add-on may take (" +
-                              std::to_string(entries) + " files, " + std::to_string(bytes >> 20) +
-                              " MiB). It is not a usable add-on.");
-        }
-    }
+    void CheckTotals(const std::string& displayName) { CheckPackSet(sources_, displayName, options_.limits); }
 
     // ---- deciding where each pack goes -------------------------------------------------------
 
@@ -439,7 +293,7 @@ private:
                 plan.previousVersion = old.hasVersion ? old.version.text : "";
             } else {
                 std::string base = SafeComponent(saveName_);
-                if (base.empty()) base = SafeComponent(s->manifest.name);
+                if (base.empty()) base = SafeComponent(s->rawName);
                 if (base.empty()) base = "pack";
                 plan.target = category / base;
                 // A folder of that name holding another pack is never touched.
@@ -447,11 +301,24 @@ private:
                     plan.target = category / (base + " (" + std::to_string(n) + ")");
                 }
             }
+            CheckPathLength(*s, plan);
             if (!IsWithin(options_.gamesDir, plan.target)) {
                 throw ImportError("Refusing to write outside the games folder: " + Quote(plan.target.string()) + ".");
             }
             taken.insert(plan.target);
             plans_.push_back(std::move(plan));
+        }
+    }
+
+    // Every file must fit the file system's longest path where it is unpacked (beside the target).
+    void CheckPathLength(const PackSource& s, const Plan& plan) const {
+        const std::size_t base = FolderSwap::StagingPath(plan.target, token_).string().size();
+        if (base + 1 + s.longestPath > kMaxPathBytes) {
+            throw ImportError(Quote(s.origin) + " holds a file whose path would be " +
+                              std::to_string(base + 1 + s.longestPath) + " bytes long inside " +
+                              Quote(Printable(plan.target.string())) + ", longer than the file system can hold (" +
+                              std::to_string(kMaxPathBytes) + "). Ask its author to shorten its folder and file "
+                              "names, or use a games folder with a shorter path.");
         }
     }
 
@@ -465,6 +332,7 @@ private:
         const ZipReader* reader;
         const ZipEntry* entry;
         fs::path dest;
+        fs::path shown;
     };
 
     void Write() {
@@ -509,7 +377,7 @@ private:
                     folders.insert(rel);
                 } else {
                     if (rel.has_parent_path()) folders.insert(rel.parent_path());
-                    jobs.push_back({plan.source->reader, e, plan.staging / rel});
+                    jobs.push_back({plan.source->reader, e, plan.staging / rel, plan.target / rel});
                 }
             }
             // Sorted, so each folder's parent is made before it; implied parents are added too.
@@ -538,7 +406,13 @@ private:
             if (!FolderSwap::IdOf(plan.staging, plan.staged)) throw ImportError(WriteError(plan.staging, errno));
             journal.push_back({plan.target, plan.staged});
         }
-        SwapJournal::Write(options_.gamesDir, token_, false, journal);
+        try {
+            SwapJournal::Write(options_.gamesDir, token_, false, journal);
+        } catch (const ImportError&) {
+            // Nothing is swapped yet: a journal that did get written must not outlive its staging.
+            SwapJournal::Remove(journal, token_);
+            throw;
+        }
         journaled_ = true;
         Checkpoint("journal");
 
@@ -615,7 +489,7 @@ private:
                 while (!failed.load(std::memory_order_relaxed)) {
                     const std::size_t i = next.fetch_add(1);
                     if (i >= jobs.size()) break;
-                    WriteEntry(*cursors.at(jobs[i].reader), *jobs[i].entry, jobs[i].dest);
+                    WriteEntry(*cursors.at(jobs[i].reader), *jobs[i].entry, jobs[i].dest, jobs[i].shown);
                     Checkpoint("file");
                 }
             } catch (...) {
@@ -682,15 +556,16 @@ ImportResult AddonImporter::Import(const fs::path& archive, const std::string& s
     }
     if (!result.ok) {
         result.packs.clear();
+        result.error = Printable(result.error);  // names from the archive reach terminals and logs
         engine::LogWarning("Import failed: " + result.error);
     }
     return result;
 }
 
 std::string DescribeInstalled(const InstalledPack& pack) {
-    std::string line = std::string(PackLabel(pack.kind)) + " " + Quote(pack.name);
-    if (!pack.version.empty()) line += " " + pack.version;
-    line += " -> " + pack.folder.string();
+    std::string line = std::string(PackLabel(pack.kind)) + " " + Quote(Printable(pack.name));
+    if (!pack.version.empty()) line += " " + Printable(pack.version);
+    line += " -> " + Printable(pack.folder.string());
     if (pack.replaced) {
         line += pack.previousVersion.empty() ? " (replaced)" : " (replaced " + pack.previousVersion + ")";
     } else {

@@ -38,6 +38,16 @@ unsigned long long MemoryCap() {
     return cap;
 }
 
+// Under a memory limit, raising it is what helps; closing other programs does not.
+std::string MemoryAdvice() {
+    const unsigned long long cap = MemoryCap();
+    if (cap != std::numeric_limits<unsigned long long>::max()) {
+        return "This process may use at most " + Mib(cap) +
+               " (a memory limit set with ulimit or by the session): raise the limit, then try again.";
+    }
+    return "Close other programs, then try again.";
+}
+
 }  // namespace
 
 std::string DiskAdvice(int err) {
@@ -59,10 +69,13 @@ std::string DiskAdvice(int err) {
         case ENFILE:
             return "Too many files are open: close some programs or raise the open-file limit "
                    "(ulimit -n), then try again.";
+        case EFBIG:
+            return "A file of the add-on is larger than this system lets the importer write (the "
+                   "file-size limit, ulimit -f, or the file system's own): raise the limit, then try again.";
         case EIO:
             return "The disk reported an error: check the disk and its connection, then try again.";
         case ENOMEM:
-            return "The system is out of memory: close other programs, then try again.";
+            return "There is not enough memory. " + MemoryAdvice();
         case ELOOP:
         case ENOTDIR:
             return "A symbolic link or a file stands where a folder should be: check the games folder.";
@@ -90,13 +103,6 @@ std::string CaseClashError(const std::filesystem::path& path, int err) {
            "system does not tell them apart. Ask the add-on's author for a fixed version.";
 }
 
-std::string OutOfMemoryError() {
-    const unsigned long long cap = MemoryCap();
-    if (cap != std::numeric_limits<unsigned long long>::max()) {
-        return "The import ran out of memory: this process may use at most " + Mib(cap) +
-               " (a memory limit set with ulimit or by the session). Raise the limit, then try again.";
-    }
-    return "The import ran out of memory. Close other programs and try again.";
-}
+std::string OutOfMemoryError() { return "The import ran out of memory. " + MemoryAdvice(); }
 
 }  // namespace desktop

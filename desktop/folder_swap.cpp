@@ -12,7 +12,6 @@
 
 #include "desktop/disk_advice.h"
 #include "desktop/zip_reader.h"
-#include "engine/log.h"
 
 namespace desktop {
 
@@ -105,8 +104,9 @@ void FolderSwap::Recover(const fs::path& parent, const std::set<std::string>& ke
                 continue;
             }
             // Never delete the only copy of a pack because it could not be moved back.
+            const int err = errno;
             report.warnings.push_back("could not restore \"" + to.string() + "\" from \"" + path.string() +
-                                      "\": " + std::strerror(errno) + ". " + DiskAdvice(errno));
+                                      "\": " + std::strerror(err) + ". " + DiskAdvice(err));
             continue;
         }
         if (!RemoveOldCopy(path, warning)) report.warnings.push_back(warning);

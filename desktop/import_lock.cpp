@@ -22,20 +22,49 @@ std::string LockError(const std::filesystem::path& gamesDir, const std::string& 
            DiskAdvice(err);
 }
 
+int LockWith(const ImportLock::LockCall& lockCall, int fd) {
+    int rc;
+    do {
+        rc = lockCall ? lockCall(fd) : flock(fd, LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
 }  // namespace
 
 ImportLock::ImportLock(const std::filesystem::path& gamesDir, const LockCall& lockCall)
     : path_(gamesDir / kFileName) {
+    // The folder first, where it can be opened (always in this order, so two imports never wait
+    // on each other's second lock). With it held, a lock file that cannot be made (a read-only
+    // games folder whose pack folders can be written) is no reason to refuse.
+    folderFd_ = open(gamesDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ >= 0 && LockWith(lockCall, folderFd_) != 0) {
+        const int err = errno;
+        close(folderFd_);
+        throw ImportError(LockError(gamesDir, "the file system refused the lock", err));
+    }
+    try {
+        LockFile(gamesDir, lockCall);
+    } catch (...) {
+        if (folderFd_ >= 0) close(folderFd_);
+        throw;
+    }
+}
+
+void ImportLock::LockFile(const std::filesystem::path& gamesDir, const LockCall& lockCall) {
     // Each round either holds the lock on the file that the path names, or found the file
     // replaced by a holder that let go; a bounded number of rounds keeps a pathological
     // churn from spinning for ever.
     for (int round = 0; round < 1000; ++round) {
         int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-        if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-            // A folder we may not add to can still hold the lock file of another user's import.
+        int openErr = fd < 0 ? errno : 0;
+        if (fd < 0 && (openErr == EACCES || openErr == EROFS)) {
+            // A folder we may not add to can still hold the lock file of another user's import;
+            // without one, the first refusal is the cause worth telling.
             fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            if (fd < 0 && errno != ENOENT) openErr = errno;
+            if (fd < 0 && folderFd_ >= 0) return;
         }
-        const int openErr = fd < 0 ? errno : 0;
         struct stat held {};
         if (fd >= 0 && fstat(fd, &held) != 0) {
             const int err = errno;
@@ -50,11 +79,7 @@ ImportLock::ImportLock(const std::filesystem::path& gamesDir, const LockCall& lo
         if (fd < 0) {
             throw ImportError(LockError(gamesDir, "its lock file " + path_.filename().string() + " cannot be opened", openErr));
         }
-        int rc;
-        do {
-            rc = lockCall ? lockCall(fd) : flock(fd, LOCK_EX);
-        } while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
+        if (LockWith(lockCall, fd) != 0) {
             const int err = errno;
             // Where the file system has no locks nobody can hold this one, so the file may go.
             if (err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS) unlink(path_.c_str());
@@ -63,7 +88,7 @@ ImportLock::ImportLock(const std::filesystem::path& gamesDir, const LockCall& lo
         }
         struct stat now {};
         if (stat(path_.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
-            fd_ = fd;
+            fileFd_ = fd;
             return;
         }
         close(fd);
@@ -72,9 +97,12 @@ ImportLock::ImportLock(const std::filesystem::path& gamesDir, const LockCall& lo
 }
 
 ImportLock::~ImportLock() {
-    // Removed while still held: a waiter that wins the lock on this file then finds its path gone.
-    unlink(path_.c_str());
-    close(fd_);
+    if (fileFd_ >= 0) {
+        // Removed while still held: a waiter that wins the lock on this file then finds its path gone.
+        unlink(path_.c_str());
+        close(fileFd_);
+    }
+    if (folderFd_ >= 0) close(folderFd_);
 }
 
 }  // namespace desktop

@@ -1,8 +1,10 @@
 // Serialises the imports into one games folder, across threads and processes: an exclusive flock
-// on a lock file in that folder. A file rather than the folder itself, because a folder that can
-// be written but not read (mode 0300) cannot be opened to lock it. The holder removes the file
-// before it lets go, so nothing stays behind; whoever then wins the lock on the removed file sees
-// that its path is gone and takes the lock again on a fresh one.
+// on the folder itself where it can be opened, and on a lock file in it, since a folder that can
+// be written but not read (mode 0300) cannot be opened to lock it. Every import takes each of the
+// two that it can, in that order, and needs at least one; any two imports that can both reach
+// the folder then share one of them. The holder removes the file before it lets go, so nothing
+// stays behind; whoever then wins the lock on the removed file sees that its path is gone and
+// takes the lock again on a fresh one.
 #pragma once
 
 #include <filesystem>
@@ -27,8 +29,11 @@ public:
     ImportLock& operator=(const ImportLock&) = delete;
 
 private:
+    void LockFile(const std::filesystem::path& gamesDir, const LockCall& lockCall);
+
     std::filesystem::path path_;
-    int fd_ = -1;
+    int folderFd_ = -1;
+    int fileFd_ = -1;
 };
 
 }  // namespace desktop

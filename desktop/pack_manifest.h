@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,18 @@ struct PackManifest {
 };
 
 // Parses a manifest; throws ImportError with "<where>: what is wrong" on anything the game would
-// refuse. `where` names the file for the user ("MyPack.mcpack: manifest.json").
+// refuse. `where` names the file for the user ("MyPack.mcpack: manifest.json"). Read as the game
+// reads it: comments, a byte order mark and raw line breaks or tabs inside strings are accepted;
+// text that is not JSON even so is refused with the line and column of the fault.
 PackManifest ParseManifest(std::string_view json, const std::string& where);
+
+// The value of `key` in a language file (texts/en_US.lang: "key=value" lines, "##" comments), or
+// nothing when the file does not have it.
+std::optional<std::string> LangValue(std::string_view langText, std::string_view key);
+
+// A world's name from its level.dat (an 8-byte header, then little-endian NBT whose root compound
+// holds the string LevelName), or empty when the file has none or is not what it should be.
+std::string LevelNameFromLevelDat(std::string_view levelDat);
 
 // The installed pack's uuid from its manifest, or empty when it has none readable.
 std::string ReadInstalledUuid(std::string_view json);

@@ -29,6 +29,45 @@ fs::path JournalPath(const std::vector<SwapJournal::Entry>& entries, const std::
     return entries.front().target.parent_path() / (std::string(kPrefix) + token);
 }
 
+// Paths in the journal are percent-encoded beyond printable ASCII: folder names may hold any bytes
+// (an old pack's folder made by another tool), and JSON strings only UTF-8.
+std::string Encode(const std::string& bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F && c != '%') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        }
+    }
+    return out;
+}
+
+bool Decode(const std::string& text, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return false;
+        unsigned value = 0;
+        for (std::size_t k = i + 1; k <= i + 2; ++k) {
+            const char h = text[k];
+            const int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+            if (digit < 0) return false;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        out += static_cast<char>(value);
+        i += 2;
+    }
+    return true;
+}
+
 void WriteDurably(const fs::path& path, const std::string& text) {
     const fs::path temporary = path.string() + std::string(kTemporary);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -68,7 +107,9 @@ bool Read(const fs::path& gamesDir, const fs::path& path, bool& undo, std::vecto
     try {
         undo = json.value("undo", false);
         for (const auto& item : json.at("entries")) {
-            const fs::path relative = item.at("target").get<std::string>();
+            std::string bytes;
+            if (!Decode(item.at("target").get<std::string>(), bytes)) return false;
+            const fs::path relative = bytes;
             const fs::path target = gamesDir / relative;
             if (relative.empty() || relative.is_absolute() || !IsWithin(gamesDir, target)) return false;
             entries.push_back({target, {item.at("dev").get<std::uint64_t>(), item.at("ino").get<std::uint64_t>()}});
@@ -88,7 +129,7 @@ void SwapJournal::Write(const fs::path& gamesDir, const std::string& token, bool
     if (entries.empty()) return;
     nlohmann::json json{{"undo", undo}, {"entries", nlohmann::json::array()}};
     for (const auto& entry : entries) {
-        json["entries"].push_back({{"target", entry.target.lexically_relative(gamesDir).string()},
+        json["entries"].push_back({{"target", Encode(entry.target.lexically_relative(gamesDir).string())},
                                    {"dev", entry.staged.dev},
                                    {"ino", entry.staged.ino}});
     }

@@ -8,9 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unordered_set>
-
-#include "desktop/safe_path.h"
 
 namespace desktop {
 
@@ -140,24 +137,58 @@ zip_t* OpenLibzip(int fd, std::uint64_t size, int flags, std::string& error) {
     return za;
 }
 
-std::string SplitEntryNameChecked(ZipEntry& e) { return SplitEntryName(e.name, e.components); }
-
 struct Range {
     std::uint64_t begin;
     std::uint64_t end;
     std::size_t entry;
 };
 
+constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
+
+const std::string kFixedVersion = " Ask its author for a fixed version.";
+const std::string kDownloadAgain = " Download the file again; if that does not help, ask its author for a fixed version.";
+
+// What to do about a name SplitEntryName refused, by what it said.
+std::string NameAdvice(const std::string& why) {
+    if (why.starts_with("has an absolute path") || why.starts_with("starts with a drive letter") ||
+        why.starts_with("points outside")) {
+        return " An archive with such names could write outside the game's folder, so it is not installed;"
+               " ask its author for one made with an ordinary zip tool.";
+    }
+    if (why.starts_with("uses backslashes")) {
+        return " It was made by a tool that writes Windows paths; make the archive again with 7-Zip, Info-ZIP or"
+               " the system's own zip tool, or ask its author to.";
+    }
+    if (why.find("longer than a file system") != std::string::npos || why.find("folders deep") != std::string::npos) {
+        return " Ask its author to shorten its folder and file names.";
+    }
+    return kFixedVersion;
+}
+
+// Compares file names with '/' before every other character, so that a file sorts right before
+// the entries inside a folder of the same name ("a" < "a/b" < "a b").
+bool PathLess(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i]) continue;
+        if (a[i] == '/') return true;
+        if (b[i] == '/') return false;
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+}
+
 }  // namespace
 
 std::string ZipReader::EntryError(const std::string& name, const std::string& what) const {
-    return "\"" + displayName_ + "\" cannot be installed: the entry \"" + name + "\" " + what + ".";
+    return "\"" + displayName_ + "\" cannot be installed: the entry \"" + ShownName(name) + "\" " + what +
+           (what.ends_with('.') ? "" : ".");
 }
 
 ZipReader::ZipReader(const std::filesystem::path& archive, std::string displayName,
                      const ZipLimits& limits)
-    : displayName_(std::move(displayName)) {
-    fd_ = open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    : displayName_(Printable(displayName)) {
+    fd_ = open(archive.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) {
         throw ImportError("\"" + displayName_ + "\" cannot be opened: " + std::strerror(errno) +
                           ". Check that the file exists and is readable.");
@@ -165,7 +196,7 @@ ZipReader::ZipReader(const std::filesystem::path& archive, std::string displayNa
     try {
         struct stat st {};
         if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            throw ImportError("\"" + displayName_ + "\" is not a regular file.");
+            throw ImportError("\"" + displayName_ + "\" is not a regular file. Choose the add-on file itself.");
         }
         fileSize_ = static_cast<std::uint64_t>(st.st_size);
         ReadCentralDirectory(limits);
@@ -188,6 +219,7 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
     const std::string truncated = broken +
         "is incomplete: its end is missing, so the download or copy was probably cut short. "
         "Download the file again.";
+    const std::string damagedDirectory = broken + "has a damaged table of contents." + kDownloadAgain;
     if (fileSize_ < kEndSize) {
         unsigned char head[4] = {};
         throw ImportError(fileSize_ >= 4 && ReadAt(fd_, 0, head, 4) && U32(head) == kLocalSig
@@ -212,8 +244,12 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
     }
     const unsigned char* end = buf.data() + endPos;
     const std::uint64_t endOffset = fileSize_ - tail + static_cast<std::uint64_t>(endPos);
+    // libzip is shown the archive up to the end of this record only, so that it cannot settle on
+    // another end record further on than the one checked here.
+    viewSize_ = endOffset + kEndSize + U16(end + 20);
     if (U16(end + 4) != 0 || U16(end + 6) != 0) {
-        throw ImportError(broken + "is a split (multi-part) archive, which add-ons never are.");
+        throw ImportError(broken + "is a split (multi-part) archive, which add-ons never are. Use the "
+                          "add-on file as downloaded.");
     }
     std::uint64_t count = U16(end + 10);
     std::uint64_t cdSize = U32(end + 12);
@@ -226,7 +262,7 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
         }
         const std::uint64_t recOffset = U64(loc + 8);
         unsigned char rec[56];
-        if (recOffset + 56 > endOffset - 20 || !ReadAt(fd_, recOffset, rec, 56) ||
+        if (recOffset > endOffset - 20 || endOffset - 20 - recOffset < 56 || !ReadAt(fd_, recOffset, rec, 56) ||
             U32(rec) != kZip64EndSig) {
             throw ImportError(truncated);
         }
@@ -237,37 +273,36 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
     }
     if (count > limits.maxEntries) {
         throw ImportError(broken + "has " + std::to_string(count) + " entries, more than the " +
-                          std::to_string(limits.maxEntries) + " allowed. It is not a usable add-on.");
+                          std::to_string(limits.maxEntries) + " allowed. It is not a usable add-on." + kFixedVersion);
     }
     if (cdOffset > cdLimit || cdSize > cdLimit - cdOffset) throw ImportError(truncated);
     if (cdSize > kMaxCentralDirectory) {
-        throw ImportError(broken + "has a table of contents too large for an add-on.");
+        throw ImportError(broken + "has a table of contents too large for an add-on. It is not a usable add-on.");
     }
+    // Every directory entry takes at least its fixed part: a count the directory cannot hold is a lie.
+    if (count > cdSize / kCentralSize) throw ImportError(damagedDirectory);
 
     std::vector<unsigned char> cd(cdSize);
     if (!ReadAt(fd_, cdOffset, cd.data(), cdSize)) throw ImportError(truncated);
     std::vector<Range> ranges;
     ranges.reserve(count);
     entries_.reserve(count);
-    std::unordered_set<std::string> seen;
     std::size_t pos = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (pos + kCentralSize > cd.size() || U32(cd.data() + pos) != kCentralSig) {
-            throw ImportError(broken + "has a damaged table of contents. Download the file again.");
-        }
+        if (pos + kCentralSize > cd.size() || U32(cd.data() + pos) != kCentralSig) throw ImportError(damagedDirectory);
         const unsigned char* h = cd.data() + pos;
         const std::size_t nameLen = U16(h + 28);
         const std::size_t extraLen = U16(h + 30);
         const std::size_t commentLen = U16(h + 32);
-        if (pos + kCentralSize + nameLen + extraLen + commentLen > cd.size()) {
-            throw ImportError(broken + "has a damaged table of contents. Download the file again.");
-        }
+        if (pos + kCentralSize + nameLen + extraLen + commentLen > cd.size()) throw ImportError(damagedDirectory);
         ZipEntry e;
         e.index = i;
         e.name.assign(reinterpret_cast<const char*>(h + kCentralSize), nameLen);
         const std::uint16_t flags = U16(h + 8);
+        const std::uint16_t method = U16(h + 10);
         const unsigned opsys = U16(h + 4) >> 8;
         const std::uint32_t external = U32(h + 38);
+        e.crc = U32(h + 16);
         std::uint64_t usize = U32(h + 24);
         std::uint64_t csize = U32(h + 20);
         std::uint64_t local = U32(h + 42);
@@ -282,7 +317,7 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
                 std::size_t vp = 0;
                 auto take = [&](std::uint64_t& field) {
                     if (field != 0xFFFFFFFF) return;
-                    if (vp + 8 > len) throw ImportError(EntryError(e.name, "has damaged size fields"));
+                    if (vp + 8 > len) throw ImportError(EntryError(e.name, "has damaged size fields" + kDownloadAgain));
                     field = U64(v + vp);
                     vp += 8;
                 };
@@ -295,28 +330,32 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
         pos += kCentralSize + nameLen + extraLen + commentLen;
 
         if (std::memchr(e.name.data(), 0, e.name.size())) {
-            throw ImportError(EntryError(std::string(e.name.c_str()), "has a NUL byte in its name"));
+            throw ImportError(EntryError(std::string(e.name.c_str()), "has a NUL byte in its name" +
+                                         NameAdvice("points outside")));
         }
         if (flags & 0x0001) {
-            throw ImportError(EntryError(e.name, "is encrypted; add-ons cannot be password-protected"));
+            throw ImportError(EntryError(e.name, "is encrypted; add-ons cannot be password-protected." + kFixedVersion));
         }
         e.isDirectory = !e.name.empty() && e.name.back() == '/';
         if (opsys == ZIP_OPSYS_UNIX || opsys == ZIP_OPSYS_OS_X) {
             const std::uint32_t mode = external >> 16;
             const std::uint32_t type = mode & S_IFMT;
-            if (type == S_IFLNK) throw ImportError(EntryError(e.name, "is a symbolic link, which add-ons never contain"));
+            if (type == S_IFLNK) {
+                throw ImportError(EntryError(e.name, "is a symbolic link, which add-ons never contain; it could point"
+                                             " outside the game's folder." + kFixedVersion));
+            }
             if (type != 0 && type != S_IFREG && type != S_IFDIR) {
-                throw ImportError(EntryError(e.name, "is a special file (not a regular file or folder)"));
+                throw ImportError(EntryError(e.name, "is a special file (not a regular file or folder)." + kFixedVersion));
             }
             if (type == S_IFDIR && !e.isDirectory) {
-                throw ImportError(EntryError(e.name, "is marked as a folder but named as a file"));
+                throw ImportError(EntryError(e.name, "is marked as a folder but named as a file." + kFixedVersion));
             }
         }
-        if (const std::string why = SplitEntryNameChecked(e); !why.empty()) {
-            throw ImportError(EntryError(e.name, why));
+        if (const std::string why = SplitEntryName(e.name, e.components); !why.empty()) {
+            throw ImportError(EntryError(e.name, why + "." + NameAdvice(why)));
         }
         if (e.isDirectory && usize != 0) {
-            throw ImportError(EntryError(e.name, "is a folder that carries data"));
+            throw ImportError(EntryError(e.name, "is a folder that carries data." + kFixedVersion));
         }
         e.size = usize;
         e.compressedSize = csize;
@@ -325,96 +364,144 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
                               ", the most an add-on may take. It is not a usable add-on.");
         }
         totalSize_ += usize;
-        std::string key;
-        for (const auto& c : e.components) key += c + '/';
-        if (!seen.insert(key).second) {
-            throw ImportError(EntryError(e.name, "appears twice in the archive"));
-        }
 
-        unsigned char lh[kLocalSize];
-        if (local + kLocalSize > cdOffset || !ReadAt(fd_, local, lh, kLocalSize) ||
-            U32(lh) != kLocalSig) {
-            throw ImportError(EntryError(e.name, "points to data that is not there (the archive is damaged)"));
-        }
-        const std::uint64_t dataBegin = local + kLocalSize + U16(lh + 26) + U16(lh + 28);
-        if (dataBegin > cdOffset || csize > cdOffset - dataBegin) {
-            throw ImportError(EntryError(e.name, "runs past the end of the data (the archive is damaged or cut short)"));
-        }
-        ranges.push_back({local, dataBegin + csize, entries_.size()});
+        std::uint64_t dataEnd = 0;
+        CheckLocalHeader(e, method, local, cdOffset, dataEnd);
+        ranges.push_back({local, dataEnd, entries_.size()});
         entries_.push_back(std::move(e));
     }
-
-    // A file that is also a folder on the way to another entry ("a" and "a/b") cannot be unpacked.
-    std::unordered_set<std::string> files;
-    for (const auto& e : entries_) {
-        if (e.isDirectory) continue;
-        std::string key;
-        for (const auto& c : e.components) key += (key.empty() ? "" : "/") + c;
-        files.insert(key);
-    }
-    for (const auto& e : entries_) {
-        std::string prefix;
-        for (std::size_t c = 0; c + 1 < e.components.size() + (e.isDirectory ? 1 : 0); ++c) {
-            prefix += (prefix.empty() ? "" : "/") + e.components[c];
-            if (files.count(prefix)) {
-                throw ImportError(EntryError(e.name, "lies inside \"" + prefix + "\", which is a file"));
-            }
-        }
-    }
+    cd = {};
+    CheckNames();
 
     std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
     for (std::size_t i = 1; i < ranges.size(); ++i) {
         if (ranges[i].begin < ranges[i - 1].end) {
             throw ImportError(EntryError(entries_[ranges[i].entry].name,
-                                         "shares its data with \"" + entries_[ranges[i - 1].entry].name +
-                                             "\" (a trick used by zip bombs)"));
+                                         "shares its data with \"" + ShownName(entries_[ranges[i - 1].entry].name) +
+                                             "\" (a trick used by zip bombs). It is not a usable add-on"));
+        }
+    }
+}
+
+// The local header must name the same entry as the directory, with the same compression; its
+// version, times and extra fields may differ. Its checksum and sizes must agree unless a data
+// descriptor follows the data, in which case the directory's are the ones that count (writers put
+// zeros there, or the sizes without the checksum).
+void ZipReader::CheckLocalHeader(const ZipEntry& e, std::uint16_t method, std::uint64_t local,
+                                 std::uint64_t dataLimit, std::uint64_t& dataEnd) const {
+    const std::string damaged = "points to data that is not there (the archive is damaged)." + kDownloadAgain;
+    std::vector<unsigned char> lh(kLocalSize + e.name.size());
+    if (local > dataLimit || dataLimit - local < lh.size() || !ReadAt(fd_, local, lh.data(), lh.size()) ||
+        U32(lh.data()) != kLocalSig) {
+        throw ImportError(EntryError(e.name, damaged));
+    }
+    const std::size_t nameLen = U16(lh.data() + 26);
+    const std::size_t extraLen = U16(lh.data() + 28);
+    if (nameLen != e.name.size() || std::memcmp(lh.data() + kLocalSize, e.name.data(), nameLen) != 0) {
+        throw ImportError(EntryError(e.name, "is named differently inside the archive than in its table of "
+                                     "contents (the archive is damaged or was tampered with)." + kFixedVersion));
+    }
+    if (U16(lh.data() + 8) != method) {
+        throw ImportError(EntryError(e.name, "is compressed differently than its table of contents says (the "
+                                     "archive is damaged)." + kDownloadAgain));
+    }
+    const std::uint64_t dataBegin = local + kLocalSize + nameLen + extraLen;
+    if (dataBegin > dataLimit || e.compressedSize > dataLimit - dataBegin) {
+        throw ImportError(EntryError(e.name, "runs past the end of the data (the archive is damaged or cut short)." +
+                                     kDownloadAgain));
+    }
+    dataEnd = dataBegin + e.compressedSize;
+    if (U16(lh.data() + 6) & kDataDescriptorFlag) return;
+
+    std::uint64_t csize = U32(lh.data() + 18);
+    std::uint64_t usize = U32(lh.data() + 22);
+    if (csize == 0xFFFFFFFF || usize == 0xFFFFFFFF) {
+        // A local Zip64 field holds both sizes, uncompressed first.
+        std::vector<unsigned char> extra(extraLen);
+        if (!ReadAt(fd_, local + kLocalSize + nameLen, extra.data(), extraLen)) throw ImportError(EntryError(e.name, damaged));
+        for (std::size_t xp = 0; xp + 4 <= extraLen;) {
+            const std::uint16_t id = U16(extra.data() + xp);
+            const std::size_t len = U16(extra.data() + xp + 2);
+            if (xp + 4 + len > extraLen) break;
+            if (id == 0x0001 && len >= 16) {
+                usize = U64(extra.data() + xp + 4);
+                csize = U64(extra.data() + xp + 12);
+                break;
+            }
+            xp += 4 + len;
+        }
+    }
+    if (U32(lh.data() + 14) != e.crc || csize != e.compressedSize || usize != e.size) {
+        throw ImportError(EntryError(e.name, "has other sizes or another checksum inside the archive than in its "
+                                     "table of contents (the archive is damaged or was tampered with)." + kFixedVersion));
+    }
+}
+
+// Names are compared by their validated components, sorted once: two entries that unpack to the
+// same path, or an entry inside a "folder" that is a file, are found between neighbours.
+void ZipReader::CheckNames() const {
+    std::vector<std::uint32_t> order(entries_.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return PathLess(entries_[a].components.Joined(), entries_[b].components.Joined());
+    });
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const ZipEntry& prev = entries_[order[i - 1]];
+        const ZipEntry& cur = entries_[order[i]];
+        const std::string& p = prev.components.Joined();
+        const std::string& c = cur.components.Joined();
+        if (p == c) throw ImportError(EntryError(cur.name, "appears twice in the archive." + kFixedVersion));
+        if (!prev.isDirectory && c.size() > p.size() && c[p.size()] == '/' && c.starts_with(p)) {
+            throw ImportError(EntryError(cur.name, "lies inside \"" + ShownName(p) + "\", which is a file." + kFixedVersion));
         }
     }
 }
 
 void ZipReader::CheckWithLibzip() {
     std::string error;
-    zip_t* za = OpenLibzip(fd_, fileSize_, ZIP_RDONLY | ZIP_CHECKCONS, error);
+    zip_t* za = OpenLibzip(fd_, viewSize_, ZIP_RDONLY, error);
     if (!za) {
-        throw ImportError("\"" + displayName_ + "\" is damaged (" + error + "). Download the file again.");
+        throw ImportError("\"" + displayName_ + "\" is damaged (" + error + ")." + kDownloadAgain);
     }
     std::string problem;
     if (static_cast<std::uint64_t>(zip_get_num_entries(za, 0)) != entries_.size()) {
-        problem = "\"" + displayName_ + "\" has an inconsistent table of contents. Download the file again.";
+        problem = "\"" + displayName_ + "\" has an inconsistent table of contents." + kDownloadAgain;
     }
     for (std::size_t i = 0; problem.empty() && i < entries_.size(); ++i) {
         auto& e = entries_[i];
         zip_stat_t st;
         const char* raw = zip_get_name(za, i, ZIP_FL_ENC_RAW);
         if (!raw || e.name != raw || zip_stat_index(za, i, 0, &st) != 0) {
-            problem = EntryError(e.name, "does not match the archive's table of contents");
+            problem = EntryError(e.name, "does not match the archive's table of contents." + kDownloadAgain);
             break;
         }
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
-            problem = EntryError(e.name, "is encrypted; add-ons cannot be password-protected");
+            problem = EntryError(e.name, "is encrypted; add-ons cannot be password-protected." + kFixedVersion);
         } else if (!e.isDirectory && !zip_compression_method_supported(st.comp_method, 0)) {
-            problem = EntryError(e.name, "uses a compression method this installer does not know");
-        } else if (st.size != e.size || st.comp_size != e.compressedSize) {
-            problem = EntryError(e.name, "has sizes that do not match the archive's table of contents");
+            problem = EntryError(e.name, "uses a compression method this installer does not know. Make the archive "
+                                 "again with ordinary (deflate) compression, or ask its author to");
+        } else if (st.size != e.size || st.comp_size != e.compressedSize || ((st.valid & ZIP_STAT_CRC) && st.crc != e.crc)) {
+            problem = EntryError(e.name, "has sizes that do not match the archive's table of contents." + kDownloadAgain);
         }
         // Names not flagged UTF-8 are in the old DOS code page; libzip converts them.
         if (const char* decoded = zip_get_name(za, i, 0); problem.empty() && decoded && e.name != decoded) {
-            ZipEntry copy = e;
-            copy.name = decoded;
-            if (const std::string why = SplitEntryNameChecked(copy); !why.empty()) {
-                problem = EntryError(copy.name, why);
+            EntryPath components;
+            if (const std::string why = SplitEntryName(decoded, components); !why.empty()) {
+                problem = EntryError(decoded, why + "." + NameAdvice(why));
             } else {
-                e.components = std::move(copy.components);
+                e.components = std::move(components);
             }
         }
     }
     zip_discard(za);
     if (!problem.empty()) throw ImportError(problem);
+    // A decoded name may now equal another entry's.
+    CheckNames();
 }
 
 ZipReader::Cursor::Cursor(const ZipReader& reader) : reader_(reader) {
     std::string error;
-    archive_ = OpenLibzip(reader.fd_, reader.fileSize_, ZIP_RDONLY, error);
+    archive_ = OpenLibzip(reader.fd_, reader.viewSize_, ZIP_RDONLY, error);
     if (!archive_) {
         throw ImportError("\"" + reader.displayName_ + "\" cannot be read (" + error + ").");
     }
@@ -434,7 +521,7 @@ void ZipReader::Cursor::Read(const ZipEntry& entry,
     std::uint64_t total = 0;
     auto fail = [&](const std::string& what) {
         zip_fclose(file);
-        throw ImportError(reader_.EntryError(entry.name, what) + " Download the file again.");
+        throw ImportError(reader_.EntryError(entry.name, what) + kDownloadAgain);
     };
     while (true) {
         const zip_int64_t n = zip_fread(file, buffer.get(), kChunk);
@@ -448,18 +535,24 @@ void ZipReader::Cursor::Read(const ZipEntry& entry,
         total += static_cast<std::uint64_t>(n);
         // Count what really comes out: a stream that outgrows its declared size stops here.
         if (total > entry.size) fail("unpacks to more bytes than its header declares");
-        sink(buffer.get(), static_cast<std::size_t>(n));
+        try {
+            sink(buffer.get(), static_cast<std::size_t>(n));
+        } catch (...) {
+            zip_fclose(file);  // a write that failed (a full disk) must not leave the entry open
+            throw;
+        }
     }
     if (total != entry.size) fail("unpacks to fewer bytes than its header declares");
     if (zip_fclose(file) != 0) {
         throw ImportError(reader_.EntryError(entry.name, "is damaged (its checksum does not match)") +
-                          " Download the file again.");
+                          kDownloadAgain);
     }
 }
 
 std::string ZipReader::Cursor::ReadAll(const ZipEntry& entry, std::uint64_t maxBytes) {
     if (entry.size > maxBytes) {
-        throw ImportError(reader_.EntryError(entry.name, "is too large (" + SizeText(entry.size) + ")"));
+        throw ImportError(reader_.EntryError(entry.name, "is too large to read (" + SizeText(entry.size) + ", more than " +
+                                                             SizeText(maxBytes) + ")." + kFixedVersion));
     }
     std::string out;
     out.reserve(entry.size);

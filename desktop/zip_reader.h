@@ -1,8 +1,12 @@
-// A zip archive read defensively. Open() checks the whole structure before a single byte is
+// A zip archive read defensively. Opening checks the whole structure before a single byte is
 // unpacked: it walks the central directory itself (libzip hides local-header offsets, and
-// overlapping entries are how a zip bomb shares one compressed stream between many files), then
-// opens the same bytes with libzip, which decompresses and checks CRCs. Extraction counts the
-// bytes that really come out rather than trusting the declared sizes.
+// overlapping entries are how a zip bomb shares one compressed stream between many files),
+// checks that every local header names the same entry as the directory, then opens the same
+// bytes with libzip, which decompresses and checks CRCs. libzip's own whole-archive consistency
+// check is not used: it refuses harmless differences that common writers produce (a local
+// "version needed" of 45 with a Zip64 field where the directory says 20; sizes kept in the local
+// header beside a data descriptor). Extraction counts the bytes that really come out rather than
+// trusting the declared sizes. Time and memory stay proportional to the central directory.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "desktop/safe_path.h"
 
 struct zip;
 
@@ -30,10 +36,11 @@ struct ZipLimits {
 
 struct ZipEntry {
     std::string name;                     // as stored, '/'-separated
-    std::vector<std::string> components;  // validated path components
+    EntryPath components;                 // validated path components
     std::uint64_t index = 0;              // libzip index
     std::uint64_t size = 0;               // declared uncompressed size
     std::uint64_t compressedSize = 0;
+    std::uint32_t crc = 0;
     bool isDirectory = false;
 };
 
@@ -70,10 +77,14 @@ public:
 private:
     void ReadCentralDirectory(const ZipLimits& limits);
     void CheckWithLibzip();
+    void CheckLocalHeader(const ZipEntry& entry, std::uint16_t method, std::uint64_t local,
+                          std::uint64_t dataLimit, std::uint64_t& dataEnd) const;
+    void CheckNames() const;
     std::string EntryError(const std::string& name, const std::string& what) const;
 
     int fd_ = -1;
     std::uint64_t fileSize_ = 0;
+    std::uint64_t viewSize_ = 0;  // the archive up to the end of its end record; libzip sees no more
     std::string displayName_;
     std::vector<ZipEntry> entries_;
     std::uint64_t totalSize_ = 0;

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Screenshots of every screen in ru, en and pt, drawn by the real window offscreen from one script
-# on the simulated clock. Usage: scripts/screenshots.sh [OUT_DIR]   (default: build/screenshots)
+# on the simulated clock. Usage: scripts/screenshots.sh [OUT_DIR [LOCALE...]]
+# (default: build/screenshots, every locale)
 # Writes OUT_DIR/<locale>/NN-<screen>.png; each locale starts on a fresh data folder. The pictures
 # are not part of the repository. MAROWAY_BIN=path/to/maroway skips the build and uses that binary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build/screenshots}")
+shift $(( $# > 0 ? 1 : 0 ))
+locales=("$@")
+[ ${#locales[@]} -gt 0 ] || locales=(ru en pt)
+for locale in "${locales[@]}"; do
+  [[ "$locale" =~ ^(ru|en|pt)$ ]] || { echo "unknown locale: $locale (ru, en or pt)" >&2; exit 2; }
+done
 if [ -n "${MAROWAY_BIN:-}" ]; then  # an already built binary (another build folder)
   bin=$(realpath "$MAROWAY_BIN")
 else
@@ -18,7 +25,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
-for locale in ru en pt; do
+for locale in "${locales[@]}"; do
   mkdir -p "$out/$locale" "$scratch/$locale/games/com.mojang"
   # Slow networks keep the loading screen up long enough to be seen; the rest runs on filled ads.
   cat > "$scratch/$locale/screens.mwscript" <<SCRIPT
@@ -108,4 +115,4 @@ SCRIPT
     [ "$status" -eq 1 ] || exit "$status"
   fi
 done
-echo "Screenshots in $out/{ru,en,pt}/"
+echo "Screenshots in $out/{$(IFS=,; echo "${locales[*]}")}/"

@@ -20,9 +20,13 @@ void SoundsManager::SetIsSoundOn(bool value) {
         });
         resetRegistered = true;
     }
-    if (auto* engine = engine::Engine::CurrentOrNull())
-        engine->Prefs().SetInt(SoundKey, value ? 1 : 0);
-    else
+    if (auto* engine = engine::Engine::CurrentOrNull()) {
+        // Restoring the stored switch at start writes nothing: each write is flushed to disk twice.
+        engine::PreferenceStore& prefs = engine->Prefs();
+        const int stored = value ? 1 : 0;
+        // A value stored in another form (text) is written back as the integer it stands for.
+        if (prefs.GetInt(SoundKey, -1) != stored) prefs.SetInt(SoundKey, stored);
+    } else
         engine::LogWarning("Sound switch set with no engine; \"sound\" not stored");
 }
 

@@ -47,6 +47,7 @@ ScriptHooks AppScriptHooks(const AppRun& run) {
         if (now - ad->since >= RewardedAdSeconds) return adsdk::WatchRewarded() ? "watched" : "no ad";
         return adsdk::SkipRewarded() ? "skipped" : "no ad";
     };
+    hooks.backKeyReceiver = [] { return Maroway::UI::UIPageController::TakeBackKeyNote(); };
     hooks.bannerShown = [] { return adsdk::IsBannerShown(); };
     return hooks;
 }

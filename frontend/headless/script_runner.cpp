@@ -102,8 +102,10 @@ void ScriptRunner::StartApp() {
     engine_->AddObserver([record, offset](const engine::Observation& o) {
         std::lock_guard lock(record->mutex);
         if (o.kind == "sound") ++record->sounds;
-        record->observations.push_back(o.kind + " " + o.detail);
-        record->pending.push_back(TimeStamp(offset + o.time) + o.kind + " " + o.detail);
+        // Escaped as log lines are: a detail may be a path or an address taken from a pack.
+        std::string text = engine::EscapeControlCharacters(o.kind + " " + o.detail);
+        record->pending.push_back(TimeStamp(offset + o.time) + text);
+        record->observations.push_back(std::move(text));
     });
     if (hooks_.startApp) hooks_.startApp(*engine_);
     else engine_->StartScene();
@@ -245,9 +247,11 @@ void ScriptRunner::BackKey() {
         NoteInput("back key reached the " + ad + " (" + outcome + ")");
         return;
     }
+    if (hooks_.backKeyReceiver) hooks_.backKeyReceiver();  // an earlier note is not this press's
     engine_->GetInput().QueueBackKey();
     engine_->Frame();
-    NoteInput("back key reached the app");
+    std::string receiver = hooks_.backKeyReceiver ? hooks_.backKeyReceiver() : std::string();
+    NoteInput("back key reached " + (receiver.empty() ? std::string("the app (nothing took it)") : receiver));
 }
 
 void ScriptRunner::ExpectLine(const ScriptCommand& cmd, const std::vector<std::string> Record::*lines,

@@ -42,6 +42,9 @@ struct ScriptHooks {
     // The back key on the covering ad, at engine time now: ends it as the window's back key does;
     // returns what became of it ("closed", "watched", "skipped").
     std::function<std::string(double now)> backOnAd;
+    // What took the last back key that reached the app ("the WatchAdPopup popup (closed)"), empty
+    // when nothing took it; reading it clears it.
+    std::function<std::string()> backKeyReceiver;
     std::function<bool()> bannerShown;
     // Writes a PNG; returns an error text, empty on success. Empty hook: a note in the transcript.
     std::function<std::string(engine::Engine&, const std::filesystem::path&)> screenshot;

@@ -108,10 +108,46 @@ const BadCase kBadCases[] = {
          return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {"a", "1"}, {"a/b", "2"}});
      }, "which is a file"},
     {"overlapping entries", [] {
+         // big.bin's declared data reaches over big2.bin's header and data.
+         RawItem big{"big.bin", std::string(1000, 'z')};
+         big.sizeOverride = 1000 + 30 + 8 + 1000;
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, big, {"big2.bin", std::string(1000, 'z')}});
+     }, "shares its data"},
+    {"directory entry at another entry's header", [] {
          return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")},
                         {"big.bin", std::string(1000, 'z')},
                         {"big2.bin", std::string(1000, 'z'), 0, -1, 1}});
-     }, "shares its data"},
+     }, "is named differently inside the archive than in its table of contents"},
+    {"local header with another name", [] {
+         RawItem item{"textures/a.png", "data"};
+         item.localName = "../../a.png";
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, item});
+     }, "is named differently inside the archive"},
+    {"local header with other sizes", [] {
+         RawItem item{"a.png", "data"};
+         item.localSizeOverride = 2;
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, item});
+     }, "has other sizes or another checksum inside the archive"},
+    {"path longer than a file system holds", [] {
+         std::string deep;
+         for (int i = 0; i < 8000; ++i) deep += "a/";
+         return RawWith(deep + "f");
+     }, "has a path of 16001 bytes, longer than a file system can hold (4095). Ask its author to shorten"},
+    {"name longer than a file system holds", [] { return RawWith("textures/" + std::string(256, 'n') + ".png"); },
+     "name of 260 bytes, longer than a file system can hold (255)"},
+    {"deeper than a pack can be", [] {
+         std::string deep;
+         for (int i = 0; i < 129; ++i) deep += "d/";
+         return RawWith(deep + "f");
+     }, "lies more than 128 folders deep"},
+    {"path too long once unpacked in the games folder", [] {
+         // 4,020 bytes: within what a file system holds, but not below the games folder.
+         std::string name;
+         for (int i = 0; i < 20; ++i) name += std::string(200, 'p') + "/";
+         return RawWith(name + "f.png");
+     }, "longer than the file system can hold (4095). Ask its author to shorten its folder and file names, or use a games folder"},
+    {"control characters shown escaped", [] { return RawWith("a\x1b[2Jb\x9b.png"); },
+     "the entry \"a\\x1b[2Jb\\x9b.png\" has a control character"},
     {"bad CRC", [] {
          return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {"a.png", "data", 0, 0x1234}});
      }, "checksum does not match"},
@@ -120,7 +156,21 @@ const BadCase kBadCases[] = {
     {"too many bytes", Valid, "unpacks to more than", [](ImportOptions& o) { o.limits.maxTotalBytes = 4000; }},
     {"no manifest", [] { return ZipBytes({{"textures/stone.png", "x"}, {"readme.txt", "hi"}}); },
      "contains no packs"},
-    {"manifest not JSON", [] { return WithManifest("{not json"); }, "is not valid JSON"},
+    {"manifest not JSON", [] { return WithManifest("{not json"); }, "is not valid JSON (line 1, column 3:"},
+    {"manifest broken on its third line", [] {
+         return WithManifest("{\n  \"format_version\": 2,\n  \"header\" {\n}");
+     }, "is not valid JSON (line 3, column 12:"},
+    {"backslash with advice", [] { return RawWith("textures\\stone.png"); },
+     "uses backslashes in its name. It was made by a tool that writes Windows paths; make the archive again"},
+    {"nested deeper than an add-on goes", [] {
+         std::string inner = ZipBytes({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}});
+         for (int level = 0; level < 3; ++level) inner = ZipBytes({{"in.mcaddon", inner}});
+         return inner;
+     }, "is an archive inside 3 others, deeper than an add-on goes"},
+    {"nested archives over the limits overall", [] {
+         const std::string rp = ZipBytes({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {"a.png", "1"}, {"b.png", "2"}});
+         return ZipBytes({{"rp.mcpack", rp}, {"other.mcpack", rp}});
+     }, "more than the", [](ImportOptions& o) { o.limits.maxEntries = 7; }},
     {"manifest without header", [] { return WithManifest(R"({"format_version": 2, "modules": []})"); },
      "has no header"},
     {"manifest with bad uuid", [] { return WithManifest(Manifest("P", "not-a-uuid", "[1,0,0]")); },
@@ -362,6 +412,19 @@ TEST_F(ImporterTest, IdentityByUuidSpansPackFolders) {
     EXPECT_NE(result.error.find("2.0.0"), std::string::npos) << result.error;
 }
 
+// An installed manifest with raw line breaks in its strings is still known by its uuid, so the
+// next version replaces it instead of landing in a second folder beside it.
+TEST_F(ImporterTest, InstalledManifestWithRawLineBreaksIsReplacedInPlace) {
+    fs::create_directories(games / "resource_packs/Multi");
+    WriteFile(games / "resource_packs/Multi/manifest.json",
+              Manifest("Multi\nLine", kUuidA, "[1, 0, 0]"));  // a raw line break inside the name
+    const auto result = Import(Archive("p.mcpack", ResourcePack(kUuidA, "[1, 1, 0]")), "Other");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.packs.at(0).folder, games / "resource_packs/Multi");
+    EXPECT_EQ(result.packs.at(0).previousVersion, "1.0.0");
+    EXPECT_FALSE(fs::exists(games / "resource_packs/Other"));
+}
+
 TEST_F(ImporterTest, LeftoversOfAnInterruptedImportAreSettled) {
     // A replacement interrupted after the old folder was set aside: it is the only copy.
     fs::create_directories(games / "resource_packs/.maroway-old.0123456789ab.Aside");
@@ -395,6 +458,38 @@ TEST_F(ImporterTest, ImportCommandPrintsWhereEachPackWentOrTheErrorWithItsExitCo
     EXPECT_NE(err.str().find("is not an add-on archive"), std::string::npos) << err.str();
 }
 
+// An archive cannot drive the terminal: control characters in its file name, its entry names and
+// its pack names reach the result, the notes and the printed lines escaped.
+TEST_F(ImporterTest, ControlCharactersAreShownEscapedInEverythingPrinted) {
+    std::ostringstream out, err;
+    const std::string evil = "Evil\\u001b[2J\\u001b[HFake\\u009b";  // JSON escapes, as the manifest holds them
+    const fs::path good = Archive("Wrap\x1b[1m.mcpack", {{"W/manifest.json", Manifest(evil, kUuidA, "[1,0,0]")},
+                                                         {"README\xC2\x9B" "2J.txt", "csi"}});
+    EXPECT_EQ(desktop::RunImportCommand(good, "", games, out, err), 0) << err.str();
+    const fs::path bad = RawArchive("bad\x1b[2J.mcpack", "not a zip");
+    EXPECT_EQ(desktop::RunImportCommand(bad, "", games, out, err), 1);
+    for (const std::string& text : {out.str(), err.str()}) {
+        EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
+        EXPECT_EQ(text.find("\xC2\x9B"), std::string::npos) << text;
+    }
+    EXPECT_NE(out.str().find("resource pack \"Evil\\x1b[2J\\x1b[HFake\\u009b\" 1.0.0"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\"README\\u009b2J.txt\""), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("\"bad\\x1b[2J.mcpack\""), std::string::npos) << err.str();
+    EXPECT_TRUE(fs::exists(games / "resource_packs/Evil[2J[HFake"));
+}
+
+// A sink that fails halfway (a full disk) gets its error through, and the entry is closed: under
+// the leak checker an entry left open fails this test; reading it again works.
+TEST_F(ImporterTest, ReadingStopsCleanlyWhenTheSinkFails) {
+    const fs::path archive = Archive("p.mcpack", {{"big.bin", std::string(1 << 20, 'b')}});
+    desktop::ZipReader reader(archive, "p.mcpack", {});
+    desktop::ZipReader::Cursor cursor(reader);
+    const auto& entry = reader.Entries().at(0);
+    EXPECT_THROW(cursor.Read(entry, [](const char*, std::size_t) { throw desktop::ImportError("disk full"); }),
+                 desktop::ImportError);
+    EXPECT_EQ(cursor.ReadAll(entry, 2 << 20).size(), 1u << 20);
+}
+
 // ---- names ------------------------------------------------------------------------------------
 
 TEST(SafePathTest, WithinComparesWholeComponents) {
@@ -411,6 +506,24 @@ TEST(SafePathTest, SafeComponentKeepsTextAndDropsWhatWouldMoveIt) {
     EXPECT_EQ(desktop::SafeComponent(".hidden"), "hidden");
     EXPECT_EQ(desktop::SafeComponent(std::string(300, 'x')).size(), 100u);
     EXPECT_EQ(desktop::SafeComponent("\xC2\xA7" "lBold\xC2\xA7r"), "Bold");
+}
+
+TEST(SafePathTest, PrintableEscapesWhatATerminalWouldObeyAndIsIdempotent) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"plain é ✓", "plain é ✓"},
+        {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+        {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
+        {"csi\xC2\x9B" "1m", "csi\\u009b1m"},
+        {"bad\xFF\xC3", "bad\\xff\\xc3"},
+        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},  // a surrogate is not UTF-8
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(desktop::Printable(c.in), c.out) << c.in;
+        EXPECT_EQ(desktop::Printable(desktop::Printable(c.in)), c.out) << c.in;
+    }
+    EXPECT_EQ(desktop::ShownName(std::string(200, 'x') + "\x1b", 10), "xxxxxxxxxx...");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "tests/desktop/archive_fixture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -33,20 +35,43 @@ void Put32(std::string& out, std::uint32_t v) {
     Put16(out, v >> 16);
 }
 
-// The fields a local header and its central directory entry share, from "version needed" through
-// the name's length: a stored entry, no time or date.
-void PutEntryFields(std::string& out, const RawItem& item) {
-    const std::uint32_t crc = item.crcOverride >= 0 ? static_cast<std::uint32_t>(item.crcOverride) : Crc32(item.data);
-    Put16(out, 20);
-    Put16(out, item.flags);
-    Put16(out, 0);  // stored
-    Put16(out, 0);
-    Put16(out, 0);
-    Put32(out, crc);
-    Put32(out, static_cast<std::uint32_t>(item.data.size()));
-    Put32(out, static_cast<std::uint32_t>(item.data.size()));
-    Put16(out, static_cast<std::uint32_t>(item.name.size()));
+void Put64(std::string& out, std::uint64_t v) {
+    Put32(out, static_cast<std::uint32_t>(v));
+    Put32(out, static_cast<std::uint32_t>(v >> 32));
 }
+
+// Runs a tool in `cwd` without a shell; throws naming the Debian package when it fails.
+void RunTool(const std::vector<std::string>& argv, const fs::path& cwd, const char* package) {
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDOUT_FILENO);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error(argv[0] + " failed (status " + std::to_string(status) + "); it comes with the Debian "
+                                 "package " + package + ", which scripts/deps.sh installs");
+    }
+}
+
+constexpr const char* kPythonZipfile = R"(import os, sys, zipfile
+out, root, zip64 = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
+with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+    for folder, folders, files in os.walk(root):
+        folders.sort()
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            with open(path, "rb") as src, archive.open(os.path.relpath(path, root), "w", force_zip64=zip64) as dst:
+                dst.write(src.read())
+)";
 
 }  // namespace
 
@@ -80,23 +105,63 @@ std::string ZipBytes(const std::vector<ZipItem>& items) {
     return bytes;
 }
 
-std::string RawZip(const std::vector<RawItem>& items) {
+std::string RawZip(const std::vector<RawItem>& items, RawLayout layout) {
+    const bool zip64 = layout == RawLayout::MinizipZip64;
+    const bool descriptor = layout == RawLayout::MacDataDescriptor;
     std::string out;
     std::vector<std::uint32_t> offsets;
+    auto crcOf = [](const RawItem& item) {
+        return item.crcOverride >= 0 ? static_cast<std::uint32_t>(item.crcOverride) : Crc32(item.data);
+    };
+    auto sizeOf = [](const RawItem& item) {
+        return static_cast<std::uint32_t>(item.sizeOverride >= 0 ? static_cast<std::size_t>(item.sizeOverride)
+                                                                 : item.data.size());
+    };
     for (const auto& item : items) {
         offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        const std::string& name = item.localName.empty() ? item.name : item.localName;
+        const std::uint32_t size = item.localSizeOverride >= 0 ? static_cast<std::uint32_t>(item.localSizeOverride)
+                                                               : sizeOf(item);
         Put32(out, 0x04034b50);
-        PutEntryFields(out, item);
-        Put16(out, 0);  // no extra field
-        out += item.name;
+        Put16(out, zip64 ? 45 : 20);
+        Put16(out, item.flags | (descriptor ? 0x0008 : 0));
+        Put16(out, 0);  // stored
+        Put16(out, 0);  // no time or date
+        Put16(out, 0);
+        Put32(out, descriptor ? 0 : crcOf(item));
+        Put32(out, zip64 ? 0xFFFFFFFF : size);
+        Put32(out, zip64 ? 0xFFFFFFFF : size);
+        Put16(out, static_cast<std::uint32_t>(name.size()));
+        Put16(out, zip64 ? 20 : 0);
+        out += name;
+        if (zip64) {
+            Put16(out, 0x0001);
+            Put16(out, 16);
+            Put64(out, size);
+            Put64(out, size);
+        }
         out += item.data;
+        if (descriptor) {
+            Put32(out, 0x08074b50);
+            Put32(out, crcOf(item));
+            Put32(out, sizeOf(item));
+            Put32(out, sizeOf(item));
+        }
     }
     const auto cdStart = static_cast<std::uint32_t>(out.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& item = items[i];
         Put32(out, 0x02014b50);
-        Put16(out, 0x0314);  // made by Unix
-        PutEntryFields(out, item);
+        Put16(out, descriptor ? 0x0315 : 0x0314);  // made by Unix (or macOS's)
+        Put16(out, 20);
+        Put16(out, item.flags | (descriptor ? 0x0008 : 0));
+        Put16(out, 0);
+        Put16(out, 0);
+        Put16(out, 0);
+        Put32(out, crcOf(item));
+        Put32(out, sizeOf(item));
+        Put32(out, sizeOf(item));
+        Put16(out, static_cast<std::uint32_t>(item.name.size()));
         for (int field = 0; field < 4; ++field) Put16(out, 0);  // no extra field or comment, disk 0, no attributes
         Put32(out, 0100644u << 16);
         Put32(out, item.localOffsetOf >= 0 ? offsets[static_cast<std::size_t>(item.localOffsetOf)] : offsets[i]);
@@ -112,6 +177,108 @@ std::string RawZip(const std::vector<RawItem>& items) {
     Put32(out, cdStart);
     Put16(out, 0);
     return out;
+}
+
+const WriterCase kWriters[7] = {
+    {Writer::Libzip, "libzip"},
+    {Writer::PythonZipfile, "PythonZipfile"},
+    {Writer::PythonZip64, "PythonZipfileZip64"},
+    {Writer::InfoZip, "InfoZip"},
+    {Writer::SevenZip, "SevenZip"},
+    {Writer::Minizip, "MinizipZip64"},
+    {Writer::MacArchiveUtility, "MacArchiveUtility"},
+};
+
+std::string ArchiveOf(Writer writer, const Tree& tree) {
+    if (writer == Writer::Libzip) {
+        std::vector<ZipItem> items;
+        for (const auto& [path, data] : tree) items.push_back({path, data});
+        return ZipBytes(items);
+    }
+    if (writer == Writer::Minizip || writer == Writer::MacArchiveUtility) {
+        std::vector<RawItem> items;
+        for (const auto& [path, data] : tree) items.push_back({path, data});
+        if (writer == Writer::MacArchiveUtility) {
+            // Archive Utility keeps extended attributes as AppleDouble files under __MACOSX/.
+            for (const auto& [path, data] : tree) {
+                const auto slash = path.rfind('/');
+                const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+                items.push_back({"__MACOSX/" + dir + "._" + path.substr(dir.size()), "Mac OS X        ATTR"});
+            }
+        }
+        return RawZip(items, writer == Writer::Minizip ? RawLayout::MinizipZip64 : RawLayout::MacDataDescriptor);
+    }
+    TempDir work;
+    const fs::path root = work.Path() / "tree";
+    fs::create_directories(root);
+    for (const auto& [path, data] : tree) WriteFile(root / path, data);
+    const fs::path out = work.Path() / "out.zip";
+    switch (writer) {
+        case Writer::PythonZipfile:
+        case Writer::PythonZip64:
+            RunTool({"python3", "-c", kPythonZipfile, out.string(), root.string(),
+                     writer == Writer::PythonZip64 ? "1" : "0"}, root, "python3");
+            break;
+        case Writer::InfoZip:
+            RunTool({"zip", "-q", "-r", "-X", out.string(), "."}, root, "zip");
+            break;
+        case Writer::SevenZip:
+            RunTool({"7z", "a", "-tzip", "-bd", "-bso0", "-bsp0", out.string(), "*"}, root, "p7zip-full");
+            break;
+        default:
+            break;
+    }
+    return ReadFile(out);
+}
+
+Tree FilesUnder(const fs::path& root) {
+    Tree out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_directory()) out[fs::relative(e.path(), root).generic_string()] = ReadFile(e.path());
+    }
+    return out;
+}
+
+Tree Subtree(const Tree& tree, const std::string& prefix) {
+    Tree out;
+    for (const auto& [path, data] : tree) {
+        if (path.starts_with(prefix)) out[path.substr(prefix.size())] = data;
+    }
+    return out;
+}
+
+std::string LevelDat(const std::string& levelName) {
+    std::string nbt;
+    auto tag = [&](int type, const std::string& name) {
+        nbt += static_cast<char>(type);
+        Put16(nbt, static_cast<std::uint32_t>(name.size()));
+        nbt += name;
+    };
+    tag(10, "");
+    tag(3, "GameType");
+    Put32(nbt, 1);
+    tag(9, "lastOpenedWithVersion");  // a list of five ints
+    nbt += static_cast<char>(3);
+    Put32(nbt, 5);
+    for (int i = 0; i < 5; ++i) Put32(nbt, static_cast<std::uint32_t>(i));
+    tag(10, "abilities");
+    tag(1, "flying");
+    nbt += '\0';
+    tag(8, "LevelName");  // a decoy inside a nested compound
+    Put16(nbt, 5);
+    nbt += "decoy";
+    nbt += '\0';
+    tag(4, "RandomSeed");
+    Put32(nbt, 7);
+    Put32(nbt, 0);
+    tag(8, "LevelName");
+    Put16(nbt, static_cast<std::uint32_t>(levelName.size()));
+    nbt += levelName;
+    nbt += '\0';
+    std::string out;
+    Put32(out, 10);
+    Put32(out, static_cast<std::uint32_t>(nbt.size()));
+    return out + nbt;
 }
 
 std::string Manifest(const std::string& name, const std::string& uuid, const std::string& version,

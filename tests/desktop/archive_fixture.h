@@ -29,8 +29,43 @@ struct RawItem {
     std::uint16_t flags = 0;
     std::int64_t crcOverride = -1;
     std::int64_t localOffsetOf = -1;  // central entry points at another item's local header
+    std::string localName;            // another name in the local header
+    std::int64_t sizeOverride = -1;   // declared sizes in both headers (data reaching further)
+    std::int64_t localSizeOverride = -1;  // declared sizes in the local header only
 };
-std::string RawZip(const std::vector<RawItem>& items);
+
+// Byte layouts of particular writers that differ from the plain one only in their headers.
+enum class RawLayout {
+    Plain,
+    // zlib's minizip in zip64 mode, as in worlds the game exports: local headers say "version
+    // needed 45" and carry the sizes in a Zip64 extra field; the directory says 20, no Zip64.
+    MinizipZip64,
+    // macOS Archive Utility: a data descriptor follows each entry's data, yet the local header
+    // keeps the sizes (its checksum is zero).
+    MacDataDescriptor,
+};
+std::string RawZip(const std::vector<RawItem>& items, RawLayout layout = RawLayout::Plain);
+
+// A tree of files (relative '/'-separated path -> content) and the tools that archive one.
+using Tree = std::map<std::string, std::string>;
+enum class Writer { Libzip, PythonZipfile, PythonZip64, InfoZip, SevenZip, Minizip, MacArchiveUtility };
+struct WriterCase {
+    Writer writer;
+    const char* label;
+};
+extern const WriterCase kWriters[7];
+// The archive's bytes as that writer makes them (the tools run in a scratch folder; throws when
+// one is missing or fails, naming the Debian package).
+std::string ArchiveOf(Writer writer, const Tree& tree);
+
+// Every file under root (relative path -> content), folders left out.
+Tree FilesUnder(const std::filesystem::path& root);
+// The part of `tree` under `prefix` ("My Addon/BP/"), relative to it.
+Tree Subtree(const Tree& tree, const std::string& prefix);
+
+// A level.dat as the game writes it: an 8-byte header, then little-endian NBT with LevelName
+// among other tags.
+std::string LevelDat(const std::string& levelName);
 
 std::string Manifest(const std::string& name, const std::string& uuid, const std::string& version,
                      const std::string& moduleType = "resources", int formatVersion = 2);

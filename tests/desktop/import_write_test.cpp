@@ -48,6 +48,19 @@ std::vector<ZipItem> Addon(const std::string& version, char fill, int files = 6)
     return items;
 }
 
+// Folder modes do not hold root back: a test that needs them hands its folder to an ordinary user
+// (HandOver, as root) and runs its children as that user (BecomeOrdinaryUser, false when it cannot).
+void HandOver(const fs::path& root) {
+    if (geteuid() != 0) return;
+    for (const auto& e : fs::recursive_directory_iterator(root)) ASSERT_EQ(lchown(e.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(root.c_str(), kNobody, kNobody), 0);
+}
+
+bool BecomeOrdinaryUser() {
+    if (geteuid() != 0) return true;
+    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
 class WriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,11 +94,7 @@ TEST_F(WriteTest, ConcurrentImportsIntoAnUnreadableGamesFolderTakeTurns) {
     }
     const fs::path turns = tmp.Path() / "turns.log";
     WriteFile(turns, "");
-    const bool drop = geteuid() == 0;
-    if (drop) {
-        for (const auto& e : fs::recursive_directory_iterator(tmp.Path())) ASSERT_EQ(lchown(e.path().c_str(), kNobody, kNobody), 0);
-        ASSERT_EQ(chown(tmp.Path().c_str(), kNobody, kNobody), 0);
-    }
+    HandOver(tmp.Path());
     fs::permissions(games, fs::perms::owner_write | fs::perms::owner_exec);
 
     int start[2];
@@ -97,7 +106,7 @@ TEST_F(WriteTest, ConcurrentImportsIntoAnUnreadableGamesFolderTakeTurns) {
             close(start[1]);
             char byte;
             (void)!read(start[0], &byte, 1);  // all start together, when the parent closes the pipe
-            if (drop && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(4);
+            if (!BecomeOrdinaryUser()) _exit(4);
             const int log = open(turns.c_str(), O_WRONLY | O_APPEND);
             ImportOptions mine = options;
             mine.threads = 1;
@@ -157,6 +166,30 @@ TEST_F(WriteTest, ConcurrentImportsIntoAnUnreadableGamesFolderTakeTurns) {
         if (e.is_regular_file() && e.path().filename() != "manifest.json") fills.insert(ReadFile(e.path())[0]);
     }
     EXPECT_EQ(fills.size(), 1u) << "packs from different imports were mixed";
+}
+
+// A games folder that may not be added to, whose pack folders can be written: the folder's own
+// lock serves, and the import goes ahead as it always did.
+TEST_F(WriteTest, ReadOnlyGamesFolderWithWritablePackFoldersStillImports) {
+    fs::create_directories(games / "resource_packs");
+    fs::create_directories(games / "behavior_packs");
+    const fs::path archive = Archive("a.mcaddon", Addon("[1, 0, 0]", 'a'));
+    HandOver(tmp.Path());
+    fs::permissions(games, fs::perms::owner_read | fs::perms::owner_exec);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!BecomeOrdinaryUser()) _exit(4);
+        const auto result = Import(archive);
+        if (!result.ok) std::fprintf(stderr, "%s\n", result.error.c_str());
+        _exit(result.ok ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    fs::permissions(games, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "cannot drop to an ordinary user here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(games / "resource_packs/Pack/textures/t0"), std::string(3000, 'a'));
 }
 
 struct LockCase {
@@ -257,6 +290,29 @@ TEST_P(SetSwapTest, FailureBetweenTheSwapsPutsTheWholeSetBack) {
 INSTANTIATE_TEST_SUITE_P(Swap, SetSwapTest, ::testing::Values(true, false),
                          [](const auto& tc) { return std::string(tc.param ? "Exchange" : "RenameAside"); });
 
+// Folder names may hold any bytes, not only UTF-8: the journal keeps them exactly, and the import
+// killed once its swaps are written down is finished under that name.
+TEST_F(WriteTest, FolderNameThatIsNotUtf8IsKeptByTheJournal) {
+    const std::string name = "Caf\xe9 100%";
+    const fs::path archive = Archive("a.mcaddon", Addon("[1, 0, 0]", 'a'));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ImportOptions mine = options;
+        mine.checkpoint = [](std::string_view step) {
+            if (step == "journal") raise(SIGKILL);
+        };
+        AddonImporter().Import(archive, name, mine);
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the import did not reach its journal";
+    const auto report = AddonImporter::RecoverLeftovers(games);
+    EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
+    EXPECT_EQ(ReadFile(games / "resource_packs" / name / "textures/t0"), std::string(3000, 'a'));
+    EXPECT_TRUE(fs::exists(games / "behavior_packs" / name / "manifest.json"));
+}
+
 // ---- an old copy that cannot be removed ----------------------------------------------------------
 
 // Makes `file` impossible to delete: immutable where this process may set that, else its folder
@@ -332,7 +388,7 @@ TEST(DiskAdviceTest, FitsTheCause) {
         {ENOSPC, "Free some disk space"}, {EDQUOT, "Free some disk space"}, {ENAMETOOLONG, "shorter save name"},
         {EMFILE, "ulimit -n"},            {ENFILE, "open-file limit"},      {EROFS, "read-only file system"},
         {EACCES, "permissions"},          {EPERM, "immutable"},             {EIO, "check the disk"},
-        {ENOLCK, "lock service"},         {ENOMEM, "close other programs"},
+        {ENOLCK, "lock service"},         {ENOMEM, "memory"},
     };
     for (const auto& c : cases) {
         const std::string advice = desktop::DiskAdvice(c.err);
@@ -356,7 +412,7 @@ TEST(DiskAdviceTest, OutOfMemoryUnderALimitNamesTheLimit) {
         // A limit no mapping reaches (sanitizers reserve tens of TiB), so only the message changes.
         const rlimit limit{kCap, RLIM_INFINITY};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(4);
-        const std::string text = desktop::OutOfMemoryError();
+        const std::string text = desktop::OutOfMemoryError() + "\n" + desktop::DiskAdvice(ENOMEM);
         (void)!write(out[1], text.data(), text.size());
         _exit(0);
     }
@@ -369,9 +425,35 @@ TEST(DiskAdviceTest, OutOfMemoryUnderALimitNamesTheLimit) {
     waitpid(pid, &status, 0);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 4) GTEST_SKIP() << "cannot set a memory limit here";
     // The session's own cgroup limit, when lower, is the one named.
-    EXPECT_TRUE(Contains(text, "this process may use at most ")) << text;
-    EXPECT_TRUE(Contains(text, " MiB")) << text;
-    EXPECT_FALSE(Contains(text, "Close other programs")) << text;
+    for (const auto& line : {text.substr(0, text.find('\n')), text.substr(text.find('\n') + 1)}) {
+        EXPECT_TRUE(Contains(line, "This process may use at most ")) << line;
+        EXPECT_TRUE(Contains(line, " MiB")) << line;
+        EXPECT_FALSE(Contains(line, "Close other programs")) << line;
+    }
+}
+
+// A write that fails half-way through an entry (here the file-size limit; a full disk alike) is
+// reported with its own cause, changes nothing, and leaves no archive entry open behind it (the
+// leak checker of the sanitizer build sees to that).
+TEST_F(WriteTest, WriteThatFailsMidEntryIsReportedWithItsCause) {
+    std::vector<ZipItem> items{{"manifest.json", Manifest("Big", kUuid, "[1, 0, 0]")},
+                               {"textures/big.png", std::string(1 << 20, 'b')}};
+    const fs::path archive = Archive("big.mcpack", items);
+    const auto before = Snapshot(games);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{256 << 10, saved.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    options.threads = 1;
+    const auto result = Import(archive);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(Contains(result.error, (games / "resource_packs/Pack/textures/big.png").string())) << result.error;
+    EXPECT_TRUE(Contains(result.error, "ulimit -f")) << result.error;
+    EXPECT_FALSE(Contains(result.error, "disk space")) << result.error;
+    EXPECT_EQ(Snapshot(games), before);
 }
 
 TEST_F(WriteTest, GamesFolderThatIsAFileIsCalledAFile) {

@@ -42,6 +42,23 @@ TEST(ManifestRegression, LongScalarIsCutShortOnACharacterBoundary) {
     }
 }
 
+// A number past every numeric type made the parser throw an error of another kind than a syntax
+// error, which escaped the manifest reader.
+TEST(ManifestRegression, NumberTooLargeIsRefusedAsNotJson) {
+    try {
+        desktop::ParseManifest("33E333333\xd3" "33333333333333333333333\xca" "eallllllldlr}", "Huge.mcpack: manifest.json");
+        FAIL() << "accepted";
+    } catch (const desktop::ImportError& e) {
+        EXPECT_NE(std::string(e.what()).find("Huge.mcpack: manifest.json is not valid JSON ("), std::string::npos) << e.what();
+    }
+    try {
+        desktop::ParseManifest(R"({"format_version": 2, "header": {"name": "P", "size": 1e999999}})", "Big.mcpack: manifest.json");
+        FAIL() << "accepted";
+    } catch (const desktop::ImportError& e) {
+        EXPECT_NE(std::string(e.what()).find("is not valid JSON ("), std::string::npos) << e.what();
+    }
+}
+
 TEST(ManifestRegression, ImporterRefusesTheDeepManifestAndChangesNothing) {
     TempDir tmp;
     const fs::path games = tmp.Path() / "com.mojang";

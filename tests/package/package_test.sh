@@ -6,9 +6,12 @@
 #   lintian  lintian finds no error in the package
 #   files    every desktop entry, the AppStream metadata and the MIME types pass the tools made
 #            to check them
-#   run      the unpacked binary runs: its version, check, a headless script and imports on
-#            the installed demo pack; the four add-on types reach the importer's entry through the
-#            caches the desktop builds; the man page has every command
+#   prefix   cmake --install into a prefix with spaces and quotes: the entries' Exec lines, read as
+#            the desktop reads them, run the installed binary on the installed pack
+#   run      the unpacked binary runs: its version, check, a headless script, imports of the
+#            installed demo pack's add-ons, list and remove; the four add-on types reach the
+#            importer's entry through the caches the desktop builds; the man page has every
+#            command and option
 # A missing tool skips the step (exit 77), except in CI, where it fails: scripts/deps.sh installs
 # them all when MAROWAY_DEPS_PACKAGE is set.
 set -euo pipefail
@@ -30,7 +33,7 @@ need() {
 fail() { echo "error: $*" >&2; exit 1; }
 deb() { ls "$work"/out/maroway_*.deb; }
 
-if [ "$step" != build ] && ! ls "$work"/out/maroway_*.deb >/dev/null 2>&1; then
+if [ "$step" != build ] && [ "$step" != prefix ] && ! ls "$work"/out/maroway_*.deb >/dev/null 2>&1; then
     echo "skipped: package.build made no package"
     exit 77
 fi
@@ -70,14 +73,67 @@ files)
             done
         done
     done
-    # --strict: a warning fails too, not only an error.
+    # --strict: a warning fails too, not only an error. The tree's check also finds the desktop
+    # entry the metadata launches.
     appstreamcli validate --no-net --strict "$root"/usr/share/metainfo/*.metainfo.xml
+    appstreamcli validate-tree --no-net --strict "$root"
     # shared-mime-info ships its schema as the DTD inside its own database's source.
     dtd=$work/shared-mime-info.dtd
     sed -n '/^<!DOCTYPE mime-info \[/,/^\]>/{/^<!DOCTYPE/d;/^\]>/d;p}' \
         /usr/share/mime/packages/freedesktop.org.xml >"$dtd"
     grep -q '<!ELEMENT mime-info' "$dtd" || fail "no mime-info DTD in shared-mime-info's freedesktop.org.xml"
     xmllint --noout --dtdvalid "$dtd" "$root"/usr/share/mime/packages/maroway.xml
+    ;;
+
+prefix)
+    need python3
+    prefix="$work/prefix/it's a \$HOME (test)"
+    rm -rf "$work/prefix"
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    # Exec as the desktop entry rules read it: the string value's escapes, then arguments split
+    # at spaces outside double quotes, inside which a backslash escapes " ` $ and itself.
+    exec_argv() {
+        python3 - "$1" <<'PY'
+import sys
+line = next(l for l in open(sys.argv[1], encoding="utf-8") if l.startswith("Exec="))[5:].rstrip("\n")
+value, i = "", 0
+while i < len(line):
+    if line[i] == "\\" and i + 1 < len(line):
+        value += {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}.get(line[i + 1], "\\" + line[i + 1])
+        i += 2
+    else:
+        value += line[i]
+        i += 1
+args, arg, quoted, i = [], None, False, 0
+while i < len(value):
+    c = value[i]
+    if quoted and c == "\\" and i + 1 < len(value) and value[i + 1] in '"`$\\':
+        arg, i = (arg or "") + value[i + 1], i + 2
+        continue
+    if c == '"':
+        quoted, arg = not quoted, arg or ""
+    elif c == " " and not quoted:
+        if arg is not None:
+            args.append(arg)
+        arg = None
+    else:
+        arg = (arg or "") + c
+    i += 1
+if arg is not None:
+    args.append(arg)
+print("\n".join(args))
+PY
+    }
+    launcher=$(exec_argv "$prefix/share/applications/maroway.desktop")
+    [ "$launcher" = "$prefix/bin/maroway"$'\n'--pack$'\n'"$prefix/share/maroway/packs/demo" ] ||
+        fail "the launcher's Exec reads as: $launcher"
+    importer=$(exec_argv "$prefix/share/applications/maroway-import.desktop")
+    [ "$importer" = "$prefix/bin/maroway"$'\n'import$'\n'%f ] || fail "the importer's Exec reads as: $importer"
+    out=$("$prefix/bin/maroway" check --pack "$prefix/share/maroway/packs/demo") || fail "check: $out"
+    if command -v desktop-file-validate >/dev/null; then
+        desktop-file-validate "$prefix"/share/applications/*.desktop
+    fi
+    rm -rf "$work/prefix"
     ;;
 
 run)
@@ -100,9 +156,16 @@ run)
     # The man page documents every command the binary has.
     commands=$("$bin" --help | sed -n '/^Subcommands:/,$p' | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p')
     [ -n "$commands" ] || fail "no commands in maroway --help"
-    page=$(zcat "$root/usr/share/man/man1/maroway.1.gz" | sed -n '/^\.SH COMMANDS/,/^\.SH /p')
+    man=$(zcat "$root/usr/share/man/man1/maroway.1.gz")
+    page=$(sed -n '/^\.SH COMMANDS/,/^\.SH /p' <<<"$man")
     for c in $commands; do
         grep -qE "^\.BI? \"?$c( |\"|$)" <<<"$page" || fail "the man page's COMMANDS has no '$c'"
+    done
+    # ... and every option of the binary and of each command (roff writes - as \-).
+    for c in "" $commands; do
+        for option in $("$bin" $c --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+            grep -qF -- "${option//-/\\-}" <<<"$man" || fail "the man page has no ${c:-maroway} $option"
+        done
     done
     # The installed pack passes its maker's check; without --pack the installed binary takes the
     # pack installed beside it, not the one of the build tree it was made in.
@@ -118,13 +181,23 @@ run)
     # Each of the installed pack's add-ons, imported into an empty games folder.
     games=$tmp/games/com.mojang
     mkdir -p "$games"
+    installed=()
     for addon in "$pack"/addons/*; do
         out=$("$bin" import "$addon" --games-dir "$games") || fail "import $addon: $out"
         while IFS= read -r dest; do
             [ -f "$dest/manifest.json" ] || fail "import $addon: no manifest.json in $dest"
+            installed+=("${dest#"$games"/}")
         done < <(sed -n 's/.* -> \(.*\) ([a-z]*)$/\1/p' <<<"$out")
         grep -q ' -> ' <<<"$out" || fail "import $addon reported no pack: $out"
     done
+    # list shows each of them; remove moves one to the trash, and list no longer shows it.
+    out=$("$bin" list --games-dir "$games") || fail "list: $out"
+    for folder in "${installed[@]}"; do
+        grep -qF "  $folder  " <<<"$out" || fail "list does not show $folder: $out"
+    done
+    out=$("$bin" remove "${installed[0]}" --games-dir "$games") || fail "remove ${installed[0]}: $out"
+    [ -e "$XDG_DATA_HOME/Trash/files/$(basename "${installed[0]}")" ] || fail "remove put nothing in the trash: $out"
+    ! "$bin" list --games-dir "$games" | grep -qF "  ${installed[0]}  " || fail "list still shows ${installed[0]}"
 
     # File manager road: extension -> MIME type (the database built from our XML) -> entries that
     # open it (the desktop's cache), as the package's triggers build them.

@@ -8,7 +8,8 @@
 # (stdout and stderr together) matches the extended regular expression / holds the text; --file:
 # the file exists after the run; --mkdir: a folder made before it; --copy: a folder copied before it. @WORK@ in any argument stands
 # for the work folder. The command runs inside the work folder, in English, with no display (so a
-# window runs offscreen).
+# window runs offscreen on the software renderer, presenting from memory: Mesa's software GL,
+# which SDL would pick otherwise, leaks at exit and fails the LeakSanitizer build).
 set -uo pipefail
 work=$1 want=$2
 shift 2
@@ -34,7 +35,8 @@ mkdir -p "$work" "${dirs[@]}"
 for ((i = 0; i < ${#copies[@]}; i += 2)); do cp -R "${copies[i]}" "${copies[i + 1]}" || exit 2; done
 cd "$work" || exit 2
 env -u DISPLAY -u WAYLAND_DISPLAY -u LANGUAGE -u LC_MESSAGES LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 \
-    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/xdg" \
+    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_FRAMEBUFFER_ACCELERATION=0 SDL_RENDER_DRIVER=software \
+    XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/xdg" \
     "${env_vars[@]}" "${command[@]}" >"$work/output.txt" 2>&1 </dev/null
 rc=$?
 cat "$work/output.txt"

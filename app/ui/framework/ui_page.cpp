@@ -36,10 +36,16 @@ void UIPage::OnFirstFrame() {
 
 // Only the active page answers the key, and only once per press: a page covered by another (the
 // install page under the result page of a manual install) stays where it is, and the page that a
-// Back() showed does not take the same press later in this frame.
+// Back() showed does not take the same press later in this frame. Under a popup the key is the
+// popup's: going back would leave the popup up over another page.
 void UIPage::OnUpdate() {
     if (!hideIsByEscape || UIPageController::ActiveNow() != this) return;
-    if (GetEngine().GetInput().TakeBackKey()) Back();
+    if (UIPageController::TopPopup()) return;
+    if (!GetEngine().GetInput().TakeBackKey()) return;
+    Back();
+    const UIPage* now = UIPageController::ActiveNow();
+    UIPageController::NoteBackKey("the " + Object().Name() + " page (" +
+                                  (now && now != this ? "back to " + now->Object().Name() : "stays") + ")");
 }
 
 void UIPage::Show() {

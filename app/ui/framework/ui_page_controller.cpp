@@ -1,5 +1,9 @@
 #include "app/ui/framework/ui_page_controller.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "app/ui/framework/base_popup_controller.h"
 #include "app/ui/framework/ui_page.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -7,6 +11,8 @@
 namespace Maroway::UI {
 
 engine::Ref<UIPage> UIPageController::activeNow;
+std::vector<engine::Ref<BasePopupController>> UIPageController::popups;
+std::string UIPageController::backKeyNote;
 bool UIPageController::resetRegistered = false;
 
 UIPageController::UIPageController(int maxCountShowed) : maxCountShowed(maxCountShowed) {}
@@ -44,14 +50,47 @@ UIPage* UIPageController::At(int i) const {
 
 void UIPageController::SetActiveNow(UIPage* page) {
     activeNow = page;
-    if (!resetRegistered) {
-        // One active page for the whole application; a restarted app starts with none.
-        engine::Engine::OnReset([] {
-            activeNow = nullptr;
-            resetRegistered = false;
-        });
-        resetRegistered = true;
-    }
+    RegisterReset();
+}
+
+void UIPageController::PopupUp(BasePopupController* popup) {
+    if (!popup) return;
+    PopupDown(popup);
+    popups.emplace_back(popup);
+    RegisterReset();
+}
+
+void UIPageController::PopupDown(BasePopupController* popup) {
+    // Destroyed popups read as empty and go too.
+    std::erase_if(popups, [popup](const engine::Ref<BasePopupController>& p) { return !p || p == popup; });
+}
+
+BasePopupController* UIPageController::TopPopup() {
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it)
+        if (auto* popup = it->Get()) return popup;
+    return nullptr;
+}
+
+void UIPageController::NoteBackKey(std::string receiver) {
+    backKeyNote = std::move(receiver);
+    RegisterReset();
+}
+
+std::string UIPageController::TakeBackKeyNote() {
+    return std::exchange(backKeyNote, std::string());
+}
+
+void UIPageController::RegisterReset() {
+    if (resetRegistered) return;
+    // One active page and one set of popups for the whole application; a restarted app starts
+    // with none.
+    engine::Engine::OnReset([] {
+        activeNow = nullptr;
+        popups.clear();
+        backKeyNote.clear();
+        resetRegistered = false;
+    });
+    resetRegistered = true;
 }
 
 }  // namespace Maroway::UI

@@ -10,6 +10,7 @@
 namespace Maroway::UI {
 
 class UIPage;
+class BasePopupController;
 
 class UIPageController {
 public:
@@ -35,13 +36,29 @@ public:
     // The engine's text form of a page ("Name (Type)"); empty for none.
     static std::string TextForm(const UIPage* page);
 
+    // Popups lie over the pages, most of them without entering the list. While one is up the back
+    // key is the top popup's alone: no page answers it. Like the active page, one set for the whole
+    // application; a popup is up from its enable hook to its disable hook.
+    static void PopupUp(BasePopupController* popup);
+    static void PopupDown(BasePopupController* popup);
+    // The popup shown last of those up; none when no popup is up.
+    static BasePopupController* TopPopup();
+
+    // What took the back key last ("the ModSelection page (back to MainMenu)"), for transcripts;
+    // reading it clears it.
+    static void NoteBackKey(std::string receiver);
+    static std::string TakeBackKeyNote();
+
 private:
     static void SetActiveNow(UIPage* page);
+    static void RegisterReset();
 
     std::vector<engine::Ref<UIPage>> showed;
     const int maxCountShowed;
 
     static engine::Ref<UIPage> activeNow;
+    static std::vector<engine::Ref<BasePopupController>> popups;  // in the order shown
+    static std::string backKeyNote;
     static bool resetRegistered;
 };
 

@@ -1,5 +1,6 @@
 // The sound switch and click, and the connectivity probe.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 
@@ -59,6 +60,25 @@ TEST(SoundRestart, OffSurvivesARestartAndTheSwitchStartsAfresh) {
     second.TakeSounds();
     second.soundsManager->PlayClick();
     EXPECT_EQ(second.TakeSounds(), 0);
+}
+
+// Restoring the stored switch at start leaves the preference file alone: every write replaces
+// the file (a new inode) and flushes it, which start-up has no need of.
+TEST(SoundRestart, RestoringTheStoredSwitchDoesNotRewriteThePreferences) {
+    TempFolder folder;
+    {
+        TestApp first(folder.Path());
+        first.Start();
+        SoundsManager::SetIsSoundOn(true);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat((folder.Path() / "prefs.json").c_str(), &before), 0);
+    TestApp second(folder.Path());
+    second.Start();
+    EXPECT_TRUE(SoundsManager::IsSoundOn());
+    struct stat after {};
+    ASSERT_EQ(::stat((folder.Path() / "prefs.json").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the preferences were written again at start";
 }
 
 class ProbeTest : public ::testing::Test {

@@ -1,11 +1,12 @@
-// The saving-result screen: nothing beyond the screen base. Nothing in the app opens it; it stays
-// in the scene for controls bound to it.
+// The saving-result screen: nothing beyond the popup base (it lies over the pages like the other
+// popups, so the back key stays off the page beneath). Nothing in the app opens it; it stays in the
+// scene for controls bound to it.
 #pragma once
 
-#include "app/ui/framework/base_screen_controller.h"
+#include "app/ui/framework/base_popup_controller.h"
 
 namespace Maroway::UI::SavingScreenResult {
 
-class SavingScreenResultController : public BaseScreenController {};
+class SavingScreenResultController : public BasePopupController {};
 
 }  // namespace Maroway::UI::SavingScreenResult

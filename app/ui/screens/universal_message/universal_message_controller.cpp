@@ -27,6 +27,11 @@ void UniversalMessageController::SetMessage(const std::string& text) {
     if (auto* v = currentView.Get(); v && v->MessageText()) v->MessageText()->text = text;
 }
 
+std::string UniversalMessageController::OnBackKey() {
+    OnYesButtonClick();
+    return "closed";
+}
+
 void UniversalMessageController::OnYesButtonClick() {
     if (soundsManager) soundsManager->PlayClick();
     if (windowsManager) windowsManager->HideUniversalMessage();

@@ -1,16 +1,16 @@
 // The message popup: lies over the current page without becoming the active page; its yes button
-// closes it.
+// and the back key close it.
 #pragma once
 
 #include <string>
 
-#include "app/ui/framework/base_screen_controller.h"
+#include "app/ui/framework/base_popup_controller.h"
 
 namespace Maroway::UI::UniversalMessage {
 
 class UniversalMessageView;
 
-class UniversalMessageController : public BaseScreenController {
+class UniversalMessageController : public BasePopupController {
 public:
     // Also while the popup is off: the next opening shows the text.
     void SetMessage(const std::string& text);
@@ -19,6 +19,8 @@ protected:
     void OnCreate() override;
     void SubscribeListeners() override;
     void UnSubscribeListeners() override;
+    // As its button: the message closes.
+    std::string OnBackKey() override;
 
 private:
     void OnYesButtonClick();

@@ -44,6 +44,11 @@ void WatchAdScreenController::OnNoButtonClick() {
     Hide();
 }
 
+std::string WatchAdScreenController::OnBackKey() {
+    OnNoButtonClick();
+    return "closed";
+}
+
 void WatchAdScreenController::OnYesButtonClick() {
     OnNoButtonClick();
     // The ads manager may report in a later frame; the handle keeps a destroyed popup from running.

@@ -4,14 +4,15 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
-#include "app/ui/framework/base_screen_controller.h"
+#include "app/ui/framework/base_popup_controller.h"
 
 namespace Maroway::UI::WatchAdScreen {
 
 class WatchAdScreenView;
 
-class WatchAdScreenController : public BaseScreenController {
+class WatchAdScreenController : public BasePopupController {
 public:
     // Kept until the next Show or ShowWatchAdPopup replaces them; either may be empty.
     std::function<void()> shownCallback;
@@ -26,6 +27,8 @@ protected:
     void OnCreate() override;
     void SubscribeListeners() override;
     void UnSubscribeListeners() override;
+    // As the no button: the page's native ads take touches again and no rewarded ad is asked for.
+    std::string OnBackKey() override;
 
 private:
     void ShowRewardedAdsCallback();

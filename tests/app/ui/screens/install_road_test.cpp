@@ -537,6 +537,93 @@ TEST_F(InstallRoadTest, AnInstallPageDestroyedWhileItsRoutinesWaitLeavesThemHarm
     EXPECT_EQ(Text("InstallResultScreen/resultText"), "Not installed");
 }
 
+// ---- back key under popups ---------------------------------------------------------------------
+
+// Under a popup the back key never reaches the page beneath: the watch-ad popup closes as its no
+// button does (the page's native ads take touches again, no rewarded ad, no install page), the
+// message popup as its OK button, and the saving popup holds it while the install runs.
+enum class PopupRoad { WatchAd, Message, Saving };
+
+struct PopupBack {
+    const char* name;
+    PopupRoad road;
+    const char* popup;
+    const char* page;  // the active page before the press and after it
+    bool staysUp;
+};
+
+class BackKeyUnderAPopup : public InstallRoadTest, public ::testing::WithParamInterface<PopupBack> {};
+
+TEST_P(BackKeyUnderAPopup, NeverReachesThePageBeneath) {
+    const PopupBack& c = GetParam();
+    switch (c.road) {
+        case PopupRoad::WatchAd:
+            OpenDescription(0);
+            Click("AppDescription0/installButton");
+            break;
+        case PopupRoad::Message:
+            native->mcpeInstalled = false;
+            OpenInstallPage(0);
+            Click("InstallScreen/installModButton");
+            break;
+        case PopupRoad::Saving:
+            OpenInstallPage(0);
+            Click("InstallScreen/installModManuallyButton");
+            break;
+    }
+    Frames(2);
+    ASSERT_TRUE(Visible(c.popup));
+    ASSERT_EQ(ActivePage(), c.page);
+    clicks = 0;
+
+    engine->GetInput().QueueBackKey();
+    Frames(1);
+    EXPECT_EQ(Visible(c.popup), c.staysUp);
+    EXPECT_EQ(clicks, c.staysUp ? 0 : 1) << "a close plays its button's click";
+    Run(0.5);
+    EXPECT_EQ(ActivePage(), c.page);
+    EXPECT_TRUE(Visible(c.page));
+    EXPECT_FALSE(Visible("ModSelection"));
+
+    switch (c.road) {
+        case PopupRoad::WatchAd: {
+            int on = 0;
+            for (auto* collider : Colliders(Find("AppDescription0"))) on += collider->Enabled();
+            EXPECT_GT(on, 0) << "the native ads take touches again";
+            // The next press is the page's again, and the popup asked anew opens the install page
+            // from its own description page.
+            Click("AppDescription0/installButton");
+            Click("WatchAdPopup/yesButton");
+            Run(0.5);
+            EXPECT_EQ(ActivePage(), "InstallScreen");
+            engine->GetInput().QueueBackKey();
+            Run(0.5);
+            EXPECT_EQ(ActivePage(), "AppDescription0");
+            break;
+        }
+        case PopupRoad::Message:
+            EXPECT_EQ(native->Count("OpenContent"), 0);
+            break;
+        case PopupRoad::Saving:
+            ASSERT_EQ(native->Count("ApplyMod"), 1) << "the install goes on";
+            EXPECT_TRUE(Visible("InstallScreen"));
+            native->ReportSuccess();
+            Frames(3);
+            EXPECT_FALSE(Visible("SavingPopup"));
+            EXPECT_EQ(ActivePage(), "InstallResultScreen");
+            EXPECT_EQ(Text("InstallResultScreen/resultText"), "Installed");
+            EXPECT_FALSE(Visible("AppDescription0"));
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , BackKeyUnderAPopup,
+    ::testing::Values(PopupBack{"watchAdClosesAsNo", PopupRoad::WatchAd, "WatchAdPopup", "AppDescription0", false},
+                      PopupBack{"messageClosesAsOk", PopupRoad::Message, "UniversalMessage", "InstallScreen", false},
+                      PopupBack{"savingHoldsIt", PopupRoad::Saving, "SavingPopup", "SavingPopup", true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(InstallRoadTest, RateUsOnBothPagesPlaysTheClickAndStartsItsOwnReviewRequest) {
     OpenInstallPage(1);
     int before = clicks;
