@@ -86,6 +86,11 @@ void ImportPanelController::OnFirstFrame() {
     }
 }
 
+// Files dropped on the window join the queue.
+void ImportPanelController::OnUpdate() {
+    for (const auto& path : GetEngine().GetInput().TakeDroppedFiles()) Import(path);
+}
+
 void ImportPanelController::OnDestroy() {
     if (listener) listener->Cut();
 }

@@ -36,6 +36,7 @@ public:
 
 protected:
     void OnFirstFrame() override;
+    void OnUpdate() override;
     void OnDestroy() override;
 
 private:
