@@ -128,7 +128,7 @@ std::string ResolveName(int packDir, bool hasTexts, const std::string& name, con
                 if (language.empty() || language.find('/') != std::string::npos) continue;
                 const auto lang = ReadAt(texts.get(), (language + ".lang").c_str(), kMaxLangBytes);
                 if (!lang) continue;
-                if (auto value = InstalledLangValue(*lang, name); value && !value->empty()) return *value;
+                if (auto value = LangValue(*lang, name); value && !value->empty()) return *value;
             }
         }
     }
@@ -188,12 +188,15 @@ InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& en
     else if (top.worldIcon) entry.icon = entry.path / "world_icon.jpeg";
 
     if (kind == PackKind::World) {
-        if (top.levelName) {
-            if (auto text = ReadAt(keep.get(), "levelname.txt", kMaxManifestBytes)) {
-                const std::string shown = StripFormattingCodes(FirstLine(*text));
-                if (!shown.empty()) entry.name = shown;
-            }
-        }
+        std::string shown;
+        if (top.levelName)
+            if (auto text = ReadAt(keep.get(), "levelname.txt", kMaxManifestBytes))
+                shown = StripFormattingCodes(FirstLine(*text));
+        // Without levelname.txt the game shows the name level.dat holds.
+        if (shown.empty() && top.levelDat)
+            if (auto data = ReadAt(keep.get(), "level.dat", kMaxManifestBytes))
+                shown = StripFormattingCodes(LevelNameFromLevelDat(*data));
+        if (!shown.empty()) entry.name = shown;
         if (!top.levelDat || (!options.sizes && ::faccessat(keep.get(), "level.dat", F_OK, 0) != 0))
             entry.problem = "no level.dat";
         return entry;
@@ -396,37 +399,6 @@ std::string StripFormattingCodes(std::string_view text) {
     const auto first = out.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
     return out.substr(first, out.find_last_not_of(" \t") - first + 1);
-}
-
-std::optional<std::string> InstalledLangValue(std::string_view text, std::string_view key) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    constexpr std::string_view kSpace = " \t";
-    while (!text.empty()) {
-        const std::size_t eol = text.find('\n');
-        std::string_view line = text.substr(0, eol);
-        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::size_t start = line.find_first_not_of(kSpace);
-        if (start == std::string_view::npos || line.substr(start).starts_with("##")) continue;
-        line.remove_prefix(start);
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        std::string_view name = line.substr(0, eq);
-        name.remove_suffix(name.size() - (name.find_last_not_of(kSpace) + 1));
-        if (name != key) continue;
-        std::string_view value = line.substr(eq + 1);
-        // "##" after a space or tab starts a comment.
-        for (std::size_t hash = value.find("##"); hash != std::string_view::npos; hash = value.find("##", hash + 1)) {
-            if (hash > 0 && (value[hash - 1] == ' ' || value[hash - 1] == '\t')) {
-                value = value.substr(0, hash);
-                break;
-            }
-        }
-        const std::size_t first = value.find_first_not_of(kSpace);
-        if (first == std::string_view::npos) return std::string();
-        return std::string(value.substr(first, value.find_last_not_of(kSpace) - first + 1));
-    }
-    return std::nullopt;
 }
 
 std::string HumanSize(std::uint64_t bytes) {

@@ -81,10 +81,6 @@ TrashResult RemoveInstalled(const std::filesystem::path& games, const InstalledE
 // A shown name without the game's formatting codes ("§" and the character after it).
 std::string StripFormattingCodes(std::string_view text);
 
-// The value of `key` in a .lang file ("key=value" lines, "##" comments), or nothing.
-// TODO: use the importer's own reader once it is in main, rather than this second copy.
-std::optional<std::string> InstalledLangValue(std::string_view langText, std::string_view key);
-
 // "1.2 MB": a size for a person.
 std::string HumanSize(std::uint64_t bytes);
 

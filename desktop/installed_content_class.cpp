@@ -170,7 +170,9 @@ Value Remove(const Args& args) {
     const fs::path games = GamesDir();
     Submit(
         [folder, games](const std::atomic<bool>&) {
-            const auto entries = ListInstalled(games);
+            ListOptions light;
+            light.sizes = false;  // finding it needs no walk of every pack's files
+            const auto entries = ListInstalled(games, light);
             const auto slash = folder.find('/');
             const auto entry = slash == std::string::npos ? std::nullopt : FindInstalled(entries, folder);
             if (!entry) {

@@ -108,7 +108,9 @@ int RunRemoveCommand(const fs::path& gamesIn, const std::string& what, std::ostr
                      const desktop::TrashOptions& options) {
     const fs::path games = GamesOrDefault(gamesIn);
     if (!CheckGames(games, "remove", err)) return 1;
-    const auto entries = desktop::ListInstalled(games);
+    desktop::ListOptions light;
+    light.sizes = false;  // finding it needs no walk of every pack's files
+    const auto entries = desktop::ListInstalled(games, light);
     bool ambiguous = false;
     const auto entry = desktop::FindInstalled(entries, what, &ambiguous);
     if (!entry) {

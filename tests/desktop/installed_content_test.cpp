@@ -66,6 +66,7 @@ protected:
         Write(games / "minecraftWorlds/abc=/level.dat", std::string(100, '\0'));
         Write(games / "minecraftWorlds/abc=/world_icon.jpeg", "jpg");
         Write(games / "minecraftWorlds/empty/db/CURRENT", "x");
+        Write(games / "minecraftWorlds/nameless/level.dat", desktop_test::LevelDat("\xC2\xA7" "bFrom Level Dat"));
     }
 
     TempDir tmp;
@@ -92,6 +93,7 @@ TEST_F(InstalledContentTest, ListsEveryKindInOrderWithBrokenPacksSaidSo) {
         {PackKind::WorldTemplate, "Castle", "Castle", "3.1.4", "00000000-0000-0000-0000-000000000004", "", ""},
         {PackKind::World, "abc=", "My World", "", "", "", "world_icon.jpeg"},
         {PackKind::World, "empty", "empty", "", "", "no level.dat", ""},
+        {PackKind::World, "nameless", "From Level Dat", "", "", "", ""},
     };
     const auto entries = desktop::ListInstalled(games);
     ASSERT_EQ(entries.size(), std::size(expected));
@@ -245,7 +247,7 @@ TEST(InstallState, CatalogueVersionAgainstTheInstalledOne) {
     EXPECT_EQ(desktop::StateOf(all, "00000000-0000-0000-0000-00000000000a", version(1, 0, 0)), InstallState::NotInstalled);
 }
 
-TEST(ShownNames, FormattingCodesAndLanguageFiles) {
+TEST(ShownNames, FormattingCodesAreStripped) {
     const std::pair<std::string, std::string> codes[] = {
         {"\xC2\xA7" "aGreen \xC2\xA7rplain", "Green plain"},
         {"\xC2\xA7\xC3\xA9x", "x"},  // a code letter of two bytes
@@ -255,12 +257,6 @@ TEST(ShownNames, FormattingCodesAndLanguageFiles) {
     };
     for (const auto& [in, out] : codes) EXPECT_EQ(desktop::StripFormattingCodes(in), out) << in;
 
-    const std::string lang = "\xEF\xBB\xBFpack.name=One\r\n## pack.desc=no\n  pack.desc = Two ## note\nempty=\nurl=a##b\n";
-    EXPECT_EQ(desktop::InstalledLangValue(lang, "pack.name"), "One");
-    EXPECT_EQ(desktop::InstalledLangValue(lang, "pack.desc"), "Two");
-    EXPECT_EQ(desktop::InstalledLangValue(lang, "empty"), "");
-    EXPECT_EQ(desktop::InstalledLangValue(lang, "url"), "a##b");
-    EXPECT_EQ(desktop::InstalledLangValue(lang, "missing"), std::nullopt);
 }
 
 }  // namespace
