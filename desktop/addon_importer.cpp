@@ -51,7 +51,8 @@ int WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 // `shown` is the file as messages name it: where it is going, not the hidden staging folder.
-void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path& dest, const fs::path& shown) {
+void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path& dest, const fs::path& shown,
+                const std::function<void(std::size_t)>& written = {}) {
     const int fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     // Every name is made once in a fresh folder: one that is there already, or a file where a
     // folder should be, is another name of the pack folded onto it by a case-blind file system.
@@ -63,6 +64,7 @@ void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path
     try {
         cursor.Read(entry, [&](const char* data, std::size_t size) {
             if (writeError == 0) writeError = WriteAll(fd, data, size);
+            if (written) written(size);
         });
     } catch (...) {
         close(fd);
@@ -484,12 +486,30 @@ private:
                 if (!cursor) cursor = std::make_unique<ZipReader::Cursor>(*job.reader);
             }
         }
+        // Progress: bytes written by every thread, reported by whichever thread passes the interval.
+        std::uint64_t total = 0;
+        for (const Job& job : jobs) total += job.entry->size;
+        std::atomic<std::uint64_t> done{0};
+        std::mutex progressMutex;
+        auto lastReport = std::chrono::steady_clock::now();
+        std::function<void(std::size_t)> written;
+        if (options_.progress) {
+            options_.progress(0, total);
+            written = [&](std::size_t size) {
+                const std::uint64_t now = done.fetch_add(size) + size;
+                const auto at = std::chrono::steady_clock::now();
+                std::lock_guard lock(progressMutex);
+                if (at - lastReport < ImportOptions::kProgressInterval) return;
+                lastReport = at;
+                options_.progress(std::min(now, total), total);
+            };
+        }
         auto work = [&](Cursors& cursors) {
             try {
                 while (!failed.load(std::memory_order_relaxed)) {
                     const std::size_t i = next.fetch_add(1);
                     if (i >= jobs.size()) break;
-                    WriteEntry(*cursors.at(jobs[i].reader), *jobs[i].entry, jobs[i].dest, jobs[i].shown);
+                    WriteEntry(*cursors.at(jobs[i].reader), *jobs[i].entry, jobs[i].dest, jobs[i].shown, written);
                     Checkpoint("file");
                 }
             } catch (...) {
@@ -504,6 +524,7 @@ private:
             work(perThread[0]);
         }
         if (error) std::rethrow_exception(error);
+        if (options_.progress) options_.progress(total, total);
     }
 
     fs::path archive_;

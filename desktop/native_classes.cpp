@@ -11,6 +11,7 @@
 #include "desktop/addon_check.h"
 #include "desktop/desktop_apps.h"
 #include "desktop/import_worker.h"
+#include "desktop/installed_content_class.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/native/bridge.h"
@@ -226,11 +227,13 @@ void RegisterNativeClasses(const DesktopSettings& settings) {
         return CheckAddon(Bridge::StringArg(args, 0, "Check"), Shared().settings.limits, false).error;
     };
     Bridge::RegisterClass(kAddonCheckClassName, std::move(check));
+    RegisterInstalledContentClass(settings);
     Shared().registered = true;
 }
 
 void UnregisterNativeClasses() {
     StopWorker(true);
+    UnregisterInstalledContentClass();
     if (!Shared().registered) return;
     Bridge::UnregisterClass(kPluginClassName);
     Bridge::UnregisterClass(Shared().settings.contentOpenerClassName);

@@ -49,6 +49,11 @@ const std::vector<CommandInfo>& Table() {
         {"wait until active", K::WaitUntilActive, {A::Name}, {},
          "frames until the active page is on object NAME (work on other threads, such as an import, "
          "runs in real time); fails after 30 seconds of real time"},
+        {"wait until visible", K::WaitUntilVisible, {A::Path}, {},
+         "frames until the object is active in the hierarchy (in real time, as wait until active); "
+         "fails after 30 seconds of real time"},
+        {"wait until hidden", K::WaitUntilHidden, {A::Path}, {},
+         "frames until the object is not active in the hierarchy; fails after 30 seconds of real time"},
         {"expect observed", K::ExpectObserved, {A::Text}, {},
          "an observation (the transcript's ad, open-url, sound ... lines) containing TEXT since the start or the last mark"},
         {"ads", K::Ads, {A::Word, A::Name}, {"primary", "secondary"},

@@ -19,7 +19,7 @@ enum class CommandKind {
     ExpectPref, ExpectNoPref, ExpectFile, ExpectNoFile, Restart,
     ExpectActive, ExpectSound, WaitUntilActive, ExpectObserved,
     Ads, Ad, ExpectAd, ExpectBanner,
-    Screenshot, ExpectScroll,
+    Screenshot, ExpectScroll, WaitUntilVisible, WaitUntilHidden,
 };
 
 // One argument slot of a command.
