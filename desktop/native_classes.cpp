@@ -11,6 +11,7 @@
 #include "desktop/addon_check.h"
 #include "desktop/desktop_apps.h"
 #include "desktop/import_worker.h"
+#include "desktop/addon_import_class.h"
 #include "desktop/installed_content_class.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -228,12 +229,14 @@ void RegisterNativeClasses(const DesktopSettings& settings) {
     };
     Bridge::RegisterClass(kAddonCheckClassName, std::move(check));
     RegisterInstalledContentClass(settings);
+    RegisterAddonImportClass(settings);
     Shared().registered = true;
 }
 
 void UnregisterNativeClasses() {
     StopWorker(true);
     UnregisterInstalledContentClass();
+    UnregisterAddonImportClass();
     if (!Shared().registered) return;
     Bridge::UnregisterClass(kPluginClassName);
     Bridge::UnregisterClass(Shared().settings.contentOpenerClassName);

@@ -6,9 +6,14 @@
 #include <random>
 #include <sstream>
 
+#include "desktop/addon_import_class.h"
 #include "desktop/addon_importer.h"
 #include "desktop/import_command.h"
+#include "desktop/native_classes.h"
+#include "platform/native/bridge.h"
 #include "tests/desktop/archive_fixture.h"
+
+#include <condition_variable>
 
 namespace {
 
@@ -88,6 +93,72 @@ TEST(ImportProgress, TheTerminalBarIsDrawnOnlyWhenAskedAndClearedBeforeTheResult
     EXPECT_EQ(desktop::ProgressBarLine(0, 200, 10), "[..........]    0 %  0.0 MB of 0.0 MB");
     EXPECT_EQ(desktop::ProgressBarLine(5000000, 10000000, 10), "[#####.....]   50 %  5.0 MB of 10.0 MB");
     EXPECT_EQ(desktop::ProgressBarLine(7, 0, 4), "[####]  100 %  0.0 MB of 0.0 MB");
+}
+
+// What the import class tells its listener, one line a report.
+class Recorder : public native::Proxy {
+public:
+    Recorder() : Proxy(desktop::kAddonImportListener) {}
+    void Invoke(const std::string& method, const native::Args& args) override {
+        std::string line = method;
+        for (const auto& a : args) {
+            if (const auto* s = std::get_if<std::string>(&a)) line += " " + *s;
+            if (const auto* n = std::get_if<long long>(&a)) line += " " + std::to_string(*n);
+            if (const auto* b = std::get_if<bool>(&a)) line += *b ? " ok" : " refused";
+        }
+        std::lock_guard lock(mutex_);
+        lines_.push_back(line);
+        changed_.notify_all();
+    }
+    std::vector<std::string> WaitForFinished(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(60), [&] {
+            std::size_t n = 0;
+            for (const auto& l : lines_) n += l.starts_with("onFinished");
+            return n >= count;
+        });
+        return lines_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+};
+
+TEST(ImportProgress, FilesQueueOneAfterAnotherWithProgressAndALinePerPack) {
+    TempDir tmp;
+    const fs::path games = tmp.Path() / "games";
+    fs::create_directories(games);
+    std::uint64_t bytes = 0;
+    const fs::path pack = LargePack(tmp.Path(), bytes);
+    const fs::path bad = tmp.Path() / "bad.mcpack";
+    WriteFile(bad, "not a zip");
+    desktop::DesktopSettings settings;
+    settings.headless = true;
+    settings.gamesDir = games;
+    desktop::RegisterNativeClasses(settings);
+    auto recorder = std::make_shared<Recorder>();
+    native::Bridge::CallStatic(desktop::kAddonImportClassName, "SetListener", {std::shared_ptr<native::Proxy>(recorder)});
+    native::Bridge::CallStatic(desktop::kAddonImportClassName, "Import", {pack.string()});
+    native::Bridge::CallStatic(desktop::kAddonImportClassName, "Import", {bad.string()});
+    const auto lines = recorder->WaitForFinished(2);
+    desktop::UnregisterNativeClasses();
+
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines.front(), "onStarted " + pack.string());
+    EXPECT_EQ(lines[1], "onProgress " + pack.string() + " 0 " + std::to_string(bytes));
+    std::size_t finished = 0;
+    while (finished < lines.size() && !lines[finished].starts_with("onFinished")) ++finished;
+    ASSERT_LT(finished, lines.size());
+    EXPECT_EQ(lines[finished - 1], "onProgress " + pack.string() + " " + std::to_string(bytes) + " " + std::to_string(bytes));
+    EXPECT_TRUE(lines[finished].starts_with("onFinished " + pack.string() + " ok resource pack \"Big\" 1.0.0 -> "))
+        << lines[finished];
+    EXPECT_TRUE(lines[finished].ends_with("(new)")) << lines[finished];
+    ASSERT_EQ(lines.size(), finished + 3);
+    EXPECT_EQ(lines[finished + 1], "onStarted " + bad.string());
+    EXPECT_TRUE(lines[finished + 2].starts_with("onFinished " + bad.string() + " refused ")) << lines[finished + 2];
+    EXPECT_NE(lines[finished + 2].find("not a zip file"), std::string::npos) << lines[finished + 2];
 }
 
 }  // namespace
