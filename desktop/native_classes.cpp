@@ -86,7 +86,11 @@ void Report(const ImportResult& result, const std::string& archive, const fs::pa
         return;
     }
     if (result.ok) {
-        callback->Invoke("onSuccess", {});
+        // What went wrong without stopping the import travels with the success, one a line (the
+        // importer escapes control characters in its texts, so a line break is a new warning).
+        std::string warnings;
+        for (const auto& warning : result.warnings) warnings += (warnings.empty() ? "" : "\n") + warning;
+        callback->Invoke("onSuccess", warnings.empty() ? Args{} : Args{Value(std::move(warnings))});
     } else {
         callback->Invoke("onError", {Value("[" + ImportFailureTag(result, games) + "] " + result.error)});
     }

@@ -1,7 +1,13 @@
 #include "frontend/headless/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <system_error>
 
 namespace frontend {
 
@@ -280,6 +286,49 @@ ParseResult ParseScript(std::string_view text) {
         commands.push_back(std::move(cmd));
     }
     return commands;
+}
+
+namespace {
+
+const char* FileKind(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+}  // namespace
+
+std::string ReadScriptFile(const std::filesystem::path& path, std::string& text) {
+    text.clear();
+    const std::string cannot = path.string() + ": cannot read the script: ";
+    auto systemError = [&](int err) { return cannot + std::error_code(err, std::generic_category()).message(); };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return systemError(errno);
+    struct stat st {};
+    std::string error;
+    if (::fstat(fd, &st) != 0) {
+        error = systemError(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = cannot + "it is " + FileKind(st.st_mode) + ", not a regular file; give the path of the script file itself";
+    } else {
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                text.append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                error = systemError(errno);
+                text.clear();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return error;
 }
 
 }  // namespace frontend
