@@ -60,9 +60,13 @@ void AddCatalogueMarks(SceneBuild& build) {
 
 // The import panel over everything: which file, its progress bar, then a line per pack.
 void BuildImportPanel(SceneBuild& build) {
-    SceneObject& root = build.ui.Group(build.popupLayer, "ImportPanel", Place::Fill());
+    // The host keeps the queue's reports while the popup itself comes and goes.
+    SceneObject& root = build.ui.Group(build.popupLayer, "ImportPanelHost", Place::Fill());
     auto& controller = root.AddComponent<UI::ImportPanel::ImportPanelController>();
-    SceneObject& panel = build.ui.Panel(root, "panel", Place::Fill(), style::scrim, true);
+    SceneObject& panel = build.ui.Panel(root, "ImportPanel", Place::Fill(), style::scrim, true);
+    // A popup screen: it starts switched on and hides itself in its first frame, as the others do.
+    auto popup = MakeScreen<UI::BaseScreenView, UI::ImportPanel::ImportPanelPopup>(build, panel, false);
+    popup.controller.owner = &controller;
     SceneObject& card = build.ui.Panel(panel, "card", Place::Center({940, 1100}), style::surfaceRaised, true, style::cornerRadius);
     build.ui.Label(card, "title", Text::Key("import_panel_title"), Place::Top(110, style::margin, style::margin),
                    style::headingSize, Align::Center, style::text, true);
@@ -86,10 +90,9 @@ void BuildImportPanel(SceneBuild& build) {
     SceneObject& working = build.ui.ImageWidget(card, "working", kSpinner, Place::At({1, 1}, {90, 90}, {-style::margin, -style::margin}));
     controller.working = &working;
     working.SetActive(false);
-    controller.panel = &panel;
-    panel.SetActive(false);
+    controller.panel = &popup.controller;
     build.ui.UseKey("import_panel_refused");
-    build.objects["ImportPanel"] = &root;
+    build.objects["ImportPanelHost"] = &root;
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ void ImportPanelController::Import(const std::string& path) {
 }
 
 void ImportPanelController::Started(const std::string& path) {
-    if (auto* p = panel.Get()) p->SetActive(true);
+    if (auto* p = panel.Get(); p && !p->Object().ActiveSelf()) p->ShowScreenDirectly();
     if (auto* t = fileText.Get()) t->text = FileName(path);
     Progress(0, 0);
     GetEngine().Observe("import-panel", "started " + FileName(path));
@@ -131,11 +131,17 @@ void ImportPanelController::Finished(const std::string& path, bool ok, const std
     GetEngine().Observe("import-panel", (ok ? "imported " : "refused ") + FileName(path));
 }
 
-void ImportPanelController::Close() {
-    if (running > 0) return;  // the files still queued would report into a closed panel
-    if (auto* p = panel.Get()) p->SetActive(false);
+bool ImportPanelController::Close() {
+    if (running > 0) return false;  // the files still queued would report into a closed panel
+    if (auto* p = panel.Get()) p->HideScreen({});
     if (auto* t = resultText.Get()) t->text.clear();
     GetEngine().Observe("import-panel", "closed");
+    return true;
+}
+
+std::string ImportPanelPopup::OnBackKey() {
+    auto* c = owner.Get();
+    return c && c->Close() ? "closed" : "held";
 }
 
 }  // namespace Maroway::UI::ImportPanel

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/ui/framework/base_popup_controller.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/widgets.h"
@@ -15,13 +16,25 @@
 
 namespace Maroway::UI::ImportPanel {
 
+class ImportPanelController;
+
+// The panel as a popup over the pages: the back key never reaches the page under it; it closes
+// the panel once the queue is empty and is held while files are still being imported.
+class ImportPanelPopup : public BasePopupController {
+public:
+    engine::Ref<ImportPanelController> owner;  // set in the scene
+
+protected:
+    std::string OnBackKey() override;
+};
+
 class ImportPanelController : public engine::Component {
 public:
     static constexpr const char* ClassName = "com.maroway.AddonImport";
     static constexpr const char* ListenerInterface = "com.maroway.AddonImportListener";
 
     // Set in the scene.
-    engine::Ref<engine::SceneObject> panel;
+    engine::Ref<ImportPanelPopup> panel;
     engine::Ref<engine::TextLabel> fileText;
     engine::Ref<engine::Image> progressFill;
     engine::Ref<engine::TextLabel> progressText;
@@ -31,6 +44,8 @@ public:
 
     // Queues a file (the app's own road for files it was given).
     void Import(const std::string& path);
+    // Hides the panel once nothing is queued; false while files are still being imported.
+    bool Close();
 
     class Listener;
 
@@ -43,7 +58,6 @@ private:
     void Started(const std::string& path);
     void Progress(long long done, long long total);
     void Finished(const std::string& path, bool ok, const std::string& lines);
-    void Close();
 
     std::shared_ptr<Listener> listener;
     int running = 0;  // files queued and not finished
