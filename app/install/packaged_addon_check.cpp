@@ -35,7 +35,10 @@ void PackagedAddonCheck::Run() {
             reason = check_(file);
         } catch (const std::exception& e) {
             // As a native error on the main thread would be: in the log at error level.
-            if (!cancelled_) queue_.Post([text = std::string(e.what())] { engine::LogError(text); });
+            if (!cancelled_)
+                queue_.Post([text = "MinecraftPlugin: the packaged add-on " +
+                                    std::filesystem::path(file).filename().string() +
+                                    " could not be checked: " + e.what()] { engine::LogError(text); });
             continue;
         } catch (...) {
             continue;

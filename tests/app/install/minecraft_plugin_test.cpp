@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <stdexcept>
 #include <cstdint>
 #include <thread>
 
@@ -153,10 +154,11 @@ TEST_F(InstallTest, CopiesComeFromThePackagedFolderInUseAndAMissingOneIsToldByIt
 
 // Where the native side can check add-ons, the bridge asks it about each packaged one when made, and
 // warns of the ones that would be refused: off the main thread, in the log by a fixed point of
-// engine time.
+// engine time. A check that fails is an error line and the others are still checked.
 TEST_F(InstallTest, TheBridgeWarnsAtStartOfPackagedAddonsTheImporterWouldRefuse) {
     Package("good.mcpack", "fine");
     Package("bad.mcpack", "broken");
+    Package("odd.mcpack", "the check itself fails");
     Package("notes.txt", "not an add-on, not checked");
     std::vector<std::string> checked;  // written on the worker, read after it has been joined
     std::thread::id mainThread = std::this_thread::get_id(), checkThread = mainThread;
@@ -165,14 +167,16 @@ TEST_F(InstallTest, TheBridgeWarnsAtStartOfPackagedAddonsTheImporterWouldRefuse)
         const std::string path = native::Bridge::StringArg(a, 0, "Check");
         checked.push_back(fs::path(path).filename().string());
         checkThread = std::this_thread::get_id();
+        if (path.ends_with("odd.mcpack")) throw std::runtime_error("cannot read it");
         return path.ends_with("bad.mcpack") ? std::string("no manifest.json at its root") : std::string();
     };
     native::Bridge::RegisterClass(MinecraftPlugin::AddonCheckClassName, std::move(check));
     MinecraftPlugin::Instance();
     native::Bridge::UnregisterClass(MinecraftPlugin::AddonCheckClassName);
     engine->RunFor(MinecraftPlugin::CheckDeadlineSeconds + 0.05);
-    EXPECT_EQ(checked, (std::vector<std::string>{"bad.mcpack", "good.mcpack"}));
+    EXPECT_EQ(checked, (std::vector<std::string>{"bad.mcpack", "good.mcpack", "odd.mcpack"}));
     EXPECT_NE(checkThread, mainThread);
+    EXPECT_TRUE(LogHas(engine::LogLevel::Error, "odd.mcpack could not be checked: cannot read it"));
     EXPECT_TRUE(LogHas(engine::LogLevel::Warning, "bad.mcpack would not install: no manifest.json at its root"));
     EXPECT_FALSE(LogHas(engine::LogLevel::Warning, "good.mcpack would not install"));
 }
