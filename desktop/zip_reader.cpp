@@ -55,12 +55,17 @@ std::string SizeText(std::uint64_t bytes) {
 }
 
 // A libzip source over our descriptor with pread, so several threads can each have their own
-// archive handle on one file without sharing a file offset.
+// archive handle on one file without sharing a file offset. libzip reads its table of contents a
+// few dozen bytes at a time; small reads are served from a read-ahead window instead.
 struct FdSource {
+    static constexpr std::size_t kWindow = 64 * 1024;
     int fd;
     std::uint64_t size;
     std::uint64_t pos = 0;
     zip_error_t error;
+    std::unique_ptr<char[]> window;
+    std::uint64_t windowAt = 0;
+    std::size_t windowLen = 0;
 };
 
 zip_int64_t FdSourceCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
@@ -72,6 +77,26 @@ zip_int64_t FdSourceCallback(void* userdata, void* data, zip_uint64_t len, zip_s
         case ZIP_SOURCE_READ: {
             const std::uint64_t want = std::min<std::uint64_t>(len, s->size - std::min(s->pos, s->size));
             if (want == 0) return 0;
+            if (want < FdSource::kWindow) {
+                if (s->pos < s->windowAt || s->pos + want > s->windowAt + s->windowLen) {
+                    if (!s->window) s->window.reset(new char[FdSource::kWindow]);
+                    const std::size_t fill = static_cast<std::size_t>(std::min<std::uint64_t>(FdSource::kWindow, s->size - s->pos));
+                    ssize_t got;
+                    do {
+                        got = pread(s->fd, s->window.get(), fill, static_cast<off_t>(s->pos));
+                    } while (got < 0 && errno == EINTR);
+                    if (got < 0) {
+                        zip_error_set(&s->error, ZIP_ER_READ, errno);
+                        return -1;
+                    }
+                    s->windowAt = s->pos;
+                    s->windowLen = static_cast<std::size_t>(got);
+                }
+                const std::uint64_t n = std::min<std::uint64_t>(want, s->windowAt + s->windowLen - s->pos);
+                std::memcpy(data, s->window.get() + (s->pos - s->windowAt), n);
+                s->pos += n;
+                return static_cast<zip_int64_t>(n);
+            }
             ssize_t n;
             do {
                 n = pread(s->fd, data, want, static_cast<off_t>(s->pos));
