@@ -2,8 +2,8 @@
 // page with its picture, text and native ad panel, under the watch-ad popup) against a frame that
 // only clears and presents. Target: at most 2x. Run: build/<dir>/bench/render_bench
 //
-// The counter "x_clear" on the scene benchmark is its time per frame over the clear-and-present
-// time measured in the same process.
+// The counter "x_clear" on the scene benchmark is its time per frame over that of the
+// clear-and-present frames drawn between its frames.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -57,8 +57,8 @@ struct App {
         engine->Prefs().SetString("IsFallbackAdsConsent", "true");
         scene::BuildScene(*engine, pack);
         engine->RunFor(8);  // to the main menu, not drawn
-        window->Attach(*engine);
-        // The description page with its native ads, under the watch-ad popup.
+        // The description page with its native ads, under the watch-ad popup (the way there is
+        // not drawn either; the measured frames draw it).
         for (const char* path : {"MainMenu/toModsButton", "ModSelection/ModItem0", "AppDescription0/installButton"}) {
             auto* o2 = engine->GetScene().Find(path);
             if (!o2) {
@@ -69,6 +69,8 @@ struct App {
             engine->GetInput().QueuePress({r.x + r.width / 2, r.y + r.height / 2});
             engine->RunFor(2);
         }
+        window->Attach(*engine);
+        for (int i = 0; i < 3; ++i) engine->Frame();  // pictures, texts and scaled copies made
         return true;
     }
     ~App() {
@@ -88,42 +90,43 @@ App& TheApp() {
 
 double g_lastRatio = 0;  // of the last run of the busiest-screen benchmark
 
-double ClearPresentSeconds(App& app, int frames) {
-    SDL_Renderer* r = app.window->Renderer();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) {
-        SDL_SetRenderDrawColor(r, 11, 15, 14, 255);
-        SDL_RenderClear(r);
-        SDL_RenderPresent(r);
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+void ClearAndPresent(SDL_Renderer* r) {
+    SDL_SetRenderDrawColor(r, 11, 15, 14, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
 }
 
 void BM_ClearAndPresent(benchmark::State& state) {
     App& app = TheApp();
     SDL_Renderer* r = app.window->Renderer();
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(r, 11, 15, 14, 255);
-        SDL_RenderClear(r);
-        SDL_RenderPresent(r);
-    }
+    for (auto _ : state) ClearAndPresent(r);
 }
 BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMicrosecond);
 
+// Each iteration draws one busiest frame and one clear-and-present frame, timed apart, so the two
+// share whatever else the machine is doing; the iteration time is the busiest frame's.
 void BM_BusiestScreenFrame(benchmark::State& state) {
     App& app = TheApp();
-    const double clear = ClearPresentSeconds(app, 300);
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    double busiest = 0, clear = 0;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         app.window->Render();
         app.window->Present();
+        const auto t1 = Clock::now();
+        ClearAndPresent(app.window->Renderer());
+        const auto t2 = Clock::now();
+        const double frame = std::chrono::duration<double>(t1 - t0).count();
+        busiest += frame;
+        clear += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(frame);
     }
-    const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                         static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["x_clear"] = frame / clear;  // target: at most 2
-    g_lastRatio = frame / clear;
+    if (clear > 0) {
+        state.counters["x_clear"] = busiest / clear;  // target: at most 2
+        g_lastRatio = busiest / clear;
+    }
 }
-BENCHMARK(BM_BusiestScreenFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusiestScreenFrame)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 

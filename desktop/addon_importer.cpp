@@ -83,7 +83,8 @@ struct Plan {
 
 // Written into the plan's staging folder; messages name the file where it is going, not the hidden
 // staging folder.
-void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const Plan& plan, std::string_view rel) {
+void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const Plan& plan, std::string_view rel,
+                const std::function<void(std::size_t)>& written) {
     thread_local std::string dest;
     dest.assign(plan.staging.native()).append("/").append(rel);
     const auto shown = [&] { return plan.target / fs::path(std::string(rel)); };
@@ -101,6 +102,7 @@ void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const Plan& pl
     try {
         cursor.Read(entry, [&](const char* data, std::size_t size) {
             if (writeError == 0) writeError = WriteAll(fd, data, size);
+            if (written) written(size);
         });
     } catch (...) {
         close(fd);
@@ -523,6 +525,24 @@ private:
                 if (!cursor) cursor = std::make_unique<ZipReader::Cursor>(*plan.source->reader);
             }
         }
+        // Progress: bytes written by every thread, reported by whichever thread passes the interval.
+        std::uint64_t total = 0;
+        for (const Job& job : jobs) total += job.entry->size;
+        std::atomic<std::uint64_t> done{0};
+        std::mutex progressMutex;
+        auto lastReport = std::chrono::steady_clock::now();
+        std::function<void(std::size_t)> written;
+        if (options_.progress) {
+            options_.progress(0, total);
+            written = [&](std::size_t size) {
+                const std::uint64_t now = done.fetch_add(size) + size;
+                const auto at = std::chrono::steady_clock::now();
+                std::lock_guard lock(progressMutex);
+                if (at - lastReport < ImportOptions::kProgressInterval) return;
+                lastReport = at;
+                options_.progress(std::min(now, total), total);
+            };
+        }
         auto work = [&](Cursors& cursors) {
             try {
                 while (!failed.load(std::memory_order_relaxed)) {
@@ -530,7 +550,7 @@ private:
                     if (i >= jobs.size()) break;
                     const Job& job = jobs[i];
                     WriteEntry(*cursors.at(job.plan->source->reader), *job.entry, *job.plan,
-                               job.entry->components.From(job.plan->source->depth));
+                               job.entry->components.From(job.plan->source->depth), written);
                     Checkpoint("file");
                 }
             } catch (...) {
@@ -545,6 +565,7 @@ private:
             work(perThread[0]);
         }
         if (error) std::rethrow_exception(error);
+        if (options_.progress) options_.progress(total, total);
     }
 
     fs::path archive_;

@@ -14,6 +14,8 @@
 //   an import that cannot take the lock is refused. The archive's file type is checked before.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -35,6 +37,10 @@ struct ImportOptions {
     std::function<void(std::string_view step)> checkpoint;
     // Takes the games folder's lock (flock unless a test injects a failure); see ImportLock.
     std::function<int(int fd)> lockCall;
+    // Bytes unpacked of the total the packs unpack to, while they are written: called from the
+    // unpacking threads, one call at a time, at most every kProgressInterval and once at 100 %.
+    std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+    static constexpr std::chrono::milliseconds kProgressInterval{50};
 };
 
 struct InstalledPack {

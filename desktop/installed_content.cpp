@@ -1,6 +1,7 @@
 #include "desktop/installed_content.h"
 
 #include <dirent.h>
+#include <zip.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,7 +128,7 @@ std::string ResolveName(int packDir, bool hasTexts, const std::string& name, con
                 if (language.empty() || language.find('/') != std::string::npos) continue;
                 const auto lang = ReadAt(texts.get(), (language + ".lang").c_str(), kMaxLangBytes);
                 if (!lang) continue;
-                if (auto value = InstalledLangValue(*lang, name); value && !value->empty()) return *value;
+                if (auto value = LangValue(*lang, name); value && !value->empty()) return *value;
             }
         }
     }
@@ -137,6 +138,8 @@ std::string ResolveName(int packDir, bool hasTexts, const std::string& name, con
 struct TopNames {
     bool manifest = false, texts = false, packIcon = false, worldIcon = false, levelName = false, levelDat = false;
 };
+
+InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& entry, const ListOptions& options);
 
 InstalledEntry ReadEntry(int kindDir, PackKind kind, const std::string& folder, const struct stat& own,
                          const fs::path& kindPath, const ListOptions& options, SizeWalker& walker) {
@@ -154,6 +157,13 @@ InstalledEntry ReadEntry(int kindDir, PackKind kind, const std::string& folder, 
     }
     Fd keep(::dup(fd));
     TopNames top;
+    if (!options.sizes) {
+        ::close(fd);
+        entry.sizeOnDisk = 0;
+        // Tried by name instead of found by the walk.
+        top.manifest = top.texts = top.levelName = top.levelDat = true;
+        return ReadNamed(keep, top, entry, options);
+    }
     const SizeWalker::OnTop onTop = [&](const char* name, const struct stat& st) {
         const std::string_view n = name;
         const bool file = S_ISREG(st.st_mode);
@@ -165,6 +175,11 @@ InstalledEntry ReadEntry(int kindDir, PackKind kind, const std::string& folder, 
         else if (n == "level.dat") top.levelDat = file;
     };
     entry.sizeOnDisk += walker.Below(fd, &onTop);
+    return ReadNamed(keep, top, entry, options);
+}
+
+InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& entry, const ListOptions& options) {
+    const PackKind kind = entry.kind;
     if (!keep.ok()) {
         entry.problem = "cannot be read";
         return entry;
@@ -173,13 +188,17 @@ InstalledEntry ReadEntry(int kindDir, PackKind kind, const std::string& folder, 
     else if (top.worldIcon) entry.icon = entry.path / "world_icon.jpeg";
 
     if (kind == PackKind::World) {
-        if (top.levelName) {
-            if (auto text = ReadAt(keep.get(), "levelname.txt", kMaxManifestBytes)) {
-                const std::string shown = StripFormattingCodes(FirstLine(*text));
-                if (!shown.empty()) entry.name = shown;
-            }
-        }
-        if (!top.levelDat) entry.problem = "no level.dat";
+        std::string shown;
+        if (top.levelName)
+            if (auto text = ReadAt(keep.get(), "levelname.txt", kMaxManifestBytes))
+                shown = StripFormattingCodes(FirstLine(*text));
+        // Without levelname.txt the game shows the name level.dat holds.
+        if (shown.empty() && top.levelDat)
+            if (auto data = ReadAt(keep.get(), "level.dat", kMaxManifestBytes))
+                shown = StripFormattingCodes(LevelNameFromLevelDat(*data));
+        if (!shown.empty()) entry.name = shown;
+        if (!top.levelDat || (!options.sizes && ::faccessat(keep.get(), "level.dat", F_OK, 0) != 0))
+            entry.problem = "no level.dat";
         return entry;
     }
     if (!top.manifest) {
@@ -187,6 +206,10 @@ InstalledEntry ReadEntry(int kindDir, PackKind kind, const std::string& folder, 
         return entry;
     }
     const auto text = ReadAt(keep.get(), "manifest.json", kMaxManifestBytes);
+    if (!text && !options.sizes && ::faccessat(keep.get(), "manifest.json", F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+        entry.problem = "no manifest.json";
+        return entry;
+    }
     if (!text) {
         entry.problem = "manifest.json cannot be read";
         return entry;
@@ -273,6 +296,50 @@ InstallState StateOf(const std::vector<InstalledEntry>& installed, std::string_v
     return state;
 }
 
+std::vector<std::pair<std::string, PackVersion>> ArchivePacks(const fs::path& archive) {
+    std::vector<std::pair<std::string, PackVersion>> packs;
+    int error = 0;
+    zip_t* zip = ::zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (!zip) return packs;
+    const zip_int64_t count = ::zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = ::zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+        if (!name) continue;
+        const std::string_view path = name;
+        if (path != "manifest.json" && !path.ends_with("/manifest.json")) continue;
+        zip_stat_t st;
+        if (::zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+            st.size > kMaxManifestBytes)
+            continue;
+        zip_file_t* file = ::zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+        if (!file) continue;
+        std::string text(static_cast<std::size_t>(st.size), '\0');
+        const zip_int64_t read = ::zip_fread(file, text.data(), st.size);
+        ::zip_fclose(file);
+        if (read != static_cast<zip_int64_t>(st.size)) continue;
+        try {
+            const PackManifest manifest = ParseManifest(text, path.data());
+            packs.emplace_back(manifest.uuid, manifest.version);
+        } catch (const ImportError&) {
+            // The importer says why at install time; here it is only not counted.
+        }
+    }
+    ::zip_discard(zip);
+    return packs;
+}
+
+InstallState ArchiveState(const std::vector<InstalledEntry>& installed, const fs::path& archive) {
+    const auto packs = ArchivePacks(archive);
+    if (packs.empty()) return InstallState::NotInstalled;
+    bool all = true;
+    for (const auto& [uuid, version] : packs) {
+        const InstallState state = StateOf(installed, uuid, version);
+        if (state == InstallState::Update) return InstallState::Update;
+        all = all && state == InstallState::Installed;
+    }
+    return all ? InstallState::Installed : InstallState::NotInstalled;
+}
+
 std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& installed, std::string_view what,
                                             bool* ambiguous) {
     if (ambiguous) *ambiguous = false;
@@ -332,37 +399,6 @@ std::string StripFormattingCodes(std::string_view text) {
     const auto first = out.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
     return out.substr(first, out.find_last_not_of(" \t") - first + 1);
-}
-
-std::optional<std::string> InstalledLangValue(std::string_view text, std::string_view key) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    constexpr std::string_view kSpace = " \t";
-    while (!text.empty()) {
-        const std::size_t eol = text.find('\n');
-        std::string_view line = text.substr(0, eol);
-        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::size_t start = line.find_first_not_of(kSpace);
-        if (start == std::string_view::npos || line.substr(start).starts_with("##")) continue;
-        line.remove_prefix(start);
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        std::string_view name = line.substr(0, eq);
-        name.remove_suffix(name.size() - (name.find_last_not_of(kSpace) + 1));
-        if (name != key) continue;
-        std::string_view value = line.substr(eq + 1);
-        // "##" after a space or tab starts a comment.
-        for (std::size_t hash = value.find("##"); hash != std::string_view::npos; hash = value.find("##", hash + 1)) {
-            if (hash > 0 && (value[hash - 1] == ' ' || value[hash - 1] == '\t')) {
-                value = value.substr(0, hash);
-                break;
-            }
-        }
-        const std::size_t first = value.find_first_not_of(kSpace);
-        if (first == std::string_view::npos) return std::string();
-        return std::string(value.substr(first, value.find_last_not_of(kSpace) - first + 1));
-    }
-    return std::nullopt;
 }
 
 std::string HumanSize(std::uint64_t bytes) {

@@ -41,6 +41,8 @@ struct ListOptions {
     std::vector<std::string> languages;
     // Set from another thread to stop the walk; entries already delivered stay delivered.
     const std::atomic<bool>* cancel = nullptr;
+    // Off: manifests and names only, no walk of the packs' files (sizes and icons stay empty).
+    bool sizes = true;
 };
 
 // Walks the kind folders of `games` in kind order, packs in folder-name order, and calls `onEntry`
@@ -56,6 +58,14 @@ enum class InstallState { NotInstalled, Installed, Update };
 // is as new or newer. Uuids compare case-insensitively.
 InstallState StateOf(const std::vector<InstalledEntry>& installed, std::string_view uuid, const PackVersion& packaged);
 
+// The uuid and version of every pack an add-on archive carries (its manifest.json files, at any
+// depth; worlds have none). Empty when the archive cannot be read.
+std::vector<std::pair<std::string, PackVersion>> ArchivePacks(const std::filesystem::path& archive);
+
+// How an add-on archive stands against what is installed: Update when any of its packs is
+// installed in an older version, Installed when all of them are installed as new or newer.
+InstallState ArchiveState(const std::vector<InstalledEntry>& installed, const std::filesystem::path& archive);
+
 // The installed entry a user names by uuid or by folder ("resource_packs/Foo" or just "Foo").
 // Several folders of one name under different kinds are ambiguous: nothing is returned and
 // `ambiguous` is set.
@@ -70,10 +80,6 @@ TrashResult RemoveInstalled(const std::filesystem::path& games, const InstalledE
 
 // A shown name without the game's formatting codes ("§" and the character after it).
 std::string StripFormattingCodes(std::string_view text);
-
-// The value of `key` in a .lang file ("key=value" lines, "##" comments), or nothing.
-// TODO: use the importer's own reader once it is in main, rather than this second copy.
-std::optional<std::string> InstalledLangValue(std::string_view langText, std::string_view key);
 
 // "1.2 MB": a size for a person.
 std::string HumanSize(std::uint64_t bytes);

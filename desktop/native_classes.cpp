@@ -11,6 +11,8 @@
 #include "desktop/addon_check.h"
 #include "desktop/desktop_apps.h"
 #include "desktop/import_worker.h"
+#include "desktop/addon_import_class.h"
+#include "desktop/installed_content_class.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/native/bridge.h"
@@ -84,7 +86,11 @@ void Report(const ImportResult& result, const std::string& archive, const fs::pa
         return;
     }
     if (result.ok) {
-        callback->Invoke("onSuccess", {});
+        // What went wrong without stopping the import travels with the success, one a line (the
+        // importer escapes control characters in its texts, so a line break is a new warning).
+        std::string warnings;
+        for (const auto& warning : result.warnings) warnings += (warnings.empty() ? "" : "\n") + warning;
+        callback->Invoke("onSuccess", warnings.empty() ? Args{} : Args{Value(std::move(warnings))});
     } else {
         callback->Invoke("onError", {Value("[" + ImportFailureTag(result, games) + "] " + result.error)});
     }
@@ -222,11 +228,15 @@ void RegisterNativeClasses(const DesktopSettings& settings) {
         return CheckAddon(Bridge::StringArg(args, 0, "Check"), Shared().settings.limits, false).error;
     };
     Bridge::RegisterClass(kAddonCheckClassName, std::move(check));
+    RegisterInstalledContentClass(settings);
+    RegisterAddonImportClass(settings);
     Shared().registered = true;
 }
 
 void UnregisterNativeClasses() {
     StopWorker(true);
+    UnregisterInstalledContentClass();
+    UnregisterAddonImportClass();
     if (!Shared().registered) return;
     Bridge::UnregisterClass(kPluginClassName);
     Bridge::UnregisterClass(Shared().settings.contentOpenerClassName);

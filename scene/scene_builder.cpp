@@ -27,6 +27,10 @@
 #include "scene/screens/install_road_scene.h"
 #define MAROWAY_INSTALL_ROAD 1
 #endif
+#if __has_include("scene/screens/my_addons_scene.h")
+#include "scene/screens/my_addons_scene.h"
+#define MAROWAY_MY_ADDONS 1
+#endif
 
 namespace scene {
 
@@ -118,6 +122,9 @@ void RunScreenBuilders(SceneBuild& build) {
 #endif
 #ifdef MAROWAY_INSTALL_ROAD
     run("install", &BuildInstallRoadScreens);
+#endif
+#ifdef MAROWAY_MY_ADDONS
+    run("my add-ons", &BuildMyAddonsScreens);
 #endif
     (void)run;
     // Later steps may add more (index loop).

@@ -86,6 +86,23 @@ wait 0.05
 screenshot 14-saving.png
 wait 3
 screenshot 15-saving-result.png
+wait until active InstallResultScreen
+click InstallResultScreen/backToModsButton
+wait 0.5
+ad close
+wait 1.5
+wait until visible ModSelection/ModItem0/installedMark
+screenshot 16-mods-installed.png
+back
+wait 1.5
+click MainMenu/myAddonsButton
+wait 0.5
+wait until hidden MyAddons/progress
+wait 1
+screenshot 17-my-addons.png
+click MyAddons/Row1/removeButton
+wait 0.5
+screenshot 18-my-addons-remove.png
 SCRIPT
   echo "== $locale"
   status=0

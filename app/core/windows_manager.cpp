@@ -235,4 +235,8 @@ void WindowsManager::HideWatchAdPopup() {
     if (auto* c = Required(watchAdScreenController, "watchAdScreenController")) c->HideScreen({});
 }
 
+void WindowsManager::ShowMyAddonsScreen() {
+    if (auto* c = Required(myAddonsScreenController, "myAddonsScreenController")) c->ShowScreen(false);
+}
+
 }  // namespace Maroway

@@ -62,6 +62,7 @@ public:
     engine::Ref<UI::InstallScreen::InstallScreenController> installModScreenController;
     engine::Ref<UI::InstallScreen::InstallScreenResultController> installModResultScreenController;
     engine::Ref<UI::UniversalMessage::UniversalMessageController> universalMessageController;
+    engine::Ref<UI::BaseScreenController> myAddonsScreenController;  // may be absent
 
     void Inject(const di::Container& container) override;
 
@@ -96,6 +97,8 @@ public:
     void ShowInstallFailedMessage(const std::string& localizedKey);
     void ShowWatchAdPopup(Action shownCallback, Action closedCallback);
     void HideWatchAdPopup();
+    // What is installed in the games folder, from the main menu.
+    void ShowMyAddonsScreen();
 
     engine::ScrollView* PolicyScrollRect() const { return policyScrollRect.Get(); }
 

@@ -36,11 +36,11 @@ McPluginCallback::McPluginCallback() : native::Proxy(InterfaceId) {
 }
 
 void McPluginCallback::Invoke(const std::string& method, const native::Args& args) {
+    const std::string* text = args.empty() ? nullptr : std::get_if<std::string>(&args[0]);
     if (method == "onSuccess") {
-        onSuccess();
+        onSuccess(text ? *text : std::string());
     } else if (method == "onError") {
-        const std::string* message = args.empty() ? nullptr : std::get_if<std::string>(&args[0]);
-        onError(message ? *message : std::string());
+        onError(text ? *text : std::string());
     }
     // Other methods of the interface are not implemented, as on the native side.
 }
@@ -65,9 +65,10 @@ void RunHandler(const char* where, const std::function<void()>& fn) {
 
 }  // namespace
 
-void McPluginCallback::onSuccess() {
-    PostToMain(*link_, "onSuccess", [self = shared_from_this()] {
+void McPluginCallback::onSuccess(std::string warnings) {
+    PostToMain(*link_, "onSuccess", [self = shared_from_this(), warnings = std::move(warnings)] {
         RunHandler("McPluginCallback.onSuccess", [&] {
+            if (self->OnOperationWarnings) self->OnOperationWarnings(warnings);
             if (self->OnOperationSuccess)
                 self->OnOperationSuccess();
             else

@@ -1,7 +1,8 @@
 // The callback object handed to the native installer plugin. It implements the native interface
 // com.mcpe.mcplugin.McPluginCallback; the plugin calls "onSuccess" and "onError"(errorMessage)
 // on a thread of its choosing, and each report is carried to the main thread through the
-// engine's cross-thread queue before its handler runs.
+// engine's cross-thread queue before its handler runs. "onSuccess" may carry one string: what
+// went wrong without stopping the install (the desktop importer's warnings, one a line).
 #pragma once
 
 #include <functional>
@@ -20,10 +21,13 @@ public:
     // Both start as handlers that do nothing; replace them before handing the object on.
     std::function<void()> OnOperationSuccess;
     std::function<void(std::string)> OnOperationError;
+    // Runs on every success just before OnOperationSuccess, with the success's warnings (empty
+    // when there were none). Empty handler: the warnings are dropped.
+    std::function<void(std::string)> OnOperationWarnings;
 
     // Any thread.
     void Invoke(const std::string& method, const native::Args& args) override;
-    void onSuccess();
+    void onSuccess(std::string warnings = {});
     void onError(std::string errorMessage);
 
     struct Link;  // the main thread's queue while its engine lives

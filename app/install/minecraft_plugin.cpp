@@ -26,6 +26,7 @@ bool MinecraftPlugin::isDestroying = false;
 engine::Ref<MinecraftPlugin> MinecraftPlugin::instance;
 engine::WebRequest::Options MinecraftPlugin::downloadOptions;
 std::string MinecraftPlugin::packagedAddonsFolder;
+std::string MinecraftPlugin::lastInstallWarnings;
 
 namespace {
 
@@ -185,6 +186,7 @@ void MinecraftPlugin::EnsureResetRegistered() {
         instance = nullptr;
         downloadOptions = {};
         packagedAddonsFolder.clear();
+        lastInstallWarnings.clear();
         resetRegistered = false;
     });
 }
@@ -254,6 +256,7 @@ void MinecraftPlugin::SetCallbacks(std::function<void()> OnSuccess,
     auto callback = std::make_shared<McPluginCallback>();
     callback->OnOperationSuccess = std::move(OnSuccess);
     callback->OnOperationError = std::move(OnError);
+    callback->OnOperationWarnings = [](std::string warnings) { lastInstallWarnings = std::move(warnings); };
     CallPlugin("SetCallbacks", {std::shared_ptr<native::Proxy>(callback)});
     callbacks = std::move(callback);
 }
@@ -292,13 +295,15 @@ void MinecraftPlugin::AddModFromAppManually(const std::string& modName,
     if (!MoveToPersistFolderInternal(modName)) {
         ReportError(TagInstallError(lastCopyFailure, "The add-on " + Quoted(modName) +
                                                          " could not be copied from the app's files: " +
-                                                         lastCopyError + "."));
+                                                         lastCopyError + "."),
+                    true);
         return;
     }
     CallAddModNative(modName, saveFileName);
 }
 
 void MinecraftPlugin::CallAddModNative(const std::string& modName, const std::string& saveFileName) {
+    lastInstallWarnings.clear();
     CallPlugin("ApplyMod", {addonsPath + modName, saveFileName,
                             GetEngine().GetPaths().applicationIdentifier + ".provider"});
 }
@@ -346,8 +351,8 @@ bool MinecraftPlugin::CheckDirectory() {
     return true;
 }
 
-void MinecraftPlugin::ReportError(const std::string& message) {
-    engine::LogError("MinecraftPlugin: " + message);
+void MinecraftPlugin::ReportError(const std::string& message, bool logged) {
+    if (!logged) engine::LogError("MinecraftPlugin: " + message);
     // Reaches the registered handler in a later frame, as the plugin's own reports do.
     if (callbacks) callbacks->onError(message);
 }

@@ -6,7 +6,8 @@
 // All operations run on the main thread. The plugin reports on a thread of its own; those
 // reports reach the handlers given to SetCallbacks on the main thread (see McPluginCallback).
 // Errors raised on the native side are not caught here: they reach the engine's hook boundary,
-// which logs them.
+// which logs them. A failure is logged once, where it happens (the plugin logs its own); the
+// handlers only show it.
 #pragma once
 
 #include <functional>
@@ -44,6 +45,10 @@ public:
 
     // Registers the handlers of the plugin's reports; every call hands the plugin a new callback.
     void SetCallbacks(std::function<void()> OnSuccess, std::function<void(std::string)> OnError);
+    // What went wrong without stopping the install last reported as a success (an old copy of a
+    // pack that could not be removed, and where it is), one a line; empty when nothing did. Set
+    // before the success handler runs, cleared when an add-on is handed to the plugin.
+    static const std::string& LastInstallWarnings() { return lastInstallWarnings; }
 
     bool CheckMcpeInstalled();
     bool CheckAppInstalled(const std::string& packageName);
@@ -93,7 +98,9 @@ private:
     native::Value CallPlugin(const char* method, const native::Args& args = {});
     // Class-wide state starts afresh with each engine, as it would in a new process.
     static void EnsureResetRegistered();
-    void ReportError(const std::string& message);
+    // Reports a failure of the bridge's own to the registered handler; logged here unless the
+    // step that failed has logged it already (the result page shows it, it does not log it).
+    void ReportError(const std::string& message, bool logged = false);
 
     std::shared_ptr<native::Object> minecraftPlugin;
     std::string persistPath;
@@ -105,5 +112,6 @@ private:
 
     static bool isDestroying;
     static std::string packagedAddonsFolder;
+    static std::string lastInstallWarnings;
     static engine::Ref<MinecraftPlugin> instance;
 };

@@ -8,6 +8,7 @@
 
 #include "desktop/desktop_apps.h"
 #include "desktop/installed_content.h"
+#include "desktop/installed_content_class.h"
 
 namespace fs = std::filesystem;
 
@@ -37,17 +38,6 @@ std::size_t Width(const std::string& text) {
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-std::string KindKey(desktop::PackKind kind) {
-    switch (kind) {
-        case desktop::PackKind::Resource: return "resource";
-        case desktop::PackKind::Behavior: return "behavior";
-        case desktop::PackKind::Skin: return "skin";
-        case desktop::PackKind::WorldTemplate: return "world_template";
-        case desktop::PackKind::World: return "world";
-    }
-    return "resource";
-}
-
 std::string Folder(const desktop::InstalledEntry& e) { return std::string(desktop::PackFolder(e.kind)) + "/" + e.folder; }
 
 fs::path GamesOrDefault(const fs::path& games) { return games.empty() ? desktop::DesktopApps::DefaultGamesDir() : games; }
@@ -75,7 +65,7 @@ int RunListCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::o
     if (json) {
         nlohmann::json list = nlohmann::json::array();
         for (const auto& e : entries) {
-            nlohmann::json item = {{"kind", KindKey(e.kind)}, {"name", e.name},       {"version", e.version.text},
+            nlohmann::json item = {{"kind", desktop::KindKey(e.kind)}, {"name", e.name},       {"version", e.version.text},
                                    {"uuid", e.uuid},          {"folder", Folder(e)},  {"path", e.path.string()},
                                    {"size", e.sizeOnDisk}};
             if (e.Broken()) item["problem"] = e.problem;
@@ -118,7 +108,9 @@ int RunRemoveCommand(const fs::path& gamesIn, const std::string& what, std::ostr
                      const desktop::TrashOptions& options) {
     const fs::path games = GamesOrDefault(gamesIn);
     if (!CheckGames(games, "remove", err)) return 1;
-    const auto entries = desktop::ListInstalled(games);
+    desktop::ListOptions light;
+    light.sizes = false;  // finding it needs no walk of every pack's files
+    const auto entries = desktop::ListInstalled(games, light);
     bool ambiguous = false;
     const auto entry = desktop::FindInstalled(entries, what, &ambiguous);
     if (!entry) {

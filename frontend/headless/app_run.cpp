@@ -1,7 +1,5 @@
 #include "frontend/headless/app_run.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "app/ui/framework/ui_page.h"
 #include "app/ui/framework/ui_page_controller.h"
@@ -57,11 +55,9 @@ int RunHeadless(const AppRun& run, std::ostream& out, std::ostream& err) {
         err << "maroway: --headless needs --script FILE\n";
         return 2;
     }
-    std::ifstream in(*run.script, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        err << run.script->string() << ": cannot read the script\n";
+    std::string text;
+    if (const std::string error = ReadScriptFile(*run.script, text); !error.empty()) {
+        err << error << "\n";
         return 2;
     }
     ScriptRunOptions options;
@@ -70,7 +66,7 @@ int RunHeadless(const AppRun& run, std::ostream& out, std::ostream& err) {
     options.scriptName = run.script->string();
     options.adsProfiles = run.adsProfiles;
     ScriptRunner runner(std::move(options), AppScriptHooks(run), out, err);
-    return runner.Run(text.str());
+    return runner.Run(text);
 }
 
 }  // namespace frontend

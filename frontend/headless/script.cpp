@@ -1,7 +1,13 @@
 #include "frontend/headless/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <system_error>
 
 namespace frontend {
 
@@ -43,6 +49,11 @@ const std::vector<CommandInfo>& Table() {
         {"wait until active", K::WaitUntilActive, {A::Name}, {},
          "frames until the active page is on object NAME (work on other threads, such as an import, "
          "runs in real time); fails after 30 seconds of real time"},
+        {"wait until visible", K::WaitUntilVisible, {A::Path}, {},
+         "frames until the object is active in the hierarchy (in real time, as wait until active); "
+         "fails after 30 seconds of real time"},
+        {"wait until hidden", K::WaitUntilHidden, {A::Path}, {},
+         "frames until the object is not active in the hierarchy; fails after 30 seconds of real time"},
         {"expect observed", K::ExpectObserved, {A::Text}, {},
          "an observation (the transcript's ad, open-url, sound ... lines) containing TEXT since the start or the last mark"},
         {"ads", K::Ads, {A::Word, A::Name}, {"primary", "secondary"},
@@ -274,6 +285,49 @@ ParseResult ParseScript(std::string_view text) {
         commands.push_back(std::move(cmd));
     }
     return commands;
+}
+
+namespace {
+
+const char* FileKind(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+}  // namespace
+
+std::string ReadScriptFile(const std::filesystem::path& path, std::string& text) {
+    text.clear();
+    const std::string cannot = path.string() + ": cannot read the script: ";
+    auto systemError = [&](int err) { return cannot + std::error_code(err, std::generic_category()).message(); };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return systemError(errno);
+    struct stat st {};
+    std::string error;
+    if (::fstat(fd, &st) != 0) {
+        error = systemError(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = cannot + "it is " + FileKind(st.st_mode) + ", not a regular file; give the path of the script file itself";
+    } else {
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                text.append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                error = systemError(errno);
+                text.clear();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return error;
 }
 
 }  // namespace frontend

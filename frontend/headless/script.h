@@ -1,8 +1,10 @@
 // The headless script language: one command a line, '#' starts a comment, words separated by
 // spaces, text in double quotes (\" and \\ inside). ParseScript is pure (text in, commands or the
 // first error out) so it can be fuzzed and tested alone; the table of commands is kCommands.
+// ReadScriptFile reads the file that holds a script.
 #pragma once
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +19,7 @@ enum class CommandKind {
     ExpectPref, ExpectNoPref, ExpectFile, ExpectNoFile, Restart,
     ExpectActive, ExpectSound, WaitUntilActive, ExpectObserved,
     Ads, Ad, ExpectAd, ExpectBanner,
-    Screenshot, ExpectScroll,
+    Screenshot, ExpectScroll, WaitUntilVisible, WaitUntilHidden,
 };
 
 // One argument slot of a command.
@@ -60,5 +62,11 @@ struct ScriptError {
 using ParseResult = std::variant<std::vector<ScriptCommand>, ScriptError>;
 
 ParseResult ParseScript(std::string_view text);
+
+// Reads the script file whole into `text`. It is opened without blocking and read only when it is a
+// regular file: a named pipe would hold the start until something writes to it, a device may never
+// end. Returns "" or, for the user, what is wrong: "FILE: cannot read the script: it is a named
+// pipe, not a regular file; ...".
+std::string ReadScriptFile(const std::filesystem::path& path, std::string& text);
 
 }  // namespace frontend

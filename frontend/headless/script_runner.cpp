@@ -293,6 +293,23 @@ void ScriptRunner::WaitUntilActive(const ScriptCommand& cmd) {
            active ? *active : "no active page");
 }
 
+// The same for an object that work on another thread shows or hides (the My add-ons list).
+void ScriptRunner::WaitUntilShown(const ScriptCommand& cmd, bool visible) {
+    const std::string& path = cmd.args[0];
+    constexpr std::chrono::seconds kLimit{30};
+    const auto deadline = std::chrono::steady_clock::now() + kLimit;
+    bool now = Resolve(cmd, path).ActiveInHierarchy();
+    while (now != visible && std::chrono::steady_clock::now() < deadline) {
+        StopIfSignalled();
+        engine_->Frame();
+        FlushPending();
+        now = Resolve(cmd, path).ActiveInHierarchy();
+        if (now != visible) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Expect(cmd, now == visible, path + (visible ? " visible" : " hidden") + " within 30 s of real time",
+           now ? "visible" : "hidden");
+}
+
 void ScriptRunner::Execute(const ScriptCommand& cmd) {
     using K = CommandKind;
     const auto& a = cmd.args;
@@ -362,6 +379,8 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
             ExpectLine(cmd, &Record::observations, observationMark_, true, "observation");
             break;
         case K::WaitUntilActive: WaitUntilActive(cmd); break;
+        case K::WaitUntilVisible: WaitUntilShown(cmd, true); break;
+        case K::WaitUntilHidden: WaitUntilShown(cmd, false); break;
         case K::Mark: {
             std::lock_guard lock(record_->mutex);
             logMark_ = record_->logLines.size();

@@ -110,6 +110,7 @@ private:
     void ExpectLine(const ScriptCommand& cmd, const std::vector<std::string> Record::*lines, std::size_t mark,
                     bool wanted, const char* what);
     void WaitUntilActive(const ScriptCommand& cmd);
+    void WaitUntilShown(const ScriptCommand& cmd, bool visible);
 
     std::size_t logMark_ = 0;
     std::size_t observationMark_ = 0;

@@ -104,6 +104,7 @@ Painter::~Painter() {
     for (auto& [key, entry] : scaled_)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.texture);
+    for (auto& [texture, pixels] : textPixels_) SDL_FreeSurface(pixels);
     for (auto& [path, picture] : pictures_)
         if (picture.texture) SDL_DestroyTexture(picture.texture);
     if (disc_) SDL_DestroyTexture(disc_);
@@ -214,21 +215,72 @@ void Painter::FillRects(const SDL_FRect* rects, int count, SDL_Color color) {
     if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-bool Painter::BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color) {
-    if (SDL_GetRenderTarget(renderer_)) return false;
+SDL_Surface* Painter::FlushedWindowSurface() {
+    if (SDL_GetRenderTarget(renderer_)) return nullptr;
     SDL_Window* window = SDL_RenderGetWindow(renderer_);
     SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
-    if (!surface || !surface->format) return false;
+    if (!surface || !surface->format) return nullptr;
     const Uint32 format = surface->format->format;
-    const bool alpha = format == SDL_PIXELFORMAT_ARGB8888;
-    if (!alpha && format != SDL_PIXELFORMAT_RGB888) return false;
-    SDL_Rect viewport, hit;
+    if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return nullptr;
+    SDL_Rect viewport;
     float sx = 1, sy = 1;
     SDL_RenderGetViewport(renderer_, &viewport);
     SDL_RenderGetScale(renderer_, &sx, &sy);
-    if (viewport.x != 0 || viewport.y != 0 || sx != 1 || sy != 1) return false;
+    if (viewport.x != 0 || viewport.y != 0 || sx != 1 || sy != 1) return nullptr;
     // What is queued is drawn first, so the order of the frame stays.
-    if (SDL_RenderFlush(renderer_) != 0 || SDL_LockSurface(surface) != 0) return false;
+    if (SDL_RenderFlush(renderer_) != 0 || SDL_LockSurface(surface) != 0) return nullptr;
+    return surface;
+}
+
+bool Painter::BlendTextIntoWindow(const SDL_Surface* text, const SDL_Rect& src, const SDL_FRect& box, SDL_Color tint) {
+    SDL_Surface* surface = FlushedWindowSurface();
+    if (!surface) return false;
+    const bool alpha = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    // SDL_BlitSurface's clipping of a one-to-one copy: the truncated box, cut by the clip and
+    // the surface, the source moved along.
+    const SDL_Rect want{static_cast<int>(box.x), static_cast<int>(box.y), src.w, src.h};
+    SDL_Rect bounds{0, 0, surface->w, surface->h}, hit;
+    if (!clips_.empty() && !SDL_IntersectRect(&bounds, &clips_.back(), &bounds)) bounds = {0, 0, 0, 0};
+    if (src.x < 0 || src.y < 0 || src.x + src.w > text->w || src.y + src.h > text->h) {
+        SDL_UnlockSurface(surface);
+        return false;
+    }
+    if (SDL_IntersectRect(&want, &bounds, &hit)) {
+        // SDL's blitter for a colour- and alpha-modulated blend (SDL_blit_auto.c): the source
+        // modulated, premultiplied by its alpha, then dst = src + dst * (255 - srcA) / 255;
+        // every division truncated, here as (v + 1 + (v >> 8)) >> 8, the same for v up to
+        // 255 * 255. Premultiplying an opaque pixel changes nothing, as SDL's skipping it does.
+        auto div255 = [](Uint32 v) { return (v + 1 + (v >> 8)) >> 8; };
+        const Uint32 mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
+        const int width = hit.w, pitch = surface->pitch, textPitch = text->pitch;
+        const int sx0 = src.x + hit.x - want.x, sy0 = src.y + hit.y - want.y;
+        for (int y = 0; y < hit.h; ++y) {
+            const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(text->pixels) +
+                                                               (sy0 + y) * textPitch) + sx0;
+            auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + (hit.y + y) * pitch) + hit.x;
+            for (int x = 0; x < width; ++x) {
+                const Uint32 s = from[x], d = to[x];
+                const Uint32 sa = div255((s >> 24) * ma);
+                const Uint32 sr = div255(div255((s >> 16 & 0xff) * mr) * sa);
+                const Uint32 sg = div255(div255((s >> 8 & 0xff) * mg) * sa);
+                const Uint32 sb = div255(div255((s & 0xff) * mb) * sa);
+                const Uint32 keep = 255 - sa;
+                const Uint32 dr = sr + div255(keep * (d >> 16 & 0xff)), dg = sg + div255(keep * (d >> 8 & 0xff)),
+                             db = sb + div255(keep * (d & 0xff));
+                const Uint32 da = alpha ? (sa + div255(keep * (d >> 24))) << 24 : 0;
+                to[x] = da | dr << 16 | dg << 8 | db;
+            }
+        }
+    }
+    SDL_UnlockSurface(surface);
+    return true;
+}
+
+bool Painter::BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color) {
+    SDL_Surface* surface = FlushedWindowSurface();
+    if (!surface) return false;
+    const bool alpha = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    SDL_Rect hit;
     SDL_Rect bounds{0, 0, surface->w, surface->h};
     if (!clips_.empty() && !SDL_IntersectRect(&bounds, &clips_.back(), &bounds)) bounds = {0, 0, 0, 0};
     // SDL_BlendFillRect's arithmetic for SDL_BLENDMODE_BLEND: the colour premultiplied, then
@@ -240,15 +292,24 @@ bool Painter::BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color
         const SDL_Rect want{static_cast<int>(rects[i].x), static_cast<int>(rects[i].y),
                             std::max(static_cast<int>(rects[i].w), 1), std::max(static_cast<int>(rects[i].h), 1)};
         if (!SDL_IntersectRect(&want, &bounds, &hit)) continue;
-        for (int y = hit.y; y < hit.y + hit.h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch) + hit.x;
-            for (int x = 0; x < hit.w; ++x) {
-                const Uint32 p = row[x];
-                const Uint32 pr = (p >> 16 & 0xff) * inva / 255 + r, pg = (p >> 8 & 0xff) * inva / 255 + g,
-                             pb = (p & 0xff) * inva / 255 + b;
-                const Uint32 pa = alpha ? ((p >> 24) * inva / 255 + a) << 24 : 0;
-                row[x] = pa | pr << 16 | pg << 8 | pb;
+        // Each byte scaled alike, then the colour added to whole pixels: two plain passes over the
+        // row that the compiler turns into wide instructions. (v + 1 + (v >> 8)) >> 8 is v / 255
+        // for every v up to 255 * 255. The unused byte of a format without alpha is written 0, as
+        // SDL does.
+        const Uint32 add = (alpha ? a << 24 : 0) | r << 16 | g << 8 | b;
+        const Uint32 keep = alpha ? 0xffffffffu : 0x00ffffffu;
+        const Uint16 scale = static_cast<Uint16>(inva);
+        // Locals, so that the byte stores cannot be taken to change the bounds.
+        const int width = hit.w, top = hit.y, bottom = hit.y + hit.h, pitch = surface->pitch;
+        Uint8* const first = static_cast<Uint8*>(surface->pixels) + hit.x * 4;
+        for (int y = top; y < bottom; ++y) {
+            Uint8* const bytes = first + y * pitch;
+            for (int k = 0; k < width * 4; ++k) {
+                const Uint16 v = static_cast<Uint16>(bytes[k] * scale);
+                bytes[k] = static_cast<Uint8>((v + 1 + (v >> 8)) >> 8);
             }
+            auto* const pixels = reinterpret_cast<Uint32*>(bytes);
+            for (int x = 0; x < width; ++x) pixels[x] = (pixels[x] & keep) + add;
         }
     }
     SDL_UnlockSurface(surface);
@@ -274,6 +335,10 @@ void Painter::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& b
             }
         }
     }
+    if (software_ && quickPaths_ && (tint.r & tint.g & tint.b) != 255 && from.w == static_cast<int>(to.w) &&
+        from.h == static_cast<int>(to.h))
+        if (auto it = textPixels_.find(texture); it != textPixels_.end() && BlendTextIntoWindow(it->second, from, to, tint))
+            return;
     // An opaque picture copied one to one, untinted, covers what is under it: blending it gives
     // its own pixels, which the software renderer would otherwise work out one by one.
     const bool cover = software_ && quickPaths_ && (tint.r & tint.g & tint.b & tint.a) == 255 &&
@@ -356,6 +421,10 @@ void Painter::DestroyTexture(SDL_Texture* texture) {
         it = scaled_.erase(it);
     }
     opaque_.erase(texture);
+    if (auto it = textPixels_.find(texture); it != textPixels_.end()) {
+        SDL_FreeSurface(it->second);
+        textPixels_.erase(it);
+    }
     SDL_DestroyTexture(texture);
 }
 
@@ -402,7 +471,13 @@ const Painter::TextEntry& Painter::RenderText(const TextKey& key) {
                 entry.texture = SDL_CreateTextureFromSurface(renderer_, s);
                 entry.width = s->w;
                 entry.height = s->h;
-                SDL_FreeSurface(s);
+                Uint32 format = 0;
+                if (entry.texture && software_ && s->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+                    SDL_QueryTexture(entry.texture, &format, nullptr, nullptr, nullptr) == 0 &&
+                    format == SDL_PIXELFORMAT_ARGB8888)
+                    textPixels_[entry.texture] = s;  // the same pixels as the texture's
+                else
+                    SDL_FreeSurface(s);
                 if (entry.texture) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
             }
         }
@@ -492,6 +567,17 @@ SDL_Texture* Painter::Texture(const std::string& path) {
     LoadedPicture picture;
     if (path.starts_with("test-ad/")) {
         picture.texture = Generated(path);
+    } else if (path.starts_with("installed:")) {
+        // An installed pack's own icon (the My add-ons page): only those two file names, nothing else
+        // outside the assets folder.
+        const fs::path icon = path.substr(std::string_view("installed:").size());
+        const std::string file = icon.filename().string();
+        if (!icon.is_absolute() || (file != "pack_icon.png" && file != "world_icon.jpeg")) {
+            engine::LogWarning("Picture is not an installed pack's icon, not drawn -> " + path);
+        } else if (SDL_Surface* s = IMG_Load(icon.c_str())) {
+            picture.texture = SDL_CreateTextureFromSurface(renderer_, s);
+            SDL_FreeSurface(s);
+        }
     } else {
         const fs::path relative(path);
         bool inside = !relative.is_absolute();

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -129,6 +130,12 @@ private:
     // Blends the rectangles into the window surface as SDL's software renderer would; false when
     // it cannot (another target, another pixel format), and SDL is to do it.
     bool BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color);
+    // Blends a tinted text one to one into the window surface as SDL's blitter would; false when
+    // it cannot, and SDL is to do it.
+    bool BlendTextIntoWindow(const SDL_Surface* text, const SDL_Rect& src, const SDL_FRect& box, SDL_Color tint);
+    // The window surface the software renderer draws into, with what is queued drawn first;
+    // nullptr when it draws elsewhere or in a form the painter's own blending does not handle.
+    SDL_Surface* FlushedWindowSurface();
     // Copies part of a texture onto an upright window box, tinted, the way SDL_RenderCopyF would.
     void Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& box, SDL_Color tint);
     static bool AllOpaque(SDL_Surface* surface);       // every pixel's alpha is full
@@ -164,6 +171,7 @@ private:
     bool quickPaths_ = true;
     std::map<ScaledKey, ScaledEntry> scaled_;
     std::unordered_set<SDL_Texture*> opaque_;  // pictures and scaled copies with no see-through pixel
+    std::unordered_map<SDL_Texture*, SDL_Surface*> textPixels_;  // each text texture's own pixels
     std::vector<SDL_Rect> clips_;
     long long frame_ = 0;
 };

@@ -4,9 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <system_error>
 
 #include "engine/log.h"
@@ -362,11 +360,9 @@ int RunWindow(const AppRun& run, const WindowOptions& given) {
     ScriptHooks hooks = AppScriptHooks(run);
 
     if (scripted) {
-        std::ifstream in(*run.script, std::ios::binary);
-        std::stringstream text;
-        if (in) text << in.rdbuf();
-        if (!in || in.bad()) {
-            std::cerr << run.script->string() << ": cannot read the script\n";
+        std::string text;
+        if (const std::string unread = ReadScriptFile(*run.script, text); !unread.empty()) {
+            std::cerr << unread << "\n";
             return 2;
         }
         ScriptRunOptions runOptions;
@@ -383,7 +379,7 @@ int RunWindow(const AppRun& run, const WindowOptions& given) {
         };
         hooks.screenshot = [w](engine::Engine&, const fs::path& file) { return w->Screenshot(file); };
         ScriptRunner runner(std::move(runOptions), std::move(hooks), std::cout, std::cerr);
-        return runner.Run(text.str());
+        return runner.Run(text);
     }
 
     for (auto& [network, profile] : run.adsProfiles) {

@@ -163,6 +163,8 @@ void BuildMainMenu(SceneBuild& build) {
     SceneObject& logo = build.ui.ImageWidget(menu, "logo", kLogo, Place::Top(420, 0, style::margin));
     Column rows{420 + 2 * style::margin};
     view.toModsButton = ButtonOf(build.ui.Button(menu, "toModsButton", "main_to_mods", rows.Next(style::buttonHeight + 20)));
+    view.myAddonsButton = ButtonOf(build.ui.Button(menu, "myAddonsButton", "main_my_addons", rows.Next(style::buttonHeight),
+                                                   ButtonLook::Secondary));
     view.instructionsButton = ButtonOf(build.ui.Button(menu, "instructionsButton", "main_help",
                                                        rows.Next(style::buttonHeight), ButtonLook::Secondary));
     view.policyButton = ButtonOf(build.ui.Button(menu, "policyButton", "main_policy", rows.Next(style::buttonHeight),

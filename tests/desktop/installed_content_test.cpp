@@ -66,6 +66,7 @@ protected:
         Write(games / "minecraftWorlds/abc=/level.dat", std::string(100, '\0'));
         Write(games / "minecraftWorlds/abc=/world_icon.jpeg", "jpg");
         Write(games / "minecraftWorlds/empty/db/CURRENT", "x");
+        Write(games / "minecraftWorlds/nameless/level.dat", desktop_test::LevelDat("\xC2\xA7" "bFrom Level Dat"));
     }
 
     TempDir tmp;
@@ -92,6 +93,7 @@ TEST_F(InstalledContentTest, ListsEveryKindInOrderWithBrokenPacksSaidSo) {
         {PackKind::WorldTemplate, "Castle", "Castle", "3.1.4", "00000000-0000-0000-0000-000000000004", "", ""},
         {PackKind::World, "abc=", "My World", "", "", "", "world_icon.jpeg"},
         {PackKind::World, "empty", "empty", "", "", "no level.dat", ""},
+        {PackKind::World, "nameless", "From Level Dat", "", "", "", ""},
     };
     const auto entries = desktop::ListInstalled(games);
     ASSERT_EQ(entries.size(), std::size(expected));
@@ -165,6 +167,49 @@ TEST_F(InstalledContentTest, FindsAnEntryByUuidOrFolder) {
     EXPECT_FALSE(desktop::FindInstalled(entries, ""));
 }
 
+TEST_F(InstalledContentTest, AnArchiveStandsAgainstWhatIsInstalledByEveryPackItCarries) {
+    using desktop_test::ZipItem;
+    const std::string caves = "aaaaaaaa-0000-0000-0000-000000000001", mobs = "00000000-0000-0000-0000-000000000002";
+    const auto zip = [&](const std::string& name, std::vector<ZipItem> items) {
+        const fs::path path = tmp.Path() / name;
+        desktop_test::WriteZip(path, items);
+        return path;
+    };
+    struct Case {
+        fs::path archive;
+        InstallState state;
+    } cases[] = {
+        {zip("same.mcpack", {{"manifest.json", Manifest("C", caves, "[1, 2, 0]")}}), InstallState::Installed},
+        {zip("newer.mcpack", {{"manifest.json", Manifest("C", caves, "[1, 3, 0]")}}), InstallState::Update},
+        {zip("older.mcpack", {{"manifest.json", Manifest("C", caves, "[1, 1, 0]")}}), InstallState::Installed},
+        // Both packs of an add-on, in folders: the release is newer than the installed beta.
+        {zip("both.mcaddon", {{"RP/manifest.json", Manifest("C", caves, "[1, 2, 0]")},
+                              {"BP/manifest.json", Manifest("M", mobs, "\"2.0.0\"", "data")}}),
+         InstallState::Update},
+        {zip("half.mcaddon", {{"RP/manifest.json", Manifest("C", caves, "[1, 2, 0]")},
+                              {"BP/manifest.json", Manifest("N", "00000000-0000-0000-0000-000000000099", "[1, 0, 0]", "data")}}),
+         InstallState::NotInstalled},
+        {zip("broken.mcpack", {{"manifest.json", "{ nope"}}), InstallState::NotInstalled},
+        {tmp.Path() / "missing.mcpack", InstallState::NotInstalled},
+    };
+    Write(tmp.Path() / "not_a_zip.mcpack", "text");
+    const auto installed = desktop::ListInstalled(games);
+    for (const auto& c : cases) EXPECT_EQ(desktop::ArchiveState(installed, c.archive), c.state) << c.archive;
+    EXPECT_EQ(desktop::ArchiveState(installed, tmp.Path() / "not_a_zip.mcpack"), InstallState::NotInstalled);
+
+    // The light listing the marks use finds the same packs by the same names.
+    desktop::ListOptions light;
+    light.sizes = false;
+    const auto quick = desktop::ListInstalled(games, light);
+    ASSERT_EQ(quick.size(), installed.size());
+    for (std::size_t i = 0; i < quick.size(); ++i) {
+        EXPECT_EQ(quick[i].name, installed[i].name);
+        EXPECT_EQ(quick[i].uuid, installed[i].uuid);
+        EXPECT_EQ(quick[i].version.text, installed[i].version.text);
+        EXPECT_EQ(quick[i].Broken(), installed[i].Broken()) << quick[i].folder << ": " << quick[i].problem;
+    }
+}
+
 TEST(InstallState, CatalogueVersionAgainstTheInstalledOne) {
     auto version = [](unsigned long long a, unsigned long long b, unsigned long long c, std::string pre = "") {
         desktop::PackVersion v;
@@ -202,7 +247,7 @@ TEST(InstallState, CatalogueVersionAgainstTheInstalledOne) {
     EXPECT_EQ(desktop::StateOf(all, "00000000-0000-0000-0000-00000000000a", version(1, 0, 0)), InstallState::NotInstalled);
 }
 
-TEST(ShownNames, FormattingCodesAndLanguageFiles) {
+TEST(ShownNames, FormattingCodesAreStripped) {
     const std::pair<std::string, std::string> codes[] = {
         {"\xC2\xA7" "aGreen \xC2\xA7rplain", "Green plain"},
         {"\xC2\xA7\xC3\xA9x", "x"},  // a code letter of two bytes
@@ -212,12 +257,6 @@ TEST(ShownNames, FormattingCodesAndLanguageFiles) {
     };
     for (const auto& [in, out] : codes) EXPECT_EQ(desktop::StripFormattingCodes(in), out) << in;
 
-    const std::string lang = "\xEF\xBB\xBFpack.name=One\r\n## pack.desc=no\n  pack.desc = Two ## note\nempty=\nurl=a##b\n";
-    EXPECT_EQ(desktop::InstalledLangValue(lang, "pack.name"), "One");
-    EXPECT_EQ(desktop::InstalledLangValue(lang, "pack.desc"), "Two");
-    EXPECT_EQ(desktop::InstalledLangValue(lang, "empty"), "");
-    EXPECT_EQ(desktop::InstalledLangValue(lang, "url"), "a##b");
-    EXPECT_EQ(desktop::InstalledLangValue(lang, "missing"), std::nullopt);
 }
 
 }  // namespace

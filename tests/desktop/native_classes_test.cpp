@@ -2,8 +2,12 @@
 // native bridge, with reports arriving from the import worker thread.
 #include "desktop/native_classes.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -92,6 +96,49 @@ TEST_F(NativeClassesTest, ApplyModImportsOnAWorkerAndReportsSuccessFromIt) {
     EXPECT_EQ(calls[0].method, "onSuccess");
     EXPECT_NE(calls[0].thread, std::this_thread::get_id());
     EXPECT_TRUE(fs::exists(games / "resource_packs/Saved Mod/manifest.json"));
+}
+
+// Makes `file` impossible to delete (on) or deletable again: immutable where this process may set
+// that, else its folder read-only (which stops anyone but root). False when neither works here.
+bool SetUndeletable(const fs::path& file, bool on) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = false;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) close(fd);
+    if (done) return true;
+    if (geteuid() == 0) return false;
+    fs::permissions(file.parent_path(), on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
+    return true;
+}
+
+// The importer's warnings travel with the success, as its one argument (one a line), for the app
+// to show; a plain success has none.
+TEST_F(NativeClassesTest, ASuccessCarriesTheImportersWarningsAndAPlainOneNone) {
+    auto callback = SetCallbacks();
+    ApplyMod(good, "Pack");
+    ASSERT_EQ(callback->WaitFor(1).back().method, "onSuccess");
+    EXPECT_EQ(callback->Calls().back().message, "");
+    const fs::path stuck = games / "resource_packs/Pack/textures/t";
+    WriteFile(stuck, "old");
+    if (!SetUndeletable(stuck, true)) GTEST_SKIP() << "no way to make a file undeletable here";
+
+    ApplyMod(good, "Pack");
+    const auto calls = callback->WaitFor(2);
+    fs::path leftover;
+    for (const auto& e : fs::directory_iterator(games / "resource_packs")) {
+        if (e.path().filename().string().starts_with(".maroway-")) leftover = e.path();
+    }
+    ASSERT_FALSE(leftover.empty());
+    EXPECT_TRUE(SetUndeletable(leftover / "textures/t", false));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].method, "onSuccess");
+    EXPECT_NE(calls[1].message.find("could not remove \"" + leftover.string() + "\""), std::string::npos)
+        << calls[1].message;
+    EXPECT_EQ(calls[1].message.find('\n'), std::string::npos) << "one warning, one line";
 }
 
 TEST_F(NativeClassesTest, ABrokenAddonIsReportedWithAMessageTheUserCanActOn) {

@@ -1,6 +1,13 @@
 // The script reader: every command of the table, and errors that name their line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -136,6 +143,58 @@ TEST(ScriptReader, TheReadmeTableListsEveryCommand) {
     for (const auto& entry : Commands())
         EXPECT_NE(text.str().find("| `" + std::string(entry.words)), std::string::npos)
             << "README.md has no table row for '" << entry.words << "'";
+}
+
+}  // namespace
+}  // namespace frontend
+
+namespace frontend {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The script file is read whole when it is a regular file; anything else is refused at once, with
+// what it is, and never read: a named pipe would hold the start until something wrote to it.
+TEST(ScriptFile, OnlyARegularFileIsReadAndAnythingElseIsRefusedWithoutWaiting) {
+    char pattern[] = "/tmp/maroway-script-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    std::ofstream(folder / "ok.mwscript", std::ios::binary) << "wait 1\nexpect active MainMenu\n";
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    fs::create_directory(folder / "folder");
+
+    std::string text;
+    EXPECT_EQ(ReadScriptFile(folder / "ok.mwscript", text), "");
+    EXPECT_EQ(text, "wait 1\nexpect active MainMenu\n");
+
+    // A writer that opens the pipe and closes it at once: a reader that opened it blocking would
+    // get an empty script and fail here instead of hanging the test.
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        const int fd = ::open((folder / "pipe").c_str(), O_WRONLY);
+        if (fd >= 0) ::close(fd);
+        ::_exit(0);
+    }
+    const struct {
+        fs::path path;
+        const char* says;
+    } refused[] = {
+        {folder / "pipe", "cannot read the script: it is a named pipe, not a regular file"},
+        {folder / "folder", "cannot read the script: it is a folder, not a regular file"},
+        {"/dev/zero", "cannot read the script: it is a device, not a regular file"},
+        {folder / "missing", "cannot read the script: No such file or directory"},
+    };
+    for (const auto& c : refused) {
+        text = "left over";
+        const std::string error = ReadScriptFile(c.path, text);
+        EXPECT_EQ(error.rfind(c.path.string() + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(text, "") << c.path;
+    }
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    fs::remove_all(folder);
 }
 
 }  // namespace

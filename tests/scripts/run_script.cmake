@@ -17,6 +17,12 @@
 #   #! pack-set NAME... VALUE   run on a copy of the demo pack (-DPACK=<folder>) in WORK/pack with
 #                         one pack.json value set: the JSON VALUE at the member path NAME...
 #                         (`#! pack-set ads popupDelay 0`); several lines change several values
+#   #! import FILE SAVE   before the run, the demo pack's add-on FILE is installed into the game's
+#                         folder under SAVE (`maroway import`), as an earlier install would have
+#   #! undeletable PATH   before the run, the file PATH (in the data folder) cannot be deleted:
+#                         immutable, or where that is not allowed its folder read-only (which stops
+#                         anyone but root); skipped where neither is possible; undone after the run
+#   #! log-once TEXT      the transcript's log lines hold TEXT exactly once (commands not counted)
 # The transcript is kept in WORK/transcript.txt; the test fails unless maroway exits 0.
 # "@WORK@" and "@SOURCE@" below are plain text, not variable references.
 cmake_policy(SET CMP0053 NEW)
@@ -27,6 +33,23 @@ foreach(v MAROWAY SCRIPT WORK)
 endforeach()
 
 get_filename_component(SOURCE "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
+
+# Makes files deletable again: the immutable flag first (chattr, where it was set), then write
+# permission on their folders.
+function(undo_undeletable folder)
+    find_program(CHATTR chattr)
+    if(CHATTR AND EXISTS ${folder})
+        execute_process(COMMAND ${CHATTR} -R -f -i ${folder} OUTPUT_QUIET ERROR_QUIET)
+    endif()
+    if(EXISTS ${folder})
+        execute_process(COMMAND chmod -R u+w ${folder} OUTPUT_QUIET ERROR_QUIET)
+    endif()
+endfunction()
+# A run cut short may have left an undeletable file behind, which would stop the clean start.
+file(STRINGS ${SCRIPT} undeletable_lines REGEX "^#![ \t]*undeletable")
+if(undeletable_lines)
+    undo_undeletable(${WORK})
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/cache)
 
@@ -38,6 +61,9 @@ set(game TRUE)
 set(mounts)
 set(types "application/x-mcpack;application/x-mcaddon;application/x-mcworld;application/x-mctemplate;")
 set(pack_edits)
+set(imports)
+set(undeletable)
+set(log_once)
 file(STRINGS ${SCRIPT} directives REGEX "^#!")
 foreach(line IN LISTS directives)
     string(REGEX REPLACE "^#![ \t]*" "" line "${line}")
@@ -67,9 +93,15 @@ foreach(line IN LISTS directives)
         list(APPEND mounts "${folder}:${CMAKE_MATCH_2}")
     elseif(line MATCHES "^pack-set[ \t]+(.+)$")
         list(APPEND pack_edits "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^import[ \t]+([^ \t]+)[ \t]+([^ \t].*)$")
+        list(APPEND imports "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+    elseif(line MATCHES "^undeletable[ \t]+([^ \t].*)$")
+        list(APPEND undeletable "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^log-once[ \t]+([^ \t].*)$")
+        list(APPEND log_once "${CMAKE_MATCH_1}")
     else()
-        message(FATAL_ERROR "${SCRIPT}: unknown directive '#! ${line}' "
-                            "(args, no-game, env, launcher, own-handler, games-disk, data-disk, pack-set)")
+        message(FATAL_ERROR "${SCRIPT}: unknown directive '#! ${line}' (args, no-game, env, launcher, "
+                            "own-handler, games-disk, data-disk, pack-set, import, undeletable, log-once)")
     endif()
 endforeach()
 if(pack_edits)
@@ -96,6 +128,40 @@ endif()
 if(game)
     file(MAKE_DIRECTORY ${WORK}/data/com.mojang)
 endif()
+while(imports)
+    list(POP_FRONT imports file save)
+    if(NOT DEFINED PACK)
+        message(FATAL_ERROR "${SCRIPT}: '#! import' needs -DPACK=<the demo pack's folder>")
+    endif()
+    execute_process(COMMAND ${MAROWAY} import ${PACK}/addons/${file} --save-name ${save}
+            --games-dir ${WORK}/data/com.mojang
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${SCRIPT}: '#! import ${file} ${save}' failed (${rc}):\n${out}")
+    endif()
+endwhile()
+foreach(file IN LISTS undeletable)
+    set(path ${WORK}/data/${file})
+    if(NOT EXISTS ${path})
+        message(FATAL_ERROR "${SCRIPT}: '#! undeletable ${file}': there is no such file before the run")
+    endif()
+    find_program(CHATTR chattr)
+    set(done 1)
+    if(CHATTR)
+        execute_process(COMMAND ${CHATTR} +i ${path} RESULT_VARIABLE done OUTPUT_QUIET ERROR_QUIET)
+    endif()
+    if(NOT done EQUAL 0)
+        execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(uid STREQUAL "0")
+            undo_undeletable(${WORK})
+            message("script skipped: no way to make a file undeletable here (chattr +i is not allowed, "
+                    "and root deletes read-only files)")
+            return()
+        endif()
+        get_filename_component(folder ${path} DIRECTORY)
+        execute_process(COMMAND chmod a-w ${folder} COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+endforeach()
 
 set(run ${MAROWAY} --headless --script ${SCRIPT} --data-dir ${WORK}/data --games-dir ${WORK}/data/com.mojang
     ${extra_args})
@@ -126,8 +192,29 @@ execute_process(
     RESULT_VARIABLE rc
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err)
+if(undeletable)
+    undo_undeletable(${WORK})
+endif()
 file(WRITE ${WORK}/transcript.txt "${out}")
 message("${out}")
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${err}maroway exited ${rc} on ${SCRIPT} (transcript: ${WORK}/transcript.txt)")
 endif()
+# Log lines only: the echo of each command ("[  1.000] > expect log ...") does not count.
+string(REGEX REPLACE "\\[[ 0-9.]+\\] > [^\n]*" "" logged "${out}")
+foreach(text IN LISTS log_once)
+    set(rest "${logged}")
+    set(count 0)
+    string(LENGTH "${text}" length)
+    string(FIND "${rest}" "${text}" at)
+    while(NOT at EQUAL -1)
+        math(EXPR count "${count} + 1")
+        math(EXPR at "${at} + ${length}")
+        string(SUBSTRING "${rest}" ${at} -1 rest)
+        string(FIND "${rest}" "${text}" at)
+    endwhile()
+    if(NOT count EQUAL 1)
+        message(FATAL_ERROR "${SCRIPT}: '#! log-once ${text}': logged ${count} times, not once "
+                            "(transcript: ${WORK}/transcript.txt)")
+    endif()
+endforeach()

@@ -27,7 +27,9 @@ class BaseScreenController : public engine::Component, public di::Injectable {
 public:
     // Makes the screen's page the active page (withoutHide: the old page stays visible under it).
     virtual void ShowScreen(bool withoutHide = false);
-    // Switches the page on; the page stack and the transition are untouched.
+    // Switches the page on; the page stack and the transition are untouched. A screen shown this
+    // way (or with withoutHide) over a page is a popup: its controller derives from
+    // BasePopupController, so the back key stays off the page beneath.
     virtual void ShowScreenDirectly();
     // Updates the banner as the view says, then returns to the page this one replaced.
     virtual void GoBack();

@@ -171,15 +171,15 @@ engine::Routine InstallScreenController::RunInstalModManuallyJob(engine::Ref<Win
             plugin->AddModFromAppManually(modDescription.modFileName, modDescription.modSaveName);
         } catch (const std::exception& e) {
             // The plugin never got the add-on, so it will never report: without this the saving
-            // popup, which takes no back key, would stay up for good. The result page logs why.
-            if (windows)
-                windows->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful, e.what());
-            else
-                engine::LogError("Manual install failed -> " + std::string(e.what()));
+            // popup, which takes no back key, would stay up for good.
+            engine::LogError("Manual install failed -> " + std::string(e.what()));
+            if (windows) windows->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful, e.what());
         }
-    } else if (windows) {
+    } else {
         // Nobody would ever report: close the popup as a failed install instead of leaving it up.
-        windows->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful, "the installer bridge is gone");
+        engine::LogError("Manual install failed -> the installer bridge is gone");
+        if (windows)
+            windows->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful, "the installer bridge is gone");
     }
 }
 

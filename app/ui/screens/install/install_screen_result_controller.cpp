@@ -5,9 +5,9 @@
 
 #include "app/ads/ads_manager.h"
 #include "app/install/install_failure.h"
+#include "app/install/minecraft_plugin.h"
 #include "app/core/windows_manager.h"
 #include "app/ui/screens/install/install_result_screen_view.h"
-#include "engine/log.h"
 #include "platform/l10n/localization.h"
 
 namespace Maroway::UI::InstallScreen {
@@ -53,7 +53,6 @@ void InstallScreenResultController::SetSaveStatus(SaveStatus newStatus, const st
     status = newStatus;
     reason = newReason;
     handler.clear();
-    if (status == SaveStatus::Unsuccessful) engine::LogError("Install failed -> " + reason);
     ShowStatus();
 }
 
@@ -75,7 +74,12 @@ void InstallScreenResultController::ShowStatus() {
             std::string ext = std::filesystem::path(addonFile).extension().string();
             for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             const char* key = ext == ".mcworld" ? WorldSuccessKey : ext == ".mctemplate" ? TemplateSuccessKey : SuccessKey;
-            v->SetResult(true, text(key));
+            std::string shown = text(key);
+            if (const std::string& warnings = MinecraftPlugin::LastInstallWarnings(); !warnings.empty()) {
+                const auto* table = l10n::Localization::Instance().GetTable("Translations");
+                shown += "\n\n" + (table && table->HasKey(WarningsKey) ? Fill(text(WarningsKey), warnings) : warnings);
+            }
+            v->SetResult(true, shown);
             break;
         }
         case SaveStatus::Unsuccessful: {

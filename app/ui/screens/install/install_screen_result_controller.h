@@ -13,9 +13,10 @@ class InstallResultScreenView;
 class InstallScreenResultController : public InstallScreenBaseController {
 public:
     // What the page shows: Successful (the plugin imported the mod; the text fits the kind of
-    // add-on), Unsuccessful (it reported an error: the text says what went wrong and what to do,
-    // by the cause the message carries, and the whole message goes to the log) or None (the
-    // add-on was handed to another app). The success mark shows only for Successful.
+    // add-on, and what went wrong without stopping the install, as the plugin reported it with
+    // the success, follows under it), Unsuccessful (it reported an error: the text says what went
+    // wrong and what to do, by the cause the message carries; whoever failed has logged it) or
+    // None (the add-on was handed to another app). The success mark shows only for Successful.
     void SetSaveStatus(SavingScreenResult::SaveStatus status, const std::string& reason);
     SavingScreenResult::SaveStatus Status() const { return status; }
     // The add-on about to be installed (a file name): a world or a template is not a pack that
@@ -33,6 +34,8 @@ public:
     static constexpr const char* OpenedInKey = "install_result_opened_in";
     static constexpr const char* WorldSuccessKey = "install_result_success_world";
     static constexpr const char* TemplateSuccessKey = "install_result_success_template";
+    // Frames the plugin's warnings ("{0}"). Optional: a pack without it shows them unframed.
+    static constexpr const char* WarningsKey = "install_result_warnings";
 
 protected:
     void OnCreate() override;

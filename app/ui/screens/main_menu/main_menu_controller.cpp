@@ -23,6 +23,7 @@ void MainMenuController::SubscribeListeners() {
     if (auto* b = v->ToModsButton()) b->onClick.AddListener(this, &MainMenuController::ToModsButtonClick);
     if (auto* b = v->InstructionsButton()) b->onClick.AddListener(this, &MainMenuController::InstructionsButtonClick);
     if (auto* b = v->PolicyButton()) b->onClick.AddListener(this, &MainMenuController::PolicyButtonClick);
+    if (auto* b = v->MyAddonsButton()) b->onClick.AddListener(this, &MainMenuController::MyAddonsButtonClick);
 }
 
 void MainMenuController::UnSubscribeListeners() {
@@ -32,6 +33,7 @@ void MainMenuController::UnSubscribeListeners() {
         if (auto* b = v->InstructionsButton())
             b->onClick.RemoveListener(this, &MainMenuController::InstructionsButtonClick);
         if (auto* b = v->PolicyButton()) b->onClick.RemoveListener(this, &MainMenuController::PolicyButtonClick);
+        if (auto* b = v->MyAddonsButton()) b->onClick.RemoveListener(this, &MainMenuController::MyAddonsButtonClick);
     }
     BaseScreenControllerWithHeader::UnSubscribeListeners();
 }
@@ -59,6 +61,11 @@ void MainMenuController::InstructionsButtonClick() {
 void MainMenuController::PolicyButtonClick() {
     PlayClick();
     if (auto* windows = windowsManager.Get()) windows->ShowPolicyScreen(nullptr);
+}
+
+void MainMenuController::MyAddonsButtonClick() {
+    PlayClick();
+    if (auto* windows = windowsManager.Get()) windows->ShowMyAddonsScreen();
 }
 
 void MainMenuController::MoreModsButtonClick() {

@@ -28,6 +28,7 @@ private:
     void ToModsButtonClick();
     void InstructionsButtonClick();
     void PolicyButtonClick();
+    void MyAddonsButtonClick();
     void PlayClick();
 
     engine::Ref<MainMenuView> currentView;

@@ -13,11 +13,13 @@ public:
     engine::Ref<engine::Button> toModsButton;
     engine::Ref<engine::Button> instructionsButton;
     engine::Ref<engine::Button> policyButton;
+    engine::Ref<engine::Button> myAddonsButton;  // may be absent
 
     engine::Toggle* SoundBtn() const { return soundBtn.Get(); }
     engine::Button* ToModsButton() const { return toModsButton.Get(); }
     engine::Button* InstructionsButton() const { return instructionsButton.Get(); }
     engine::Button* PolicyButton() const { return policyButton.Get(); }
+    engine::Button* MyAddonsButton() const { return myAddonsButton.Get(); }
 };
 
 }  // namespace Maroway::UI::MainMenuScreen

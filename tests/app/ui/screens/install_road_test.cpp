@@ -163,7 +163,7 @@ TEST_F(InstallRoadTest, WatchAdPopupKeepsOnlyTheLastPairOfCallbacks) {
 }
 
 // The saving popup's two endings: the result page opens in both, with the success mark only on
-// success, and a failure's reason in the log.
+// success; a failure is shown, not logged again (whoever failed has logged it).
 struct SavingEnd {
     const char* name;
     SaveStatus status;
@@ -187,7 +187,9 @@ TEST_P(SavingPopupEnds, CloseThePopupAndOpenTheResultPage) {
     EXPECT_EQ(ActivePage(), "InstallResultScreen");
     EXPECT_EQ(Text("InstallResultScreen/resultText"), c.text);
     EXPECT_EQ(Visible("InstallResultScreen/successMark"), c.successMark);
-    EXPECT_EQ(LogHas(LogLevel::Error, std::string("Install failed -> ") + c.reason), c.status == SaveStatus::Unsuccessful);
+    if (*c.reason) {
+        EXPECT_EQ(LogCount(c.reason), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, SavingPopupEnds,
@@ -503,7 +505,7 @@ TEST_F(InstallRoadTest, ManualInstallReportedAsFailedDoesNotLookLikeSuccess) {
     EXPECT_EQ(ActivePage(), "InstallResultScreen");
     EXPECT_EQ(Text("InstallResultScreen/resultText"), "Not installed");
     EXPECT_FALSE(Visible("InstallResultScreen/successMark"));
-    EXPECT_TRUE(LogHas(LogLevel::Error, "no room left on the device"));
+    EXPECT_EQ(LogCount("no room left on the device"), 0) << "the plugin logs its own failures";
 }
 
 TEST_F(InstallRoadTest, ManualInstallWhoseNativeCallFailsClosesThePopupAsFailed) {
@@ -516,8 +518,86 @@ TEST_F(InstallRoadTest, ManualInstallWhoseNativeCallFailsClosesThePopupAsFailed)
     EXPECT_FALSE(Visible("SavingPopup")) << "no report will ever come";
     EXPECT_EQ(ActivePage(), "InstallResultScreen");
     EXPECT_EQ(Text("InstallResultScreen/resultText"), "Not installed");
-    EXPECT_TRUE(LogHas(LogLevel::Error, "Install failed -> "));
-    EXPECT_TRUE(LogHas(LogLevel::Error, "the importer could not start"));
+    EXPECT_TRUE(LogHas(LogLevel::Error, "Manual install failed -> "));
+    EXPECT_EQ(LogCount("the importer could not start"), 1);
+}
+
+// A failure of the manual way is logged once, by the step that met it, however many hands its
+// message passes through on the way to the result page.
+TEST_F(InstallRoadTest, AManualInstallFailureIsLoggedOnce) {
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        std::string logged;  // a part of the failure's message
+    };
+    // In this order: the add-on stays missing.
+    const Case cases[] = {
+        {"the plugin cannot be called", [this] { native->applyModError = "the importer could not start"; },
+         "the importer could not start"},
+        {"the packaged add-on is missing", [this] { fs::remove(root / "assets" / "addons" / FileName(0)); },
+         FileName(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        OpenInstallPage(0);
+        capture->Clear();
+        Click("InstallScreen/installModManuallyButton");
+        Run(0.3);
+        ASSERT_EQ(ActivePage(), "InstallResultScreen");
+        EXPECT_EQ(LogCount(c.logged), 1);
+        EXPECT_FALSE(Visible("InstallResultScreen/successMark"));
+        Click("InstallResultScreen/backToModsButton");
+        Run(0.5);
+    }
+}
+
+// What went wrong without stopping the install comes with the plugin's success: the page shows it
+// under the success text, framed in the user's language with the plugin's own words inside, and
+// logs nothing more. The next install starts without it; a pack without the frame shows it bare.
+TEST_F(InstallRoadTest, ASuccessWithWarningsShowsThemUnderTheSuccessText) {
+    const std::string warnings =
+        "the add-on was installed, but could not remove \"/games/resource_packs/.maroway-new.1.Pack\"\n"
+        "could not remove \"/games/behavior_packs/.maroway-new.2.Pack\"";
+    UseTranslations((std::string(kTranslations) +
+                     "install_result_warnings,Please note: {0},Обратите внимание: {0},Atenção: {0}\n").c_str());
+    OpenInstallPage(0);
+    capture->Clear();
+    Click("InstallScreen/installModManuallyButton");
+    Run(0.2);
+    ASSERT_EQ(native->Count("ApplyMod"), 1);
+    native->callback->Invoke("onSuccess", {warnings});
+    Frames(3);
+    ASSERT_EQ(ActivePage(), "InstallResultScreen");
+    EXPECT_TRUE(Visible("InstallResultScreen/successMark"));
+    EXPECT_EQ(Text("InstallResultScreen/resultText"), "Installed\n\nPlease note: " + warnings);
+    EXPECT_EQ(LogCount("could not remove"), 0) << "the plugin has logged them";
+
+    auto& l10n = l10n::Localization::Instance();
+    const std::pair<const char*, std::string> framed[] = {{"ru", "Установлено\n\nОбратите внимание: "},
+                                                           {"pt", "Instalado\n\nAtenção: "}};
+    for (const auto& [locale, head] : framed) {
+        l10n.SetSelectedLocale(l10n.GetLocale(locale));
+        windows->HideSavingPopup();
+        Frames(1);
+        EXPECT_EQ(Text("InstallResultScreen/resultText"), head + warnings) << locale;
+    }
+    l10n.SetSelectedLocale(l10n.GetLocale("en"));
+
+    UseTranslations(kTranslations);
+    windows->HideSavingPopup();
+    Frames(1);
+    EXPECT_EQ(Text("InstallResultScreen/resultText"), "Installed\n\n" + warnings);
+
+    Click("InstallResultScreen/backToModsButton");
+    Run(0.5);
+    OpenInstallPage(1);
+    Click("InstallScreen/installModManuallyButton");
+    Run(0.2);
+    ASSERT_EQ(native->Count("ApplyMod"), 2);
+    native->ReportSuccess();
+    Frames(3);
+    EXPECT_EQ(Text("InstallResultScreen/resultText"), "Installed");
 }
 
 // The page's routines run on the dispatcher and outlive it; the install under way goes on, and a

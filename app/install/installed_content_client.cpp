@@ -1,0 +1,132 @@
+#include "app/install/installed_content_client.h"
+
+#include <mutex>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+
+// Reports from the native thread go onto the main thread's queue while the client lives; the
+// client cuts the link when it goes, so a late report is dropped instead of reaching freed handlers.
+class InstalledContentClient::Listener : public native::Proxy, public std::enable_shared_from_this<Listener> {
+public:
+    Listener(InstalledContentClient* owner, engine::CrossThreadQueue* queue)
+        : native::Proxy(ListenerInterface), owner_(owner), queue_(queue) {}
+
+    void Cut() {
+        std::lock_guard lock(mutex_);
+        owner_ = nullptr;
+        queue_ = nullptr;
+    }
+
+    void Invoke(const std::string& method, const native::Args& args) override {
+        auto text = [&](std::size_t i) {
+            const std::string* s = i < args.size() ? std::get_if<std::string>(&args[i]) : nullptr;
+            return s ? *s : std::string();
+        };
+        auto number = [&](std::size_t i) {
+            const long long* n = i < args.size() ? std::get_if<long long>(&args[i]) : nullptr;
+            return n ? *n : 0;
+        };
+        if (method == "onEntry") {
+            InstalledItem item{text(0), text(1), text(2), text(3), text(4), number(5), text(6), text(7)};
+            Post([item](InstalledContentClient& c) {
+                if (c.OnEntry) c.OnEntry(item);
+            });
+        } else if (method == "onListed") {
+            const int count = static_cast<int>(number(0));
+            Post([count](InstalledContentClient& c) {
+                if (c.OnListed) c.OnListed(count);
+            });
+        } else if (method == "onRemoved") {
+            Post([folder = text(0)](InstalledContentClient& c) {
+                if (c.OnRemoved) c.OnRemoved(folder);
+            });
+        } else if (method == "onState") {
+            Post([archive = text(0), state = text(1)](InstalledContentClient& c) {
+                if (c.OnState) c.OnState(archive, state);
+            });
+        } else if (method == "onRemoveFailed") {
+            Post([folder = text(0), message = text(1)](InstalledContentClient& c) {
+                if (c.OnRemoveFailed) c.OnRemoveFailed(folder, message);
+            });
+        }
+    }
+
+private:
+    void Post(std::function<void(InstalledContentClient&)> handler) {
+        std::lock_guard lock(mutex_);
+        if (!queue_) return;
+        queue_->Post([self = shared_from_this(), handler = std::move(handler)] {
+            InstalledContentClient* owner = nullptr;
+            {
+                std::lock_guard l(self->mutex_);
+                owner = self->owner_;
+            }
+            if (!owner) return;
+            if (auto* engine = engine::Engine::CurrentOrNull())
+                engine->GetScene().Guard("InstalledContentListener", [&] { handler(*owner); });
+        });
+    }
+
+    std::mutex mutex_;
+    InstalledContentClient* owner_;
+    engine::CrossThreadQueue* queue_;
+};
+
+namespace {
+// The listener the class was last given, so that a run of calls does not hand it over each time.
+std::weak_ptr<native::Proxy>& LastListener() {
+    static std::weak_ptr<native::Proxy> last;
+    return last;
+}
+}  // namespace
+
+InstalledContentClient::InstalledContentClient()
+    : listener_(std::make_shared<Listener>(this, &engine::Engine::Current().MainThreadQueue())) {}
+
+InstalledContentClient::~InstalledContentClient() {
+    listener_->Cut();
+    // Only our own: another client may be the one listening now.
+    if (LastListener().lock() != std::static_pointer_cast<native::Proxy>(listener_)) return;
+    LastListener().reset();
+    if (native::Bridge::HasClass(ClassName)) {
+        try {
+            native::Bridge::CallStatic(ClassName, "SetListener", {std::shared_ptr<native::Proxy>()});
+        } catch (const native::NativeError&) {
+        }
+    }
+}
+
+void InstalledContentClient::Listen() {
+    const auto proxy = std::static_pointer_cast<native::Proxy>(listener_);
+    if (LastListener().lock() == proxy) return;
+    native::Bridge::CallStatic(ClassName, "SetListener", {proxy});
+    LastListener() = proxy;
+}
+
+bool InstalledContentClient::Available() const { return native::Bridge::HasClass(ClassName); }
+
+void InstalledContentClient::List(const std::string& languages) {
+    if (!Available()) {
+        engine::LogWarning(std::string("Installed content: no native class ") + ClassName + "; nothing to list");
+        if (OnListed) OnListed(0);
+        return;
+    }
+    Listen();
+    native::Bridge::CallStatic(ClassName, "List", {languages});
+}
+
+void InstalledContentClient::State(const std::string& archive) {
+    if (!Available()) return;
+    Listen();
+    native::Bridge::CallStatic(ClassName, "State", {archive});
+}
+
+void InstalledContentClient::Remove(const std::string& folder) {
+    if (!Available()) {
+        if (OnRemoveFailed) OnRemoveFailed(folder, "the installed content cannot be changed here");
+        return;
+    }
+    Listen();
+    native::Bridge::CallStatic(ClassName, "Remove", {folder});
+}

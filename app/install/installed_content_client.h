@@ -1,0 +1,58 @@
+// The app's way to the installed content of the games folder: the native class
+// com.maroway.InstalledContent called by name, and a listener (interface
+// com.maroway.InstalledContentListener) whose reports, made on the native side's thread, are
+// carried to the main thread through the engine's cross-thread queue before the handlers run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/native/bridge.h"
+
+struct InstalledItem {
+    std::string kind;     // resource, behavior, skin, world_template, world
+    std::string folder;   // "resource_packs/Caves"
+    std::string name;
+    std::string version;  // empty when unknown
+    std::string uuid;
+    std::int64_t size = 0;  // bytes on disk
+    std::string icon;     // a picture's path, empty without one
+    std::string problem;  // why the pack is broken, empty when fine
+};
+
+class InstalledContentClient {
+public:
+    static constexpr const char* ClassName = "com.maroway.InstalledContent";
+    static constexpr const char* ListenerInterface = "com.maroway.InstalledContentListener";
+
+    // Main thread of a running engine. The handlers run on the main thread.
+    InstalledContentClient();
+    ~InstalledContentClient();
+    InstalledContentClient(const InstalledContentClient&) = delete;
+    InstalledContentClient& operator=(const InstalledContentClient&) = delete;
+
+    std::function<void(const InstalledItem&)> OnEntry;
+    std::function<void(int count)> OnListed;
+    std::function<void(const std::string& folder)> OnRemoved;
+    std::function<void(const std::string& folder, const std::string& message)> OnRemoveFailed;
+    // state: "update" (an older version is installed), "installed", or "".
+    std::function<void(const std::string& archive, const std::string& state)> OnState;
+
+    // False when the native side has no such class (it is logged once): nothing will be reported.
+    bool Available() const;
+    // languages: .lang names tried first, comma-separated ("pt_BR").
+    void List(const std::string& languages);
+    void Remove(const std::string& folder);
+    // How an add-on file stands against what is installed; answered by OnState.
+    void State(const std::string& archive);
+
+    class Listener;
+
+private:
+    void Listen();
+
+    std::shared_ptr<Listener> listener_;
+};

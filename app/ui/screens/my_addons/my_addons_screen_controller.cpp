@@ -1,0 +1,251 @@
+#include "app/ui/screens/my_addons/my_addons_screen_controller.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/core/sounds_manager.h"
+#include "app/ui/framework/ui_page.h"
+#include "app/ui/framework/ui_page_controller.h"
+#include "app/ui/screens/my_addons/my_addons_screen_view.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "platform/l10n/localization.h"
+
+namespace Maroway::UI::MyAddonsScreen {
+
+namespace {
+
+// The language files a pack's name is looked up in for the interface's language.
+std::string LanguagesFor(const std::string& code) {
+    const std::string language = code.substr(0, code.find_first_of("-_"));
+    if (language == "ru") return "ru_RU";
+    if (language == "pt") return "pt_BR,pt_PT";
+    if (language == "en") return "en_US,en_GB";
+    return "";
+}
+
+std::string Size(std::int64_t bytes) {
+    static constexpr const char* kUnits[] = {"B", "KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(std::max<std::int64_t>(bytes, 0));
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(kUnits)) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    if (unit == 0) std::snprintf(text, sizeof text, "%lld B", static_cast<long long>(bytes));
+    else std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, kUnits[unit]);
+    return text;
+}
+
+}  // namespace
+
+std::string MyAddonsScreenController::Tr(const std::string& key) const {
+    return l10n::Localization::Instance().GetString("Translations", key);
+}
+
+void MyAddonsScreenController::OnCreate() {
+    BaseScreenControllerWithClose::OnCreate();
+    myView = dynamic_cast<MyAddonsScreenView*>(view.Get());
+    if (!myView) engine::LogError("My add-ons screen without its view -> " + Object().Name());
+}
+
+// The list is read afresh each time the page is shown: the games folder may have changed meanwhile.
+// Not on enabling: every page is enabled once at the scene's start, before it hides itself.
+void MyAddonsScreenController::ShowScreen(bool withoutHide) {
+    BaseScreenControllerWithClose::ShowScreen(withoutHide);
+    StartListing();
+}
+
+void MyAddonsScreenController::Disabled() {
+    CloseConfirm();
+    BaseScreenControllerWithClose::Disabled();
+    // Reports of a list still being read are dropped with the client.
+    client.reset();
+    listing = false;
+}
+
+void MyAddonsScreenController::SubscribeListeners() {
+    BaseScreenControllerWithClose::SubscribeListeners();
+    auto* v = myView.Get();
+    if (!v) return;
+    if (auto* b = v->confirmYesButton.Get()) b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmYes);
+    if (auto* b = v->confirmNoButton.Get()) b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmNo);
+    engine::Ref<MyAddonsScreenController> self(this);
+    for (std::size_t i = 0; i < v->rows.size(); ++i)
+        if (auto* b = v->rows[i].removeButton.Get())
+            b->onClick.AddListener([self, i] {
+                if (auto* c = self.Get()) c->AskRemove(i);
+            });
+}
+
+void MyAddonsScreenController::UnSubscribeListeners() {
+    if (auto* v = myView.Get()) {
+        if (auto* b = v->confirmYesButton.Get()) b->onClick.RemoveListener(this, &MyAddonsScreenController::OnConfirmYes);
+        if (auto* b = v->confirmNoButton.Get()) b->onClick.RemoveListener(this, &MyAddonsScreenController::OnConfirmNo);
+        for (auto& row : v->rows)
+            if (auto* b = row.removeButton.Get()) b->onClick.RemoveAllListeners();
+    }
+    BaseScreenControllerWithClose::UnSubscribeListeners();
+}
+
+// While the confirmation is open the back key closes it rather than the page.
+void MyAddonsScreenController::OnUpdate() {
+    if (confirmIndex < 0 || removing) return;
+    if (UIPageController::ActiveNow() != GetPage()) return;
+    if (GetEngine().GetInput().TakeBackKey()) OnConfirmNo();
+}
+
+void MyAddonsScreenController::StartListing() {
+    items.clear();
+    rowKinds.clear();
+    rowItems.clear();
+    listing = true;
+    Layout();
+    // Kept across lists: a list may start from inside one of the client's own reports.
+    if (client) {
+        const auto& locale = l10n::Localization::Instance().SelectedLocale();
+        GetEngine().Observe("my-addons", "listing");
+        client->List(LanguagesFor(locale ? locale->code : ""));
+        return;
+    }
+    client = std::make_unique<InstalledContentClient>();
+    client->OnEntry = [this](const InstalledItem& item) { AddItem(item); };
+    client->OnListed = [this](int count) { Listed(count); };
+    client->OnRemoved = [this](const std::string& folder) { Removed(folder); };
+    client->OnRemoveFailed = [this](const std::string& folder, const std::string& message) {
+        RemoveFailed(folder, message);
+    };
+    const auto& locale = l10n::Localization::Instance().SelectedLocale();
+    GetEngine().Observe("my-addons", "listing");
+    client->List(LanguagesFor(locale ? locale->code : ""));
+}
+
+void MyAddonsScreenController::AddItem(const InstalledItem& item) {
+    auto* v = myView.Get();
+    if (!v) return;
+    if (rowKinds.size() + 2 > v->rows.size()) {
+        // More than the page has rows for: the rest is counted, not shown.
+        items.push_back(item);
+        Layout();
+        return;
+    }
+    if (items.empty() || items.back().kind != item.kind) {
+        rowKinds.push_back(item.kind);
+        rowItems.push_back(-1);
+    }
+    items.push_back(item);
+    rowKinds.push_back({});
+    rowItems.push_back(static_cast<int>(items.size()) - 1);
+    Layout();
+}
+
+void MyAddonsScreenController::Listed(int count) {
+    listing = false;
+    GetEngine().Observe("my-addons", "listed " + std::to_string(count));
+    Layout();
+}
+
+// Fills the rows in use, switches the rest off; the content fitter stacks the active ones.
+void MyAddonsScreenController::Layout() {
+    auto* v = myView.Get();
+    if (!v) return;
+    if (auto* p = v->progress.Get()) p->SetActive(listing);
+    if (auto* t = v->progressText.Get())
+        t->text = Tr("my_addons_reading") + (items.empty() ? "" : " " + std::to_string(items.size()));
+    const std::size_t shown = std::count_if(rowItems.begin(), rowItems.end(), [](int i) { return i >= 0; });
+    if (auto* e = v->emptyText.Get()) {
+        e->SetActive(!listing && (items.empty() || shown < items.size()));
+        if (auto* label = e->GetComponentInChildren<engine::TextLabel>())
+            label->text = items.empty() ? Tr("my_addons_empty")
+                                        : Tr("my_addons_more") + " " + std::to_string(items.size() - shown);
+    }
+    for (std::size_t r = 0; r < v->rows.size(); ++r) {
+        auto& row = v->rows[r];
+        const bool used = r < rowItems.size();
+        if (auto* o = row.rect ? &row.rect->Object() : nullptr) o->SetActive(used);
+        if (!used) continue;
+        const bool heading = rowItems[r] < 0;
+        if (auto* h = row.heading.Get()) h->SetActive(heading);
+        if (auto* e = row.entry.Get()) e->SetActive(!heading);
+        if (auto* rect = row.rect.Get()) rect->sizeDelta.y = heading ? v->headingHeight : v->entryHeight;
+        if (heading) {
+            if (auto* t = row.headingText.Get()) t->text = Tr("my_addons_kind_" + rowKinds[r]);
+            continue;
+        }
+        const InstalledItem& item = items[static_cast<std::size_t>(rowItems[r])];
+        if (auto* t = row.name.Get()) t->text = item.name;
+        if (auto* t = row.details.Get()) {
+            const std::string size = Size(item.size);
+            t->text = !item.problem.empty() ? Tr("my_addons_broken") + ": " + item.problem + " · " + size
+                      : item.version.empty() ? size
+                                             : item.version + " · " + size;
+        }
+        if (auto* i = row.icon.Get()) {
+            i->texture = item.icon.empty() ? std::string() : "installed:" + item.icon;
+            i->Object().SetActive(!item.icon.empty());
+        }
+        if (auto* p = row.placeholderIcon.Get()) p->SetActive(item.icon.empty());
+        const bool catalogue =
+            std::find(catalogueFolders.begin(), catalogueFolders.end(), item.folder) != catalogueFolders.end();
+        if (auto* m = row.catalogueMark.Get()) m->SetActive(catalogue);
+    }
+}
+
+void MyAddonsScreenController::AskRemove(std::size_t row) {
+    auto* v = myView.Get();
+    if (!v || row >= rowItems.size() || rowItems[row] < 0 || removing) return;
+    if (auto* sounds = soundsManager.Get()) sounds->PlayClick();
+    confirmIndex = rowItems[row];
+    const InstalledItem& item = items[static_cast<std::size_t>(confirmIndex)];
+    if (auto* t = v->confirmName.Get()) t->text = item.name;
+    if (auto* t = v->confirmError.Get()) t->Object().SetActive(false);
+    if (auto* p = v->confirmPopup.Get()) p->SetActive(true);
+    // The page's own back-key step runs first in the frame: it stands aside while the popup is open.
+    if (auto* page = GetPage()) {
+        pageTakesBackKey = page->hideIsByEscape;
+        page->hideIsByEscape = false;
+    }
+    GetEngine().Observe("my-addons", "confirm remove " + item.folder);
+}
+
+void MyAddonsScreenController::CloseConfirm() {
+    if (confirmIndex >= 0)
+        if (auto* page = GetPage()) page->hideIsByEscape = pageTakesBackKey;
+    confirmIndex = -1;
+    removing = false;
+    if (auto* v = myView.Get())
+        if (auto* p = v->confirmPopup.Get()) p->SetActive(false);
+}
+
+void MyAddonsScreenController::OnConfirmNo() {
+    if (removing) return;
+    if (auto* sounds = soundsManager.Get()) sounds->PlayClick();
+    CloseConfirm();
+}
+
+void MyAddonsScreenController::OnConfirmYes() {
+    if (confirmIndex < 0 || removing || !client) return;
+    if (auto* sounds = soundsManager.Get()) sounds->PlayClick();
+    removing = true;
+    client->Remove(items[static_cast<std::size_t>(confirmIndex)].folder);
+}
+
+void MyAddonsScreenController::Removed(const std::string& folder) {
+    GetEngine().Observe("my-addons", "removed " + folder);
+    CloseConfirm();
+    StartListing();
+}
+
+// The popup stays open with the reason; nothing was changed.
+void MyAddonsScreenController::RemoveFailed(const std::string& folder, const std::string& message) {
+    GetEngine().Observe("my-addons", "remove failed " + folder + ": " + message);
+    removing = false;
+    if (auto* v = myView.Get())
+        if (auto* t = v->confirmError.Get()) {
+            t->text = Tr("my_addons_remove_failed") + " " + message;
+            t->Object().SetActive(true);
+        }
+}
+
+}  // namespace Maroway::UI::MyAddonsScreen

@@ -1,0 +1,60 @@
+// The My add-ons page: what is installed in the games folder, grouped by kind, read on the
+// native side's thread while a progress line shows; each pack can be moved to the trash after a
+// confirmation. Packs installed from this app's catalogue (by their save name) are marked.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/install/installed_content_client.h"
+#include "app/ui/framework/base_screen_controller_with_close.h"
+
+namespace Maroway::UI::MyAddonsScreen {
+
+class MyAddonsScreenView;
+
+class MyAddonsScreenController : public BaseScreenControllerWithClose {
+public:
+    // Setting: the folders ("resource_packs/CrystalCaves") the catalogue's mods install into.
+    std::vector<std::string> catalogueFolders;
+
+    // The entries shown now, in order.
+    const std::vector<InstalledItem>& Items() const { return items; }
+    bool IsListing() const { return listing; }
+
+    void ShowScreen(bool withoutHide = false) override;
+
+protected:
+    void OnCreate() override;
+    void OnUpdate() override;
+    void Disabled() override;
+    void SubscribeListeners() override;
+    void UnSubscribeListeners() override;
+
+private:
+    void StartListing();
+    void AddItem(const InstalledItem& item);
+    void Listed(int count);
+    void Layout();
+    void AskRemove(std::size_t index);
+    void CloseConfirm();
+    void OnConfirmYes();
+    void OnConfirmNo();
+    void Removed(const std::string& folder);
+    void RemoveFailed(const std::string& folder, const std::string& message);
+    std::string Tr(const std::string& key) const;
+
+    engine::Ref<MyAddonsScreenView> myView;
+    std::unique_ptr<InstalledContentClient> client;
+    std::vector<InstalledItem> items;
+    std::vector<std::string> rowKinds;  // per used row: the kind of a heading, empty for an entry
+    std::vector<int> rowItems;          // per used row: the item index of an entry, -1 for a heading
+    std::vector<std::function<void()>> rowClicks;
+    bool listing = false;
+    int confirmIndex = -1;
+    bool removing = false;
+    bool pageTakesBackKey = true;
+};
+
+}  // namespace Maroway::UI::MyAddonsScreen

@@ -1,0 +1,47 @@
+// The My add-ons page's widgets: the back button (base), a progress line while the games folder is
+// read, the list of rows (each a kind heading or an installed pack), a line for an empty folder,
+// and the confirmation popup of a removal.
+#pragma once
+
+#include <vector>
+
+#include "app/ui/framework/base_screen_view_with_close.h"
+#include "engine/widgets.h"
+
+namespace Maroway::UI::MyAddonsScreen {
+
+// One row of the list, made in the scene; the controller fills as many as there are entries and
+// switches the others off.
+struct MyAddonsRow {
+    engine::Ref<engine::LayoutRect> rect;
+    engine::Ref<engine::SceneObject> heading;  // shown for a kind heading
+    engine::Ref<engine::TextLabel> headingText;
+    engine::Ref<engine::SceneObject> entry;    // shown for a pack
+    engine::Ref<engine::RawImage> icon;
+    engine::Ref<engine::SceneObject> placeholderIcon;
+    engine::Ref<engine::TextLabel> name;
+    engine::Ref<engine::TextLabel> details;    // version, size; or why the pack is broken
+    engine::Ref<engine::SceneObject> catalogueMark;
+    engine::Ref<engine::Button> removeButton;
+};
+
+class MyAddonsScreenView : public BaseScreenViewWithClose {
+public:
+    // Set in the scene.
+    engine::Ref<engine::SceneObject> progress;
+    engine::Ref<engine::TextLabel> progressText;
+    engine::Ref<engine::SceneObject> emptyText;
+    engine::Ref<engine::ScrollView> listScroll;
+    std::vector<MyAddonsRow> rows;
+    float headingHeight = 110;
+    float entryHeight = 200;
+
+    engine::Ref<engine::SceneObject> confirmPopup;
+    engine::Ref<engine::TextLabel> confirmText;
+    engine::Ref<engine::TextLabel> confirmName;
+    engine::Ref<engine::TextLabel> confirmError;
+    engine::Ref<engine::Button> confirmYesButton;
+    engine::Ref<engine::Button> confirmNoButton;
+};
+
+}  // namespace Maroway::UI::MyAddonsScreen

@@ -1,0 +1,145 @@
+#include "desktop/addon_import_class.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "desktop/addon_importer.h"
+#include "desktop/desktop_apps.h"
+#include "engine/engine.h"
+#include "platform/native/bridge.h"
+
+namespace desktop {
+
+namespace fs = std::filesystem;
+using native::Args;
+using native::Bridge;
+using native::NativeError;
+using native::Value;
+
+namespace {
+
+struct State {
+    DesktopSettings settings;
+    std::mutex mutex;  // guards everything here
+    std::condition_variable wake;
+    std::shared_ptr<native::Proxy> listener;
+    std::deque<std::string> queue;
+    std::thread thread;
+    bool stopping = false;
+    bool registered = false;
+};
+
+State& Shared() {
+    static State state;
+    return state;
+}
+
+void Tell(const std::string& method, const Args& args) {
+    std::shared_ptr<native::Proxy> listener;
+    {
+        std::lock_guard lock(Shared().mutex);
+        listener = Shared().listener;
+    }
+    if (listener) listener->Invoke(method, args);
+}
+
+void ImportOne(const std::string& path) {
+    Tell("onStarted", {Value(path)});
+    ImportOptions options;
+    options.gamesDir = Shared().settings.gamesDir.empty() ? DesktopApps::DefaultGamesDir() : Shared().settings.gamesDir;
+    options.limits = Shared().settings.limits;
+    options.threads = Shared().settings.importThreads;
+    options.progress = [&](std::uint64_t done, std::uint64_t total) {
+        Tell("onProgress", {Value(path), Value(static_cast<long long>(done)), Value(static_cast<long long>(total))});
+    };
+    const ImportResult result = AddonImporter().Import(path, "", options);
+    std::string lines;
+    if (result.ok) {
+        for (const auto& pack : result.packs) lines += (lines.empty() ? "" : "\n") + DescribeInstalled(pack);
+    } else {
+        lines = result.error;
+    }
+    Tell("onFinished", {Value(path), Value(result.ok), Value(lines)});
+}
+
+void Run() {
+    for (;;) {
+        std::string path;
+        {
+            std::unique_lock lock(Shared().mutex);
+            Shared().wake.wait(lock, [] { return Shared().stopping || !Shared().queue.empty(); });
+            if (Shared().stopping) return;
+            path = std::move(Shared().queue.front());
+            Shared().queue.pop_front();
+        }
+        ImportOne(path);
+    }
+}
+
+void Stop() {
+    std::thread thread;
+    {
+        std::lock_guard lock(Shared().mutex);
+        Shared().stopping = true;
+        Shared().queue.clear();
+        Shared().wake.notify_all();
+        thread = std::move(Shared().thread);
+    }
+    // Outside the lock: the import running now finishes and reports first.
+    if (thread.joinable()) thread.join();
+    std::lock_guard lock(Shared().mutex);
+    Shared().stopping = false;
+}
+
+struct ExitGuard {
+    ExitGuard() { Shared(); }
+    ~ExitGuard() { Stop(); }
+} exitGuard;
+
+Value Import(const Args& args) {
+    const std::string path = Bridge::StringArg(args, 0, "Import");
+    std::lock_guard lock(Shared().mutex);
+    if (!Shared().thread.joinable()) {
+        Shared().thread = std::thread(Run);
+        if (engine::Engine::CurrentOrNull()) engine::Engine::OnReset([] { Stop(); });
+    }
+    Shared().queue.push_back(path);
+    Shared().wake.notify_all();
+    return {};
+}
+
+}  // namespace
+
+void RegisterAddonImportClass(const DesktopSettings& settings) {
+    UnregisterAddonImportClass();
+    Shared().settings = settings;
+    native::ClassDefinition import;
+    import.staticMethods["SetListener"] = [](const Args& args) -> Value {
+        auto proxy = Bridge::ProxyArg(args, 0, "SetListener");
+        if (proxy && proxy->InterfaceName() != kAddonImportListener)
+            throw NativeError("SetListener: the listener implements " + proxy->InterfaceName() + ", not " +
+                              kAddonImportListener);
+        std::lock_guard lock(Shared().mutex);
+        Shared().listener = std::move(proxy);
+        return {};
+    };
+    import.staticMethods["Import"] = Import;
+    Bridge::RegisterClass(kAddonImportClassName, std::move(import));
+    Shared().registered = true;
+}
+
+void UnregisterAddonImportClass() {
+    Stop();
+    {
+        std::lock_guard lock(Shared().mutex);
+        Shared().listener.reset();
+    }
+    if (!Shared().registered) return;
+    Bridge::UnregisterClass(kAddonImportClassName);
+    Shared().registered = false;
+}
+
+}  // namespace desktop

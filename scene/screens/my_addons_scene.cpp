@@ -1,0 +1,168 @@
+#include "scene/screens/my_addons_scene.h"
+
+#include <string>
+
+#include "app/core/windows_manager.h"
+#include "app/ui/screens/my_addons/catalogue_state_marks.h"
+#include "app/ui/screens/my_addons/my_addons_screen_controller.h"
+#include "app/ui/screens/my_addons/my_addons_screen_view.h"
+#include "engine/log.h"
+#include "engine/widgets.h"
+#include "scene/screens/screen_parts.h"
+
+namespace scene {
+
+namespace {
+
+using engine::SceneObject;
+using Align = engine::TextLabel::Align;
+namespace UI = Maroway::UI;
+
+// Rows the page has: kind headings and packs together. More packs than this are counted on the
+// page's last line (`maroway list` shows them all).
+constexpr std::size_t kRows = 120;
+constexpr const char* kKinds[] = {"resource", "behavior", "skin", "world_template", "world"};
+
+// A small badge at the top right of `parent`, switched off until the state is known.
+SceneObject& Badge(SceneBuild& build, SceneObject& parent, const std::string& name, const std::string& key,
+                   engine::Color color, engine::Vec2 anchor, engine::Vec2 offset) {
+    SceneObject& badge = build.ui.Panel(parent, name, Place::At(anchor, {200, 60}, offset), color, false, style::cornerRadius);
+    build.ui.Label(badge, name + "Text", Text::Key(key), Place::Fill(), style::captionSize, Align::Center,
+                   style::textOnPrimary, true);
+    badge.SetActive(false);
+    return badge;
+}
+
+// The catalogue's marks go onto the mod list's entries and the description pages the install
+// road built; the component that sets them lives on the mod list.
+void AddCatalogueMarks(SceneBuild& build) {
+    SceneObject* list = build.Object("ModSelection");
+    if (!list) return;
+    auto& marks = list->AddComponent<UI::MyAddonsScreen::CatalogueStateMarks>();
+    const auto addons = build.pack.addonsFolder.empty() ? build.pack.folder / "addons" : build.pack.addonsFolder;
+    for (std::size_t i = 0; i < build.pack.mods.size(); ++i) {
+        UI::MyAddonsScreen::CatalogueStateMarks::Mod mod;
+        mod.archive = (addons / build.pack.mods[i].fileName).string();
+        auto add = [&](SceneObject* parent, engine::Vec2 anchor, engine::Vec2 offset) {
+            if (!parent) return;
+            mod.updateMarks.push_back(&Badge(build, *parent, "updateMark", "mark_update", style::accent, anchor, offset));
+            mod.installedMarks.push_back(
+                &Badge(build, *parent, "installedMark", "mark_installed", style::primary, anchor, offset));
+        };
+        if (SceneObject* entry = build.Object("ModItem" + std::to_string(i)))
+            add(entry->Find("descriptionButton"), {1, 1}, {-style::gap, -style::gap});
+        if (SceneObject* page = build.Object("AppDescription" + std::to_string(i)))
+            add(page->Find("header"), {1, 0.5f}, {-style::gap, 0});
+        marks.mods.push_back(std::move(mod));
+    }
+}
+
+}  // namespace
+
+void BuildMyAddonsScreens(SceneBuild& build) {
+    SceneObject& root = MakePage(build, build.canvas, "MyAddons");
+    auto screen = MakeScreen<UI::MyAddonsScreen::MyAddonsScreenView, UI::MyAddonsScreen::MyAddonsScreenController>(
+        build, root, true);
+    auto& view = screen.view;
+    SceneObject& body = Body(root);
+    view.closeButton = MakeHeader(build, body, Text::Key("my_addons_title"), "closeButton", kBackIcon).button;
+    view.withBanner = true;  // back on the main menu the banner shows
+    PageTransition(view, root, {kSlideDistance, 0, 0});
+    for (std::size_t i = 0; i < build.pack.mods.size(); ++i)
+        screen.controller.catalogueFolders.push_back("resource_packs/" + build.pack.mods[i].saveName);
+    for (const char* key : {"my_addons_reading", "my_addons_empty", "my_addons_more", "my_addons_broken",
+                            "my_addons_remove_question", "my_addons_remove_failed"})
+        build.ui.UseKey(key);
+    for (const char* kind : kKinds) build.ui.UseKey(std::string("my_addons_kind_") + kind);
+
+    ScrollParts list = build.ui.ScrollView(body, "listScroll", Place::Fill(0, style::headerHeight, 0, kBannerSpace));
+    // Below the header: presses are not clipped to the viewport, so scrolled entries pass under it.
+    list.root.SetSiblingIndex(0);
+    view.listScroll = list.root.GetComponent<engine::ScrollView>();
+
+    SceneObject& progress = build.ui.Group(list.content, "progress", Place::Top(120, style::margin));
+    build.ui.ImageWidget(progress, "spinner", kSpinner, Place::At({0, 0.5f}, {90, 90}, {style::gap, 0}));
+    view.progressText = LabelOf(build.ui.Label(progress, "progressText", Text::Key("my_addons_reading"),
+                                               Place::Fill(140, 0, 0, 0), style::bodySize, Align::Left, style::textMuted));
+    view.progress = &progress;
+
+    const float iconSize = view.entryHeight - 2 * style::gap;
+    for (std::size_t r = 0; r < kRows; ++r) {
+        SceneObject& rowObject = build.ui.Group(list.content, "Row" + std::to_string(r), Place::Top(view.entryHeight, style::margin));
+        UI::MyAddonsScreen::MyAddonsRow row;
+        row.rect = rowObject.GetComponent<engine::LayoutRect>();
+        SceneObject& heading = build.ui.Group(rowObject, "heading", Place::Fill());
+        row.headingText = LabelOf(build.ui.Label(heading, "headingText", Text::Plain(""), Place::Fill(), style::headingSize,
+                                                 Align::BottomLeft, style::accent, true));
+        row.heading = &heading;
+        SceneObject& entry = build.ui.Panel(rowObject, "entry", Place::Fill(), style::surface, false, style::cornerRadius);
+        row.entry = &entry;
+        SceneObject& icon = build.ui.Group(entry, "icon", Place::At({0, 0.5f}, {iconSize, iconSize}, {style::gap, 0}));
+        auto& raw = icon.AddComponent<engine::RawImage>();
+        raw.color = {1, 1, 1, 1};
+        raw.raycastTarget = false;
+        row.icon = &raw;
+        SceneObject& placeholder = build.ui.Panel(entry, "placeholderIcon",
+                                                  Place::At({0, 0.5f}, {iconSize, iconSize}, {style::gap, 0}),
+                                                  style::secondary, false, style::cornerRadius);
+        build.ui.Label(placeholder, "glyph", Text::Plain("?"), Place::Fill(), style::titleSize, Align::Center,
+                       style::textMuted, true);
+        row.placeholderIcon = &placeholder;
+        const float textLeft = iconSize + 2 * style::gap;
+        row.name = LabelOf(build.ui.Label(entry, "name", Text::Plain(""), Place::Fill(textLeft, style::gap, 260, 90),
+                                          style::bodySize, Align::Left, style::text, true));
+        row.details = LabelOf(build.ui.Label(entry, "details", Text::Plain(""),
+                                             Place::Fill(textLeft, 100, 260, style::gap), style::captionSize, Align::Left,
+                                             style::textMuted));
+        SceneObject& mark = build.ui.Panel(entry, "catalogueMark", Place::At({1, 1}, {220, 56}, {-style::gap, -style::gap}),
+                                           style::accent, false, style::cornerRadius);
+        build.ui.Label(mark, "catalogueMarkText", Text::Key("my_addons_catalogue"), Place::Fill(), style::captionSize,
+                       Align::Center, style::textOnPrimary, true);
+        row.catalogueMark = &mark;
+        row.removeButton = ButtonOf(build.ui.Button(entry, "removeButton", "my_addons_remove",
+                                                    Place::At({1, 0}, {220, 90}, {-style::gap, style::gap}),
+                                                    ButtonLook::Danger));
+        view.rows.push_back(row);
+        rowObject.SetActive(false);
+    }
+    SceneObject& empty = build.ui.Group(list.content, "emptyText", Place::Top(160, style::margin));
+    build.ui.Label(empty, "emptyLabel", Text::Key("my_addons_empty"), Place::Fill(), style::bodySize, Align::Center,
+                   style::textMuted);
+    view.emptyText = &empty;
+    empty.SetActive(false);
+
+    // The confirmation: a scrim over the page with a card; starts switched off.
+    SceneObject& popup = build.ui.Panel(root, "confirmPopup", Place::Fill(), style::scrim, true);
+    SceneObject& card = build.ui.Panel(popup, "card", Place::Center({900, 720}), style::surfaceRaised, true, style::cornerRadius);
+    view.confirmText = LabelOf(build.ui.Label(card, "confirmText", Text::Key("my_addons_remove_question"),
+                                              Place::Top(100, style::margin, style::margin), style::bodySize));
+    view.confirmName = LabelOf(build.ui.Label(card, "confirmName", Text::Plain(""),
+                                              Place::Top(160, style::margin, 150), style::headingSize, Align::Center,
+                                              style::text, true));
+    SceneObject& error = build.ui.Label(card, "confirmError", Text::Plain(""),
+                                        Place::Fill(style::margin, 330, style::margin, 2 * style::buttonHeight - 20),
+                                        style::captionSize, Align::Center, style::danger);
+    view.confirmError = LabelOf(error);
+    error.SetActive(false);
+    view.confirmYesButton = ButtonOf(build.ui.Button(card, "confirmYesButton", "my_addons_remove_confirm",
+                                                     Place::Bottom(style::buttonHeight, style::margin,
+                                                                   style::buttonHeight + style::gap + style::margin),
+                                                     ButtonLook::Danger));
+    view.confirmNoButton = ButtonOf(build.ui.Button(card, "confirmNoButton", "my_addons_remove_cancel",
+                                                    Place::Bottom(style::buttonHeight, style::margin, style::margin),
+                                                    ButtonLook::Secondary));
+    view.confirmPopup = &popup;
+    popup.SetActive(false);
+
+    build.ui.UseKey("mark_update");
+    build.ui.UseKey("mark_installed");
+    build.Later(&AddCatalogueMarks);
+    build.Later([](SceneBuild& b) {
+        SceneObject* page = b.Object("MyAddons");
+        auto* wm = b.coreObject.GetComponent<Maroway::WindowsManager>();
+        if (!page || !wm) return;
+        wm->myAddonsScreenController = page->GetComponent<UI::MyAddonsScreen::MyAddonsScreenController>();
+    });
+}
+
+}  // namespace scene

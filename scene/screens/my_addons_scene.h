@@ -1,0 +1,14 @@
+// The My add-ons page: what is installed in the games folder, reached from the main menu.
+#pragma once
+
+#include "scene/scene_build.h"
+
+namespace scene {
+
+// Builds the page "MyAddons" on build.canvas (rows "Row0"..., each with "heading" and "entry",
+// the entry's "removeButton"; the confirmation "confirmPopup" with "confirmYesButton" and
+// "confirmNoButton"), registers it in build.objects, and later wires it to the window manager and
+// the main menu's "myAddonsButton".
+void BuildMyAddonsScreens(SceneBuild& build);
+
+}  // namespace scene

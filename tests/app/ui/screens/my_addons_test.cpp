@@ -1,0 +1,192 @@
+// The My add-ons page on a fake installed-content class: entries shown as they arrive, grouped by
+// kind, the catalogue mark, broken packs, removal after a confirmation (and a failed one that
+// changes nothing), the back key with the popup open, and reports after the page has closed.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/install/installed_content_client.h"
+#include "app/ui/screens/my_addons/my_addons_screen_controller.h"
+#include "scene/screens/my_addons_scene.h"
+#include "tests/app/ui/screens/start_road_fixture.h"
+
+namespace {
+
+using native::Value;
+
+const char* kTranslations =
+    "keys,ru,en,pt\n"
+    "loading,Загрузка,Loading,Carregando\n"
+    "my_addons_reading,Читаем,Reading,Lendo\n"
+    "my_addons_empty,Пусто,Nothing is installed.,Nada\n"
+    "my_addons_broken,Повреждён,Broken,Danificado\n"
+    "my_addons_kind_resource,Ресурсы,Resource packs,Recursos\n"
+    "my_addons_kind_behavior,Поведение,Behaviour packs,Comportamento\n"
+    "my_addons_kind_world,Миры,Worlds,Mundos\n"
+    "my_addons_remove_failed,Ошибка:,Could not remove it:,Erro:\n";
+
+// The native side as a test plays it: records the calls and keeps the listener to report to.
+struct FakeInstalledContent {
+    std::vector<std::string> calls;
+    std::shared_ptr<native::Proxy> listener;
+
+    FakeInstalledContent() {
+        native::ClassDefinition content;
+        content.staticMethods["SetListener"] = [this](const native::Args& a) {
+            listener = native::Bridge::ProxyArg(a, 0, "SetListener");
+            return Value{};
+        };
+        for (const char* method : {"List", "Remove"})
+            content.staticMethods[method] = [this, method](const native::Args& a) {
+                calls.push_back(std::string(method) + "(" + native::Bridge::StringArg(a, 0, method) + ")");
+                return Value{};
+            };
+        native::Bridge::RegisterClass(InstalledContentClient::ClassName, std::move(content));
+    }
+    ~FakeInstalledContent() { native::Bridge::UnregisterClass(InstalledContentClient::ClassName); }
+
+    // From a thread of its own, as the real class reports.
+    void Report(const std::string& method, native::Args args) {
+        auto to = listener;
+        ASSERT_TRUE(to);
+        std::thread([&] { to->Invoke(method, args); }).join();
+    }
+    void Entry(const std::string& kind, const std::string& folder, const std::string& name, const std::string& icon = "",
+               const std::string& problem = "") {
+        Report("onEntry", {Value(kind), Value(folder), Value(name), Value(std::string("1.2.0")), Value(std::string()),
+                           Value(2048LL), Value(icon), Value(problem)});
+    }
+};
+
+class MyAddonsTest : public start_road_test::StartRoadTest {
+protected:
+    void SetUp() override {
+        StartRoadTest::SetUp();
+        NewEngine("com.maroway.myaddons");
+        Start([](engine::PreferenceStore& prefs) { ConsentStored(prefs); });
+        UseTranslations(kTranslations);
+        Run(8);
+        ASSERT_EQ(ActivePage(), "MainMenu");
+    }
+
+    void Start(const std::function<void(engine::PreferenceStore&)>& beforeStart) {
+        beforeStart(engine->Prefs());
+        UseTranslations(kTranslations);
+        pack = {};
+        pack.title = "Test pack";
+        pack.ads.popupDelay = popupDelay;
+        AddMods(2);
+        BuildScene([](scene::SceneBuild& build) {
+            scene::BuildStartRoadScreens(build);
+            scene::BuildInstallRoadScreens(build);
+            scene::BuildMyAddonsScreens(build);
+        });
+    }
+
+    void Open() {
+        Click("MainMenu/myAddonsButton");
+        Run(0.5);
+        ASSERT_EQ(ActivePage(), "MyAddons");
+    }
+
+    std::unique_ptr<FakeInstalledContent> fake = std::make_unique<FakeInstalledContent>();
+};
+
+TEST_F(MyAddonsTest, EntriesShowAsTheyArriveGroupedByKindWithTheCatalogueMarked) {
+    Open();
+    EXPECT_EQ(fake->calls, std::vector<std::string>{"List(en_US,en_GB)"});
+    EXPECT_TRUE(Visible("MyAddons/progress"));
+    EXPECT_FALSE(Visible("MyAddons/Row0"));
+
+    fake->Entry("resource", "resource_packs/Save0", "Crystal Caves", "/games/resource_packs/Save0/pack_icon.png");
+    Frames(1);
+    // The first entry is on the page while the walk goes on.
+    EXPECT_TRUE(Visible("MyAddons/progress"));
+    EXPECT_EQ(Text("MyAddons/Row0/headingText"), "Resource packs");
+    EXPECT_EQ(Text("MyAddons/Row1/name"), "Crystal Caves");
+    EXPECT_EQ(Text("MyAddons/Row1/details"), "1.2.0 · 2.0 KB");
+    EXPECT_TRUE(Visible("MyAddons/Row1/catalogueMark"));
+    EXPECT_TRUE(Visible("MyAddons/Row1/icon"));
+    EXPECT_FALSE(Visible("MyAddons/Row1/placeholderIcon"));
+
+    fake->Entry("resource", "resource_packs/Other", "Other");
+    fake->Entry("behavior", "behavior_packs/Broken", "Broken", "", "no manifest.json");
+    fake->Entry("world", "minecraftWorlds/abc", "My World");
+    fake->Report("onListed", {Value(4LL)});
+    Frames(1);
+    EXPECT_FALSE(Visible("MyAddons/progress"));
+    EXPECT_FALSE(Visible("MyAddons/emptyText"));
+    const std::pair<const char*, const char*> rows[] = {
+        {"Row0/headingText", "Resource packs"}, {"Row1/name", "Crystal Caves"}, {"Row2/name", "Other"},
+        {"Row3/headingText", "Behaviour packs"}, {"Row4/name", "Broken"},      {"Row5/headingText", "Worlds"},
+        {"Row6/name", "My World"},
+    };
+    for (const auto& [path, text] : rows) EXPECT_EQ(Text(std::string("MyAddons/") + path), text) << path;
+    EXPECT_FALSE(Visible("MyAddons/Row2/catalogueMark"));
+    EXPECT_TRUE(Visible("MyAddons/Row2/placeholderIcon"));
+    EXPECT_EQ(Text("MyAddons/Row4/details"), "Broken: no manifest.json · 2.0 KB");
+    EXPECT_FALSE(Visible("MyAddons/Row7"));
+}
+
+TEST_F(MyAddonsTest, RemovalAsksFirstAFailureChangesNothingASuccessReadsTheListAgain) {
+    Open();
+    fake->Entry("resource", "resource_packs/Save0", "Crystal Caves");
+    fake->Report("onListed", {Value(1LL)});
+    Frames(1);
+
+    Click("MyAddons/Row1/removeButton");
+    EXPECT_TRUE(Visible("MyAddons/confirmPopup"));
+    EXPECT_EQ(Text("MyAddons/confirmName"), "Crystal Caves");
+    Click("MyAddons/confirmNoButton");
+    EXPECT_FALSE(Visible("MyAddons/confirmPopup"));
+    EXPECT_EQ(fake->calls.size(), 1u);  // only the list
+
+    Click("MyAddons/Row1/removeButton");
+    Click("MyAddons/confirmYesButton");
+    EXPECT_EQ(fake->calls.back(), "Remove(resource_packs/Save0)");
+    fake->Report("onRemoveFailed", {Value(std::string("resource_packs/Save0")), Value(std::string("Read-only file system"))});
+    Frames(1);
+    EXPECT_TRUE(Visible("MyAddons/confirmPopup"));
+    EXPECT_EQ(Text("MyAddons/confirmError"), "Could not remove it: Read-only file system");
+    EXPECT_EQ(Text("MyAddons/Row1/name"), "Crystal Caves");
+
+    Click("MyAddons/confirmYesButton");
+    fake->Report("onRemoved", {Value(std::string("resource_packs/Save0")), Value(std::string("/trash/files/Save0"))});
+    Frames(1);
+    EXPECT_FALSE(Visible("MyAddons/confirmPopup"));
+    EXPECT_EQ(fake->calls.back(), "List(en_US,en_GB)");
+    EXPECT_TRUE(Visible("MyAddons/progress"));
+    EXPECT_FALSE(Visible("MyAddons/Row0"));
+    fake->Report("onListed", {Value(0LL)});
+    Frames(1);
+    EXPECT_TRUE(Visible("MyAddons/emptyText"));
+}
+
+TEST_F(MyAddonsTest, TheBackKeyClosesThePopupFirstThenThePageAndLateReportsAreDropped) {
+    Open();
+    fake->Entry("resource", "resource_packs/Save0", "Crystal Caves");
+    Frames(1);
+    Click("MyAddons/Row1/removeButton");
+    BackKey();
+    Frames(1);
+    EXPECT_FALSE(Visible("MyAddons/confirmPopup"));
+    EXPECT_EQ(ActivePage(), "MyAddons");
+    BackKey();
+    Run(0.5);
+    EXPECT_EQ(ActivePage(), "MainMenu");
+    // A report of the list the page no longer shows is dropped.
+    fake->Entry("resource", "resource_packs/Late", "Late");
+    Frames(1);
+    EXPECT_EQ(Text("MyAddons/Row1/name"), "Crystal Caves");
+}
+
+TEST_F(MyAddonsTest, WithoutTheNativeClassThePageSaysNothingIsInstalled) {
+    fake.reset();
+    Open();
+    Frames(1);
+    EXPECT_FALSE(Visible("MyAddons/progress"));
+    EXPECT_TRUE(Visible("MyAddons/emptyText"));
+    EXPECT_TRUE(LogHas(engine::LogLevel::Warning, "no native class com.maroway.InstalledContent"));
+}
+
+}  // namespace
