@@ -2,10 +2,11 @@
 // unpacked: it walks the central directory itself (libzip hides local-header offsets, and
 // overlapping entries are how a zip bomb shares one compressed stream between many files),
 // checks that every local header names the same entry as the directory, then opens the same
-// bytes with libzip, which decompresses and checks CRCs. libzip's own whole-archive consistency
-// check is not used: it refuses harmless differences that common writers produce (a local
-// "version needed" of 45 with a Zip64 field where the directory says 20; sizes kept in the local
-// header beside a data descriptor). Extraction counts the bytes that really come out rather than
+// bytes with libzip and compares what it sees (names, sizes, methods, encryption). Entries are
+// decompressed with zlib (or libzip, for rarer methods) and their CRCs checked. libzip's own
+// whole-archive consistency check is not used: it refuses harmless differences that common
+// writers produce (a local "version needed" of 45 with a Zip64 field where the directory says 20;
+// sizes kept in the local header beside a data descriptor). Extraction counts the bytes that really come out rather than
 // trusting the declared sizes. Time and memory stay proportional to the central directory.
 #pragma once
 
