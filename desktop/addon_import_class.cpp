@@ -127,6 +127,13 @@ void RegisterAddonImportClass(const DesktopSettings& settings) {
         return {};
     };
     import.staticMethods["Import"] = Import;
+    import.staticMethods["TakeOpenedFiles"] = [](const Args&) -> Value {
+        std::lock_guard lock(Shared().mutex);
+        std::string files;
+        for (const auto& f : Shared().settings.openedFiles) files += f + "\n";
+        Shared().settings.openedFiles.clear();
+        return files;
+    };
     Bridge::RegisterClass(kAddonImportClassName, std::move(import));
     Shared().registered = true;
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "desktop/zip_reader.h"
 
@@ -16,6 +17,8 @@ struct DesktopSettings {
     std::string contentOpenerClassName = "com.maroway.ContentOpener";
     ZipLimits limits;
     unsigned importThreads = 0;  // 0: up to 8, from the hardware
+    // Add-on files the app was opened with (`maroway FILE...`), for the import panel to take.
+    std::vector<std::string> openedFiles;
 };
 
 }  // namespace desktop

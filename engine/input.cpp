@@ -1,6 +1,7 @@
 #include "engine/input.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/scene.h"
 #include "engine/widgets.h"
@@ -88,6 +89,10 @@ bool Usable(Component* c) { return c->IsActiveAndEnabled(); }
 void Input::QueuePress(Vec2 screenPoint) { presses_.push_back(screenPoint); }
 
 void Input::QueueBackKey() { backQueued_ = true; }
+
+void Input::QueueDroppedFile(std::string path) { droppedFiles_.push_back(std::move(path)); }
+
+std::vector<std::string> Input::TakeDroppedFiles() { return std::exchange(droppedFiles_, {}); }
 
 bool Input::TakeBackKey() {
     if (!backDown_ || backTaken_) return false;

@@ -16,6 +16,9 @@ public:
     void QueuePress(Vec2 screenPoint);
     void QueueBackKey();
     void QueueScroll(Vec2 screenPoint, Vec2 pixels);
+    // A file dropped on the window, kept until a component takes it (the import panel).
+    void QueueDroppedFile(std::string path);
+    std::vector<std::string> TakeDroppedFiles();
 
     // True during the frame whose phase 2 delivered a back key press.
     bool BackKeyDown() const { return backDown_; }
@@ -38,6 +41,7 @@ private:
     };
     std::vector<Vec2> presses_;
     std::vector<Scroll> scrolls_;
+    std::vector<std::string> droppedFiles_;
     bool backQueued_ = false;
     bool backDown_ = false;
     bool backTaken_ = false;

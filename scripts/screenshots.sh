@@ -103,6 +103,11 @@ screenshot 17-my-addons.png
 click MyAddons/Row1/removeButton
 wait 0.5
 screenshot 18-my-addons-remove.png
+click MyAddons/confirmNoButton
+drop "$scratch/$locale/data/addons/CrystalCaves.mcpack"
+wait until hidden ImportPanel/working
+wait 0.5
+screenshot 19-import-panel.png
 SCRIPT
   echo "== $locale"
   status=0

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"phone", "tablet", "notch"}));
     cli.add_flag("--realtime", realtime, "run a script in the window on the real clock");
     cli.add_option("--locale", locale, "start in this locale (ru, en, pt) instead of the system's language");
+    std::vector<std::string> openFiles;
+    cli.add_option("FILE", openFiles, "add-on files to install in the window's import panel (as the file manager opens them)")
+        ->check(CLI::ExistingFile);
 
     auto* import = cli.add_subcommand("import", "install one add-on file into the game's data folder");
     std::string importFile, saveName, importGames;
@@ -189,9 +193,11 @@ int main(int argc, char** argv) {
     desktop::DesktopSettings settings;
     settings.headless = headless;
     if (!gamesDir.empty()) settings.gamesDir = gamesDir;
+    for (const auto& file : openFiles) settings.openedFiles.push_back(fs::absolute(file).string());
     run.beforeStart = [settings] { desktop::RegisterNativeClasses(settings); };
 #else
     (void)gamesDir;
+    (void)openFiles;
 #endif
 
     if (headless) return frontend::RunHeadless(run, std::cout, std::cerr);

@@ -49,6 +49,7 @@ const std::vector<CommandInfo>& Table() {
         {"wait until active", K::WaitUntilActive, {A::Name}, {},
          "frames until the active page is on object NAME (work on other threads, such as an import, "
          "runs in real time); fails after 30 seconds of real time"},
+        {"drop", K::Drop, {A::Text}, {}, "drop the file at the path TEXT on the window (one frame)"},
         {"wait until visible", K::WaitUntilVisible, {A::Path}, {},
          "frames until the object is active in the hierarchy (in real time, as wait until active); "
          "fails after 30 seconds of real time"},

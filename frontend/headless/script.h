@@ -19,7 +19,7 @@ enum class CommandKind {
     ExpectPref, ExpectNoPref, ExpectFile, ExpectNoFile, Restart,
     ExpectActive, ExpectSound, WaitUntilActive, ExpectObserved,
     Ads, Ad, ExpectAd, ExpectBanner,
-    Screenshot, ExpectScroll, WaitUntilVisible, WaitUntilHidden,
+    Screenshot, ExpectScroll, WaitUntilVisible, WaitUntilHidden, Drop,
 };
 
 // One argument slot of a command.

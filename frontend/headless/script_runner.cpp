@@ -380,6 +380,10 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
             break;
         case K::WaitUntilActive: WaitUntilActive(cmd); break;
         case K::WaitUntilVisible: WaitUntilShown(cmd, true); break;
+        case K::Drop:
+            engine_->GetInput().QueueDroppedFile(a[0]);
+            engine_->Frame();
+            break;
         case K::WaitUntilHidden: WaitUntilShown(cmd, false); break;
         case K::Mark: {
             std::lock_guard lock(record_->mutex);

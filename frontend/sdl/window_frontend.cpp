@@ -235,6 +235,12 @@ bool WindowFrontend::PumpEvents() {
                 if (OnScreen(p) && steps != 0) engine_->GetInput().QueueScroll(p, {0, -steps * kWheelStep});
                 break;
             }
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    if (options_.acceptInput && engine_) engine_->GetInput().QueueDroppedFile(e.drop.file);
+                    SDL_free(e.drop.file);
+                }
+                break;
             case SDL_KEYDOWN:
                 if (!options_.acceptInput || e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) OnBack();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/core/windows_manager.h"
+#include "app/ui/screens/import_panel/import_panel_controller.h"
 #include "app/ui/screens/my_addons/catalogue_state_marks.h"
 #include "app/ui/screens/my_addons/my_addons_screen_controller.h"
 #include "app/ui/screens/my_addons/my_addons_screen_view.h"
@@ -55,6 +56,40 @@ void AddCatalogueMarks(SceneBuild& build) {
             add(page->Find("header"), {1, 0.5f}, {-style::gap, 0});
         marks.mods.push_back(std::move(mod));
     }
+}
+
+// The import panel over everything: which file, its progress bar, then a line per pack.
+void BuildImportPanel(SceneBuild& build) {
+    SceneObject& root = build.ui.Group(build.popupLayer, "ImportPanel", Place::Fill());
+    auto& controller = root.AddComponent<UI::ImportPanel::ImportPanelController>();
+    SceneObject& panel = build.ui.Panel(root, "panel", Place::Fill(), style::scrim, true);
+    SceneObject& card = build.ui.Panel(panel, "card", Place::Center({940, 1100}), style::surfaceRaised, true, style::cornerRadius);
+    build.ui.Label(card, "title", Text::Key("import_panel_title"), Place::Top(110, style::margin, style::margin),
+                   style::headingSize, Align::Center, style::text, true);
+    controller.fileText = LabelOf(build.ui.Label(card, "fileText", Text::Plain(""), Place::Top(90, style::margin, 170),
+                                                 style::bodySize, Align::Center, style::textMuted));
+    SceneObject& track = build.ui.Panel(card, "progressBar", Place::Top(50, style::margin, 290), style::secondary, false,
+                                        style::cornerRadius);
+    SceneObject& fill = build.ui.Panel(track, "progressFill", Place::Fill(), style::primary, false, style::cornerRadius);
+    auto* fillImage = fill.GetComponent<engine::Image>();
+    fillImage->fillMethod = engine::Image::FillMethod::Horizontal;
+    fillImage->fillAmount = 0;
+    controller.progressFill = fillImage;
+    controller.progressText = LabelOf(build.ui.Label(card, "progressText", Text::Plain(""),
+                                                     Place::Top(70, style::margin, 350), style::bodySize, Align::Center));
+    controller.resultText = LabelOf(build.ui.Label(card, "resultText", Text::Plain(""),
+                                                   Place::Fill(style::margin, 440, style::margin,
+                                                               style::buttonHeight + 2 * style::margin),
+                                                   style::captionSize, Align::TopLeft));
+    controller.closeButton = ButtonOf(build.ui.Button(card, "closeButton", "import_panel_close",
+                                                      Place::Bottom(style::buttonHeight, style::margin, style::margin)));
+    SceneObject& working = build.ui.ImageWidget(card, "working", kSpinner, Place::At({1, 1}, {90, 90}, {-style::margin, -style::margin}));
+    controller.working = &working;
+    working.SetActive(false);
+    controller.panel = &panel;
+    panel.SetActive(false);
+    build.ui.UseKey("import_panel_refused");
+    build.objects["ImportPanel"] = &root;
 }
 
 }  // namespace
@@ -154,6 +189,7 @@ void BuildMyAddonsScreens(SceneBuild& build) {
     view.confirmPopup = &popup;
     popup.SetActive(false);
 
+    BuildImportPanel(build);
     build.ui.UseKey("mark_update");
     build.ui.UseKey("mark_installed");
     build.Later(&AddCatalogueMarks);

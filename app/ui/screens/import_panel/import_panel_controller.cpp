@@ -1,0 +1,141 @@
+#include "app/ui/screens/import_panel/import_panel_controller.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "platform/l10n/localization.h"
+
+namespace Maroway::UI::ImportPanel {
+
+// Carries reports onto the main thread's queue while the panel lives.
+class ImportPanelController::Listener : public native::Proxy, public std::enable_shared_from_this<Listener> {
+public:
+    Listener(ImportPanelController* owner, engine::CrossThreadQueue* queue)
+        : native::Proxy(ListenerInterface), owner_(owner), queue_(queue) {}
+
+    void Cut() {
+        std::lock_guard lock(mutex_);
+        owner_ = nullptr;
+        queue_ = nullptr;
+    }
+
+    void Invoke(const std::string& method, const native::Args& args) override {
+        auto text = [&](std::size_t i) {
+            const std::string* s = i < args.size() ? std::get_if<std::string>(&args[i]) : nullptr;
+            return s ? *s : std::string();
+        };
+        auto number = [&](std::size_t i) {
+            const long long* n = i < args.size() ? std::get_if<long long>(&args[i]) : nullptr;
+            return n ? *n : 0;
+        };
+        if (method == "onStarted") {
+            Post([path = text(0)](ImportPanelController& c) { c.Started(path); });
+        } else if (method == "onProgress") {
+            Post([done = number(1), total = number(2)](ImportPanelController& c) { c.Progress(done, total); });
+        } else if (method == "onFinished") {
+            const bool* ok = args.size() > 1 ? std::get_if<bool>(&args[1]) : nullptr;
+            Post([path = text(0), good = ok && *ok, lines = text(2)](ImportPanelController& c) {
+                c.Finished(path, good, lines);
+            });
+        }
+    }
+
+private:
+    void Post(std::function<void(ImportPanelController&)> handler) {
+        std::lock_guard lock(mutex_);
+        if (!queue_) return;
+        queue_->Post([self = shared_from_this(), handler = std::move(handler)] {
+            ImportPanelController* owner = nullptr;
+            {
+                std::lock_guard l(self->mutex_);
+                owner = self->owner_;
+            }
+            if (!owner) return;
+            if (auto* engine = engine::Engine::CurrentOrNull())
+                engine->GetScene().Guard("AddonImportListener", [&] { handler(*owner); });
+        });
+    }
+
+    std::mutex mutex_;
+    ImportPanelController* owner_;
+    engine::CrossThreadQueue* queue_;
+};
+
+namespace {
+std::string Tr(const std::string& key) { return l10n::Localization::Instance().GetString("Translations", key); }
+std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+}  // namespace
+
+void ImportPanelController::OnFirstFrame() {
+    if (auto* b = closeButton.Get()) {
+        engine::Ref<ImportPanelController> self(this);
+        b->onClick.AddListener([self] {
+            if (auto* c = self.Get()) c->Close();
+        });
+    }
+    if (!native::Bridge::HasClass(ClassName)) return;
+    listener = std::make_shared<Listener>(this, &GetEngine().MainThreadQueue());
+    native::Bridge::CallStatic(ClassName, "SetListener", {std::static_pointer_cast<native::Proxy>(listener)});
+    const native::Value files = native::Bridge::CallStatic(ClassName, "TakeOpenedFiles");
+    if (const auto* text = std::get_if<std::string>(&files)) {
+        std::istringstream in(*text);
+        for (std::string path; std::getline(in, path);)
+            if (!path.empty()) Import(path);
+    }
+}
+
+// Files dropped on the window join the queue.
+void ImportPanelController::OnUpdate() {
+    for (const auto& path : GetEngine().GetInput().TakeDroppedFiles()) Import(path);
+}
+
+void ImportPanelController::OnDestroy() {
+    if (listener) listener->Cut();
+}
+
+void ImportPanelController::Import(const std::string& path) {
+    if (!listener) {
+        engine::LogWarning("Import panel: no native class " + std::string(ClassName) + "; " + path + " not imported");
+        return;
+    }
+    ++running;
+    if (auto* w = working.Get()) w->SetActive(true);
+    native::Bridge::CallStatic(ClassName, "Import", {path});
+}
+
+void ImportPanelController::Started(const std::string& path) {
+    if (auto* p = panel.Get()) p->SetActive(true);
+    if (auto* t = fileText.Get()) t->text = FileName(path);
+    Progress(0, 0);
+    GetEngine().Observe("import-panel", "started " + FileName(path));
+}
+
+void ImportPanelController::Progress(long long done, long long total) {
+    const double part = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0;
+    if (auto* f = progressFill.Get()) f->fillAmount = static_cast<float>(part);
+    if (auto* t = progressText.Get()) t->text = std::to_string(static_cast<int>(part * 100)) + " %";
+}
+
+void ImportPanelController::Finished(const std::string& path, bool ok, const std::string& lines) {
+    --running;
+    if (ok) Progress(1, 1);
+    if (auto* t = resultText.Get()) {
+        std::string shown = t->text.empty() ? "" : t->text + "\n";
+        shown += FileName(path) + ": " + (ok ? lines : Tr("import_panel_refused") + " " + lines);
+        t->text = shown;
+    }
+    if (running == 0)
+        if (auto* w = working.Get()) w->SetActive(false);
+    GetEngine().Observe("import-panel", (ok ? "imported " : "refused ") + FileName(path));
+}
+
+void ImportPanelController::Close() {
+    if (running > 0) return;  // the files still queued would report into a closed panel
+    if (auto* p = panel.Get()) p->SetActive(false);
+    if (auto* t = resultText.Get()) t->text.clear();
+    GetEngine().Observe("import-panel", "closed");
+}
+
+}  // namespace Maroway::UI::ImportPanel
