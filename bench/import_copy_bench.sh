@@ -25,7 +25,7 @@ command -v zip >/dev/null || { echo "zip not found (apt-get install zip)" >&2; e
 
 entries=$(awk -v s="$scale" 'BEGIN { n = int(18454 * s + 0.5); print (n < 12 ? 12 : n) }')
 cache_root=${MAROWAY_BENCH_CACHE:-$root/build/bench-cache}
-cache="$cache_root/resource-pack-$entries-v1"
+cache="$cache_root/resource-pack-$entries-v2"
 if [[ ! -f "$cache/pack.mcpack" ]]; then
     rm -rf "$cache" "$cache.partial"
     mkdir -p "$cache.partial/tree"
@@ -37,7 +37,6 @@ import json, math, os, random, sys
 out, entries, scale = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
 random.seed(18454)
 folders = max(2, entries // 15)
-files = entries - folders - 1
 total = int(245e6 * scale)
 words = ["minecraft", "format_version", "geometry", "texture", "bones", "pivot", "rotation", "cubes",
          "origin", "size", "uv", "animation", "controller", "render", "material", "entity",
@@ -59,6 +58,9 @@ tops = ["textures/blocks", "textures/items", "textures/entity", "models/entity",
 dirs = [tops[i % len(tops)] + ("" if i < len(tops) else f"/d{i:04d}") for i in range(folders - 1)]
 for d in dirs:
     os.makedirs(os.path.join(out, d), exist_ok=True)
+# zip also writes the folders above them ("textures/"): the manifest and the files make up the rest.
+listed = {"/".join(d.split("/")[:k]) for d in dirs for k in range(1, d.count("/") + 2)}
+files = entries - len(listed) - 1
 kinds = [random.random() < 0.6 for _ in range(files)]  # True: a picture
 weights = [math.exp(random.gauss(0, 1.0)) for _ in range(files)]
 share = {True: 0.45 * total, False: 0.55 * total}

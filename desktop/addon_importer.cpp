@@ -50,37 +50,12 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
-// `shown` is the file as messages name it: where it is going, not the hidden staging folder.
-void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const fs::path& dest, const fs::path& shown,
-                const std::function<void(std::size_t)>& written = {}) {
-    const int fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    // Every name is made once in a fresh folder: one that is there already, or a file where a
-    // folder should be, is another name of the pack folded onto it by a case-blind file system.
-    if (fd < 0 && (errno == EEXIST || errno == ENOTDIR || errno == EISDIR)) throw ImportError(CaseClashError(shown, errno));
-    if (fd < 0) throw ImportError(WriteError(shown, errno));
-    // The sink never throws: the reader would leave its libzip entry open. The entry is read to
-    // its end and the first write error is thrown after.
-    int writeError = 0;
-    try {
-        cursor.Read(entry, [&](const char* data, std::size_t size) {
-            if (writeError == 0) writeError = WriteAll(fd, data, size);
-            if (written) written(size);
-        });
-    } catch (...) {
-        close(fd);
-        throw;
-    }
-    if (writeError != 0) {
-        close(fd);
-        throw ImportError(WriteError(shown, writeError));
-    }
-    if (close(fd) != 0) throw ImportError(WriteError(shown, errno));
-}
-
-void MakeFolder(const fs::path& path) {
-    if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return;
-    if (errno == ENOTDIR) throw ImportError(CaseClashError(path, errno));
-    throw ImportError(WriteError(path, errno));
+void MakeFolder(const char* path) {
+    if (mkdir(path, 0755) == 0) return;
+    const int err = errno;
+    if (err == EEXIST) return;
+    if (err == ENOTDIR) throw ImportError(CaseClashError(path, err));
+    throw ImportError(WriteError(path, err));
 }
 
 std::string RandomWorldId() {
@@ -105,6 +80,43 @@ struct Plan {
     std::string previousVersion;
     FolderSwap::FolderId staged;
 };
+
+// Written into the plan's staging folder; messages name the file where it is going, not the hidden
+// staging folder.
+void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const Plan& plan, std::string_view rel,
+                const std::function<void(std::size_t)>& written) {
+    thread_local std::string dest;
+    dest.assign(plan.staging.native()).append("/").append(rel);
+    const auto shown = [&] { return plan.target / fs::path(std::string(rel)); };
+    const int fd = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        // Every name is made once in a fresh folder: one that is there already, or a file where a
+        // folder should be, is another name of the pack folded onto it by a case-blind file system.
+        if (err == EEXIST || err == ENOTDIR || err == EISDIR) throw ImportError(CaseClashError(shown(), err));
+        throw ImportError(WriteError(shown(), err));
+    }
+    // The sink never throws: the reader would leave its libzip entry open. The entry is read to
+    // its end and the first write error is thrown after.
+    int writeError = 0;
+    try {
+        cursor.Read(entry, [&](const char* data, std::size_t size) {
+            if (writeError == 0) writeError = WriteAll(fd, data, size);
+            if (written) written(size);
+        });
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    if (writeError != 0) {
+        close(fd);
+        throw ImportError(WriteError(shown(), writeError));
+    }
+    if (close(fd) != 0) {
+        const int err = errno;
+        throw ImportError(WriteError(shown(), err));
+    }
+}
 
 class ImportRun {
 public:
@@ -215,7 +227,7 @@ private:
         hooks.scratchFile = [this] {
             if (scratch_.empty()) {
                 scratch_ = options_.gamesDir / (std::string(kScratchPrefix) + FolderSwap::NewToken());
-                MakeFolder(scratch_);
+                MakeFolder(scratch_.c_str());
             }
             const fs::path file = scratch_ / (std::to_string(readers_.size()) + ".zip");
             const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -330,12 +342,50 @@ private:
         if (options_.checkpoint) options_.checkpoint(step);
     }
 
+    // Paths are made when the file is written, not kept for every entry: a pack's tree can be 128
+    // levels deep.
     struct Job {
-        const ZipReader* reader;
         const ZipEntry* entry;
-        fs::path dest;
-        fs::path shown;
+        const Plan* plan;
     };
+
+    // Makes every folder the pack's entries need, each once and without keeping them: in path
+    // order (a folder's contents sort together, right after it) only the components past what
+    // the previous folder shares with this one are new. Memory stays that of one list of views.
+    static void MakeFolders(const Plan& plan) {
+        const std::size_t depth = plan.source->depth;
+        std::vector<std::string_view> folders;
+        for (const ZipEntry* e : plan.source->entries) {
+            if (e->isDirectory) {
+                folders.push_back(e->components.From(depth));
+            } else if (e->components.size() > depth + 1) {
+                const std::string_view rel = e->components.From(depth);
+                folders.push_back(rel.substr(0, rel.size() - e->components.back().size() - 1));
+            }
+        }
+        std::sort(folders.begin(), folders.end(), PathLess);
+        std::string path = plan.staging.string() + "/";
+        const std::size_t base = path.size();
+        std::string_view previous;
+        for (const std::string_view folder : folders) {
+            if (folder.empty()) continue;
+            // Components shared with the previous folder are made already.
+            std::size_t shared = 0;
+            const std::size_t n = std::min(folder.size(), previous.size());
+            for (std::size_t i = 0; i <= n; ++i) {
+                const bool endHere = (i == folder.size() || folder[i] == '/') && (i == previous.size() || previous[i] == '/');
+                if (endHere) shared = i;
+                if (i == n || folder[i] != previous[i]) break;
+            }
+            for (std::size_t i = shared + (shared > 0 ? 1 : 0); i <= folder.size(); ++i) {
+                if (i != folder.size() && folder[i] != '/') continue;
+                path.resize(base);
+                path.append(folder.substr(0, i));
+                MakeFolder(path.c_str());
+            }
+            previous = folder;
+        }
+    }
 
     void Write() {
         // Folders are opened before the first write: syncfs reports write-back errors that
@@ -370,24 +420,11 @@ private:
         std::vector<Job> jobs;
         for (auto& plan : plans_) {
             plan.staging = FolderSwap::StagingPath(plan.target, token_);
-            MakeFolder(plan.staging);
-            std::set<fs::path> folders;
+            MakeFolder(plan.staging.c_str());
+            MakeFolders(plan);
             for (const ZipEntry* e : plan.source->entries) {
-                fs::path rel;
-                for (std::size_t i = plan.source->depth; i < e->components.size(); ++i) rel /= e->components[i];
-                if (e->isDirectory) {
-                    folders.insert(rel);
-                } else {
-                    if (rel.has_parent_path()) folders.insert(rel.parent_path());
-                    jobs.push_back({plan.source->reader, e, plan.staging / rel, plan.target / rel});
-                }
+                if (!e->isDirectory) jobs.push_back({e, &plan});
             }
-            // Sorted, so each folder's parent is made before it; implied parents are added too.
-            std::set<fs::path> all;
-            for (const auto& f : folders) {
-                for (fs::path p = f; !p.empty(); p = p.parent_path()) all.insert(p);
-            }
-            for (const auto& f : all) MakeFolder(plan.staging / f);
         }
         Checkpoint("staging");
         Unpack(jobs);
@@ -469,7 +506,9 @@ private:
 
     void Unpack(const std::vector<Job>& jobs) {
         unsigned threads = options_.threads;
-        if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        // Measured on the vanilla-sized pack (15 cores, ext4): 2 workers 0.91 s, 4 0.79 s, 8 0.65 s,
+        // 12 0.77 s; past 8 they only contend for the disk and the directory locks.
+        if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
         threads = static_cast<unsigned>(std::min<std::size_t>(threads, jobs.size() / 8 + 1));
         std::atomic<std::size_t> next{0};
         std::atomic<bool> failed{false};
@@ -481,9 +520,9 @@ private:
         using Cursors = std::map<const ZipReader*, std::unique_ptr<ZipReader::Cursor>>;
         std::vector<Cursors> perThread(threads);
         for (auto& cursors : perThread) {
-            for (const Job& job : jobs) {
-                auto& cursor = cursors[job.reader];
-                if (!cursor) cursor = std::make_unique<ZipReader::Cursor>(*job.reader);
+            for (const auto& plan : plans_) {
+                auto& cursor = cursors[plan.source->reader];
+                if (!cursor) cursor = std::make_unique<ZipReader::Cursor>(*plan.source->reader);
             }
         }
         // Progress: bytes written by every thread, reported by whichever thread passes the interval.
@@ -509,7 +548,9 @@ private:
                 while (!failed.load(std::memory_order_relaxed)) {
                     const std::size_t i = next.fetch_add(1);
                     if (i >= jobs.size()) break;
-                    WriteEntry(*cursors.at(jobs[i].reader), *jobs[i].entry, jobs[i].dest, jobs[i].shown, written);
+                    const Job& job = jobs[i];
+                    WriteEntry(*cursors.at(job.plan->source->reader), *job.entry, *job.plan,
+                               job.entry->components.From(job.plan->source->depth), written);
                     Checkpoint("file");
                 }
             } catch (...) {

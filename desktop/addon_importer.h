@@ -31,7 +31,7 @@ namespace desktop {
 struct ImportOptions {
     std::filesystem::path gamesDir;  // the game's com.mojang folder; must exist
     ZipLimits limits;
-    unsigned threads = 0;  // unpacking threads; 0 picks up to 4 from the hardware
+    unsigned threads = 0;  // unpacking threads; 0 picks up to 8 from the hardware
     bool allowExchange = true;  // swap with one RENAME_EXCHANGE where the file system has it
     // Called between the steps that change the disk (test hook for crash tests).
     std::function<void(std::string_view step)> checkpoint;

@@ -16,7 +16,7 @@ struct DesktopSettings {
     std::filesystem::path gamesDir;
     std::string contentOpenerClassName = "com.maroway.ContentOpener";
     ZipLimits limits;
-    unsigned importThreads = 0;  // 0: up to 4, from the hardware
+    unsigned importThreads = 0;  // 0: up to 8, from the hardware
     // Add-on files the app was opened with (`maroway FILE...`), for the import panel to take.
     std::vector<std::string> openedFiles;
 };

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace desktop {
 
@@ -53,12 +55,17 @@ std::string SizeText(std::uint64_t bytes) {
 }
 
 // A libzip source over our descriptor with pread, so several threads can each have their own
-// archive handle on one file without sharing a file offset.
+// archive handle on one file without sharing a file offset. libzip reads its table of contents a
+// few dozen bytes at a time; small reads are served from a read-ahead window instead.
 struct FdSource {
+    static constexpr std::size_t kWindow = 64 * 1024;
     int fd;
     std::uint64_t size;
     std::uint64_t pos = 0;
     zip_error_t error;
+    std::unique_ptr<char[]> window;
+    std::uint64_t windowAt = 0;
+    std::size_t windowLen = 0;
 };
 
 zip_int64_t FdSourceCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
@@ -70,6 +77,26 @@ zip_int64_t FdSourceCallback(void* userdata, void* data, zip_uint64_t len, zip_s
         case ZIP_SOURCE_READ: {
             const std::uint64_t want = std::min<std::uint64_t>(len, s->size - std::min(s->pos, s->size));
             if (want == 0) return 0;
+            if (want < FdSource::kWindow) {
+                if (s->pos < s->windowAt || s->pos + want > s->windowAt + s->windowLen) {
+                    if (!s->window) s->window.reset(new char[FdSource::kWindow]);
+                    const std::size_t fill = static_cast<std::size_t>(std::min<std::uint64_t>(FdSource::kWindow, s->size - s->pos));
+                    ssize_t got;
+                    do {
+                        got = pread(s->fd, s->window.get(), fill, static_cast<off_t>(s->pos));
+                    } while (got < 0 && errno == EINTR);
+                    if (got < 0) {
+                        zip_error_set(&s->error, ZIP_ER_READ, errno);
+                        return -1;
+                    }
+                    s->windowAt = s->pos;
+                    s->windowLen = static_cast<std::size_t>(got);
+                }
+                const std::uint64_t n = std::min<std::uint64_t>(want, s->windowAt + s->windowLen - s->pos);
+                std::memcpy(data, s->window.get() + (s->pos - s->windowAt), n);
+                s->pos += n;
+                return static_cast<zip_int64_t>(n);
+            }
             ssize_t n;
             do {
                 n = pread(s->fd, data, want, static_cast<off_t>(s->pos));
@@ -165,8 +192,8 @@ std::string NameAdvice(const std::string& why) {
     return kFixedVersion;
 }
 
-// Compares file names with '/' before every other character, so that a file sorts right before
-// the entries inside a folder of the same name ("a" < "a/b" < "a b").
+}  // namespace
+
 bool PathLess(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -177,8 +204,6 @@ bool PathLess(std::string_view a, std::string_view b) {
     }
     return a.size() < b.size();
 }
-
-}  // namespace
 
 std::string ZipReader::EntryError(const std::string& name, const std::string& what) const {
     return "\"" + displayName_ + "\" cannot be installed: the entry \"" + ShownName(name) + "\" " + what +
@@ -366,7 +391,8 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
         totalSize_ += usize;
 
         std::uint64_t dataEnd = 0;
-        CheckLocalHeader(e, method, local, cdOffset, dataEnd);
+        e.method = method;
+        CheckLocalHeader(e, local, cdOffset, dataEnd);
         ranges.push_back({local, dataEnd, entries_.size()});
         entries_.push_back(std::move(e));
     }
@@ -387,8 +413,8 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
 // version, times and extra fields may differ. Its checksum and sizes must agree unless a data
 // descriptor follows the data, in which case the directory's are the ones that count (writers put
 // zeros there, or the sizes without the checksum).
-void ZipReader::CheckLocalHeader(const ZipEntry& e, std::uint16_t method, std::uint64_t local,
-                                 std::uint64_t dataLimit, std::uint64_t& dataEnd) const {
+void ZipReader::CheckLocalHeader(ZipEntry& e, std::uint64_t local, std::uint64_t dataLimit,
+                                 std::uint64_t& dataEnd) const {
     const std::string damaged = "points to data that is not there (the archive is damaged)." + kDownloadAgain;
     std::vector<unsigned char> lh(kLocalSize + e.name.size());
     if (local > dataLimit || dataLimit - local < lh.size() || !ReadAt(fd_, local, lh.data(), lh.size()) ||
@@ -401,7 +427,7 @@ void ZipReader::CheckLocalHeader(const ZipEntry& e, std::uint16_t method, std::u
         throw ImportError(EntryError(e.name, "is named differently inside the archive than in its table of "
                                      "contents (the archive is damaged or was tampered with)." + kFixedVersion));
     }
-    if (U16(lh.data() + 8) != method) {
+    if (U16(lh.data() + 8) != e.method) {
         throw ImportError(EntryError(e.name, "is compressed differently than its table of contents says (the "
                                      "archive is damaged)." + kDownloadAgain));
     }
@@ -410,6 +436,7 @@ void ZipReader::CheckLocalHeader(const ZipEntry& e, std::uint16_t method, std::u
         throw ImportError(EntryError(e.name, "runs past the end of the data (the archive is damaged or cut short)." +
                                      kDownloadAgain));
     }
+    e.dataOffset = dataBegin;
     dataEnd = dataBegin + e.compressedSize;
     if (U16(lh.data() + 6) & kDataDescriptorFlag) return;
 
@@ -480,7 +507,8 @@ void ZipReader::CheckWithLibzip() {
         } else if (!e.isDirectory && !zip_compression_method_supported(st.comp_method, 0)) {
             problem = EntryError(e.name, "uses a compression method this installer does not know. Make the archive "
                                  "again with ordinary (deflate) compression, or ask its author to");
-        } else if (st.size != e.size || st.comp_size != e.compressedSize || ((st.valid & ZIP_STAT_CRC) && st.crc != e.crc)) {
+        } else if (st.size != e.size || st.comp_size != e.compressedSize || st.comp_method != e.method ||
+                   ((st.valid & ZIP_STAT_CRC) && st.crc != e.crc)) {
             problem = EntryError(e.name, "has sizes that do not match the archive's table of contents." + kDownloadAgain);
         }
         // Names not flagged UTF-8 are in the old DOS code page; libzip converts them.
@@ -499,18 +527,102 @@ void ZipReader::CheckWithLibzip() {
     CheckNames();
 }
 
-ZipReader::Cursor::Cursor(const ZipReader& reader) : reader_(reader) {
-    std::string error;
-    archive_ = OpenLibzip(reader.fd_, reader.viewSize_, ZIP_RDONLY, error);
-    if (!archive_) {
-        throw ImportError("\"" + reader.displayName_ + "\" cannot be read (" + error + ").");
+struct ZipReader::Cursor::Inflater {
+    static constexpr std::size_t kIn = 256 * 1024;
+    static constexpr std::size_t kOut = 512 * 1024;
+    z_stream stream{};
+    bool ready = false;
+    std::unique_ptr<char[]> in{new char[kIn]};
+    std::unique_ptr<char[]> out{new char[kOut]};
+    ~Inflater() {
+        if (ready) inflateEnd(&stream);
     }
-}
+};
 
-ZipReader::Cursor::~Cursor() { zip_discard(archive_); }
+ZipReader::Cursor::Cursor(const ZipReader& reader) : reader_(reader) {}
+
+ZipReader::Cursor::~Cursor() {
+    if (archive_) zip_discard(archive_);
+}
 
 void ZipReader::Cursor::Read(const ZipEntry& entry,
                              const std::function<void(const char*, std::size_t)>& sink) {
+    if (entry.method == ZIP_CM_STORE || entry.method == ZIP_CM_DEFLATE) {
+        ReadDirect(entry, sink);
+    } else {
+        ReadWithLibzip(entry, sink);
+    }
+}
+
+// The data's place and length were checked against the local header and every other entry's
+// data on opening; what comes out is counted and its CRC compared, as libzip would.
+void ZipReader::Cursor::ReadDirect(const ZipEntry& entry,
+                                   const std::function<void(const char*, std::size_t)>& sink) {
+    if (!inflater_) inflater_ = std::make_unique<Inflater>();
+    Inflater& z = *inflater_;
+    auto fail = [&](const std::string& what) {
+        throw ImportError(reader_.EntryError(entry.name, what) + kDownloadAgain);
+    };
+    const bool deflated = entry.method == ZIP_CM_DEFLATE;
+    if (deflated) {
+        const int rc = z.ready ? inflateReset(&z.stream) : inflateInit2(&z.stream, -MAX_WBITS);
+        if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+        if (rc != Z_OK) fail("cannot be unpacked (zlib could not start)");
+        z.ready = true;
+    }
+    std::uint64_t offset = entry.dataOffset;
+    std::uint64_t left = entry.compressedSize;
+    std::uint64_t total = 0;
+    uLong crc = crc32(0, nullptr, 0);
+    auto emit = [&](const char* data, std::size_t size) {
+        total += size;
+        // Count what really comes out: a stream that outgrows its declared size stops here.
+        if (total > entry.size) fail("unpacks to more bytes than its header declares");
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data), size);
+        sink(data, size);
+    };
+    // An empty file some tools mark as deflated without any data.
+    bool ended = !deflated || (entry.compressedSize == 0 && entry.size == 0);
+    while (left > 0 && !(deflated && ended)) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, Inflater::kIn));
+        errno = 0;
+        if (!ReadAt(reader_.fd_, offset, z.in.get(), want)) {
+            fail(std::string("cannot be read (") + (errno != 0 ? std::strerror(errno) : "the archive ends early") + ")");
+        }
+        offset += want;
+        left -= want;
+        if (!deflated) {
+            emit(z.in.get(), want);
+            continue;
+        }
+        z.stream.next_in = reinterpret_cast<Bytef*>(z.in.get());
+        z.stream.avail_in = static_cast<uInt>(want);
+        do {
+            z.stream.next_out = reinterpret_cast<Bytef*>(z.out.get());
+            z.stream.avail_out = static_cast<uInt>(Inflater::kOut);
+            const int rc = inflate(&z.stream, Z_NO_FLUSH);
+            if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+                fail(std::string("cannot be unpacked (") + (z.stream.msg ? z.stream.msg : "damaged data") + ")");
+            }
+            const std::size_t produced = Inflater::kOut - z.stream.avail_out;
+            if (produced > 0) emit(z.out.get(), produced);
+            if (rc == Z_STREAM_END) ended = true;
+            if (rc == Z_BUF_ERROR && produced == 0) break;  // wants more input
+        } while (!ended && (z.stream.avail_in > 0 || z.stream.avail_out == 0));
+    }
+    if (!ended) fail("cannot be unpacked (its compressed data ends early)");
+    if (total != entry.size) fail("unpacks to fewer bytes than its header declares");
+    if (static_cast<std::uint32_t>(crc) != entry.crc) fail("is damaged (its checksum does not match)");
+}
+
+void ZipReader::Cursor::ReadWithLibzip(const ZipEntry& entry,
+                                       const std::function<void(const char*, std::size_t)>& sink) {
+    if (!archive_) {
+        std::string error;
+        archive_ = OpenLibzip(reader_.fd_, reader_.viewSize_, ZIP_RDONLY, error);
+        if (!archive_) throw ImportError("\"" + reader_.displayName_ + "\" cannot be read (" + error + ").");
+    }
     zip_file_t* file = zip_fopen_index(archive_, entry.index, 0);
     if (!file) {
         throw ImportError(reader_.EntryError(entry.name, std::string("cannot be read (") +
@@ -533,7 +645,6 @@ void ZipReader::Cursor::Read(const ZipEntry& entry,
         }
         if (n == 0) break;
         total += static_cast<std::uint64_t>(n);
-        // Count what really comes out: a stream that outgrows its declared size stops here.
         if (total > entry.size) fail("unpacks to more bytes than its header declares");
         try {
             sink(buffer.get(), static_cast<std::size_t>(n));

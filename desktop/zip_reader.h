@@ -2,10 +2,11 @@
 // unpacked: it walks the central directory itself (libzip hides local-header offsets, and
 // overlapping entries are how a zip bomb shares one compressed stream between many files),
 // checks that every local header names the same entry as the directory, then opens the same
-// bytes with libzip, which decompresses and checks CRCs. libzip's own whole-archive consistency
-// check is not used: it refuses harmless differences that common writers produce (a local
-// "version needed" of 45 with a Zip64 field where the directory says 20; sizes kept in the local
-// header beside a data descriptor). Extraction counts the bytes that really come out rather than
+// bytes with libzip and compares what it sees (names, sizes, methods, encryption). Entries are
+// decompressed with zlib (or libzip, for rarer methods) and their CRCs checked. libzip's own
+// whole-archive consistency check is not used: it refuses harmless differences that common
+// writers produce (a local "version needed" of 45 with a Zip64 field where the directory says 20;
+// sizes kept in the local header beside a data descriptor). Extraction counts the bytes that really come out rather than
 // trusting the declared sizes. Time and memory stay proportional to the central directory.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/safe_path.h"
@@ -41,8 +43,15 @@ struct ZipEntry {
     std::uint64_t size = 0;               // declared uncompressed size
     std::uint64_t compressedSize = 0;
     std::uint32_t crc = 0;
+    std::uint16_t method = 0;             // compression method (0 stored, 8 deflated)
+    std::uint64_t dataOffset = 0;         // where its data begins, past the checked local header
     bool isDirectory = false;
 };
+
+// Orders file names with '/' before every other character, so that a file sorts right before
+// the entries inside a folder of the same name ("a" < "a/b" < "a b") and everything inside a
+// folder sorts together.
+bool PathLess(std::string_view a, std::string_view b);
 
 class ZipReader {
 public:
@@ -57,7 +66,10 @@ public:
     const std::vector<ZipEntry>& Entries() const { return entries_; }
     std::uint64_t TotalSize() const { return totalSize_; }
 
-    // A libzip view of the same bytes for one thread; extraction on several threads uses one each.
+    // Reads entries for one thread; extraction on several threads uses one each. Stored and
+    // deflated entries (all that add-on tools write) are read straight from the file in large
+    // pieces and inflated with zlib, as their local headers were checked on opening; any other
+    // method goes through a libzip view of the same bytes, opened the first time one is needed.
     class Cursor {
     public:
         explicit Cursor(const ZipReader& reader);
@@ -70,15 +82,20 @@ public:
         std::string ReadAll(const ZipEntry& entry, std::uint64_t maxBytes);
 
     private:
+        struct Inflater;
+        void ReadDirect(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink);
+        void ReadWithLibzip(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink);
+
         const ZipReader& reader_;
         zip* archive_ = nullptr;
+        std::unique_ptr<Inflater> inflater_;
     };
 
 private:
     void ReadCentralDirectory(const ZipLimits& limits);
     void CheckWithLibzip();
-    void CheckLocalHeader(const ZipEntry& entry, std::uint16_t method, std::uint64_t local,
-                          std::uint64_t dataLimit, std::uint64_t& dataEnd) const;
+    void CheckLocalHeader(ZipEntry& entry, std::uint64_t local, std::uint64_t dataLimit,
+                          std::uint64_t& dataEnd) const;
     void CheckNames() const;
     std::string EntryError(const std::string& name, const std::string& what) const;
 

@@ -17,6 +17,7 @@
 #include "app/install/android_content_opener_wrapper.h"
 #include "app/install/install_failure.h"
 #include "app/install/mc_plugin_callback.h"
+#include "app/install/packaged_addon_check.h"
 #include "engine/engine.h"
 #include "engine/paths.h"
 
@@ -219,26 +220,28 @@ void MinecraftPlugin::OnCreate() {
 }
 
 // A pack maker learns at start which add-on would be refused, not when a user installs it. Only
-// where the native side offers the check; it reads, never writes.
+// where the native side offers the check; it reads, never writes. The reads run on a worker so the
+// first frames do not wait for them; the installer's copies only read the packaged files too.
 void MinecraftPlugin::CheckPackagedAddons() {
-    if (!native::Bridge::HasClass(AddonCheckClassName)) return;
+    auto check = native::Bridge::StaticMethod(AddonCheckClassName, "Check");
+    if (!check) return;
     const std::string folder = PackagedAddonsFolder();
-    std::vector<fs::path> files;
+    std::vector<std::string> files;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string ext = it->path().extension().string();
         for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const bool addon = ext == ".mcpack" || ext == ".mcaddon" || ext == ".mcworld" || ext == ".mctemplate";
-        if (addon && it->is_regular_file(ec)) files.push_back(it->path());
+        if (addon && it->is_regular_file(ec)) files.push_back(it->path().string());
     }
+    if (files.empty()) return;
     std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-        const native::Value verdict = native::Bridge::CallStatic(AddonCheckClassName, "Check", {file.string()});
+    PackagedAddonCheck::Start(GetEngine(), std::move(files), [check](const std::string& path) {
+        const native::Value verdict = check({path});
         const auto* error = std::get_if<std::string>(&verdict);
-        if (error && !error->empty())
-            engine::LogWarning("MinecraftPlugin: the packaged add-on " + file.filename().string() +
-                               " would not install: " + *error);
-    }
+        return error ? *error : std::string();
+    });
+    StartRoutine(PackagedAddonCheck::JoinCurrentAfter(CheckDeadlineSeconds));
 }
 
 void MinecraftPlugin::OnDestroy() { isDestroying = true; }

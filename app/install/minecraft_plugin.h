@@ -32,6 +32,8 @@ public:
     // The native side's add-on check, where it has one: static "Check"(path) gives the reason the
     // importer would refuse the file, empty when it would take it.
     static constexpr const char* AddonCheckClassName = "com.maroway.AddonCheck";
+    // Engine time after the bridge is made by which the check's warnings are in the log.
+    static constexpr float CheckDeadlineSeconds = 0.25f;
 
     // Progress of a running download, 0 to 1.
     engine::Event<float> OnDownloadProgress;

@@ -1,14 +1,24 @@
 #include "platform/adsdk/event_worker.h"
 
 #include <exception>
+#include <map>
 
+#include "engine/cross_thread_queue.h"
 #include "engine/log.h"
 
 namespace adsdk::detail {
 
 namespace {
 thread_local bool onWorkerThread = false;
-}
+
+// The main-thread part of an event raised on a worker, filled in there.
+struct Raised {
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool done = false;
+    std::function<void()> onMain;
+};
+}  // namespace
 
 EventWorker::EventWorker(std::string name) : name_(std::move(name)), thread_([this] { Loop(); }) {}
 
@@ -21,27 +31,79 @@ EventWorker::~EventWorker() {
     thread_.join();
 }
 
+EventWorker& EventWorker::Shared(const std::string& name) {
+    static std::mutex mutex;
+    // Never destroyed: a network's thread lives as long as the process, and joining it during
+    // static destruction could wait on work of an engine already gone.
+    static auto& workers = *new std::map<std::string, EventWorker*>;
+    std::lock_guard lock(mutex);
+    EventWorker*& worker = workers[name];
+    if (!worker) worker = new EventWorker(name);
+    return *worker;
+}
+
 bool EventWorker::OnWorkerThread() { return onWorkerThread; }
+
+std::uint64_t EventWorker::Push(std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(action));
+    return ++pushed_;
+}
 
 void EventWorker::RunAndWait(std::function<void()> action) {
     if (onWorkerThread) {
         action();
         return;
     }
-    std::unique_lock lock(mutex_);
-    task_ = std::move(action);
-    hasTask_ = true;
+    const std::uint64_t ticket = Push(std::move(action));
     wake_.notify_one();
-    done_.wait(lock, [this] { return !hasTask_; });
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return finished_ >= ticket; });
+}
+
+void EventWorker::RaiseThenPost(std::function<std::function<void()>()> raise, engine::CrossThreadQueue& queue) {
+    if (onWorkerThread) {
+        if (auto onMain = raise()) queue.Post(std::move(onMain));
+        return;
+    }
+    auto raised = std::make_shared<Raised>();
+    queue.Post([raised] {
+        std::function<void()> onMain;
+        {
+            std::unique_lock lock(raised->mutex);
+            raised->ready.wait(lock, [&] { return raised->done; });
+            onMain = std::move(raised->onMain);
+        }
+        if (onMain) onMain();
+    });
+    Push([raised, raise = std::move(raise)] {
+        std::function<void()> onMain;
+        // The main thread waits for `done` whatever happens here.
+        struct Done {
+            Raised& r;
+            std::function<void()>& onMain;
+            ~Done() {
+                {
+                    std::lock_guard lock(r.mutex);
+                    r.onMain = std::move(onMain);
+                    r.done = true;
+                }
+                r.ready.notify_all();
+            }
+        } done{*raised, onMain};
+        onMain = raise();
+    });
+    wake_.notify_one();
 }
 
 void EventWorker::Loop() {
     onWorkerThread = true;
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return hasTask_ || stop_; });
-        if (!hasTask_) return;  // stop_ with nothing handed over
-        std::function<void()> task = std::move(task_);
+        wake_.wait(lock, [this] { return !tasks_.empty() || stop_; });
+        if (tasks_.empty()) return;  // stop_ with nothing handed over
+        std::function<void()> task = std::move(tasks_.front());
+        tasks_.pop_front();
         lock.unlock();
         try {
             task();
@@ -50,10 +112,10 @@ void EventWorker::Loop() {
         } catch (...) {
             engine::LogError("Unhandled error on the " + name_ + " thread");
         }
-        task = nullptr;  // captures die here, before the main thread goes on
+        task = nullptr;  // captures die here, before a waiting main thread goes on
         lock.lock();
-        hasTask_ = false;
-        done_.notify_one();
+        ++finished_;
+        done_.notify_all();
     }
 }
 

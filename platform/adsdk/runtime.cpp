@@ -43,7 +43,7 @@ constexpr std::size_t MaxRecordedRequests = 4096;
 NetworkSim::NetworkSim(Network network, std::uint64_t seed)
     : network_(network),
       rng_(seed ^ (network == Network::Primary ? 0x5052494dull : 0x5345434full)),
-      worker_(std::string(ToString(network)) + " ad network") {}
+      worker_(EventWorker::Shared(std::string(ToString(network)) + " ad network")) {}
 
 void NetworkSim::Schedule(double delay, std::function<void()> onMain) {
     if (delay < 0) delay = 0;

@@ -35,6 +35,11 @@ public:
     void WhenInitialized(std::function<void()> action);
     // Raises an event on the network's own thread; returns when it has been raised.
     void RaiseOnWorker(std::function<void()> action) { worker_.RunAndWait(std::move(action)); }
+    // Raises an event on the network's own thread whose handlers run on the main thread through
+    // `queue`; returns at once (see EventWorker::RaiseThenPost).
+    void RaiseForMain(std::function<std::function<void()>()> raise, engine::CrossThreadQueue& queue) {
+        worker_.RaiseThenPost(std::move(raise), queue);
+    }
     // Delivers every answer that is due. Answers scheduled meanwhile wait for the next pump.
     void Pump(double now);
 
@@ -57,7 +62,7 @@ private:
     std::vector<std::function<void()>> doneCallbacks_;
     std::map<std::pair<double, std::uint64_t>, std::function<void()>> pending_;
     std::uint64_t sequence_ = 0;
-    EventWorker worker_;
+    EventWorker& worker_;
 };
 
 struct Showing {

@@ -31,20 +31,20 @@ template <class Listener, class Fn>
 void Deliver(const Target<Listener>& target, Fn fn) {
     if (!target.listener) return;
     Runtime& rt = Runtime::Get();
-    engine::CrossThreadQueue* queue = &rt.MainThreadQueue();
-    rt.secondary.RaiseOnWorker([queue, target, fn] {
-        queue->Post([target, fn] {
-            if (!target.life.expired()) fn(*target.listener);
-        });
-    });
+    rt.secondary.RaiseForMain(
+        [target, fn]() -> std::function<void()> {
+            return [target, fn] {
+                if (!target.life.expired()) fn(*target.listener);
+            };
+        },
+        rt.MainThreadQueue());
 }
 
 // A callback as the SDK delivers it (banner options): the same road as a listener call.
 void DeliverCallback(std::function<void()> callback) {
     if (!callback) return;
     Runtime& rt = Runtime::Get();
-    engine::CrossThreadQueue* queue = &rt.MainThreadQueue();
-    rt.secondary.RaiseOnWorker([queue, callback = std::move(callback)] { queue->Post(callback); });
+    rt.secondary.RaiseForMain([callback = std::move(callback)] { return callback; }, rt.MainThreadQueue());
 }
 
 std::string KindOrUnknown(const std::string& placementId) {

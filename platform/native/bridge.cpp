@@ -103,6 +103,15 @@ Value Bridge::CallStatic(const std::string& className, const std::string& method
     return RunNative(className, method, [&] { return fn(args); });
 }
 
+std::function<Value(const Args&)> Bridge::StaticMethod(const std::string& className,
+                                                      const std::string& method) {
+    std::lock_guard lock(RegistryMutex());
+    auto it = Registry().find(className);
+    if (it == Registry().end()) return {};
+    auto m = it->second.staticMethods.find(method);
+    return m == it->second.staticMethods.end() ? nullptr : m->second;
+}
+
 std::shared_ptr<Object> Bridge::CurrentActivity() {
     // One activity for the life of the process, as the device has.
     static const std::shared_ptr<Object> activity = std::make_shared<Object>("android.app.Activity");

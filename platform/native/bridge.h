@@ -85,6 +85,10 @@ public:
     static std::shared_ptr<Object> New(const std::string& className, const Args& args = {});
     static Value CallStatic(const std::string& className, const std::string& method,
                             const Args& args = {});
+    // A static method itself, for calls made off the main thread (not recorded, errors not
+    // wrapped); empty when the class or method is missing.
+    static std::function<Value(const Args&)> StaticMethod(const std::string& className,
+                                                          const std::string& method);
 
     // The activity object handed to native calls that want a context.
     static std::shared_ptr<Object> CurrentActivity();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 
 #include "desktop/import_command.h"
 #include "desktop/safe_path.h"
@@ -77,7 +79,53 @@ std::string RawWith(const std::string& name) {
     return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {name, "evil"}});
 }
 
+// A pack whose first entry is deflated text, with `patch` applied to the archive's bytes given
+// where that entry's local header and central directory entry begin and where its data starts.
+std::string DeflatedWith(const std::function<void(std::string&, std::size_t local, std::size_t central,
+                                                  std::size_t data)>& patch) {
+    std::string text;
+    for (int i = 0; text.size() < 40000; ++i) text += "\"texture_" + std::to_string(i % 97) + "\": [1, 2, 3],\n";
+    std::string bytes = ZipBytes({{"a.json", text}, {"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}});
+    auto u16 = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8; };
+    const std::size_t data = 30 + u16(26) + u16(28);
+    const std::size_t central = bytes.find(std::string("PK\x01\x02", 4));
+    if (u16(8) != 8 || central == std::string::npos) throw std::runtime_error("the fixture's first entry is not deflated");
+    patch(bytes, 0, central, data);
+    return bytes;
+}
+// Sets a 32-bit field in both headers: the sizes must agree for the archive to be opened at all.
+void SetBoth(std::string& bytes, std::size_t local, std::size_t localField, std::size_t central,
+             std::size_t centralField, std::uint32_t value) {
+    for (const std::size_t at : {local + localField, central + centralField}) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+    }
+}
+
 const BadCase kBadCases[] = {
+    {"deflated data damaged", [] {
+         // The first block's type becomes the reserved one.
+         return DeflatedWith([](std::string& b, std::size_t, std::size_t, std::size_t data) { b[data] = '\xff'; });
+     }, "cannot be unpacked (invalid block type). Download the file again"},
+    {"deflated stream cut short", [] {
+         return DeflatedWith([](std::string& b, std::size_t local, std::size_t central, std::size_t) {
+             SetBoth(b, local, 18, central, 20, 40);
+         });
+     }, "compressed data ends early"},
+    {"deflated stream larger than declared", [] {
+         return DeflatedWith([](std::string& b, std::size_t local, std::size_t central, std::size_t) {
+             SetBoth(b, local, 22, central, 24, 1000);
+         });
+     }, "unpacks to more bytes than its header declares"},
+    {"deflated stream smaller than declared", [] {
+         return DeflatedWith([](std::string& b, std::size_t local, std::size_t central, std::size_t) {
+             SetBoth(b, local, 22, central, 24, 1 << 20);
+         });
+     }, "unpacks to fewer bytes than its header declares"},
+    {"deflated data with a wrong checksum", [] {
+         return DeflatedWith([](std::string& b, std::size_t local, std::size_t central, std::size_t) {
+             SetBoth(b, local, 14, central, 16, 0x12345678);
+         });
+     }, "checksum does not match"},
     {"not a zip", [] { return std::string(4000, 'x'); }, "is not an add-on archive"},
     {"empty file", [] { return std::string(); }, "is not an add-on archive"},
     {"truncated", [] { auto b = Valid(); return b.substr(0, b.size() / 2); }, "is incomplete"},

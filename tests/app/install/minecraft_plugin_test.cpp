@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <stdexcept>
 #include <cstdint>
 #include <thread>
 
 #include "app/install/mc_plugin_callback.h"
+#include "app/install/packaged_addon_check.h"
 #include "tests/app/install/install_fixture.h"
 #include "tests/engine/http_test_server.h"
 
@@ -149,24 +153,63 @@ TEST_F(InstallTest, CopiesComeFromThePackagedFolderInUseAndAMissingOneIsToldByIt
 }
 
 // Where the native side can check add-ons, the bridge asks it about each packaged one when made, and
-// warns of the ones that would be refused.
+// warns of the ones that would be refused: off the main thread, in the log by a fixed point of
+// engine time. A check that fails is an error line and the others are still checked.
 TEST_F(InstallTest, TheBridgeWarnsAtStartOfPackagedAddonsTheImporterWouldRefuse) {
     Package("good.mcpack", "fine");
     Package("bad.mcpack", "broken");
+    Package("odd.mcpack", "the check itself fails");
     Package("notes.txt", "not an add-on, not checked");
-    std::vector<std::string> checked;
+    std::vector<std::string> checked;  // written on the worker, read after it has been joined
+    std::thread::id mainThread = std::this_thread::get_id(), checkThread = mainThread;
     native::ClassDefinition check;
     check.staticMethods["Check"] = [&](const native::Args& a) -> native::Value {
         const std::string path = native::Bridge::StringArg(a, 0, "Check");
         checked.push_back(fs::path(path).filename().string());
+        checkThread = std::this_thread::get_id();
+        if (path.ends_with("odd.mcpack")) throw std::runtime_error("cannot read it");
         return path.ends_with("bad.mcpack") ? std::string("no manifest.json at its root") : std::string();
     };
     native::Bridge::RegisterClass(MinecraftPlugin::AddonCheckClassName, std::move(check));
     MinecraftPlugin::Instance();
     native::Bridge::UnregisterClass(MinecraftPlugin::AddonCheckClassName);
-    EXPECT_EQ(checked, (std::vector<std::string>{"bad.mcpack", "good.mcpack"}));
+    engine->RunFor(MinecraftPlugin::CheckDeadlineSeconds + 0.05);
+    EXPECT_EQ(checked, (std::vector<std::string>{"bad.mcpack", "good.mcpack", "odd.mcpack"}));
+    EXPECT_NE(checkThread, mainThread);
+    EXPECT_TRUE(LogHas(engine::LogLevel::Error, "odd.mcpack could not be checked: cannot read it"));
     EXPECT_TRUE(LogHas(engine::LogLevel::Warning, "bad.mcpack would not install: no manifest.json at its root"));
     EXPECT_FALSE(LogHas(engine::LogLevel::Warning, "good.mcpack would not install"));
+}
+
+// The app closes while the check is still reading: the engine waits for the add-on being read,
+// checks nothing more and logs nothing after it has gone.
+TEST_F(InstallTest, AnEarlyCloseStopsTheStartCheckWithoutAReportAfterTheEngine) {
+    for (const char* name : {"a.mcpack", "b.mcpack", "c.mcpack"}) Package(name, "x");
+    std::promise<void> entered, release;
+    std::atomic<int> calls{0};
+    native::ClassDefinition check;
+    check.staticMethods["Check"] = [&](const native::Args&) -> native::Value {
+        if (calls++ == 0) {
+            entered.set_value();
+            release.get_future().wait();
+        }
+        return std::string("refused");
+    };
+    native::Bridge::RegisterClass(MinecraftPlugin::AddonCheckClassName, std::move(check));
+    MinecraftPlugin::Instance();
+    native::Bridge::UnregisterClass(MinecraftPlugin::AddonCheckClassName);
+    entered.get_future().wait();
+    engine->Frame();  // the first frames go on while the check reads
+    ASSERT_NE(PackagedAddonCheck::Current(), nullptr);
+    PackagedAddonCheck::Current()->Cancel();  // as the engine's teardown does, before it joins
+    release.set_value();
+    std::vector<std::string> logged;
+    engine->GetLog().AddSink([&](const engine::LogLine& line) { logged.push_back(line.text); });
+    capture.reset();
+    engine.reset();
+    EXPECT_EQ(calls, 1) << "nothing is read once the app is closing";
+    EXPECT_EQ(PackagedAddonCheck::Current(), nullptr);
+    for (const auto& line : logged) EXPECT_EQ(line.find("would not install"), std::string::npos) << line;
 }
 
 TEST_F(InstallTest, AFailedCopyKeepsThePreviousCopyIntact) {

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/cross_thread_queue.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
+#include "platform/adsdk/event_worker.h"
 #include "platform/adsdk/primary_ads.h"
 #include "platform/adsdk/secondary_ads.h"
 #include "platform/adsdk/simulation.h"
@@ -513,6 +515,33 @@ TEST_F(AdsdkTest, StressOfLoadsAndClosesOnTheNetworkThreads) {
     EXPECT_GT(shown, Rounds / 4);
     EXPECT_EQ(closedEvents, shown);
     EXPECT_EQ(executorRuns, shown);
+}
+
+// An event raised on a network's thread for the main thread keeps the place of its hand-over in the
+// queue, though the main thread does not wait for the worker; a network keeps one thread across
+// engines, and both kinds of hand-over run there in the order given.
+TEST(AdsdkEventWorker, EventsHandedOverWithoutWaitingReachTheMainThreadInHandOverOrder) {
+    auto& worker = adsdk::detail::EventWorker::Shared("test network");
+    EXPECT_EQ(&worker, &adsdk::detail::EventWorker::Shared("test network"));
+    std::thread::id workerThread;
+    worker.RunAndWait([&] { workerThread = std::this_thread::get_id(); });
+    EXPECT_NE(workerThread, std::this_thread::get_id());
+
+    engine::CrossThreadQueue queue;
+    std::vector<std::string> heard;  // main thread only
+    std::vector<std::thread::id> raisedOn(3);
+    for (int i = 0; i < 3; ++i) {
+        queue.Post([&heard, i] { heard.push_back("main " + std::to_string(i)); });
+        worker.RaiseThenPost(
+            [&, i]() -> std::function<void()> {
+                raisedOn[i] = std::this_thread::get_id();
+                return [&heard, i] { heard.push_back("raised " + std::to_string(i)); };
+            },
+            queue);
+    }
+    queue.Drain();  // waits, where it must, for a raise the worker has not got to
+    EXPECT_EQ(heard, (std::vector<std::string>{"main 0", "raised 0", "main 1", "raised 1", "main 2", "raised 2"}));
+    for (auto id : raisedOn) EXPECT_EQ(id, workerThread);
 }
 
 TEST(AdsdkShutdown, AnEngineGoesWithAnswersAndShowsPending) {
