@@ -128,7 +128,7 @@ PY
     [ "$launcher" = "$prefix/bin/maroway"$'\n'--pack$'\n'"$prefix/share/maroway/packs/demo" ] ||
         fail "the launcher's Exec reads as: $launcher"
     importer=$(exec_argv "$prefix/share/applications/maroway-import.desktop")
-    [ "$importer" = "$prefix/bin/maroway"$'\n'import$'\n'%f ] || fail "the importer's Exec reads as: $importer"
+    [ "$importer" = "$prefix/bin/maroway"$'\n'%F ] || fail "the importer's Exec reads as: $importer"
     out=$("$prefix/bin/maroway" check --pack "$prefix/share/maroway/packs/demo") || fail "check: $out"
     if command -v desktop-file-validate >/dev/null; then
         desktop-file-validate "$prefix"/share/applications/*.desktop
@@ -215,8 +215,8 @@ run)
         grep -qF "<mediatype>$type</mediatype>" "$root"/usr/share/metainfo/*.metainfo.xml ||
             fail "the AppStream metadata does not provide $type"
     done
-    grep -q '^Exec=/usr/bin/maroway import %f$' "$root/usr/share/applications/maroway-import.desktop" ||
-        fail "the importer's entry does not run /usr/bin/maroway import %f"
+    grep -q '^Exec=/usr/bin/maroway %F$' "$root/usr/share/applications/maroway-import.desktop" ||
+        fail "the importer's entry does not open the files in the app's import panel (/usr/bin/maroway %F)"
     rm -rf "$tmp"
     ;;
 
