@@ -33,7 +33,8 @@ struct ImportOptions {
     ZipLimits limits;
     unsigned threads = 0;  // unpacking threads; 0 picks up to 8 from the hardware
     bool allowExchange = true;  // swap with one RENAME_EXCHANGE where the file system has it
-    // Called between the steps that change the disk (test hook for crash tests).
+    // Called between the steps that change the disk (test hook for crash tests). Also called
+    // after each file from every unpacking thread at once, so it must be thread-safe.
     std::function<void(std::string_view step)> checkpoint;
     // Takes the games folder's lock (flock unless a test injects a failure); see ImportLock.
     std::function<int(int fd)> lockCall;

@@ -17,6 +17,8 @@ namespace detail {
 void LogListenerException(const char* what);
 }
 
+// Threads: add, remove and invoke on the main thread only; listeners run on the invoking thread
+// and nothing here locks. A worker with news posts to the CrossThreadQueue and invokes from there.
 template <class... Args>
 class Event {
 public:

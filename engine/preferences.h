@@ -14,6 +14,8 @@
 
 namespace engine {
 
+// Threads: one thread at a time, the main thread in the app; no call locks, and every Set writes
+// the file before it returns.
 class PreferenceStore {
 public:
     PreferenceStore() = default;  // in memory only

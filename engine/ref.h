@@ -9,6 +9,8 @@ namespace engine {
 // resets the token, so a Ref never dangles even if it outlives the scene.
 using LifeToken = std::shared_ptr<const int>;
 
+// Threads: main thread only. The token's count is atomic, but a live Ref says nothing about what
+// another thread may do to the target, so a Ref is no licence to touch it off the main thread.
 template <class T>
 class Ref {
 public:

@@ -170,6 +170,8 @@ private:
 
 // Owns every scene object. Objects are destroyed children first, so a component's destroy hook
 // can still reach its parent.
+// Threads: the main thread only, for every call on a scene, its objects and their components;
+// nothing here locks. Work finished elsewhere reaches them through Engine's CrossThreadQueue.
 class Scene {
 public:
     explicit Scene(Engine& engine);

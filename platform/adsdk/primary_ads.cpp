@@ -18,7 +18,9 @@ const AdError NoFill{3, "No fill"};
 const AdError NotNative{1, "The loader was built for no ad format"};
 
 // Raises an event of the state's owner on the network's thread, unless the owner is gone or the
-// ad was destroyed in the meantime.
+// ad was destroyed in the meantime. Reading the state and calling the owner there is safe because
+// RaiseOnWorker waits: the main thread, the only other one to touch them, is parked until the
+// handler has returned, and the worker's hand-over lock orders both sides.
 template <class State, class Fn>
 void RaiseOnOwner(const std::weak_ptr<State>& weak, Fn fn) {
     Runtime::Get().primary.RaiseOnWorker([weak, fn] {
