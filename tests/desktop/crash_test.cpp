@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -61,7 +62,7 @@ protected:
     static bool KilledAt(int killAt, const std::function<bool(const Checkpoint&)>& body) {
         const pid_t pid = fork();
         if (pid == 0) {
-            int steps = 0;
+            std::atomic<int> steps{0};  // the unpacking threads all pass the checkpoint
             const bool ok = body([&](std::string_view) {
                 if (++steps == killAt) raise(SIGKILL);
             });
@@ -79,7 +80,6 @@ protected:
         return KilledAt(killAt, [&](const Checkpoint& checkpoint) {
             desktop::ImportOptions options;
             options.gamesDir = games;
-            options.threads = 1;
             options.allowExchange = GetParam().exchange;
             options.checkpoint = checkpoint;
             const auto result = desktop::AddonImporter().Import(newArchive, "Pack", options);
