@@ -230,6 +230,8 @@ struct Scene::Impl {
             r->owner = nullptr;
         }
         --routineCount;
+        // Detached first, destroyed second: the frame's locals may stop routines or destroy
+        // objects as they go, and must find this one already finished and off its owner's list.
         Routine dead = std::move(r->routine);
         auto onEnd = std::move(r->onEnd);
         dead = Routine{};
@@ -618,10 +620,9 @@ void Scene::RunFirstFrameAndUpdateHooks() {
     }
 }
 
-void Scene::AdvanceRoutines(WaitKind phase, float) {
-    if (phase == WaitKind::EndOfFrame) impl_->AdvanceEndOfFrame();
-    else impl_->AdvanceWaits();
-}
+void Scene::AdvanceWaitingRoutines() { impl_->AdvanceWaits(); }
+
+void Scene::AdvanceEndOfFrameRoutines() { impl_->AdvanceEndOfFrame(); }
 
 void Scene::CollectGarbage() {
     auto& impl = *impl_;
