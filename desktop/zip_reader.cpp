@@ -21,6 +21,12 @@ constexpr std::uint32_t kEndSig = 0x06054b50;
 constexpr std::uint32_t kZip64EndSig = 0x06064b50;
 constexpr std::uint32_t kZip64LocatorSig = 0x07064b50;
 constexpr std::size_t kEndSize = 22;
+// Field offsets in the end record, the zip64 locator and the zip64 end record.
+constexpr std::size_t kEndThisDisk = 4, kEndDirectoryDisk = 6, kEndCount = 10, kEndDirectorySize = 12,
+                      kEndDirectoryOffset = 16, kEndCommentLength = 20;
+constexpr std::size_t kZip64LocatorSize = 20, kZip64LocatorRecordOffset = 8;
+constexpr std::size_t kZip64EndSize = 56, kZip64EndCount = 32, kZip64EndDirectorySize = 40,
+                      kZip64EndDirectoryOffset = 48;
 constexpr std::size_t kCentralSize = 46;
 constexpr std::size_t kLocalSize = 30;
 constexpr std::uint64_t kMaxCentralDirectory = 256ull << 20;
@@ -258,7 +264,7 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
     std::int64_t endPos = -1;
     for (std::int64_t i = static_cast<std::int64_t>(tail - kEndSize); i >= 0; --i) {
         const unsigned char* p = buf.data() + i;
-        if (U32(p) == kEndSig && static_cast<std::uint64_t>(i) + kEndSize + U16(p + 20) <= tail) {
+        if (U32(p) == kEndSig && static_cast<std::uint64_t>(i) + kEndSize + U16(p + kEndCommentLength) <= tail) {
             endPos = i;
             break;
         }
@@ -271,29 +277,31 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
     const std::uint64_t endOffset = fileSize_ - tail + static_cast<std::uint64_t>(endPos);
     // libzip is shown the archive up to the end of this record only, so that it cannot settle on
     // another end record further on than the one checked here.
-    viewSize_ = endOffset + kEndSize + U16(end + 20);
-    if (U16(end + 4) != 0 || U16(end + 6) != 0) {
+    viewSize_ = endOffset + kEndSize + U16(end + kEndCommentLength);
+    if (U16(end + kEndThisDisk) != 0 || U16(end + kEndDirectoryDisk) != 0) {
         throw ImportError(broken + "is a split (multi-part) archive, which add-ons never are. Use the "
                           "add-on file as downloaded.");
     }
-    std::uint64_t count = U16(end + 10);
-    std::uint64_t cdSize = U32(end + 12);
-    std::uint64_t cdOffset = U32(end + 16);
+    std::uint64_t count = U16(end + kEndCount);
+    std::uint64_t cdSize = U32(end + kEndDirectorySize);
+    std::uint64_t cdOffset = U32(end + kEndDirectoryOffset);
     std::uint64_t cdLimit = endOffset;
     if (count == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
-        unsigned char loc[20];
-        if (endOffset < 20 || !ReadAt(fd_, endOffset - 20, loc, 20) || U32(loc) != kZip64LocatorSig) {
+        unsigned char loc[kZip64LocatorSize];
+        if (endOffset < kZip64LocatorSize || !ReadAt(fd_, endOffset - kZip64LocatorSize, loc, kZip64LocatorSize) ||
+            U32(loc) != kZip64LocatorSig) {
             throw ImportError(truncated);
         }
-        const std::uint64_t recOffset = U64(loc + 8);
-        unsigned char rec[56];
-        if (recOffset > endOffset - 20 || endOffset - 20 - recOffset < 56 || !ReadAt(fd_, recOffset, rec, 56) ||
-            U32(rec) != kZip64EndSig) {
+        const std::uint64_t locOffset = endOffset - kZip64LocatorSize;
+        const std::uint64_t recOffset = U64(loc + kZip64LocatorRecordOffset);
+        unsigned char rec[kZip64EndSize];
+        if (recOffset > locOffset || locOffset - recOffset < kZip64EndSize ||
+            !ReadAt(fd_, recOffset, rec, kZip64EndSize) || U32(rec) != kZip64EndSig) {
             throw ImportError(truncated);
         }
-        count = U64(rec + 32);
-        cdSize = U64(rec + 40);
-        cdOffset = U64(rec + 48);
+        count = U64(rec + kZip64EndCount);
+        cdSize = U64(rec + kZip64EndDirectorySize);
+        cdOffset = U64(rec + kZip64EndDirectoryOffset);
         cdLimit = recOffset;
     }
     if (count > limits.maxEntries) {
