@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace desktop {
 
@@ -175,6 +176,16 @@ struct Range {
     std::uint64_t end;
     std::size_t entry;
 };
+
+// The first two entries whose data overlap (earlier, later), which would unpack the same bytes
+// many times over.
+std::optional<std::pair<std::size_t, std::size_t>> FirstOverlap(std::vector<Range>& ranges) {
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+    for (std::size_t i = 1; i < ranges.size(); ++i) {
+        if (ranges[i].begin < ranges[i - 1].end) return std::pair{ranges[i - 1].entry, ranges[i].entry};
+    }
+    return std::nullopt;
+}
 
 constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
 
@@ -407,13 +418,10 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
     cd = {};
     CheckNames();
 
-    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
-    for (std::size_t i = 1; i < ranges.size(); ++i) {
-        if (ranges[i].begin < ranges[i - 1].end) {
-            throw ImportError(EntryError(entries_[ranges[i].entry].name,
-                                         "shares its data with \"" + ShownName(entries_[ranges[i - 1].entry].name) +
-                                             "\" (a trick used by zip bombs). It is not a usable add-on"));
-        }
+    if (const auto clash = FirstOverlap(ranges)) {
+        throw ImportError(EntryError(entries_[clash->second].name,
+                                     "shares its data with \"" + ShownName(entries_[clash->first].name) +
+                                         "\" (a trick used by zip bombs). It is not a usable add-on"));
     }
 }
 
