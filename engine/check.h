@@ -17,6 +17,7 @@ void SetChecksFatal(bool fatal);
 // Returns ok. When ok is false: with fatal checks, prints "<file>:<line>: <message>" to stderr and
 // aborts; otherwise logs the message as an error and returns false, so the caller takes its
 // fallback:  if (!engine::Check(parent != this, "...")) return;
-bool Check(bool ok, std::string_view message, std::source_location where = std::source_location::current());
+bool Check(bool ok, std::string_view message,
+           std::source_location where = std::source_location::current());
 
 }  // namespace engine

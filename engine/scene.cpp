@@ -124,18 +124,19 @@ struct Scene::Impl {
     // ---- lifecycle ------------------------------------------------------------------------
 
     void EnableNow(Component& c) {
-        c.enabledNow_ = true;
-        if (!c.firstFrameDone_ && !c.firstFramePending_) {
-            c.firstFramePending_ = true;
+        if (c.stage_ == Component::Stage::Resting) {
+            c.stage_ = Component::Stage::Running;
+        } else {
+            c.stage_ = Component::Stage::Waiting;
             firstFramePending.push_back(&c);
         }
         Call(c, "OnEnable", &Component::OnEnable);
     }
 
     void DisableNow(Component& c) {
-        c.enabledNow_ = false;
         // Disabled before its first frame: the first frame after it is enabled again counts.
-        c.firstFramePending_ = false;
+        using Stage = Component::Stage;
+        c.stage_ = c.stage_ == Stage::Running ? Stage::Resting : Stage::Created;
         Call(c, "OnDisable", &Component::OnDisable);
     }
 
@@ -143,20 +144,20 @@ struct Scene::Impl {
     // changes the tree in the middle of a walk leaves nothing half done: the walk goes on and
     // re-checks every entry against the current state.
     void Reconcile(Component& c) {
-        if (c.destroyed_ || c.dying_) return;
+        if (c.Gone()) return;
         SceneObject& o = *c.object_;
         bool active = o.ActiveInHierarchy();
         if (!active && !c.routines_.empty()) StopRoutines(c);
         if (!started) return;
-        if (active && !c.created_) {
-            c.created_ = true;
+        if (active && c.stage_ == Component::Stage::New) {
+            c.stage_ = Component::Stage::Created;
             Call(c, "OnCreate", &Component::OnCreate);
-            if (c.destroyed_ || c.dying_) return;
+            if (c.Gone()) return;
             active = o.ActiveInHierarchy();
         }
         const bool want = active && c.enabled_;
-        if (want && !c.enabledNow_) EnableNow(c);
-        else if (!want && c.enabledNow_) DisableNow(c);
+        if (want && !c.EnabledNow()) EnableNow(c);
+        else if (!want && c.EnabledNow()) DisableNow(c);
     }
 
     void ReconcileSubtree(SceneObject& root) {
@@ -292,13 +293,15 @@ struct Scene::Impl {
     // ---- destruction ----------------------------------------------------------------------
 
     void DestroyComponent(Component& c) {
-        if (c.destroyed_ || c.dying_) return;
-        c.dying_ = true;
-        if (c.enabledNow_) DisableNow(c);
+        if (c.Gone()) return;
+        const bool created = c.stage_ != Component::Stage::New;
+        const bool enabled = c.EnabledNow();
+        c.stage_ = Component::Stage::Dying;
+        if (enabled) Call(c, "OnDisable", &Component::OnDisable);
         StopRoutines(c);
-        if (c.created_) Call(c, "OnDestroy", &Component::OnDestroy);
+        if (created) Call(c, "OnDestroy", &Component::OnDestroy);
         StopRoutines(c);  // started by a destroy hook
-        c.destroyed_ = true;
+        c.stage_ = Component::Stage::Destroyed;
         c.token_.reset();
     }
 };
@@ -332,11 +335,11 @@ LayoutRect* Component::Rect() const { return object_ ? object_->GetComponent<Lay
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (object_ && !destroyed_) object_->GetScene().impl_->Reconcile(*this);
+    if (object_ && stage_ != Stage::Destroyed) object_->GetScene().impl_->Reconcile(*this);
 }
 
 bool Component::IsActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && object_ && object_->ActiveInHierarchy();
+    return enabled_ && stage_ != Stage::Destroyed && object_ && object_->ActiveInHierarchy();
 }
 
 std::string Component::ToString() const {
@@ -345,7 +348,7 @@ std::string Component::ToString() const {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!routine) return {};
-    if (destroyed_ || dying_ || !object_ || !object_->ActiveInHierarchy()) {
+    if (Gone() || !object_ || !object_->ActiveInHierarchy()) {
         // The routine (and what it captured) is released here, unrun.
         LogWarning(ToString() + ": routine not started, the object is inactive");
         return {};
@@ -484,7 +487,11 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component) {
 Scene::Scene(Engine& engine) : engine_(&engine), impl_(std::make_unique<Impl>(*this)) {}
 
 Scene::~Scene() {
-    // Teardown runs the hooks as a destroy would, last root first.
+    // Teardown runs the hooks as a destroy would, last root first, while every object, routine
+    // and list still exists: a hook may reach its parent, stop a routine or look up another
+    // object. Only then are the routine queues dropped (their frames release what they captured,
+    // which may be Refs to components), and the dead objects freed last, since the queues and the
+    // order list still point at them until cleared.
     while (!roots_.empty()) Destroy(*roots_.back());
     impl_->nextFrame.clear();
     impl_->endOfFrame.clear();
@@ -522,8 +529,8 @@ void Scene::Destroy(SceneObject& object) {
         components.clear();
         for (auto& c : o->components_) components.push_back(c.get());
         for (auto* c : components)
-            if (!c->dying_ && !c->destroyed_) {
-                if (c->enabledNow_) impl_->DisableNow(*c);
+            if (!c->Gone()) {
+                if (c->EnabledNow()) impl_->DisableNow(*c);
                 impl_->StopRoutines(*c);
             }
     }
@@ -553,7 +560,7 @@ void Scene::Destroy(SceneObject& object) {
 }
 
 void Scene::Destroy(Component& component) {
-    if (component.dying_ || component.destroyed_) return;
+    if (component.Gone()) return;
     impl_->DestroyComponent(component);
     auto& list = component.object_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == &component; });
@@ -596,14 +603,13 @@ void Scene::RunFirstFrameAndUpdateHooks() {
         std::vector<std::pair<std::size_t, Component*>> ranked;
         ranked.reserve(pending.size());
         for (auto* c : pending) {
-            if (c->destroyed_ || !c->firstFramePending_) continue;
+            if (c->stage_ != Component::Stage::Waiting) continue;
             ranked.emplace_back(c->orderIndex_, c);
         }
         std::sort(ranked.begin(), ranked.end());
         for (auto& [rank, c] : ranked) {
-            if (c->destroyed_ || c->dying_ || !c->firstFramePending_ || !c->enabledNow_) continue;
-            c->firstFramePending_ = false;
-            c->firstFrameDone_ = true;
+            if (c->stage_ != Component::Stage::Waiting) continue;  // moved on since
+            c->stage_ = Component::Stage::Running;
             impl.Call(*c, "OnFirstFrame", &Component::OnFirstFrame);
         }
     }
@@ -614,7 +620,7 @@ void Scene::RunFirstFrameAndUpdateHooks() {
     Component* const* order = impl.order.data();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = order[i];
-        if (!c->enabledNow_ || !c->firstFrameDone_ || c->destroyed_) continue;
+        if (c->stage_ != Component::Stage::Running) continue;
         try {
             c->OnUpdate();
         } catch (...) {
@@ -630,7 +636,8 @@ void Scene::AdvanceEndOfFrameRoutines() { impl_->AdvanceEndOfFrame(); }
 void Scene::CollectGarbage() {
     auto& impl = *impl_;
     if (impl.deadObjects.empty() && impl.deadComponents.empty()) return;
-    std::erase_if(impl.firstFramePending, [](Component* c) { return c->destroyed_; });
+    std::erase_if(impl.firstFramePending,
+                  [](Component* c) { return c->stage_ == Component::Stage::Destroyed; });
     impl.order.clear();
     impl.orderDirty = true;
     auto objects = std::move(impl.deadObjects);

@@ -68,7 +68,8 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
-    bool IsCreated() const { return created_; }
+    // OnCreate has run (or the component is destroyed).
+    bool IsCreated() const { return stage_ != Stage::New; }
 
     template <class T> T* GetComponent() const;
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
@@ -101,13 +102,17 @@ private:
     LifeToken token_;
     std::vector<std::shared_ptr<OwnedRoutine>> routines_;
     std::size_t orderIndex_ = 0;  // place in the scene's update order
-    bool enabled_ = true;
-    bool created_ = false;
-    bool enabledNow_ = false;   // enable hook delivered and not yet matched by disable
-    bool firstFrameDone_ = false;
-    bool firstFramePending_ = false;
-    bool destroyed_ = false;
-    bool dying_ = false;        // destroy hooks running
+    bool enabled_ = true;  // what the owner asked for; the stage says which hooks have run
+
+    // Where the component is in its hooks. Only these moves happen:
+    //   New -> Created (OnCreate) -> Waiting (OnEnable; its first frame is ahead) -> Running
+    //   (OnFirstFrame; updates) <-> Resting (OnDisable after its first frame); Waiting -> Created
+    //   when disabled before its first frame; any stage -> Dying (disable and destroy hooks
+    //   running) -> Destroyed.
+    enum class Stage : unsigned char { New, Created, Waiting, Running, Resting, Dying, Destroyed };
+    Stage stage_ = Stage::New;
+    bool EnabledNow() const { return stage_ == Stage::Waiting || stage_ == Stage::Running; }
+    bool Gone() const { return stage_ == Stage::Dying || stage_ == Stage::Destroyed; }
 };
 
 class SceneObject {
