@@ -387,17 +387,29 @@ private:
         }
     }
 
-    void Write() {
-        // Folders are opened before the first write: syncfs reports write-back errors that
-        // happened after its descriptor was opened.
-        std::map<dev_t, int> filesystems;
-        struct Closer {
-            std::map<dev_t, int>& fds;
-            ~Closer() {
-                for (const auto& [dev, fd] : fds) close(fd);
-            }
-        } closer{filesystems};
+    // The target folders and one open descriptor per filesystem they live on, for syncfs.
+    struct TargetFolders {
         std::set<fs::path> parents;
+        std::map<dev_t, int> filesystems;
+        TargetFolders() = default;
+        TargetFolders(const TargetFolders&) = delete;
+        TargetFolders& operator=(const TargetFolders&) = delete;
+        ~TargetFolders() {
+            for (const auto& [dev, fd] : filesystems) close(fd);
+        }
+    };
+
+    void Write() {
+        TargetFolders folders;
+        OpenTargetFolders(folders);
+        Stage(folders);
+        const std::vector<SwapJournal::Entry> journal = Publish(folders);
+        Report(journal);
+    }
+
+    // Folders are opened before the first write: syncfs reports write-back errors that
+    // happened after its descriptor was opened.
+    void OpenTargetFolders(TargetFolders& folders) {
         for (const auto& plan : plans_) {
             const fs::path parent = plan.target.parent_path();
             std::error_code ec;
@@ -408,15 +420,18 @@ private:
                 fs::create_directories(parent, ec);
                 if (ec) throw ImportError(WriteError(parent, ec.value()));
             }
-            parents.insert(parent);
+            folders.parents.insert(parent);
         }
-        for (const auto& parent : parents) {
+        for (const auto& parent : folders.parents) {
             const int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             struct stat st {};
             if (fd < 0 || fstat(fd, &st) != 0) throw ImportError(WriteError(parent, errno));
-            if (!filesystems.emplace(st.st_dev, fd).second) close(fd);
+            if (!folders.filesystems.emplace(st.st_dev, fd).second) close(fd);
         }
+    }
 
+    // Unpacks every pack into its staging folder beside the target and flushes it to disk.
+    void Stage(const TargetFolders& folders) {
         std::vector<Job> jobs;
         for (auto& plan : plans_) {
             plan.staging = FolderSwap::StagingPath(plan.target, token_);
@@ -430,7 +445,7 @@ private:
         Unpack(jobs);
         Checkpoint("unpacked");
 
-        for (const auto& [dev, fd] : filesystems) {
+        for (const auto& [dev, fd] : folders.filesystems) {
             if (syncfs(fd) != 0) {
                 // Write-back errors land here, a full disk among them (space is allocated late).
                 const int err = errno;
@@ -439,7 +454,10 @@ private:
             }
         }
         Checkpoint("flushed");
+    }
 
+    // Journals the set, then swaps every staged pack into place; all of them or none.
+    std::vector<SwapJournal::Entry> Publish(const TargetFolders& folders) {
         std::vector<SwapJournal::Entry> journal;
         for (auto& plan : plans_) {
             if (!FolderSwap::IdOf(plan.staging, plan.staged)) throw ImportError(WriteError(plan.staging, errno));
@@ -456,52 +474,66 @@ private:
         Checkpoint("journal");
 
         try {
-            for (auto& plan : plans_) {
-                FolderSwap::Swap(plan.staging, plan.target, token_, options_.allowExchange);
-                Checkpoint("swapped");
-            }
-            for (const auto& parent : parents) {
-                if (const std::string error = engine::SyncFolder(parent); !error.empty()) {
-                    throw ImportError("Could not flush " + Quote(parent.string()) + ": " + error +
-                                      ". The add-on was not installed; check the disk and try again.");
-                }
-            }
+            SwapAll(folders);
         } catch (...) {
-            // The whole set goes back. Should that fail too, the journal, now saying so, has the
-            // next import finish the undo rather than the swaps.
-            try {
-                SwapJournal::Write(options_.gamesDir, token_, true, journal);
-            } catch (const ImportError&) {
-            }
-            if (SwapJournal::RevertAll(journal, token_)) {
-                for (const auto& parent : parents) engine::SyncFolder(parent);
-                SwapJournal::Remove(journal, token_);
-            }
+            RollBack(folders, journal);
             throw;
         }
         Checkpoint("published");
+        return journal;
+    }
 
+    void SwapAll(const TargetFolders& folders) {
+        for (auto& plan : plans_) {
+            FolderSwap::Swap(plan.staging, plan.target, token_, options_.allowExchange);
+            Checkpoint("swapped");
+        }
+        for (const auto& parent : folders.parents) {
+            if (const std::string error = engine::SyncFolder(parent); !error.empty()) {
+                throw ImportError("Could not flush " + Quote(parent.string()) + ": " + error +
+                                  ". The add-on was not installed; check the disk and try again.");
+            }
+        }
+    }
+
+    // The whole set goes back. Should that fail too, the journal, now saying so, has the
+    // next import finish the undo rather than the swaps.
+    void RollBack(const TargetFolders& folders, const std::vector<SwapJournal::Entry>& journal) {
+        try {
+            SwapJournal::Write(options_.gamesDir, token_, true, journal);
+        } catch (const ImportError&) {
+        }
+        if (SwapJournal::RevertAll(journal, token_)) {
+            for (const auto& parent : folders.parents) engine::SyncFolder(parent);
+            SwapJournal::Remove(journal, token_);
+        }
+    }
+
+    // Clears the replaced copies and the journal, and lists what was installed.
+    void Report(const std::vector<SwapJournal::Entry>& journal) {
         LeftoverReport removal;
         SwapJournal::RemoveOldCopies(journal, token_, removal);
         for (auto& warning : removal.warnings) Warn("the add-on was installed, but " + warning);
         SwapJournal::Remove(journal, token_);
-        for (const auto& plan : plans_) {
-            InstalledPack pack;
-            pack.kind = plan.source->kind;
-            pack.folder = plan.target;
-            pack.replaced = plan.replace;
-            pack.previousVersion = plan.previousVersion;
-            if (pack.kind == PackKind::World) {
-                pack.name = plan.source->worldName;
-            } else {
-                pack.name = plan.source->manifest.name;
-                pack.uuid = plan.source->manifest.uuid;
-                pack.version = plan.source->manifest.version.text;
-            }
-            result_.packs.push_back(std::move(pack));
-        }
+        for (const auto& plan : plans_) result_.packs.push_back(Installed(plan));
         succeeded_ = true;
         Checkpoint("cleaned");
+    }
+
+    static InstalledPack Installed(const Plan& plan) {
+        InstalledPack pack;
+        pack.kind = plan.source->kind;
+        pack.folder = plan.target;
+        pack.replaced = plan.replace;
+        pack.previousVersion = plan.previousVersion;
+        if (pack.kind == PackKind::World) {
+            pack.name = plan.source->worldName;
+        } else {
+            pack.name = plan.source->manifest.name;
+            pack.uuid = plan.source->manifest.uuid;
+            pack.version = plan.source->manifest.version.text;
+        }
+        return pack;
     }
 
     void Unpack(const std::vector<Job>& jobs) {

@@ -194,13 +194,13 @@ void Engine::Frame() {
             scene_->Guard(PhaseName(phase), fn);
         }
     };
-    scene_->AdvanceRoutines(WaitKind::Seconds, time_.deltaTime);
+    scene_->AdvanceWaitingRoutines();
     runPhase(Phase::AfterRoutines);
     runPhase(Phase::Tweens);
     runPhase(Phase::Render);
 
     // 7.
-    scene_->AdvanceRoutines(WaitKind::EndOfFrame, time_.deltaTime);
+    scene_->AdvanceEndOfFrameRoutines();
 
     scene_->CollectGarbage();
     std::erase_if(impl.hooks, [](const Impl::Hook& h) { return !h.fn; });

@@ -1,11 +1,14 @@
 // Events with ordered listeners.
 //
-// Listeners added with (owner, member function) can be removed by the same pair. Listeners set up
+// Listeners added with (owner, member function) can be removed by the same pair, or through the
+// Connection that AddListener returns. A dropped Connection leaves the listener in place; a
+// ScopedConnection made from it removes the listener when it ends. Listeners set up
 // when the scene is built are "persistent"; RemoveAllListeners removes only those added at run
 // time. Invoke is safe against listeners that add or remove listeners; each listener's exception
 // is caught and logged, and the rest still run.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -15,26 +18,92 @@ namespace engine {
 
 namespace detail {
 void LogListenerException(const char* what);
-}
+// Shared by an event and its connections; the event clears `remove` when it goes, so a connection
+// that outlives its event does nothing.
+struct EventLink {
+    std::function<void(std::uint64_t)> remove;
+};
+}  // namespace detail
+
+// A handle on one listener. Dropping it keeps the listener; Disconnect removes it. Move-only, so
+// one listener has at most one handle that can remove it.
+class Connection {
+public:
+    Connection() = default;
+    Connection(std::weak_ptr<detail::EventLink> link, std::uint64_t id) : link_(std::move(link)), id_(id) {}
+    Connection(Connection&& o) noexcept : link_(std::move(o.link_)), id_(o.id_) { o.link_.reset(); }
+    Connection& operator=(Connection&& o) noexcept {
+        link_ = std::move(o.link_);
+        id_ = o.id_;
+        o.link_.reset();
+        return *this;
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void Disconnect() {
+        if (auto link = link_.lock())
+            if (link->remove) link->remove(id_);
+        link_.reset();
+    }
+    explicit operator bool() const { return !link_.expired(); }
+
+private:
+    std::weak_ptr<detail::EventLink> link_;
+    std::uint64_t id_ = 0;
+};
+
+// A Connection that removes its listener when it ends (destroyed, reassigned or Reset).
+class ScopedConnection {
+public:
+    ScopedConnection() = default;
+    ScopedConnection(Connection c) : c_(std::move(c)) {}  // NOLINT: implicit from AddListener
+    ScopedConnection(ScopedConnection&&) noexcept = default;
+    ScopedConnection& operator=(ScopedConnection&& o) noexcept {
+        if (this != &o) {
+            c_.Disconnect();
+            c_ = std::move(o.c_);
+        }
+        return *this;
+    }
+    ~ScopedConnection() { c_.Disconnect(); }
+    void Reset() { c_.Disconnect(); }
+    explicit operator bool() const { return static_cast<bool>(c_); }
+
+private:
+    Connection c_;
+};
 
 template <class... Args>
 class Event {
 public:
     using Handler = std::function<void(Args...)>;
 
-    void AddListener(Handler handler) { Add(nullptr, {}, std::move(handler), false); }
+    Event() = default;
+    // A copy has the listeners but not the connections: those still belong to the original.
+    Event(const Event& o) : listeners_(o.listeners_), nextId_(o.nextId_) {}
+    Event& operator=(const Event& o) {
+        listeners_ = o.listeners_;
+        nextId_ = o.nextId_;
+        return *this;
+    }
+    ~Event() {
+        if (link_) link_->remove = nullptr;
+    }
+
+    Connection AddListener(Handler handler) { return Add(nullptr, {}, std::move(handler), false); }
 
     // An owner with a life token (a component or scene object) ends the subscription when it is
     // destroyed, so a listener that was never removed cannot call into a freed owner.
     template <class O>
-    void AddListener(O* owner, void (O::*fn)(Args...)) {
+    Connection AddListener(O* owner, void (O::*fn)(Args...)) {
         if constexpr (requires { std::weak_ptr<const int>(owner->Token()); }) {
             std::weak_ptr<const int> life = owner->Token();
-            Add(owner, Key(fn), [owner, fn, life](Args... a) {
+            return Add(owner, Key(fn), [owner, fn, life](Args... a) {
                 if (!life.expired()) (owner->*fn)(a...);
             }, false);
         } else {
-            Add(owner, Key(fn), [owner, fn](Args... a) { (owner->*fn)(a...); }, false);
+            return Add(owner, Key(fn), [owner, fn](Args... a) { (owner->*fn)(a...); }, false);
         }
     }
     template <class O>
@@ -88,6 +157,7 @@ private:
         KeyBytes key;
         Handler handler;
         bool persistent;
+        std::uint64_t id = 0;
         bool removed = false;
     };
     template <class F>
@@ -96,8 +166,22 @@ private:
         std::memcpy(k.data(), &fn, sizeof(F));
         return k;
     }
-    void Add(const void* owner, KeyBytes key, Handler h, bool persistent) {
-        listeners_.push_back({owner, std::move(key), std::move(h), persistent});
+    Connection Add(const void* owner, KeyBytes key, Handler h, bool persistent) {
+        const std::uint64_t id = ++nextId_;
+        listeners_.push_back({owner, std::move(key), std::move(h), persistent, id});
+        if (!link_) {
+            link_ = std::make_shared<detail::EventLink>();
+            link_->remove = [this](std::uint64_t which) { RemoveById(which); };
+        }
+        return Connection(link_, id);
+    }
+    void RemoveById(std::uint64_t id) {
+        for (auto& l : listeners_)
+            if (l.id == id) {
+                l.removed = true;
+                break;
+            }
+        Compact();
     }
     void Compact() {
         if (depth_ > 0) return;
@@ -105,6 +189,8 @@ private:
     }
     std::vector<Listener> listeners_;
     int depth_ = 0;
+    std::uint64_t nextId_ = 0;
+    std::shared_ptr<detail::EventLink> link_;  // made on the first listener; `this` bound, so never shared by copies
 };
 
 }  // namespace engine

@@ -10,6 +10,9 @@
 // A Routine is a move-only owner of its coroutine frame: destroying it destroys the frame (and so
 // every local of the suspended routine). Exceptions thrown by a step are stored and surface at the
 // engine's hook boundary, which logs them at error level.
+//
+// Threads: routines are started, stepped and destroyed on the main thread only (the frame loop's);
+// a frame holds no lock, so a worker that needs a routine started posts to the CrossThreadQueue.
 #pragma once
 
 #include <coroutine>

@@ -7,6 +7,7 @@
 #include <deque>
 #include <typeinfo>
 
+#include "engine/check.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
 
@@ -230,6 +231,8 @@ struct Scene::Impl {
             r->owner = nullptr;
         }
         --routineCount;
+        // Detached first, destroyed second: the frame's locals may stop routines or destroy
+        // objects as they go, and must find this one already finished and off its owner's list.
         Routine dead = std::move(r->routine);
         auto onEnd = std::move(r->onEnd);
         dead = Routine{};
@@ -399,9 +402,12 @@ void SceneObject::SetParent(SceneObject* parent) {
     if (parent) {
         bool cycle = false;
         for (auto* p = parent; p; p = p->parent_) cycle |= p == this;
-        if (cycle || parent->scene_ != scene_ || parent->dying_ || parent->destroyed_) {
+        if (!Check(!cycle, "SetParent: " + parent->Name() + " cannot be the parent of " + name_ +
+                               " (it is inside it)"))
+            return;
+        if (parent->scene_ != scene_ || parent->dying_ || parent->destroyed_) {
             LogError("SetParent: " + parent->Name() + " cannot be the parent of " + name_ +
-                     (cycle ? " (it is inside it)" : " (it is being destroyed or elsewhere)"));
+                     " (it is being destroyed or elsewhere)");
             return;
         }
     }
@@ -490,11 +496,10 @@ Scene::~Scene() {
 }
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
-    if (parent && (parent->dying_ || parent->destroyed_ || parent->scene_ != this)) {
-        LogError("CreateObject: parent " + parent->Name() + " of " + name +
-                 " is being destroyed; created as a root object");
+    if (parent && !Check(!parent->dying_ && !parent->destroyed_ && parent->scene_ == this,
+                         "CreateObject: parent " + parent->Name() + " of " + name +
+                             " is being destroyed or in another scene; created as a root object"))
         parent = nullptr;
-    }
     auto object = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
     SceneObject* o = object.get();
     o->slot_ = objects_.size();
@@ -618,10 +623,9 @@ void Scene::RunFirstFrameAndUpdateHooks() {
     }
 }
 
-void Scene::AdvanceRoutines(WaitKind phase, float) {
-    if (phase == WaitKind::EndOfFrame) impl_->AdvanceEndOfFrame();
-    else impl_->AdvanceWaits();
-}
+void Scene::AdvanceWaitingRoutines() { impl_->AdvanceWaits(); }
+
+void Scene::AdvanceEndOfFrameRoutines() { impl_->AdvanceEndOfFrame(); }
 
 void Scene::CollectGarbage() {
     auto& impl = *impl_;

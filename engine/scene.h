@@ -195,7 +195,10 @@ public:
 
     // Frame-loop entry points (called by Engine).
     void RunFirstFrameAndUpdateHooks();
-    void AdvanceRoutines(WaitKind phase, float deltaTime);  // Seconds/NextFrame or EndOfFrame
+    // Steps the routines waiting on seconds or the next frame, then (after rendering) those
+    // waiting for the end of the frame.
+    void AdvanceWaitingRoutines();
+    void AdvanceEndOfFrameRoutines();
     // End of frame: frees what was destroyed during it.
     void CollectGarbage();
     // Routines alive in the scene (owned by components), for tests and diagnostics.

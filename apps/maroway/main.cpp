@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,49 +51,54 @@ fs::path DefaultPack() {
     return "packs/demo";
 }
 
-}  // namespace
+// Everything the command line says, parsed but not yet checked.
+struct Options {
+    enum class Command { App, Import, Check, List, Remove };
+    Command command = Command::App;
+    std::string packDir, dataDir, gamesDir, ads, scriptFile, device = "phone", locale;
+    bool headless = false, realtime = false;
+    std::vector<std::string> openFiles;
+    std::string importFile, saveName, importGames;
+    std::string checkPack;
+    std::string listGames, removeGames, removeWhat;
+    bool listJson = false;
+};
 
-int main(int argc, char** argv) {
+// Parses into `o`; a value is the exit code when parsing already ended the run (--help, --version, errors).
+std::optional<int> Parse(int argc, char** argv, Options& o) {
     CLI::App cli{"Maroway: browse and install the Minecraft Bedrock add-ons of a pack."};
     cli.name("maroway");
     cli.set_version_flag("--version", "maroway " MAROWAY_VERSION);
 
-    std::string packDir, dataDir, gamesDir, ads, scriptFile, device = "phone", locale;
-    bool headless = false, realtime = false;
-    cli.add_option("--pack", packDir, "the pack folder (default: the demo pack built with the app)");
-    cli.add_option("--data-dir", dataDir, "the persistent data folder (default: $XDG_DATA_HOME/<application id>)");
-    cli.add_option("--games-dir", gamesDir, "the game's data folder that add-ons are installed into");
-    cli.add_option("--ads", ads, "simulation profiles PRIMARY,SECONDARY: fill, nofill, slow, flaky, off");
-    cli.add_flag("--headless", headless, "run without a window, on the simulated clock (needs --script)");
-    cli.add_option("--script", scriptFile, "run a script and print the transcript")->check(CLI::ExistingFile);
-    cli.add_option("--device", device, "screen profile of the window")
+    cli.add_option("--pack", o.packDir, "the pack folder (default: the demo pack built with the app)");
+    cli.add_option("--data-dir", o.dataDir, "the persistent data folder (default: $XDG_DATA_HOME/<application id>)");
+    cli.add_option("--games-dir", o.gamesDir, "the game's data folder that add-ons are installed into");
+    cli.add_option("--ads", o.ads, "simulation profiles PRIMARY,SECONDARY: fill, nofill, slow, flaky, off");
+    cli.add_flag("--headless", o.headless, "run without a window, on the simulated clock (needs --script)");
+    cli.add_option("--script", o.scriptFile, "run a script and print the transcript")->check(CLI::ExistingFile);
+    cli.add_option("--device", o.device, "screen profile of the window")
         ->check(CLI::IsMember({"phone", "tablet", "notch"}));
-    cli.add_flag("--realtime", realtime, "run a script in the window on the real clock");
-    cli.add_option("--locale", locale, "start in this locale (ru, en, pt) instead of the system's language");
-    std::vector<std::string> openFiles;
-    cli.add_option("FILE", openFiles, "add-on files to install in the window's import panel (as the file manager opens them)")
+    cli.add_flag("--realtime", o.realtime, "run a script in the window on the real clock");
+    cli.add_option("--locale", o.locale, "start in this locale (ru, en, pt) instead of the system's language");
+    cli.add_option("FILE", o.openFiles, "add-on files to install in the window's import panel (as the file manager opens them)")
         ->check(CLI::ExistingFile);
 
     auto* import = cli.add_subcommand("import", "install one add-on file into the game's data folder");
-    std::string importFile, saveName, importGames;
-    import->add_option("FILE", importFile, "a .mcpack, .mcaddon, .mcworld or .mctemplate file")
+    import->add_option("FILE", o.importFile, "a .mcpack, .mcaddon, .mcworld or .mctemplate file")
         ->required()
         ->check(CLI::ExistingFile);
-    import->add_option("--save-name", saveName, "the name to install it under (default: from the file)");
-    import->add_option("--games-dir", importGames, "the game's data folder");
+    import->add_option("--save-name", o.saveName, "the name to install it under (default: from the file)");
+    import->add_option("--games-dir", o.importGames, "the game's data folder");
 
     auto* check = cli.add_subcommand("check", "check a pack without running it: pack.json, texts, pictures, sounds, add-ons");
-    std::string checkPack;
-    check->add_option("--pack,PACK", checkPack, "the pack folder (default: the demo pack)");
+    check->add_option("--pack,PACK", o.checkPack, "the pack folder (default: the demo pack)");
 
     auto* list = cli.add_subcommand("list", "list what is installed in the game's data folder");
-    std::string listGames, removeGames, removeWhat;
-    bool listJson = false;
-    list->add_option("--games-dir", listGames, "the game's data folder");
-    list->add_flag("--json", listJson, "print a JSON array (kind, name, version, uuid, folder, path, size)");
+    list->add_option("--games-dir", o.listGames, "the game's data folder");
+    list->add_flag("--json", o.listJson, "print a JSON array (kind, name, version, uuid, folder, path, size)");
     auto* remove = cli.add_subcommand("remove", "move one installed pack to the trash");
-    remove->add_option("PACK", removeWhat, "its uuid or its folder, as maroway list shows them")->required();
-    remove->add_option("--games-dir", removeGames, "the game's data folder");
+    remove->add_option("PACK", o.removeWhat, "its uuid or its folder, as maroway list shows them")->required();
+    remove->add_option("--games-dir", o.removeGames, "the game's data folder");
 
     try {
         cli.parse(argc, argv);
@@ -100,46 +106,51 @@ int main(int argc, char** argv) {
         int code = cli.exit(e);
         return code == 0 ? 0 : 2;
     }
+    using Command = Options::Command;
+    o.command = *import ? Command::Import
+                : *check ? Command::Check
+                : *list  ? Command::List
+                : *remove ? Command::Remove
+                          : Command::App;
+    return std::nullopt;
+}
 
-    if (*import) {
+// The commands that run without the app.
+int RunCommand(const Options& o) {
 #ifdef MAROWAY_HAS_DESKTOP
-        return desktop::RunImportCommand(importFile, saveName, importGames.empty() ? gamesDir : importGames);
-#else
-        std::cerr << "maroway: the importer is not built in this tree\n";
-        return 3;
-#endif
-    }
-
-    if (*check) {
-#ifdef MAROWAY_HAS_DESKTOP
-        const fs::path folder = !checkPack.empty() ? fs::path(checkPack) : !packDir.empty() ? fs::path(packDir) : DefaultPack();
+    switch (o.command) {
+    case Options::Command::Import:
+        return desktop::RunImportCommand(o.importFile, o.saveName, o.importGames.empty() ? o.gamesDir : o.importGames);
+    case Options::Command::Check: {
+        const fs::path folder = !o.checkPack.empty() ? fs::path(o.checkPack)
+                                : !o.packDir.empty() ? fs::path(o.packDir)
+                                                     : DefaultPack();
         return RunCheckCommand(folder, std::cout);
-#else
-        std::cerr << "maroway: the importer is not built in this tree\n";
-        return 3;
-#endif
     }
-
-    if (*list || *remove) {
-#ifdef MAROWAY_HAS_DESKTOP
-        if (*list) return RunListCommand(listGames.empty() ? gamesDir : listGames, listJson, std::cout, std::cerr);
-        return RunRemoveCommand(removeGames.empty() ? gamesDir : removeGames, removeWhat, std::cout, std::cerr);
-#else
-        std::cerr << "maroway: the importer is not built in this tree\n";
-        return 3;
-#endif
+    case Options::Command::List:
+        return RunListCommand(o.listGames.empty() ? o.gamesDir : o.listGames, o.listJson, std::cout, std::cerr);
+    case Options::Command::Remove:
+        return RunRemoveCommand(o.removeGames.empty() ? o.gamesDir : o.removeGames, o.removeWhat, std::cout, std::cerr);
+    case Options::Command::App:
+        break;
     }
+    return 3;
+#else
+    (void)o;
+    std::cerr << "maroway: the importer is not built in this tree\n";
+    return 3;
+#endif
+}
 
-    // Before the window opens and before anything that may block at start.
-    frontend::InstallStopSignals();
-    frontend::AppRun run;
-    if (!ads.empty()) {
-        auto comma = ads.find(',');
+// Checks the app's options into `run`; a value is the exit code of a refusal.
+std::optional<int> Check(const Options& o, frontend::AppRun& run) {
+    if (!o.ads.empty()) {
+        auto comma = o.ads.find(',');
         if (comma == std::string::npos) {
             std::cerr << "maroway: --ads takes PRIMARY,SECONDARY, such as fill,nofill\n";
             return 2;
         }
-        run.adsProfiles = {{"primary", ads.substr(0, comma)}, {"secondary", ads.substr(comma + 1)}};
+        run.adsProfiles = {{"primary", o.ads.substr(0, comma)}, {"secondary", o.ads.substr(comma + 1)}};
         for (const auto& [network, profile] : run.adsProfiles)
             if (!adsdk::ProfileNamed(profile)) {
                 std::cerr << "maroway: --ads: unknown " << network << " profile '" << profile
@@ -147,41 +158,41 @@ int main(int argc, char** argv) {
                 return 2;
             }
     }
-    if (headless && realtime) {
+    if (o.headless && o.realtime) {
         std::cerr << "maroway: --realtime is for a script in the window; --headless runs on the simulated clock\n";
         return 2;
     }
 
-    const fs::path pack = packDir.empty() ? DefaultPack() : fs::path(packDir);
+    const fs::path pack = o.packDir.empty() ? DefaultPack() : fs::path(o.packDir);
     scene::PackResult loaded = scene::LoadPack(pack);
     if (!loaded.Ok()) {
         std::cerr << "maroway: the pack " << pack.string() << " was refused:\n" << loaded.Report();
         return 3;
     }
     run.pack = std::move(loaded.pack);
-    if (!locale.empty()) {
+    if (!o.locale.empty()) {
         const auto& locales = run.pack.translations.locales;
-        if (std::find(locales.begin(), locales.end(), locale) == locales.end()) {
+        if (std::find(locales.begin(), locales.end(), o.locale) == locales.end()) {
             std::string known;
             for (const auto& l : locales) known += (known.empty() ? "" : ", ") + l;
-            std::cerr << "maroway: --locale: the pack has no locale '" << locale << "' (it has: " << known << ")\n";
+            std::cerr << "maroway: --locale: the pack has no locale '" << o.locale << "' (it has: " << known << ")\n";
             return 2;
         }
     }
-    run.sceneOptions.locale = locale;
+    run.sceneOptions.locale = o.locale;
     run.engine.paths.assetsFolder = run.pack.folder;
     run.engine.paths.applicationIdentifier = run.pack.applicationIdentifier;
     run.engine.paths.persistentDataFolder =
-        dataDir.empty() ? engine::DefaultPersistentDataFolder(run.pack.applicationIdentifier) : fs::path(dataDir);
+        o.dataDir.empty() ? engine::DefaultPersistentDataFolder(run.pack.applicationIdentifier) : fs::path(o.dataDir);
     if (run.engine.paths.persistentDataFolder.empty()) {
         std::cerr << "maroway: no home folder is known (HOME and XDG_DATA_HOME are unset): give --data-dir\n";
         return 2;
     }
-    engine::DeviceProfile(device, run.engine.screen);
-    if (!scriptFile.empty()) run.script = fs::path(scriptFile);
-    run.realtime = realtime;
-    run.engine.fileLog = !headless;
-    run.engine.consoleLog = !headless && !run.script;
+    engine::DeviceProfile(o.device, run.engine.screen);
+    if (!o.scriptFile.empty()) run.script = fs::path(o.scriptFile);
+    run.realtime = o.realtime;
+    run.engine.fileLog = !o.headless;
+    run.engine.consoleLog = !o.headless && !run.script;
     std::error_code ec;
     fs::create_directories(run.engine.paths.persistentDataFolder, ec);
     if (ec) {
@@ -189,18 +200,19 @@ int main(int argc, char** argv) {
                   << ": " << ec.message() << "\n";
         return 3;
     }
+    return std::nullopt;
+}
+
+int RunApp(const Options& o, frontend::AppRun& run) {
 #ifdef MAROWAY_HAS_DESKTOP
     desktop::DesktopSettings settings;
-    settings.headless = headless;
-    if (!gamesDir.empty()) settings.gamesDir = gamesDir;
-    for (const auto& file : openFiles) settings.openedFiles.push_back(fs::absolute(file).string());
+    settings.headless = o.headless;
+    if (!o.gamesDir.empty()) settings.gamesDir = o.gamesDir;
+    for (const auto& file : o.openFiles) settings.openedFiles.push_back(fs::absolute(file).string());
     run.beforeStart = [settings] { desktop::RegisterNativeClasses(settings); };
-#else
-    (void)gamesDir;
-    (void)openFiles;
 #endif
 
-    if (headless) return frontend::RunHeadless(run, std::cout, std::cerr);
+    if (o.headless) return frontend::RunHeadless(run, std::cout, std::cerr);
 #ifdef MAROWAY_HAS_WINDOW
     return frontend::RunWindow(run);
 #else
@@ -208,4 +220,17 @@ int main(int argc, char** argv) {
                  "frontend/sdl exists); run headless: maroway --headless --script FILE\n";
     return 3;
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const auto code = Parse(argc, argv, options)) return *code;
+    if (options.command != Options::Command::App) return RunCommand(options);
+    // Before the window opens and before anything that may block at start.
+    frontend::InstallStopSignals();
+    frontend::AppRun run;
+    if (const auto code = Check(options, run)) return *code;
+    return RunApp(options, run);
 }

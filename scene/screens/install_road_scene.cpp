@@ -24,6 +24,7 @@
 #include "app/ui/screens/universal_message/universal_message_view.h"
 #include "app/ui/screens/watch_ad/watch_ad_screen_controller.h"
 #include "app/ui/screens/watch_ad/watch_ad_screen_view.h"
+#include "engine/check.h"
 #include "engine/log.h"
 #include "engine/widgets.h"
 #include "scene/screens/screen_parts.h"
@@ -287,7 +288,7 @@ template <class T>
 engine::Ref<T> ScreenController(const SceneBuild& build, const std::string& name) {
     SceneObject* object = build.Object(name);
     T* controller = object ? object->GetComponent<T>() : nullptr;
-    if (!controller) engine::LogWarning("Scene: the window manager has no screen '" + name + "'");
+    engine::Check(controller != nullptr, "Scene: the window manager has no screen '" + name + "'");
     return controller;
 }
 

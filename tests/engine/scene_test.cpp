@@ -1,6 +1,7 @@
 // Lifecycle hooks, Refs, component search and paths.
 #include <stdexcept>
 
+#include "engine/check.h"
 #include "engine_fixture.h"
 
 namespace engine::testing {
@@ -10,6 +11,13 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 using SceneTest = EngineTest;
+
+// The release road of a failed check for one test: logged, and the caller carries on.
+struct ChecksSurvived {
+    ChecksSurvived() { SetChecksFatal(false); }
+    ~ChecksSurvived() { SetChecksFatal(was); }
+    bool was = ChecksAreFatal();
+};
 
 TEST_F(SceneTest, HooksWaitForTheSceneStartThenRunInSceneOrder) {
     auto& a = Make("a");
@@ -341,9 +349,42 @@ TEST_F(SceneTest, ReparentingUnderAnInactiveParentDisablesAndCyclesAreRefused) {
     b.SetParent(&a);
     EXPECT_THAT(Take(), ElementsAre("b:disable"));
     EXPECT_EQ(b.Parent(), &a);
+    ChecksSurvived release;
     a.SetParent(&b);  // b is inside a
     EXPECT_EQ(a.Parent(), nullptr);
     EXPECT_TRUE(capture_.Contains("SetParent"));
+}
+
+TEST_F(SceneTest, ObjectCreatedUnderAParentBeingDestroyedBecomesARootInRelease) {
+    auto& parent = Make("parent");
+    SceneObject* made = nullptr;
+    Record(parent, "p").onDestroy = [&] { made = &Make("late", &parent); };
+    engine_.StartScene();
+    ChecksSurvived release;
+    scene().Destroy(parent);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Parent(), nullptr);
+    EXPECT_TRUE(capture_.Contains("CreateObject: parent parent of late"));
+}
+
+// Mistakes in calling the scene stop a debug or test run at once, with the message.
+using SceneDeathTest = SceneTest;
+
+TEST_F(SceneDeathTest, AParentCycleStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto& a = Make("a");
+    auto& b = Make("b", &a);
+    EXPECT_DEATH(a.SetParent(&b), "programming error: SetParent: b cannot be the parent of a");
+}
+
+TEST_F(SceneDeathTest, CreatingUnderAParentBeingDestroyedStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto& parent = Make("parent");
+    auto& recorder = Record(parent, "p");
+    recorder.onDisable = [&] { Make("late", &parent); };
+    engine_.StartScene();
+    EXPECT_DEATH(scene().Destroy(parent), "programming error: CreateObject: parent parent of late");
+    recorder.onDisable = nullptr;  // the fixture's teardown destroys it here, in this process
 }
 
 TEST_F(SceneTest, SiblingIndexReordersUpdates) {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "app/core/internet_helper.h"
+#include "app/core/windows_manager.h"
 #include "engine/widgets.h"
 #include "platform/l10n/localization.h"
 #include "scene/scene_builder.h"
+#include "scene/screens/install_road_scene.h"
+#include "scene/widget_factory.h"
 #include "tests/scene/pack_fixture.h"
 #include "tests/test_names.h"
 
@@ -51,6 +54,20 @@ TEST_F(SceneBuilderTest, BuildsTheCoreAdsAndCanvasWithPopupsDrawnLast) {
     ASSERT_FALSE(canvas->Children().empty());
     EXPECT_EQ(canvas->Children().back()->Name(), names::popups);
     engine->RunFrames(3);
+}
+
+// Wiring the window manager to a screen no builder made is a mistake in the builders: a debug or
+// test run stops there, naming the screen.
+TEST_F(SceneBuilderTest, AScreenTheBuildersForgotStopsTheWiring) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto engine = MakeEngine();
+    auto& scene = engine->GetScene();
+    auto& core = scene.CreateObject(names::core);
+    core.AddComponent<Maroway::WindowsManager>();
+    auto& canvas = scene.CreateObject(names::canvas);
+    WidgetFactory ui(pack_, "en");
+    SceneBuild build{scene, pack_, canvas, canvas, core, core, core, ui, {}, {}};
+    EXPECT_DEATH(WireWindowsManager(build), "programming error: Scene: the window manager has no screen 'MainMenu'");
 }
 
 TEST_F(SceneBuilderTest, ThePacksProbeAddressReachesTheConnectivityProbe) {

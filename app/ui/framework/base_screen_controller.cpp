@@ -21,6 +21,10 @@ void BaseScreenController::OnCreate() {
     if (!view) engine::LogError("Screen controller without a view on its object -> " + Object().Name());
 }
 
+void BaseScreenController::LogWrongView(std::string_view what) const {
+    engine::LogError(std::string(what) + " -> " + Object().Name());
+}
+
 void BaseScreenController::OnFirstFrame() {
     IsStartPassed = true;
 }
@@ -33,6 +37,7 @@ void BaseScreenController::Enabled() {
 
 void BaseScreenController::Disabled() {
     UnSubscribeListeners();
+    ClearSubscriptions();
 }
 
 void BaseScreenController::ShowScreen(bool withoutHide) {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
+#include <vector>
 
+#include "engine/event.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
@@ -57,6 +60,21 @@ protected:
     virtual void SubscribeListeners() {}
     virtual void UnSubscribeListeners() {}
 
+    // Keeps a listener until the screen is disabled: every Disabled ends with ClearSubscriptions,
+    // whether or not an override of UnSubscribeListeners chains to its base.
+    void Keep(engine::Connection connection) { subscriptions.emplace_back(std::move(connection)); }
+    void ClearSubscriptions() { subscriptions.clear(); }
+    std::size_t SubscriptionCount() const { return subscriptions.size(); }
+
+    // The view as its screen's own type; null if it is another kind, logged with `what` unless
+    // that is empty (the screens whose view may be absent or of a shared base kind).
+    template <class V>
+    V* ViewAs(std::string_view what = {}) {
+        auto* typed = dynamic_cast<V*>(view.Get());
+        if (!typed && !what.empty()) LogWrongView(what);
+        return typed;
+    }
+
     bool IsButtonsBlocked() const { return isButtonsBlocked; }
     void SetIsButtonsBlocked(bool value) { isButtonsBlocked = value; }
 
@@ -68,6 +86,9 @@ protected:
 
 private:
     static engine::Routine RunGoBackJob(engine::Ref<BaseScreenController> self);
+    void LogWrongView(std::string_view what) const;
+
+    std::vector<engine::ScopedConnection> subscriptions;
 
     bool isButtonsBlocked = false;
 };

@@ -10,7 +10,7 @@ namespace Maroway::UI {
 
 void BaseScreenControllerWithClose::OnCreate() {
     BaseScreenController::OnCreate();
-    currentView = dynamic_cast<BaseScreenViewWithClose*>(view.Get());
+    currentView = ViewAs<BaseScreenViewWithClose>();
 }
 
 // Own handlers first, then the close button; Disabled undoes it in the opposite order.
@@ -25,6 +25,7 @@ void BaseScreenControllerWithClose::Disabled() {
     if (auto* v = currentView.Get())
         if (auto* button = v->CloseButton()) button->onClick.RemoveAllListeners();
     UnSubscribeListeners();
+    ClearSubscriptions();
 }
 
 void BaseScreenControllerWithClose::OnCloseEvent() {

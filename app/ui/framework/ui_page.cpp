@@ -2,6 +2,7 @@
 
 #include "app/ui/framework/base_screen.h"
 #include "app/ui/framework/ui_page_controller.h"
+#include "engine/check.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/di/container.h"
@@ -133,10 +134,9 @@ void UIPage::AnimateHideThis(std::function<void()> onFinish) {
 }
 
 void UIPage::Register() {
-    if (!uiPageController) {
-        engine::LogError("Page has no page stack (not injected); not registered -> " + Object().Name());
+    if (!engine::Check(uiPageController != nullptr,
+                       "Page has no page stack (not injected); not registered -> " + Object().Name()))
         return;
-    }
     uiPageController->Show(this);
 }
 

@@ -10,19 +10,14 @@ namespace Maroway::UI::AppDescriptionScreen {
 
 void AppDescriptionScreenController::OnCreate() {
     BaseScreenControllerWithClose::OnCreate();
-    currentView = dynamic_cast<AppDescriptionScreenView*>(view.Get());
+    currentView = ViewAs<AppDescriptionScreenView>();
     nativeAds.clear();
     for (auto* ad : Object().GetComponentsInChildren<Ads::NativeAdsManager>()) nativeAds.emplace_back(ad);
 }
 
 void AppDescriptionScreenController::SubscribeListeners() {
     if (auto* v = currentView.Get(); v && v->InstallButton())
-        v->InstallButton()->onClick.AddListener(this, &AppDescriptionScreenController::OnInstallButtonClick);
-}
-
-void AppDescriptionScreenController::UnSubscribeListeners() {
-    if (auto* v = currentView.Get(); v && v->InstallButton())
-        v->InstallButton()->onClick.RemoveListener(this, &AppDescriptionScreenController::OnInstallButtonClick);
+        Keep(v->InstallButton()->onClick.AddListener(this, &AppDescriptionScreenController::OnInstallButtonClick));
 }
 
 void AppDescriptionScreenController::Enabled() {

@@ -28,7 +28,6 @@ protected:
     void OnCreate() override;
     void Enabled() override;
     void SubscribeListeners() override;
-    void UnSubscribeListeners() override;
 
 private:
     void OnInstallButtonClick();

@@ -12,8 +12,7 @@ namespace Maroway::UI::ConsentScreen {
 
 void ConsentScreenController::OnCreate() {
     BaseScreenController::OnCreate();
-    currentView = dynamic_cast<ConsentScreenView*>(view.Get());
-    if (!currentView) engine::LogError("Consent screen without a consent view -> " + Object().Name());
+    currentView = ViewAs<ConsentScreenView>("Consent screen without a consent view");
 }
 
 // The page hides itself at its first frame, so this step may first run when the page is shown.

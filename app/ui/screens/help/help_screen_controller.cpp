@@ -9,20 +9,13 @@ namespace Maroway::UI::HelpScreen {
 
 void HelpScreenController::OnCreate() {
     BaseScreenControllerWithClose::OnCreate();
-    currentView = dynamic_cast<HelpScreenView*>(view.Get());
-    if (!currentView) engine::LogError("Help screen without a help view -> " + Object().Name());
+    currentView = ViewAs<HelpScreenView>("Help screen without a help view");
 }
 
 void HelpScreenController::SubscribeListeners() {
     BaseScreenControllerWithClose::SubscribeListeners();
     if (auto* v = currentView.Get())
-        if (auto* b = v->PolicyBtn()) b->onClick.AddListener(this, &HelpScreenController::OnPolicyButtonClick);
-}
-
-void HelpScreenController::UnSubscribeListeners() {
-    BaseScreenControllerWithClose::UnSubscribeListeners();
-    if (auto* v = currentView.Get())
-        if (auto* b = v->PolicyBtn()) b->onClick.RemoveListener(this, &HelpScreenController::OnPolicyButtonClick);
+        if (auto* b = v->PolicyBtn()) Keep(b->onClick.AddListener(this, &HelpScreenController::OnPolicyButtonClick));
 }
 
 void HelpScreenController::OnCloseEvent() {

@@ -15,7 +15,6 @@ public:
 protected:
     void OnCreate() override;
     void SubscribeListeners() override;
-    void UnSubscribeListeners() override;
 
 private:
     void OnPolicyButtonClick();

@@ -10,7 +10,7 @@ namespace Maroway::UI::InstallScreen {
 
 void InstallScreenBaseController::OnCreate() {
     BaseScreenController::OnCreate();
-    currentView = dynamic_cast<InstallScreenViewBase*>(view.Get());
+    currentView = ViewAs<InstallScreenViewBase>();
 }
 
 void InstallScreenBaseController::SubscribeListeners() {
@@ -18,19 +18,9 @@ void InstallScreenBaseController::SubscribeListeners() {
     auto* v = currentView.Get();
     if (!v) return;
     if (v->RateUsButton())
-        v->RateUsButton()->onClick.AddListener(this, &InstallScreenBaseController::OnRateUsButtonClick);
+        Keep(v->RateUsButton()->onClick.AddListener(this, &InstallScreenBaseController::OnRateUsButtonClick));
     if (v->BackButton())
-        v->BackButton()->onClick.AddListener(this, &InstallScreenBaseController::OnBackButtonClick);
-}
-
-void InstallScreenBaseController::UnSubscribeListeners() {
-    if (auto* v = currentView.Get()) {
-        if (v->RateUsButton())
-            v->RateUsButton()->onClick.RemoveListener(this, &InstallScreenBaseController::OnRateUsButtonClick);
-        if (v->BackButton())
-            v->BackButton()->onClick.RemoveListener(this, &InstallScreenBaseController::OnBackButtonClick);
-    }
-    BaseScreenController::UnSubscribeListeners();
+        Keep(v->BackButton()->onClick.AddListener(this, &InstallScreenBaseController::OnBackButtonClick));
 }
 
 void InstallScreenBaseController::OnBackButtonClick() {

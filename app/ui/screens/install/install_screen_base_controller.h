@@ -12,7 +12,6 @@ class InstallScreenBaseController : public BaseScreenController {
 protected:
     void OnCreate() override;
     void SubscribeListeners() override;
-    void UnSubscribeListeners() override;
 
     // Click sound; the interstitial step, whose finish action queues GoBackJob on the dispatcher.
     virtual void OnBackButtonClick();

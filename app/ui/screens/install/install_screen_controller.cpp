@@ -64,7 +64,7 @@ void InstallScreenController::Inject(const di::Container& container) {
 
 void InstallScreenController::OnCreate() {
     InstallScreenBaseController::OnCreate();
-    currentView = dynamic_cast<InstallScreenView*>(view.Get());
+    currentView = ViewAs<InstallScreenView>();
 }
 
 void InstallScreenController::SubscribeListeners() {
@@ -72,20 +72,9 @@ void InstallScreenController::SubscribeListeners() {
     auto* v = currentView.Get();
     if (!v) return;
     if (v->InstallModButton())
-        v->InstallModButton()->onClick.AddListener(this, &InstallScreenController::OnInstallAutoButtonClick);
+        Keep(v->InstallModButton()->onClick.AddListener(this, &InstallScreenController::OnInstallAutoButtonClick));
     if (v->InstallModManuallyButton())
-        v->InstallModManuallyButton()->onClick.AddListener(this, &InstallScreenController::OnInstallManuallyButtonClick);
-}
-
-void InstallScreenController::UnSubscribeListeners() {
-    if (auto* v = currentView.Get()) {
-        if (v->InstallModButton())
-            v->InstallModButton()->onClick.RemoveListener(this, &InstallScreenController::OnInstallAutoButtonClick);
-        if (v->InstallModManuallyButton())
-            v->InstallModManuallyButton()->onClick.RemoveListener(this,
-                                                                  &InstallScreenController::OnInstallManuallyButtonClick);
-    }
-    InstallScreenBaseController::UnSubscribeListeners();
+        Keep(v->InstallModManuallyButton()->onClick.AddListener(this, &InstallScreenController::OnInstallManuallyButtonClick));
 }
 
 void InstallScreenController::Init(int id) {

@@ -26,7 +26,6 @@ public:
 protected:
     void OnCreate() override;
     void SubscribeListeners() override;
-    void UnSubscribeListeners() override;
 
 private:
     void OnInstallAutoButtonClick();

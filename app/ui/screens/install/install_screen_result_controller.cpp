@@ -16,7 +16,7 @@ using SavingScreenResult::SaveStatus;
 
 void InstallScreenResultController::OnCreate() {
     InstallScreenBaseController::OnCreate();
-    currentView = dynamic_cast<InstallResultScreenView*>(view.Get());
+    currentView = ViewAs<InstallResultScreenView>();
 }
 
 // Only rate us and back to the mods: the view's back button stays unwired on this page.
@@ -24,18 +24,9 @@ void InstallScreenResultController::SubscribeListeners() {
     auto* v = currentView.Get();
     if (!v) return;
     if (v->RateUsButton())
-        v->RateUsButton()->onClick.AddListener<InstallScreenBaseController>(this, &InstallScreenResultController::OnRateUsButtonClick);
+        Keep(v->RateUsButton()->onClick.AddListener<InstallScreenBaseController>(this, &InstallScreenResultController::OnRateUsButtonClick));
     if (v->BackToModsButton())
-        v->BackToModsButton()->onClick.AddListener(this, &InstallScreenResultController::OnBackToModsButtonClick);
-}
-
-void InstallScreenResultController::UnSubscribeListeners() {
-    auto* v = currentView.Get();
-    if (!v) return;
-    if (v->BackToModsButton())
-        v->BackToModsButton()->onClick.RemoveListener(this, &InstallScreenResultController::OnBackToModsButtonClick);
-    if (v->RateUsButton())
-        v->RateUsButton()->onClick.RemoveListener<InstallScreenBaseController>(this, &InstallScreenResultController::OnRateUsButtonClick);
+        Keep(v->BackToModsButton()->onClick.AddListener(this, &InstallScreenResultController::OnBackToModsButtonClick));
 }
 
 namespace {

@@ -40,7 +40,6 @@ public:
 protected:
     void OnCreate() override;
     void SubscribeListeners() override;
-    void UnSubscribeListeners() override;
 
 private:
     void OnBackToModsButtonClick();

@@ -25,8 +25,7 @@ std::string TwoDigits(long value) {
 
 void LoadingScreenController::OnCreate() {
     BaseScreenController::OnCreate();
-    currentView = dynamic_cast<LoadingScreenView*>(view.Get());
-    if (!currentView) engine::LogError("Loading screen without a loading view -> " + Object().Name());
+    currentView = ViewAs<LoadingScreenView>("Loading screen without a loading view");
 }
 
 void LoadingScreenController::OnFirstFrame() {

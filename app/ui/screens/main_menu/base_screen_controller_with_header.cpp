@@ -13,15 +13,14 @@ engine::Event<> BaseScreenControllerWithHeader::OnLanguageChanged;
 
 void BaseScreenControllerWithHeader::OnCreate() {
     BaseScreenController::OnCreate();
-    currentView = dynamic_cast<BaseScreenViewWithHeader*>(view.Get());
-    if (!currentView) engine::LogError("Header screen without a header view -> " + Object().Name());
+    currentView = ViewAs<BaseScreenViewWithHeader>("Header screen without a header view");
 }
 
 void BaseScreenControllerWithHeader::Enabled() {
     SubscribeListeners();
     auto* v = currentView.Get();
     if (!v) return;
-    if (auto* b = v->LanguageBtn()) b->onClick.AddListener(this, &BaseScreenControllerWithHeader::ShowLanguageSelector);
+    if (auto* b = v->LanguageBtn()) Keep(b->onClick.AddListener(this, &BaseScreenControllerWithHeader::ShowLanguageSelector));
     if (auto* b = v->RuLangBtn()) b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnRuLangBtnClick);
     if (auto* b = v->EnLangBtn()) b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnEnLangBtnClick);
     if (auto* b = v->PtLangBtn()) b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnPtLangBtnClick);
@@ -29,10 +28,9 @@ void BaseScreenControllerWithHeader::Enabled() {
 
 void BaseScreenControllerWithHeader::Disabled() {
     UnSubscribeListeners();
+    ClearSubscriptions();
     auto* v = currentView.Get();
     if (!v) return;
-    if (auto* b = v->LanguageBtn())
-        b->onClick.RemoveListener(this, &BaseScreenControllerWithHeader::ShowLanguageSelector);
     for (engine::Button* b : {v->RuLangBtn(), v->EnLangBtn(), v->PtLangBtn()})
         if (b) b->onClick.RemoveAllListeners();
 }

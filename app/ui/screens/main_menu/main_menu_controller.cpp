@@ -11,32 +11,20 @@ namespace Maroway::UI::MainMenuScreen {
 
 void MainMenuController::OnCreate() {
     BaseScreenControllerWithHeader::OnCreate();
-    currentView = dynamic_cast<MainMenuView*>(view.Get());
-    if (!currentView) engine::LogError("Main menu without a main menu view -> " + Object().Name());
+    currentView = ViewAs<MainMenuView>("Main menu without a main menu view");
 }
 
 void MainMenuController::SubscribeListeners() {
     BaseScreenControllerWithHeader::SubscribeListeners();
     auto* v = currentView.Get();
     if (!v) return;
-    if (auto* t = v->SoundBtn()) t->onValueChanged.AddListener(this, &MainMenuController::SoundToggleClick);
-    if (auto* b = v->ToModsButton()) b->onClick.AddListener(this, &MainMenuController::ToModsButtonClick);
-    if (auto* b = v->InstructionsButton()) b->onClick.AddListener(this, &MainMenuController::InstructionsButtonClick);
-    if (auto* b = v->PolicyButton()) b->onClick.AddListener(this, &MainMenuController::PolicyButtonClick);
-    if (auto* b = v->MyAddonsButton()) b->onClick.AddListener(this, &MainMenuController::MyAddonsButtonClick);
+    if (auto* t = v->SoundBtn()) Keep(t->onValueChanged.AddListener(this, &MainMenuController::SoundToggleClick));
+    if (auto* b = v->ToModsButton()) Keep(b->onClick.AddListener(this, &MainMenuController::ToModsButtonClick));
+    if (auto* b = v->InstructionsButton()) Keep(b->onClick.AddListener(this, &MainMenuController::InstructionsButtonClick));
+    if (auto* b = v->PolicyButton()) Keep(b->onClick.AddListener(this, &MainMenuController::PolicyButtonClick));
+    if (auto* b = v->MyAddonsButton()) Keep(b->onClick.AddListener(this, &MainMenuController::MyAddonsButtonClick));
 }
 
-void MainMenuController::UnSubscribeListeners() {
-    if (auto* v = currentView.Get()) {
-        if (auto* t = v->SoundBtn()) t->onValueChanged.RemoveListener(this, &MainMenuController::SoundToggleClick);
-        if (auto* b = v->ToModsButton()) b->onClick.RemoveListener(this, &MainMenuController::ToModsButtonClick);
-        if (auto* b = v->InstructionsButton())
-            b->onClick.RemoveListener(this, &MainMenuController::InstructionsButtonClick);
-        if (auto* b = v->PolicyButton()) b->onClick.RemoveListener(this, &MainMenuController::PolicyButtonClick);
-        if (auto* b = v->MyAddonsButton()) b->onClick.RemoveListener(this, &MainMenuController::MyAddonsButtonClick);
-    }
-    BaseScreenControllerWithHeader::UnSubscribeListeners();
-}
 
 void MainMenuController::PlayClick() {
     if (auto* sounds = soundsManager.Get()) sounds->PlayClick();

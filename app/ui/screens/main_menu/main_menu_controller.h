@@ -21,7 +21,6 @@ public:
 protected:
     void OnCreate() override;
     void SubscribeListeners() override;
-    void UnSubscribeListeners() override;
 
 private:
     void SoundToggleClick(bool isOn);

@@ -46,8 +46,7 @@ std::string MyAddonsScreenController::Tr(const std::string& key) const {
 
 void MyAddonsScreenController::OnCreate() {
     BaseScreenControllerWithClose::OnCreate();
-    myView = dynamic_cast<MyAddonsScreenView*>(view.Get());
-    if (!myView) engine::LogError("My add-ons screen without its view -> " + Object().Name());
+    myView = ViewAs<MyAddonsScreenView>("My add-ons screen without its view");
 }
 
 // The list is read afresh each time the page is shown: the games folder may have changed meanwhile.
@@ -69,8 +68,8 @@ void MyAddonsScreenController::SubscribeListeners() {
     BaseScreenControllerWithClose::SubscribeListeners();
     auto* v = myView.Get();
     if (!v) return;
-    if (auto* b = v->confirmYesButton.Get()) b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmYes);
-    if (auto* b = v->confirmNoButton.Get()) b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmNo);
+    if (auto* b = v->confirmYesButton.Get()) Keep(b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmYes));
+    if (auto* b = v->confirmNoButton.Get()) Keep(b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmNo));
     engine::Ref<MyAddonsScreenController> self(this);
     for (std::size_t i = 0; i < v->rows.size(); ++i)
         if (auto* b = v->rows[i].removeButton.Get())
@@ -81,8 +80,6 @@ void MyAddonsScreenController::SubscribeListeners() {
 
 void MyAddonsScreenController::UnSubscribeListeners() {
     if (auto* v = myView.Get()) {
-        if (auto* b = v->confirmYesButton.Get()) b->onClick.RemoveListener(this, &MyAddonsScreenController::OnConfirmYes);
-        if (auto* b = v->confirmNoButton.Get()) b->onClick.RemoveListener(this, &MyAddonsScreenController::OnConfirmNo);
         for (auto& row : v->rows)
             if (auto* b = row.removeButton.Get()) b->onClick.RemoveAllListeners();
     }

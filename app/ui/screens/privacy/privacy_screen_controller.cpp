@@ -11,26 +11,16 @@ namespace Maroway::UI::PrivacyScreen {
 
 void PrivacyScreenController::OnCreate() {
     BaseScreenControllerWithClose::OnCreate();
-    currentView = dynamic_cast<PrivacyScreenView*>(view.Get());
-    if (!currentView) engine::LogError("Privacy screen without a privacy view -> " + Object().Name());
+    currentView = ViewAs<PrivacyScreenView>("Privacy screen without a privacy view");
 }
 
 void PrivacyScreenController::Enabled() {
     BaseScreenControllerWithClose::Enabled();
     auto* v = currentView.Get();
     if (!v) return;
-    if (auto* b = v->AcceptButton()) b->onClick.AddListener(this, &PrivacyScreenController::OnAcceptButtonClick);
+    if (auto* b = v->AcceptButton()) Keep(b->onClick.AddListener(this, &PrivacyScreenController::OnAcceptButtonClick));
     if (auto* b = v->AdSettingsButton())
-        b->onClick.AddListener(this, &PrivacyScreenController::OnAdSettingsButtonClick);
-}
-
-void PrivacyScreenController::Disabled() {
-    BaseScreenControllerWithClose::Disabled();
-    auto* v = currentView.Get();
-    if (!v) return;
-    if (auto* b = v->AcceptButton()) b->onClick.RemoveListener(this, &PrivacyScreenController::OnAcceptButtonClick);
-    if (auto* b = v->AdSettingsButton())
-        b->onClick.RemoveListener(this, &PrivacyScreenController::OnAdSettingsButtonClick);
+        Keep(b->onClick.AddListener(this, &PrivacyScreenController::OnAdSettingsButtonClick));
 }
 
 void PrivacyScreenController::OnAcceptButtonClick() {

@@ -14,7 +14,6 @@ protected:
     void OnCreate() override;
     // The accept button is wired after the close button and unwired after everything else.
     void Enabled() override;
-    void Disabled() override;
 
 private:
     void OnAcceptButtonClick();

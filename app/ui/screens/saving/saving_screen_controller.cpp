@@ -6,7 +6,7 @@ namespace Maroway::UI::SavingScreen {
 
 void SavingScreenController::OnCreate() {
     BaseScreenController::OnCreate();
-    currentView = dynamic_cast<SavingScreenView*>(view.Get());
+    currentView = ViewAs<SavingScreenView>();
 }
 
 }  // namespace Maroway::UI::SavingScreen

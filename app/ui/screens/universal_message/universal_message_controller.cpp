@@ -8,19 +8,13 @@ namespace Maroway::UI::UniversalMessage {
 
 void UniversalMessageController::OnCreate() {
     BaseScreenController::OnCreate();
-    currentView = dynamic_cast<UniversalMessageView*>(view.Get());
+    currentView = ViewAs<UniversalMessageView>();
 }
 
 void UniversalMessageController::SubscribeListeners() {
     BaseScreenController::SubscribeListeners();
     if (auto* v = currentView.Get(); v && v->YesButton())
-        v->YesButton()->onClick.AddListener(this, &UniversalMessageController::OnYesButtonClick);
-}
-
-void UniversalMessageController::UnSubscribeListeners() {
-    BaseScreenController::UnSubscribeListeners();
-    if (auto* v = currentView.Get(); v && v->YesButton())
-        v->YesButton()->onClick.RemoveListener(this, &UniversalMessageController::OnYesButtonClick);
+        Keep(v->YesButton()->onClick.AddListener(this, &UniversalMessageController::OnYesButtonClick));
 }
 
 void UniversalMessageController::SetMessage(const std::string& text) {

@@ -18,7 +18,6 @@ public:
 protected:
     void OnCreate() override;
     void SubscribeListeners() override;
-    void UnSubscribeListeners() override;
     // As its button: the message closes.
     std::string OnBackKey() override;
 

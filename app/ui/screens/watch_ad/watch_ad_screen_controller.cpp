@@ -9,23 +9,15 @@ namespace Maroway::UI::WatchAdScreen {
 
 void WatchAdScreenController::OnCreate() {
     BaseScreenController::OnCreate();
-    currentView = dynamic_cast<WatchAdScreenView*>(view.Get());
+    currentView = ViewAs<WatchAdScreenView>();
 }
 
 void WatchAdScreenController::SubscribeListeners() {
     BaseScreenController::SubscribeListeners();
     auto* v = currentView.Get();
     if (!v) return;
-    if (v->YesButton()) v->YesButton()->onClick.AddListener(this, &WatchAdScreenController::OnYesButtonClick);
-    if (v->NoButton()) v->NoButton()->onClick.AddListener(this, &WatchAdScreenController::OnNoButtonClick);
-}
-
-void WatchAdScreenController::UnSubscribeListeners() {
-    BaseScreenController::UnSubscribeListeners();
-    auto* v = currentView.Get();
-    if (!v) return;
-    if (v->YesButton()) v->YesButton()->onClick.RemoveListener(this, &WatchAdScreenController::OnYesButtonClick);
-    if (v->NoButton()) v->NoButton()->onClick.RemoveListener(this, &WatchAdScreenController::OnNoButtonClick);
+    if (v->YesButton()) Keep(v->YesButton()->onClick.AddListener(this, &WatchAdScreenController::OnYesButtonClick));
+    if (v->NoButton()) Keep(v->NoButton()->onClick.AddListener(this, &WatchAdScreenController::OnNoButtonClick));
 }
 
 void WatchAdScreenController::Show(std::function<void()> shown, std::function<void()> closed) {

@@ -26,7 +26,6 @@ public:
 protected:
     void OnCreate() override;
     void SubscribeListeners() override;
-    void UnSubscribeListeners() override;
     // As the no button: the page's native ads take touches again and no rewarded ad is asked for.
     std::string OnBackKey() override;
 

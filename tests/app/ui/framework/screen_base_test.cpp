@@ -160,6 +160,24 @@ TEST_F(ScreenBaseTest, WithCloseWiresItsOwnHandlersBeforeTheCloseButtonAndUnwire
     (void)main;
 }
 
+// The listeners a screen keeps end when it is hidden, so showing it again subscribes once.
+TEST_F(ScreenBaseTest, KeptListenersEndWithTheScreenAndAreNotDoubledByShowingItAgain) {
+    app.AddScreen("Main");
+    TestScreen& list = app.AddScreen("List");
+    app.Start();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        list.controller->ShowScreen();
+        EXPECT_EQ(list.controller->Subscriptions(), 1u);
+        app.journal.clear();
+        list.controller->poke.Invoke();
+        EXPECT_TRUE(SameSequence(app.journal, {"List.Poked"}));
+        list.controller->HideScreen();
+        EXPECT_EQ(list.controller->Subscriptions(), 0u);
+        EXPECT_EQ(list.controller->poke.ListenerCount(), 0u);
+    }
+}
+
 TEST_F(ScreenBaseTest, WithCloseViewWithoutCloseButtonShowsAndHides) {
     app.AddScreen("Main");
     TestScreen& bare = app.AddScreen("Bare", {.closeButton = false});

@@ -34,6 +34,7 @@ void TestController::GoBack() {
 void TestController::SubscribeListeners() {
     auto* button = currentView ? currentView->CloseButton() : nullptr;
     Note(std::string("Subscribe close=") + std::to_string(button ? button->onClick.ListenerCount() : 0));
+    Keep(poke.AddListener(this, &TestController::Poked));
 }
 
 void TestController::UnSubscribeListeners() {

@@ -54,6 +54,8 @@ public:
 class TestController : public Maroway::UI::BaseScreenControllerWithClose {
 public:
     std::vector<std::string>* journal = nullptr;
+    engine::Event<> poke;  // kept by the base while the screen is subscribed
+    std::size_t Subscriptions() const { return SubscriptionCount(); }
     bool StartPassed() const { return IsStartPassed; }
     Maroway::UI::BaseScreenViewWithClose* CurrentView() const { return currentView.Get(); }
 
@@ -65,6 +67,7 @@ protected:
 
 private:
     void Note(const std::string& what);
+    void Poked() { Note("Poked"); }
 };
 
 struct ScreenOptions {

@@ -390,5 +390,17 @@ TEST_F(PageTest, ShowActiveHidesAPageThatIsNotTheActiveOne) {
     EXPECT_TRUE(main.object->GetComponent<engine::CanvasGroup>()->blocksRaycasts);
 }
 
+// A page the container never saw (added after the scene was injected) has no page stack: a
+// mistake in building the scene, which stops a debug or test run when the page registers.
+TEST(PageDeathTest, APageNeverInjectedStopsWhenItRegisters) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestApp app;
+    app.Start();
+    UIPage& late = UIPage::AddTo(app.Scene().CreateObject("Late"));
+    late.deactivateIsStart = false;
+    EXPECT_DEATH(app.Frame(), "programming error: Page has no page stack \\(not injected\\); not registered -> Late");
+    late.Object().SetActive(false);  // this process's own frames must not reach it
+}
+
 }  // namespace
 }  // namespace maroway_test

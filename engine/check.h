@@ -1,0 +1,22 @@
+// Programming errors: a mistake in calling our own code (never outside input, which gets a clear
+// error and the app carries on). Debug builds and the test executables stop at the first one with
+// its message, so it is fixed where it happens; a release build logs it and the caller carries on
+// with its safe fallback, so a user never loses the app to it.
+#pragma once
+
+#include <source_location>
+#include <string_view>
+
+namespace engine {
+
+// Whether a failed check stops the process. On by default without NDEBUG; the test executables
+// turn it on in every build type (they link engine_fatal_checks).
+bool ChecksAreFatal();
+void SetChecksFatal(bool fatal);
+
+// Returns ok. When ok is false: with fatal checks, prints "<file>:<line>: <message>" to stderr and
+// aborts; otherwise logs the message as an error and returns false, so the caller takes its
+// fallback:  if (!engine::Check(parent != this, "...")) return;
+bool Check(bool ok, std::string_view message, std::source_location where = std::source_location::current());
+
+}  // namespace engine
