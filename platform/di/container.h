@@ -67,7 +67,7 @@ public:
     // being injected, see InjectInto), or "Bound component <T> on '<path>' was destroyed".
     template <class T>
     T& Resolve() const {
-        return *static_cast<T*>(Find(typeid(T), TypeName<T>()));
+        return *static_cast<T*>(Find(typeid(T)));
     }
     template <class T>
     bool HasBinding() const {
@@ -80,6 +80,11 @@ public:
     const std::vector<std::pair<Injectable*, std::string>>& OwnedInjectables() const { return ownedInjectables_; }
 
 private:
+    friend class SceneContext;
+    // A scene component being injected; its name for messages is built only when a lookup fails.
+    void InjectComponent(Injectable& target) const;
+    std::string ReceiverName() const;
+
     struct Binding {
         void* instance = nullptr;
         engine::Ref<engine::Component> component;  // watched for component bindings
@@ -88,11 +93,12 @@ private:
         std::shared_ptr<void> owned;               // container-made instances
     };
     void Add(std::type_index type, const std::string& typeName, Binding binding);
-    void* Find(std::type_index type, const std::string& typeName) const;
+    void* Find(const std::type_info& type) const;
 
     std::unordered_map<std::type_index, Binding> bindings_;
     std::vector<std::pair<Injectable*, std::string>> ownedInjectables_;
     mutable std::string receiver_ = "(direct call)";
+    mutable const Injectable* receiverComponent_ = nullptr;  // named lazily when set
 };
 
 template <class T>

@@ -40,12 +40,7 @@ Container* SceneContext::Find(engine::Engine& engine) {
 
 void SceneContext::InjectScene(const Container& container, engine::Scene& scene) {
     for (const auto& [target, name] : container.OwnedInjectables()) container.InjectInto(*target, name);
-    for (Injectable* target : scene.FindComponents<Injectable>(true)) {
-        const auto* component = dynamic_cast<const engine::Component*>(target);
-        std::string receiver = TypeName(typeid(*target));
-        if (component) receiver += " on '" + ObjectPath(component->Object()) + "'";
-        container.InjectInto(*target, std::move(receiver));
-    }
+    for (Injectable* target : scene.FindComponents<Injectable>(true)) container.InjectComponent(*target);
 }
 
 }  // namespace di
