@@ -187,6 +187,29 @@ std::optional<std::pair<std::size_t, std::size_t>> FirstOverlap(std::vector<Rang
     return std::nullopt;
 }
 
+// The directory's place and count from the zip64 end record that the locator before the end
+// record at `endOffset` points to; false if either is missing or out of place.
+bool ReadZip64End(int fd, std::uint64_t endOffset, std::uint64_t& count, std::uint64_t& cdSize,
+                  std::uint64_t& cdOffset, std::uint64_t& cdLimit) {
+    unsigned char loc[kZip64LocatorSize];
+    if (endOffset < kZip64LocatorSize || !ReadAt(fd, endOffset - kZip64LocatorSize, loc, kZip64LocatorSize) ||
+        U32(loc) != kZip64LocatorSig) {
+        return false;
+    }
+    const std::uint64_t locOffset = endOffset - kZip64LocatorSize;
+    const std::uint64_t recOffset = U64(loc + kZip64LocatorRecordOffset);
+    unsigned char rec[kZip64EndSize];
+    if (recOffset > locOffset || locOffset - recOffset < kZip64EndSize ||
+        !ReadAt(fd, recOffset, rec, kZip64EndSize) || U32(rec) != kZip64EndSig) {
+        return false;
+    }
+    count = U64(rec + kZip64EndCount);
+    cdSize = U64(rec + kZip64EndDirectorySize);
+    cdOffset = U64(rec + kZip64EndDirectoryOffset);
+    cdLimit = recOffset;
+    return true;
+}
+
 constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
 
 const std::string kFixedVersion = " Ask its author for a fixed version.";
@@ -298,22 +321,7 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
     std::uint64_t cdOffset = U32(end + kEndDirectoryOffset);
     std::uint64_t cdLimit = endOffset;
     if (count == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
-        unsigned char loc[kZip64LocatorSize];
-        if (endOffset < kZip64LocatorSize || !ReadAt(fd_, endOffset - kZip64LocatorSize, loc, kZip64LocatorSize) ||
-            U32(loc) != kZip64LocatorSig) {
-            throw ImportError(truncated);
-        }
-        const std::uint64_t locOffset = endOffset - kZip64LocatorSize;
-        const std::uint64_t recOffset = U64(loc + kZip64LocatorRecordOffset);
-        unsigned char rec[kZip64EndSize];
-        if (recOffset > locOffset || locOffset - recOffset < kZip64EndSize ||
-            !ReadAt(fd_, recOffset, rec, kZip64EndSize) || U32(rec) != kZip64EndSig) {
-            throw ImportError(truncated);
-        }
-        count = U64(rec + kZip64EndCount);
-        cdSize = U64(rec + kZip64EndDirectorySize);
-        cdOffset = U64(rec + kZip64EndDirectoryOffset);
-        cdLimit = recOffset;
+        if (!ReadZip64End(fd_, endOffset, count, cdSize, cdOffset, cdLimit)) throw ImportError(truncated);
     }
     if (count > limits.maxEntries) {
         throw ImportError(broken + "has " + std::to_string(count) + " entries, more than the " +
