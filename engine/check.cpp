@@ -28,16 +28,16 @@ bool ChecksAreFatal() { return Fatal().load(); }
 
 void SetChecksFatal(bool fatal) { Fatal().store(fatal); }
 
-bool Check(bool ok, std::string_view message, std::source_location where) {
+bool Check(bool ok, std::string_view message, const char* file, int line) {
     if (ok) return true;
-    const std::string line = std::string(where.file_name()) + ":" + std::to_string(where.line()) +
-                             ": programming error: " + std::string(message);
+    const std::string text = std::string(file) + ":" + std::to_string(line) + ": programming error: " +
+                             std::string(message);
     if (ChecksAreFatal()) {
-        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fprintf(stderr, "%s\n", text.c_str());
         std::fflush(stderr);
         std::abort();
     }
-    LogError(line);
+    LogError(text);
     return false;
 }
 

@@ -4,7 +4,6 @@
 // with its safe fallback, so a user never loses the app to it.
 #pragma once
 
-#include <source_location>
 #include <string_view>
 
 namespace engine {
@@ -17,7 +16,8 @@ void SetChecksFatal(bool fatal);
 // Returns ok. When ok is false: with fatal checks, prints "<file>:<line>: <message>" to stderr and
 // aborts; otherwise logs the message as an error and returns false, so the caller takes its
 // fallback:  if (!engine::Check(parent != this, "...")) return;
-bool Check(bool ok, std::string_view message,
-           std::source_location where = std::source_location::current());
+// (The caller's place comes from the compiler built-ins: clang 14, which builds the fuzz targets,
+// has no std::source_location with this standard library.)
+bool Check(bool ok, std::string_view message, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 }  // namespace engine
