@@ -69,7 +69,7 @@ files)
         out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] || fail "$entry: $out"
         for key in Name Comment; do
             for lang in ru pt; do
-                grep -q "^$key\[$lang\]=." "$entry" || fail "$entry has no $key[$lang]"
+                grep -q "^$key\[$lang\]=." "$entry" || fail "$entry has no ${key}[$lang]"
             done
         done
     done
