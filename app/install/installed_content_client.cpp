@@ -3,20 +3,13 @@
 #include <mutex>
 
 #include "engine/engine.h"
+#include "app/install/main_thread_listener.h"
 #include "engine/log.h"
 
-// Reports from the native thread go onto the main thread's queue while the client lives; the
-// client cuts the link when it goes, so a late report is dropped instead of reaching freed handlers.
-class InstalledContentClient::Listener : public native::Proxy, public std::enable_shared_from_this<Listener> {
+class InstalledContentClient::Listener : public MainThreadListener<InstalledContentClient> {
 public:
     Listener(InstalledContentClient* owner, engine::CrossThreadQueue* queue)
-        : native::Proxy(ListenerInterface), owner_(owner), queue_(queue) {}
-
-    void Cut() {
-        std::lock_guard lock(mutex_);
-        owner_ = nullptr;
-        queue_ = nullptr;
-    }
+        : MainThreadListener(ListenerInterface, "InstalledContentListener", owner, queue) {}
 
     void Invoke(const std::string& method, const native::Args& args) override {
         auto text = [&](std::size_t i) {
@@ -51,26 +44,6 @@ public:
             });
         }
     }
-
-private:
-    void Post(std::function<void(InstalledContentClient&)> handler) {
-        std::lock_guard lock(mutex_);
-        if (!queue_) return;
-        queue_->Post([self = shared_from_this(), handler = std::move(handler)] {
-            InstalledContentClient* owner = nullptr;
-            {
-                std::lock_guard l(self->mutex_);
-                owner = self->owner_;
-            }
-            if (!owner) return;
-            if (auto* engine = engine::Engine::CurrentOrNull())
-                engine->GetScene().Guard("InstalledContentListener", [&] { handler(*owner); });
-        });
-    }
-
-    std::mutex mutex_;
-    InstalledContentClient* owner_;
-    engine::CrossThreadQueue* queue_;
 };
 
 namespace {

@@ -4,22 +4,16 @@
 #include <sstream>
 
 #include "engine/engine.h"
+#include "app/install/main_thread_listener.h"
 #include "engine/log.h"
 #include "platform/l10n/localization.h"
 
 namespace Maroway::UI::ImportPanel {
 
-// Carries reports onto the main thread's queue while the panel lives.
-class ImportPanelController::Listener : public native::Proxy, public std::enable_shared_from_this<Listener> {
+class ImportPanelController::Listener : public MainThreadListener<ImportPanelController> {
 public:
     Listener(ImportPanelController* owner, engine::CrossThreadQueue* queue)
-        : native::Proxy(ListenerInterface), owner_(owner), queue_(queue) {}
-
-    void Cut() {
-        std::lock_guard lock(mutex_);
-        owner_ = nullptr;
-        queue_ = nullptr;
-    }
+        : MainThreadListener(ListenerInterface, "AddonImportListener", owner, queue) {}
 
     void Invoke(const std::string& method, const native::Args& args) override {
         auto text = [&](std::size_t i) {
@@ -41,26 +35,6 @@ public:
             });
         }
     }
-
-private:
-    void Post(std::function<void(ImportPanelController&)> handler) {
-        std::lock_guard lock(mutex_);
-        if (!queue_) return;
-        queue_->Post([self = shared_from_this(), handler = std::move(handler)] {
-            ImportPanelController* owner = nullptr;
-            {
-                std::lock_guard l(self->mutex_);
-                owner = self->owner_;
-            }
-            if (!owner) return;
-            if (auto* engine = engine::Engine::CurrentOrNull())
-                engine->GetScene().Guard("AddonImportListener", [&] { handler(*owner); });
-        });
-    }
-
-    std::mutex mutex_;
-    ImportPanelController* owner_;
-    engine::CrossThreadQueue* queue_;
 };
 
 namespace {
