@@ -1,5 +1,6 @@
 #include "platform/adsdk/event_worker.h"
 
+#include <chrono>
 #include <exception>
 #include <map>
 
@@ -11,11 +12,40 @@ namespace adsdk::detail {
 namespace {
 thread_local bool onWorkerThread = false;
 
+// A hand-over parks the main thread while the worker runs a handler of a few microseconds, and
+// events come in bursts (one pump answers every native ad's load). Waking a sleeping thread costs
+// tens of microseconds on each side, so each side polls for a while before it sleeps: the main
+// thread for the task it waits on, the worker for the next task after one has run. Never longer:
+// a handler that blocks, or an idle network, ends up sleeping as before.
+constexpr auto kWaiterSpin = std::chrono::microseconds(100);
+constexpr auto kWorkerSpin = std::chrono::microseconds(300);
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// True as soon as ready() is; false once `budget` has passed without it.
+template <class Ready>
+bool SpinUntil(std::chrono::microseconds budget, Ready ready) {
+    if (ready()) return true;
+    const auto until = std::chrono::steady_clock::now() + budget;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return true;
+            CpuRelax();
+        }
+        if (std::chrono::steady_clock::now() >= until) return false;
+    }
+}
+
 // The main-thread part of an event raised on a worker, filled in there.
 struct Raised {
     std::mutex mutex;
     std::condition_variable ready;
     bool done = false;
+    std::atomic<bool> doneSeen{false};  // done, for polling without the lock
     std::function<void()> onMain;
 };
 }  // namespace
@@ -26,6 +56,7 @@ EventWorker::~EventWorker() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
+        stopSeen_.store(true, std::memory_order_release);
     }
     wake_.notify_all();
     thread_.join();
@@ -47,7 +78,8 @@ bool EventWorker::OnWorkerThread() { return onWorkerThread; }
 std::uint64_t EventWorker::Push(std::function<void()> action) {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(action));
-    return ++pushed_;
+    pushedSeen_.store(++pushed_, std::memory_order_release);
+    return pushed_;
 }
 
 void EventWorker::RunAndWait(std::function<void()> action) {
@@ -57,6 +89,8 @@ void EventWorker::RunAndWait(std::function<void()> action) {
     }
     const std::uint64_t ticket = Push(std::move(action));
     wake_.notify_one();
+    if (SpinUntil(kWaiterSpin, [&] { return finishedSeen_.load(std::memory_order_acquire) >= ticket; }))
+        return;
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return finished_ >= ticket; });
 }
@@ -69,6 +103,7 @@ void EventWorker::RaiseThenPost(std::function<std::function<void()>()> raise, en
     auto raised = std::make_shared<Raised>();
     queue.Post([raised] {
         std::function<void()> onMain;
+        SpinUntil(kWaiterSpin, [&] { return raised->doneSeen.load(std::memory_order_acquire); });
         {
             std::unique_lock lock(raised->mutex);
             raised->ready.wait(lock, [&] { return raised->done; });
@@ -87,6 +122,7 @@ void EventWorker::RaiseThenPost(std::function<std::function<void()>()> raise, en
                     std::lock_guard lock(r.mutex);
                     r.onMain = std::move(onMain);
                     r.done = true;
+                    r.doneSeen.store(true, std::memory_order_release);
                 }
                 r.ready.notify_all();
             }
@@ -98,12 +134,21 @@ void EventWorker::RaiseThenPost(std::function<std::function<void()>()> raise, en
 
 void EventWorker::Loop() {
     onWorkerThread = true;
-    std::unique_lock lock(mutex_);
+    std::uint64_t taken = 0;
+    bool ranOne = false;
     for (;;) {
+        if (ranOne)
+            SpinUntil(kWorkerSpin, [&] {
+                return pushedSeen_.load(std::memory_order_acquire) != taken ||
+                       stopSeen_.load(std::memory_order_acquire);
+            });
+        std::unique_lock lock(mutex_);
         wake_.wait(lock, [this] { return !tasks_.empty() || stop_; });
         if (tasks_.empty()) return;  // stop_ with nothing handed over
         std::function<void()> task = std::move(tasks_.front());
         tasks_.pop_front();
+        ++taken;
+        ranOne = true;
         lock.unlock();
         try {
             task();
@@ -114,7 +159,8 @@ void EventWorker::Loop() {
         }
         task = nullptr;  // captures die here, before a waiting main thread goes on
         lock.lock();
-        ++finished_;
+        finishedSeen_.store(++finished_, std::memory_order_release);
+        lock.unlock();
         done_.notify_all();
     }
 }

@@ -4,6 +4,7 @@
 // One worker per network for the life of the process, as an SDK keeps its thread across screens.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -55,6 +56,11 @@ private:
     std::uint64_t pushed_ = 0;
     std::uint64_t finished_ = 0;
     bool stop_ = false;
+    // Copies of pushed_, finished_ and stop_ that either side may poll without the lock while it
+    // spins (written under it).
+    std::atomic<std::uint64_t> pushedSeen_{0};
+    std::atomic<std::uint64_t> finishedSeen_{0};
+    std::atomic<bool> stopSeen_{false};
     std::thread thread_;
 };
 
