@@ -10,6 +10,7 @@
 #include "app/core/keep_across_scenes.h"
 #include "app/core/sounds_manager.h"
 #include "app/core/windows_manager.h"
+#include "app/install/minecraft_plugin.h"
 #include "app/ui/framework/tween_controller.h"
 #include "engine/widgets.h"
 #include "platform/adsdk/simulation.h"
@@ -188,6 +189,8 @@ void BuildScene(engine::Engine& engine, const Pack& pack, const SceneOptions& op
     } catch (const std::exception& e) {
         throw SceneError(std::string("the scene's services could not be bound: ") + e.what());
     }
+    // The packaged add-ons are all in place now; their check reads them while the first frames run.
+    MinecraftPlugin::StartPackagedAddonCheck(engine);
     engine.StartScene();
 }
 

@@ -223,9 +223,17 @@ void MinecraftPlugin::OnCreate() {
 // where the native side offers the check; it reads, never writes. The reads run on a worker so the
 // first frames do not wait for them; the installer's copies only read the packaged files too.
 void MinecraftPlugin::CheckPackagedAddons() {
+    if (!PackagedAddonCheck::TakeAhead()) StartCheck(GetEngine(), PackagedAddonsFolder(), false);
+    if (PackagedAddonCheck::Current()) StartRoutine(PackagedAddonCheck::JoinCurrentAfter(CheckDeadlineSeconds));
+}
+
+void MinecraftPlugin::StartPackagedAddonCheck(engine::Engine& engine) {
+    StartCheck(engine, PackagedAddonsFolderOf(engine), true);
+}
+
+void MinecraftPlugin::StartCheck(engine::Engine& engine, const std::string& folder, bool ahead) {
     auto check = native::Bridge::StaticMethod(AddonCheckClassName, "Check");
     if (!check) return;
-    const std::string folder = PackagedAddonsFolder();
     std::vector<std::string> files;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -236,12 +244,14 @@ void MinecraftPlugin::CheckPackagedAddons() {
     }
     if (files.empty()) return;
     std::sort(files.begin(), files.end());
-    PackagedAddonCheck::Start(GetEngine(), std::move(files), [check](const std::string& path) {
-        const native::Value verdict = check({path});
-        const auto* error = std::get_if<std::string>(&verdict);
-        return error ? *error : std::string();
-    });
-    StartRoutine(PackagedAddonCheck::JoinCurrentAfter(CheckDeadlineSeconds));
+    PackagedAddonCheck::Start(
+        engine, std::move(files),
+        [check](const std::string& path) {
+            const native::Value verdict = check({path});
+            const auto* error = std::get_if<std::string>(&verdict);
+            return error ? *error : std::string();
+        },
+        ahead);
 }
 
 void MinecraftPlugin::OnDestroy() { isDestroying = true; }
@@ -316,13 +326,15 @@ bool MinecraftPlugin::MoveToPersistFolderInternal(const std::string& modName) {
     return MoveModToPersistFolder(modName);
 }
 
-std::string MinecraftPlugin::PackagedAddonsFolder() const {
+std::string MinecraftPlugin::PackagedAddonsFolder() const { return PackagedAddonsFolderOf(GetEngine()); }
+
+std::string MinecraftPlugin::PackagedAddonsFolderOf(const engine::Engine& engine) {
     if (!packagedAddonsFolder.empty()) {
         std::string folder = packagedAddonsFolder;
         if (!folder.ends_with('/')) folder += '/';
         return folder;
     }
-    return GetEngine().GetPaths().assetsFolder.string() + "/addons/";
+    return engine.GetPaths().assetsFolder.string() + "/addons/";
 }
 
 bool MinecraftPlugin::MoveModToPersistFolder(const std::string& modName) {

@@ -34,6 +34,10 @@ public:
     static constexpr const char* AddonCheckClassName = "com.maroway.AddonCheck";
     // Engine time after the bridge is made by which the check's warnings are in the log.
     static constexpr float CheckDeadlineSeconds = 0.25f;
+    // Starts that check for `engine`'s run before the bridge exists (the scene does, once built),
+    // so the reads are done by the bridge's deadline instead of holding up the frame that reaches
+    // it; the bridge takes it over when made, or starts its own where none was started ahead.
+    static void StartPackagedAddonCheck(engine::Engine& engine);
 
     // Progress of a running download, 0 to 1.
     engine::Event<float> OnDownloadProgress;
@@ -97,6 +101,8 @@ private:
                                    std::function<void(bool)> onComplete);
 
     void CheckPackagedAddons();
+    static void StartCheck(engine::Engine& engine, const std::string& folder, bool ahead);
+    static std::string PackagedAddonsFolderOf(const engine::Engine& engine);
     native::Value CallPlugin(const char* method, const native::Args& args = {});
     // Class-wide state starts afresh with each engine, as it would in a new process.
     static void EnsureResetRegistered();

@@ -21,6 +21,14 @@ PackagedAddonCheck::~PackagedAddonCheck() {
 
 void PackagedAddonCheck::Join() {
     if (worker_.joinable()) worker_.join();
+    if (posted_ || cancelled_) return;
+    posted_ = true;
+    for (auto& f : findings_)
+        queue_.Post([error = f.error, text = std::move(f.text)] {
+            if (error) engine::LogError(text);
+            else engine::LogWarning(text);
+        });
+    findings_.clear();
 }
 
 std::string PackagedAddonCheck::WarningText(const std::string& fileName, const std::string& reason) {
@@ -35,29 +43,34 @@ void PackagedAddonCheck::Run() {
             reason = check_(file);
         } catch (const std::exception& e) {
             // As a native error on the main thread would be: in the log at error level.
-            if (!cancelled_)
-                queue_.Post([text = "MinecraftPlugin: the packaged add-on " +
-                                    std::filesystem::path(file).filename().string() +
-                                    " could not be checked: " + e.what()] { engine::LogError(text); });
+            findings_.push_back({true, "MinecraftPlugin: the packaged add-on " +
+                                           std::filesystem::path(file).filename().string() +
+                                           " could not be checked: " + e.what()});
             continue;
         } catch (...) {
             continue;
         }
-        if (reason.empty() || cancelled_) continue;
-        queue_.Post([text = WarningText(std::filesystem::path(file).filename().string(), reason)] {
-            engine::LogWarning(text);
-        });
+        if (reason.empty()) continue;
+        findings_.push_back({false, WarningText(std::filesystem::path(file).filename().string(), reason)});
     }
 }
 
-void PackagedAddonCheck::Start(engine::Engine& engine, std::vector<std::string> files, CheckFn check) {
+void PackagedAddonCheck::Start(engine::Engine& engine, std::vector<std::string> files, CheckFn check,
+                               bool ahead) {
     // The earlier check (if any) is cancelled and joined before the new one starts.
     current.reset();
     current = std::make_unique<PackagedAddonCheck>(std::move(files), std::move(check), engine.MainThreadQueue());
+    current->ahead_ = ahead;
     engine::Engine::OnReset([] { current.reset(); });
 }
 
 PackagedAddonCheck* PackagedAddonCheck::Current() { return current.get(); }
+
+bool PackagedAddonCheck::TakeAhead() {
+    if (!current || !current->ahead_) return false;
+    current->ahead_ = false;
+    return true;
+}
 
 engine::Routine PackagedAddonCheck::JoinCurrentAfter(float seconds) {
     co_await engine::WaitForSeconds{seconds};

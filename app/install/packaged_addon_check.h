@@ -1,6 +1,7 @@
 // The start-up check of the packaged add-ons, off the main thread: one worker asks the native
-// check about each file in turn and posts a warning for each one it would refuse through the
-// engine's cross-thread queue, so the first frames never wait on archive reads.
+// check about each file in turn and keeps a warning for each one it would refuse; joining it posts
+// them, in order, through the engine's cross-thread queue. The first frames never wait on archive
+// reads, and the warnings reach the log at the join, a fixed point of engine time.
 #pragma once
 
 #include <atomic>
@@ -32,7 +33,8 @@ public:
 
     // Nothing more is checked or posted; the add-on being read is finished and dropped.
     void Cancel() { cancelled_ = true; }
-    // Waits until the worker has ended; every warning it found is in the queue by then.
+    // Waits until the worker has ended; every warning it found is in the queue by then (posted by
+    // the first Join after the worker ends, unless cancelled).
     void Join();
 
     // The text logged for a refused file.
@@ -40,8 +42,12 @@ public:
 
     // The check of `engine`'s run: replaces an earlier one, and is cancelled and joined when the
     // engine goes (its queue goes with it, so nothing is posted or logged after that).
-    static void Start(engine::Engine& engine, std::vector<std::string> files, CheckFn check);
+    // `ahead`: started before the one who will wait for it exists, which claims it with TakeAhead.
+    static void Start(engine::Engine& engine, std::vector<std::string> files, CheckFn check,
+                      bool ahead = false);
     static PackagedAddonCheck* Current();
+    // True once for a current check started ahead: the caller takes it over instead of starting one.
+    static bool TakeAhead();
     // Waits `seconds` of engine time, then joins the current check, so its warnings are in the log
     // at a fixed point of simulated time whatever the machine's speed (scripts expect them there);
     // in real time the worker is long done by then.
@@ -54,5 +60,13 @@ private:
     CheckFn check_;
     engine::CrossThreadQueue& queue_;
     std::atomic<bool> cancelled_{false};
+    // Written by the worker, read on the main thread once it has been joined.
+    struct Finding {
+        bool error;  // the check itself failed
+        std::string text;
+    };
+    std::vector<Finding> findings_;
+    bool posted_ = false;
+    bool ahead_ = false;
     std::thread worker_;
 };

@@ -181,6 +181,31 @@ TEST_F(InstallTest, TheBridgeWarnsAtStartOfPackagedAddonsTheImporterWouldRefuse)
     EXPECT_FALSE(LogHas(engine::LogLevel::Warning, "good.mcpack would not install"));
 }
 
+// The scene starts the check once built, before the bridge exists: the bridge takes that one over
+// instead of reading the add-ons again, and its warnings still reach the log at the bridge's
+// deadline, however early the reads were done.
+TEST_F(InstallTest, ACheckStartedAheadIsTakenOverByTheBridgeAndWarnsAtItsDeadline) {
+    Package("bad.mcpack", "broken");
+    Package("good.mcpack", "fine");
+    std::atomic<int> calls{0};
+    native::ClassDefinition check;
+    check.staticMethods["Check"] = [&](const native::Args& a) -> native::Value {
+        ++calls;
+        return native::Bridge::StringArg(a, 0, "Check").ends_with("bad.mcpack") ? std::string("refused")
+                                                                               : std::string();
+    };
+    native::Bridge::RegisterClass(MinecraftPlugin::AddonCheckClassName, std::move(check));
+    MinecraftPlugin::StartPackagedAddonCheck(*engine);
+    engine->RunFor(0.5);
+    MinecraftPlugin::Instance();
+    native::Bridge::UnregisterClass(MinecraftPlugin::AddonCheckClassName);
+    engine->RunFor(MinecraftPlugin::CheckDeadlineSeconds - 0.05);
+    EXPECT_FALSE(LogHas(engine::LogLevel::Warning, "would not install")) << "not before the deadline";
+    engine->RunFor(0.1);
+    EXPECT_TRUE(LogHas(engine::LogLevel::Warning, "bad.mcpack would not install: refused"));
+    EXPECT_EQ(calls, 2) << "each add-on read once";
+}
+
 // The app closes while the check is still reading: the engine waits for the add-on being read,
 // checks nothing more and logs nothing after it has gone.
 TEST_F(InstallTest, AnEarlyCloseStopsTheStartCheckWithoutAReportAfterTheEngine) {
