@@ -405,9 +405,11 @@ void SceneObject::SetParent(SceneObject* parent) {
     if (parent) {
         bool cycle = false;
         for (auto* p = parent; p; p = p->parent_) cycle |= p == this;
-        if (!Check(!cycle, "SetParent: " + parent->Name() + " cannot be the parent of " + name_ +
-                               " (it is inside it)"))
+        // The message is built only when it is needed: this runs for every object the scene makes.
+        if (cycle) {
+            Check(false, "SetParent: " + parent->Name() + " cannot be the parent of " + name_ + " (it is inside it)");
             return;
+        }
         if (parent->scene_ != scene_ || parent->dying_ || parent->destroyed_) {
             LogError("SetParent: " + parent->Name() + " cannot be the parent of " + name_ +
                      " (it is being destroyed or elsewhere)");
@@ -503,10 +505,12 @@ Scene::~Scene() {
 }
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
-    if (parent && !Check(!parent->dying_ && !parent->destroyed_ && parent->scene_ == this,
-                         "CreateObject: parent " + parent->Name() + " of " + name +
-                             " is being destroyed or in another scene; created as a root object"))
+    // The message is built only when it is needed: this runs for every object the scene makes.
+    if (parent && (parent->dying_ || parent->destroyed_ || parent->scene_ != this)) {
+        Check(false, "CreateObject: parent " + parent->Name() + " of " + name +
+                         " is being destroyed or in another scene; created as a root object");
         parent = nullptr;
+    }
     auto object = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
     SceneObject* o = object.get();
     o->slot_ = objects_.size();
