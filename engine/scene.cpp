@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <typeinfo>
@@ -475,9 +476,15 @@ SceneObject* SceneObject::Find(std::string_view path) const {
     return FindPath(const_cast<SceneObject*>(this), path);
 }
 
-Component& SceneObject::Attach(std::unique_ptr<Component> component) {
+std::uint32_t SceneObject::NewTypeSlot() {
+    static std::atomic<std::uint32_t> next{1};
+    return next++;
+}
+
+Component& SceneObject::Attach(std::unique_ptr<Component> component, std::uint32_t typeSlot) {
     Component& c = *component;
     c.object_ = this;
+    c.typeSlot_ = typeSlot;
     components_.push_back(std::move(component));
     scene_->impl_->orderDirty = true;
     if (!destroyed_ && !dying_) scene_->impl_->Reconcile(c);

@@ -22,6 +22,7 @@
 // destruction at once.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,6 +100,7 @@ private:
     RoutineHandle Launch(Routine routine, bool stepNow, std::function<void()> onEnd);
 
     SceneObject* object_ = nullptr;
+    std::uint32_t typeSlot_ = 0;  // its type's number for the look-ups' cast cache; 0 none
     LifeToken token_;
     std::vector<std::shared_ptr<OwnedRoutine>> routines_;
     std::size_t orderIndex_ = 0;  // place in the scene's update order
@@ -158,7 +160,13 @@ public:
 private:
     friend class Scene;
     SceneObject(Scene& scene, std::string name);
-    Component& Attach(std::unique_ptr<Component> component);
+    Component& Attach(std::unique_ptr<Component> component, std::uint32_t typeSlot);
+    // The look-ups' cast: a sweep casts every component of a scene, and the runtime's cast walks
+    // each type's bases comparing type names. How a component of a given type casts to T is the
+    // same for every component of that type, so it is asked once per type and thread.
+    template <class T> static T* As(Component* c);
+    template <class T> static std::uint32_t TypeSlot();
+    static std::uint32_t NewTypeSlot();
 
     Scene* scene_;
     std::string name_;

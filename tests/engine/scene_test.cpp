@@ -302,6 +302,50 @@ TEST_F(SceneTest, ComponentSearchHonoursInactiveObjectsWhenAsked) {
     EXPECT_THAT(scene().FindComponents<Marker>(), ElementsAre(m1, m2, m3));
 }
 
+// Look-ups by type remember how each component type casts; the answers must stay those of the
+// runtime's cast for bases, second bases (the subobject is elsewhere in the object), virtual bases
+// and unrelated types, the first time and every time after.
+struct Mixin {
+    virtual ~Mixin() = default;
+    int mixinField = 7;
+};
+struct Shared : Component {};
+struct Widened : Shared {};
+struct WithMixin : Component, Mixin {
+    long padding[3] = {};
+};
+struct Spine {
+    virtual ~Spine() = default;
+};
+struct LeftSpine : virtual Spine {};
+struct RightSpine : virtual Spine {};
+struct Diamond : Component, LeftSpine, RightSpine {};
+
+TEST_F(SceneTest, LookUpsByTypeAnswerAsTheRuntimeCastEveryTime) {
+    auto& root = Make("root");
+    std::vector<Component*> all{&root.AddComponent<Marker>(), &root.AddComponent<Widened>(),
+                                &root.AddComponent<WithMixin>(), &root.AddComponent<Diamond>(),
+                                &root.AddComponent<Shared>()};
+    auto expect = [&](auto* none, const char* target) {
+        using T = std::remove_pointer_t<decltype(none)>;
+        std::vector<T*> wanted;
+        for (auto* c : all)
+            if (auto* t = dynamic_cast<T*>(c)) wanted.push_back(t);
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(root.GetComponents<T>(), wanted) << target << ", pass " << pass;
+            EXPECT_EQ(root.GetComponent<T>(), wanted.empty() ? nullptr : wanted.front()) << target;
+        }
+    };
+    expect(static_cast<Shared*>(nullptr), "a base");
+    expect(static_cast<Widened*>(nullptr), "the type itself");
+    expect(static_cast<Mixin*>(nullptr), "a second base");
+    expect(static_cast<Spine*>(nullptr), "a virtual base");
+    expect(static_cast<LeftSpine*>(nullptr), "a side of a diamond");
+    expect(static_cast<OtherMarker*>(nullptr), "an unrelated type");
+    expect(static_cast<Component*>(nullptr), "every component");
+    EXPECT_EQ(root.GetComponent<Mixin>()->mixinField, 7);
+}
+
 TEST_F(SceneTest, FindTakesTheNearestMatchPerSegmentIncludingInactiveObjects) {
     // Canvas
     //   Deep/Inner/Button      (depth 3)
