@@ -66,6 +66,14 @@ struct Scene::Impl {
     // Every component in scene order (depth-first, child order), rebuilt after structural
     // changes. The per-frame walk reads it by index and never while it is rebuilt.
     std::vector<Component*> order;
+    // What the per-frame walk visits: the running components of the order whose OnUpdate is not
+    // known to be the base's (most of a scene rests on hidden pages or has no per-frame hook).
+    // Filtered again from the order when a component starts or stops running; the walk drops a
+    // component once its base hook has run. A component that starts running during the walk
+    // (`rejoined`) sends the rest of that walk over the whole order, as it always went.
+    std::vector<Component*> updaters;
+    bool updatersDirty = true;
+    bool rejoined = false;
     bool orderDirty = true;
     std::vector<Component*> firstFramePending;
 
@@ -101,6 +109,15 @@ struct Scene::Impl {
         GetLog().Error(std::string(where) + ": " + what);
     }
 
+    void Update(Component& c) {
+        if (c.stage_ != Component::Stage::Running) return;
+        try {
+            c.OnUpdate();
+        } catch (...) {
+            LogException("OnUpdate of " + c.ToString(), std::current_exception());
+        }
+    }
+
     template <class Hook>
     void Call(Component& c, const char* name, Hook hook) {
         try {
@@ -120,6 +137,18 @@ struct Scene::Impl {
                 order.push_back(c.get());
             }
         orderDirty = false;
+        updatersDirty = true;
+    }
+
+    static bool Updates(const Component* c) {
+        return c->stage_ == Component::Stage::Running && !c->inheritsUpdate_;
+    }
+
+    void FilterUpdaters() {
+        updaters.clear();
+        for (auto* c : order)
+            if (Updates(c)) updaters.push_back(c);
+        updatersDirty = false;
     }
 
     // ---- lifecycle ------------------------------------------------------------------------
@@ -127,6 +156,7 @@ struct Scene::Impl {
     void EnableNow(Component& c) {
         if (c.stage_ == Component::Stage::Resting) {
             c.stage_ = Component::Stage::Running;
+            updatersDirty = rejoined = true;
         } else {
             c.stage_ = Component::Stage::Waiting;
             firstFramePending.push_back(&c);
@@ -137,6 +167,7 @@ struct Scene::Impl {
     void DisableNow(Component& c) {
         // Disabled before its first frame: the first frame after it is enabled again counts.
         using Stage = Component::Stage;
+        if (c.stage_ == Stage::Running) updatersDirty = true;
         c.stage_ = c.stage_ == Stage::Running ? Stage::Resting : Stage::Created;
         Call(c, "OnDisable", &Component::OnDisable);
     }
@@ -327,6 +358,8 @@ Component::Component() : token_(std::make_shared<const int>(0)) {}
 
 Component::~Component() = default;
 
+void Component::OnUpdate() { inheritsUpdate_ = true; }
+
 Scene& Component::GetScene() const { return object_->GetScene(); }
 
 Engine& Component::GetEngine() const { return GetScene().GetEngine(); }
@@ -507,6 +540,7 @@ Scene::~Scene() {
     impl_->timers.clear();
     impl_->firstFramePending.clear();
     impl_->order.clear();
+    impl_->updaters.clear();
     impl_->deadComponents.clear();
     impl_->deadObjects.clear();
 }
@@ -621,23 +655,33 @@ void Scene::RunFirstFrameAndUpdateHooks() {
         for (auto& [rank, c] : ranked) {
             if (c->stage_ != Component::Stage::Waiting) continue;  // moved on since
             c->stage_ = Component::Stage::Running;
+            impl.updatersDirty = true;
             impl.Call(*c, "OnFirstFrame", &Component::OnFirstFrame);
         }
     }
     if (impl.orderDirty) impl.RebuildOrder();
-    // By index over a list nothing rebuilds during the walk: components added meanwhile are not
-    // in it (their first frame is still ahead), destroyed ones are skipped but stay allocated.
-    const std::size_t count = impl.order.size();
-    Component* const* order = impl.order.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = order[i];
-        if (c->stage_ != Component::Stage::Running) continue;
-        try {
-            c->OnUpdate();
-        } catch (...) {
-            impl.LogException("OnUpdate of " + c->ToString(), std::current_exception());
-        }
+    if (impl.updatersDirty) impl.FilterUpdaters();
+    // By index over lists nothing rebuilds during the walk: components added meanwhile are not in
+    // them (their first frame is still ahead), destroyed ones are skipped but stay allocated.
+    impl.rejoined = false;
+    const std::size_t count = impl.updaters.size();
+    Component** updaters = impl.updaters.data();
+    std::size_t kept = 0, next = 0;  // next: the order index after the last one visited
+    for (std::size_t i = 0; i < count && !impl.rejoined; ++i) {
+        Component* c = updaters[i];
+        impl.Update(*c);
+        next = c->orderIndex_ + 1;
+        if (!c->inheritsUpdate_) updaters[kept++] = c;
     }
+    if (!impl.rejoined) {
+        impl.updaters.resize(kept);
+        return;
+    }
+    // The list is filtered again next frame; what is left of this walk goes over the whole order.
+    const std::size_t total = impl.order.size();
+    Component* const* order = impl.order.data();
+    for (std::size_t i = next; i < total; ++i)
+        if (Impl::Updates(order[i])) impl.Update(*order[i]);
 }
 
 void Scene::AdvanceWaitingRoutines() { impl_->AdvanceWaits(); }
@@ -650,7 +694,8 @@ void Scene::CollectGarbage() {
     std::erase_if(impl.firstFramePending,
                   [](Component* c) { return c->stage_ == Component::Stage::Destroyed; });
     impl.order.clear();
-    impl.orderDirty = true;
+    impl.updaters.clear();
+    impl.orderDirty = impl.updatersDirty = true;
     auto objects = std::move(impl.deadObjects);
     auto components = std::move(impl.deadComponents);
     impl.deadObjects.clear();

@@ -88,7 +88,10 @@ protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnFirstFrame() {}
-    virtual void OnUpdate() {}
+    // The base runs only for a type without an OnUpdate of its own; the per-frame walk then leaves
+    // the component out, so only components that update cost a frame anything. Overrides do not
+    // call it.
+    virtual void OnUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -105,6 +108,7 @@ private:
     std::vector<std::shared_ptr<OwnedRoutine>> routines_;
     std::size_t orderIndex_ = 0;  // place in the scene's update order
     bool enabled_ = true;  // what the owner asked for; the stage says which hooks have run
+    bool inheritsUpdate_ = false;  // its OnUpdate turned out to be the base's
 
     // Where the component is in its hooks. Only these moves happen:
     //   New -> Created (OnCreate) -> Waiting (OnEnable; its first frame is ahead) -> Running

@@ -229,6 +229,18 @@ TEST(SceneWalk, HooksThatChangeTheTreeDuringAWalkAreSafe) {
              w.ra.onDisable = [&w] { w.engine.GetScene().Destroy(w.b); };
          },
          {"a:update", "a:disable", "b:disable", "b:destroy"}},
+        {"update re-enables a later component, which updates in the same walk",
+         [](World& w) {
+             w.rb.SetEnabled(false);
+             w.ra.onUpdate = [&w] { w.rb.SetEnabled(true); };
+         },
+         {"b:disable", "a:update", "b:enable", "b:update"}},
+        {"update re-enables an earlier component, which updates from the next frame",
+         [](World& w) {
+             w.ra.SetEnabled(false);
+             w.rb.onUpdate = [&w] { w.ra.SetEnabled(true); };
+         },
+         {"a:disable", "b:update", "a:enable"}},
         {"destroy hook destroys its own object again",
          [](World& w) {
              w.ra.onUpdate = [&w] { w.engine.GetScene().Destroy(w.a); };
