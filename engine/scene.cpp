@@ -197,7 +197,7 @@ struct Scene::Impl {
         PreOrder(&root, objects);
         std::vector<Component*> components;
         for (auto* o : objects) {
-            if (o->destroyed_) continue;
+            if (o->life_ == SceneObject::Life::Destroyed) continue;
             components.clear();
             for (auto& c : o->components_) components.push_back(c.get());
             for (auto* c : components) Reconcile(*c);
@@ -421,21 +421,30 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::MoveTo(Life next) {
+    // A nested Destroy (a hook destroying an ancestor) marks some objects again: a stay is fine.
+    if (next < life_) {
+        Check(false, "SceneObject " + name_ + ": its life only goes forward");
+        return;
+    }
+    life_ = next;
+}
+
 bool SceneObject::ActiveInHierarchy() const {
     for (const SceneObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_ || o->dying_ || o->destroyed_) return false;
+        if (!o->activeSelf_ || !o->Alive()) return false;
     return true;
 }
 
 void SceneObject::SetActive(bool active) {
-    if (activeSelf_ == active || destroyed_ || dying_) return;
+    if (activeSelf_ == active || !Alive()) return;
     const bool was = ActiveInHierarchy();
     activeSelf_ = active;
     if (was != ActiveInHierarchy()) scene_->impl_->ReconcileSubtree(*this);
 }
 
 void SceneObject::SetParent(SceneObject* parent) {
-    if (parent == parent_ || destroyed_ || dying_) return;
+    if (parent == parent_ || !Alive()) return;
     if (parent) {
         bool cycle = false;
         for (auto* p = parent; p; p = p->parent_) cycle |= p == this;
@@ -444,7 +453,7 @@ void SceneObject::SetParent(SceneObject* parent) {
             Check(false, "SetParent: " + parent->Name() + " cannot be the parent of " + name_ + " (it is inside it)");
             return;
         }
-        if (parent->scene_ != scene_ || parent->dying_ || parent->destroyed_) {
+        if (parent->scene_ != scene_ || !parent->Alive()) {
             LogError("SetParent: " + parent->Name() + " cannot be the parent of " + name_ +
                      " (it is being destroyed or elsewhere)");
             return;
@@ -520,7 +529,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, std::uint32
     c.typeSlot_ = typeSlot;
     components_.push_back(std::move(component));
     scene_->impl_->orderDirty = true;
-    if (!destroyed_ && !dying_) scene_->impl_->Reconcile(c);
+    if (Alive()) scene_->impl_->Reconcile(c);
     return c;
 }
 
@@ -547,7 +556,7 @@ Scene::~Scene() {
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     // The message is built only when it is needed: this runs for every object the scene makes.
-    if (parent && (parent->dying_ || parent->destroyed_ || parent->scene_ != this)) {
+    if (parent && (!parent->Alive() || parent->scene_ != this)) {
         Check(false, "CreateObject: parent " + parent->Name() + " of " + name +
                          " is being destroyed or in another scene; created as a root object");
         parent = nullptr;
@@ -563,13 +572,13 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
 }
 
 void Scene::Destroy(SceneObject& object) {
-    if (object.dying_ || object.destroyed_) return;
+    if (!object.Alive()) return;
     std::vector<SceneObject*> objects;
     PreOrder(&object, objects);
     // Disable first, parent first, as a deactivation would; marking the subtree dying makes it
     // inactive and refuse new children, so hooks cannot resurrect it.
     std::vector<Component*> components;
-    for (auto* o : objects) o->dying_ = true;
+    for (auto* o : objects) o->MoveTo(SceneObject::Life::Dying);
     for (auto* o : objects) {
         components.clear();
         for (auto& c : o->components_) components.push_back(c.get());
@@ -586,7 +595,7 @@ void Scene::Destroy(SceneObject& object) {
         components.clear();
         for (auto& c : o->components_) components.push_back(c.get());
         for (auto* c : components) impl_->DestroyComponent(*c);
-        o->destroyed_ = true;
+        o->MoveTo(SceneObject::Life::Destroyed);
         o->token_.reset();
     }
     auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
@@ -632,7 +641,7 @@ void Scene::Start() {
     // Snapshot: objects created by these hooks run their own hooks when their components attach.
     const std::vector<SceneObject*> roots = roots_;
     for (auto* root : roots)
-        if (!root->destroyed_ && root->ActiveInHierarchy()) impl_->ReconcileSubtree(*root);
+        if (root->ActiveInHierarchy()) impl_->ReconcileSubtree(*root);
 }
 
 bool Scene::IsStarted() const { return impl_->started; }

@@ -177,8 +177,16 @@ private:
     LifeToken token_;
     bool activeSelf_ = true;
     bool keepAcrossScenes_ = false;
-    bool destroyed_ = false;
-    bool dying_ = false;  // being destroyed: inactive, takes no new children
+
+    // Where the object is in its life. Only these moves happen, forward:
+    //   Alive -> Dying (Scene::Destroy marks the whole subtree: inactive in the hierarchy, refuses
+    //   new children, parents and activation while its disable and destroy hooks run) -> Destroyed
+    //   (its components' destroy hooks have run, handles read as empty; freed at the frame's end).
+    enum class Life : unsigned char { Alive, Dying, Destroyed };
+    Life life_ = Life::Alive;
+    bool Alive() const { return life_ == Life::Alive; }
+    void MoveTo(Life next);
+
     std::size_t slot_ = 0;  // index in the scene's object list
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
