@@ -273,6 +273,7 @@ struct Scene::Impl {
     }
 
     void StopRoutines(Component& c) {
+        if (c.routines_.empty()) return;
         auto list = std::move(c.routines_);
         c.routines_.clear();
         for (auto& r : list) {
@@ -354,7 +355,12 @@ void RoutineHandle::Stop() {
 
 // ---- Component ---------------------------------------------------------------------------------
 
-Component::Component() : token_(std::make_shared<const int>(0)) {}
+Component::Component() = default;
+
+const LifeToken& Component::Token() const {
+    if (!token_ && stage_ != Stage::Destroyed) token_ = std::make_shared<const int>(0);
+    return token_;
+}
 
 Component::~Component() = default;
 
@@ -417,7 +423,12 @@ void Component::StopAllRoutines() {
 // ---- SceneObject -------------------------------------------------------------------------------
 
 SceneObject::SceneObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), token_(std::make_shared<const int>(0)) {}
+    : scene_(&scene), name_(std::move(name)) {}
+
+const LifeToken& SceneObject::Token() const {
+    if (!token_ && life_ != Life::Destroyed) token_ = std::make_shared<const int>(0);
+    return token_;
+}
 
 SceneObject::~SceneObject() = default;
 

@@ -80,7 +80,8 @@ public:
     RoutineHandle StartRoutine(Routine routine);
     void StopAllRoutines();
 
-    const LifeToken& Token() const { return token_; }
+    // Made on first use: most components are never watched by a Ref. Empty once destroyed.
+    const LifeToken& Token() const;
     // "<object name> (<type>)", the text form used in log lines.
     std::string ToString() const;
 
@@ -104,7 +105,7 @@ private:
 
     SceneObject* object_ = nullptr;
     std::uint32_t typeSlot_ = 0;  // its type's number for the look-ups' cast cache; 0 none
-    LifeToken token_;
+    mutable LifeToken token_;
     std::vector<std::shared_ptr<OwnedRoutine>> routines_;
     std::size_t orderIndex_ = 0;  // place in the scene's update order
     bool enabled_ = true;  // what the owner asked for; the stage says which hooks have run
@@ -159,7 +160,8 @@ public:
     void KeepAcrossScenes() { keepAcrossScenes_ = true; }
     bool IsKeptAcrossScenes() const { return keepAcrossScenes_; }
 
-    const LifeToken& Token() const { return token_; }
+    // Made on first use: most objects are never watched by a Ref. Empty once destroyed.
+    const LifeToken& Token() const;
 
 private:
     friend class Scene;
@@ -174,7 +176,7 @@ private:
 
     Scene* scene_;
     std::string name_;
-    LifeToken token_;
+    mutable LifeToken token_;
     bool activeSelf_ = true;
     bool keepAcrossScenes_ = false;
 

@@ -294,6 +294,18 @@ TEST_F(SceneTest, HookExceptionsAreLoggedAtErrorLevelAndTheFrameGoesOn) {
     EXPECT_EQ(lines[1].text, "OnUpdate of Thrower (engine::testing::HookRecorder): bad update");
 }
 
+// Handles' tokens are made when first watched; one made only after the target is destroyed (it is
+// still allocated until the frame ends) reads as empty all the same.
+TEST_F(SceneTest, RefsFirstMadeAfterADestroyReadEmpty) {
+    auto& o = Make("o");
+    auto& m = o.AddComponent<Marker>();
+    auto& kept = Make("kept");
+    scene().Destroy(o);
+    EXPECT_FALSE(Ref<SceneObject>(&o));
+    EXPECT_FALSE(Ref<Marker>(&m));
+    EXPECT_TRUE(Ref<SceneObject>(&kept));
+}
+
 TEST_F(SceneTest, ComponentSearchHonoursInactiveObjectsWhenAsked) {
     auto& root = Make("root");
     auto& hidden = Make("hidden", &root);
