@@ -476,7 +476,7 @@ PackResult LoadPack(const fs::path& folder, const PackLoadOptions& options) {
     if (problems.size() == before) {
         // The loader the app uses must accept the file too.
         try {
-            (void)l10n::StringTable::FromCsv(csv, csvFile.string());
+            pack.stringTable = l10n::StringTable::FromCsv(csv, csvFile.string());
         } catch (const l10n::CsvError& e) {
             problems.push_back({csvFile.string(), "", e.what(), e.Line(), 0});
         }

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/l10n/string_table.h"
 
 namespace scene {
 
@@ -71,6 +74,9 @@ struct Pack {
     PackAds ads;
     PackUrls urls;
     PackTranslations translations;
+    // The string table as the app's loader read it when the pack was checked, so the scene need
+    // not read and parse the file again; none for a pack made by hand, which loads the file.
+    std::optional<l10n::StringTable> stringTable;
 };
 
 // One thing wrong with a pack: the file, the field (a JSON pointer such as "/mods/2/fileName", or a

@@ -42,7 +42,8 @@ using engine::SceneObject;
 void SetUpLocalization(const Pack& pack, const SceneOptions& options) {
     auto& l = l10n::Localization::Instance();
     try {
-        l.LoadTable("Translations", pack.folder / "Translations.csv");
+        if (pack.stringTable) l.AddTable("Translations", *pack.stringTable);
+        else l.LoadTable("Translations", pack.folder / "Translations.csv");
     } catch (const std::exception& e) {
         throw SceneError(std::string("the string table could not be loaded: ") + e.what());
     }

@@ -142,6 +142,23 @@ TEST_F(SceneBuilderTest, AnUnknownChosenLocaleOrAUsedSceneIsASceneError) {
     EXPECT_THROW(BuildScene(*engine, pack_, {"en", ""}), SceneError);
 }
 
+// The string table the app looks texts up in is the one read when the pack was checked: the scene
+// does not read the file again, so what was checked is what is shown.
+TEST_F(SceneBuilderTest, TheAppsStringTableIsTheOneReadWhenThePackWasChecked) {
+    fs::path folder = CopyBuiltPack(folder_.Path());
+    PackResult r = LoadPack(folder);
+    ASSERT_TRUE(r.Ok()) << r.Report();
+    const std::string loading = r.pack.translations.Text(r.pack.loadingTextKey, "en", "en");
+    WriteText(folder / "Translations.csv", "not a table any more");
+    auto engine = MakeEngine();
+    BuildScene(*engine, r.pack, {"en", ""});
+    const auto* table = l10n::Localization::Instance().GetTable("Translations");
+    ASSERT_NE(table, nullptr);
+    const std::string* text = table->Find(r.pack.loadingTextKey, "en");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(*text, loading);
+}
+
 #if __has_include("scene/screens/install_road_scene.h")
 TEST_F(SceneBuilderTest, APackLackingKeysTheScreensUseIsRefusedNamingEveryKey) {
     fs::path pack = CopyBuiltPack(folder_.Path());
