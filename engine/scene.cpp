@@ -178,9 +178,13 @@ struct Scene::Impl {
     void Reconcile(Component& c) {
         if (c.Gone()) return;
         SceneObject& o = *c.object_;
+        if (!started) {
+            // No hook runs yet; only a routine started early must not outlive an inactive object.
+            if (!c.routines_.empty() && !o.ActiveInHierarchy()) StopRoutines(c);
+            return;
+        }
         bool active = o.ActiveInHierarchy();
         if (!active && !c.routines_.empty()) StopRoutines(c);
-        if (!started) return;
         if (active && c.stage_ == Component::Stage::New) {
             c.stage_ = Component::Stage::Created;
             Call(c, "OnCreate", &Component::OnCreate);
