@@ -542,6 +542,8 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, std::uint32
     Component& c = *component;
     c.object_ = this;
     c.typeSlot_ = typeSlot;
+    // Most objects carry a few components: one allocation instead of growing 1, 2, 4.
+    if (components_.empty()) components_.reserve(4);
     components_.push_back(std::move(component));
     scene_->impl_->orderDirty = true;
     if (Alive()) scene_->impl_->Reconcile(c);
@@ -675,7 +677,8 @@ void Scene::RunFirstFrameAndUpdateHooks() {
             if (c->stage_ != Component::Stage::Waiting) continue;
             ranked.emplace_back(c->orderIndex_, c);
         }
-        std::sort(ranked.begin(), ranked.end());
+        // Usually enabled in scene order already (the scene's start walks it).
+        if (!std::is_sorted(ranked.begin(), ranked.end())) std::sort(ranked.begin(), ranked.end());
         for (auto& [rank, c] : ranked) {
             if (c->stage_ != Component::Stage::Waiting) continue;  // moved on since
             c->stage_ = Component::Stage::Running;
