@@ -132,23 +132,35 @@ void EventWorker::RaiseThenPost(std::function<std::function<void()>()> raise, en
     wake_.notify_one();
 }
 
+void EventWorker::Prewake() {
+    {
+        std::lock_guard lock(mutex_);
+        prewake_ = true;
+    }
+    wake_.notify_one();
+}
+
 void EventWorker::Loop() {
     onWorkerThread = true;
     std::uint64_t taken = 0;
-    bool ranOne = false;
+    bool poll = false;  // after a task or a pre-wake
     for (;;) {
-        if (ranOne)
+        if (poll)
             SpinUntil(kWorkerSpin, [&] {
                 return pushedSeen_.load(std::memory_order_acquire) != taken ||
                        stopSeen_.load(std::memory_order_acquire);
             });
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return !tasks_.empty() || stop_; });
-        if (tasks_.empty()) return;  // stop_ with nothing handed over
+        wake_.wait(lock, [this] { return !tasks_.empty() || stop_ || prewake_; });
+        poll = true;
+        if (tasks_.empty()) {
+            if (stop_) return;  // with nothing handed over
+            prewake_ = false;
+            continue;
+        }
         std::function<void()> task = std::move(tasks_.front());
         tasks_.pop_front();
         ++taken;
-        ranOne = true;
         lock.unlock();
         try {
             task();

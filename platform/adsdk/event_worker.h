@@ -41,6 +41,9 @@ public:
     // call waited; only if the worker has not got to it by then does that drain wait for it.
     void RaiseThenPost(std::function<std::function<void()>()> raise, engine::CrossThreadQueue& queue);
 
+    // Wakes the worker to poll for a while (as after a task), for a hand-over expected soon.
+    void Prewake();
+
     // True on any stand-in network thread.
     static bool OnWorkerThread();
 
@@ -56,6 +59,7 @@ private:
     std::uint64_t pushed_ = 0;
     std::uint64_t finished_ = 0;
     bool stop_ = false;
+    bool prewake_ = false;
     // Copies of pushed_, finished_ and stop_ that either side may poll without the lock while it
     // spins (written under it).
     std::atomic<std::uint64_t> pushedSeen_{0};

@@ -34,6 +34,8 @@ ExecutorQueue& Executor() {
 }
 
 constexpr std::size_t MaxRecordedRequests = 4096;
+// How far ahead, in engine time, a network's thread is woken for its next answer (simulated only).
+constexpr double kPrewakeSeconds = 0.5;
 
 }  // namespace
 
@@ -56,6 +58,14 @@ void NetworkSim::WhenInitialized(std::function<void()> action) {
         action();
     else
         waitingForInit_.push_back(std::move(action));
+}
+
+void NetworkSim::PrewakeAhead(double seconds) {
+    if (pending_.empty()) return;
+    const auto& [when, sequence] = pending_.begin()->first;
+    if (when - now > seconds || sequence == prewokenFor_) return;
+    prewokenFor_ = sequence;
+    worker_.Prewake();
 }
 
 void NetworkSim::Pump(double time) {
@@ -158,6 +168,10 @@ void Runtime::Frame() {
     const double now = Now();
     primary.Pump(now);
     secondary.Pump(now);
+    if (engine.IsSimulated()) {
+        primary.PrewakeAhead(kPrewakeSeconds);
+        secondary.PrewakeAhead(kPrewakeSeconds);
+    }
 }
 
 void Runtime::Observe(Network network, const std::string& kind, const std::string& event, const std::string& unit,

@@ -42,6 +42,10 @@ public:
     }
     // Delivers every answer that is due. Answers scheduled meanwhile wait for the next pump.
     void Pump(double now);
+    // On the simulated clock a thread's wake-up (tens to hundreds of microseconds) spans dozens of
+    // frames, so the worker is woken to poll once the next answer is this close in engine time;
+    // its event is then handed over without waiting for the wake-up. Once per answer.
+    void PrewakeAhead(double seconds);
 
     // Starts initialisation (once); done runs on the main thread when it completes.
     void Initialize(std::function<void()> done);
@@ -62,6 +66,7 @@ private:
     std::vector<std::function<void()>> doneCallbacks_;
     std::map<std::pair<double, std::uint64_t>, std::function<void()>> pending_;
     std::uint64_t sequence_ = 0;
+    std::uint64_t prewokenFor_ = UINT64_MAX;  // the answer (by sequence) the worker was woken for
     EventWorker& worker_;
 };
 
