@@ -83,9 +83,10 @@ public:
 
     Event() = default;
     // A copy has the listeners but not the connections: those still belong to the original.
-    Event(const Event& o) : listeners_(o.listeners_), nextId_(o.nextId_) {}
+    Event(const Event& o) : listeners_(o.listeners_), removed_(o.removed_), nextId_(o.nextId_) {}
     Event& operator=(const Event& o) {
         listeners_ = o.listeners_;
+        removed_ = o.removed_;
         nextId_ = o.nextId_;
         return *this;
     }
@@ -113,7 +114,7 @@ public:
         auto key = Key(fn);
         for (auto& l : listeners_)
             if (!l.removed && l.owner == owner && l.key == key) {
-                l.removed = true;
+                MarkRemoved(l);
                 break;
             }
         Compact();
@@ -123,7 +124,7 @@ public:
 
     void RemoveAllListeners() {
         for (auto& l : listeners_)
-            if (!l.persistent) l.removed = true;
+            if (!l.persistent && !l.removed) MarkRemoved(l);
         Compact();
     }
 
@@ -148,12 +149,15 @@ public:
                 detail::LogListenerException("unknown exception");
             }
         }
-        --depth_;
-        Compact();
+        if (--depth_ == 0 && removed_ > 0) Erase();  // handlers removed meanwhile go now
     }
 
 private:
-    using KeyBytes = std::vector<unsigned char>;
+    // A member function pointer's bytes (two words in the Itanium ABI), kept inline.
+    struct KeyBytes {
+        unsigned char bytes[2 * sizeof(void*)] = {};
+        bool operator==(const KeyBytes&) const = default;
+    };
     struct Listener {
         const void* owner;
         KeyBytes key;
@@ -164,8 +168,9 @@ private:
     };
     template <class F>
     static KeyBytes Key(F fn) {
-        KeyBytes k(sizeof(F));
-        std::memcpy(k.data(), &fn, sizeof(F));
+        static_assert(sizeof(F) <= sizeof(KeyBytes::bytes), "a member function pointer wider than two words");
+        KeyBytes k;
+        std::memcpy(k.bytes, &fn, sizeof(F));
         return k;
     }
     Connection Add(const void* owner, KeyBytes key, Handler h, bool persistent) {
@@ -179,17 +184,30 @@ private:
     }
     void RemoveById(std::uint64_t id) {
         for (auto& l : listeners_)
-            if (l.id == id) {
-                l.removed = true;
+            if (l.id == id && !l.removed) {
+                MarkRemoved(l);
                 break;
             }
         Compact();
     }
+    // Outside an Invoke a removed listener lets go of its handler at once; its entry is erased
+    // once removed ones are half the list, so removing each of N listeners in turn (every text
+    // of a page that hides) costs N, not N squared. Inside an Invoke both wait for its end.
+    void MarkRemoved(Listener& l) {
+        l.removed = true;
+        ++removed_;
+        if (depth_ == 0) l.handler = nullptr;
+    }
     void Compact() {
-        if (depth_ > 0) return;
+        if (depth_ > 0 || removed_ * 2 < listeners_.size()) return;
+        Erase();
+    }
+    void Erase() {
         std::erase_if(listeners_, [](const Listener& l) { return l.removed; });
+        removed_ = 0;
     }
     std::vector<Listener> listeners_;
+    std::size_t removed_ = 0;  // entries marked removed, not yet erased
     int depth_ = 0;
     std::uint64_t nextId_ = 0;
     std::shared_ptr<detail::EventLink> link_;  // made on the first listener; `this` bound, so never shared by copies

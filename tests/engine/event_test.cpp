@@ -74,6 +74,33 @@ TEST(Connection, ScopedConnectionEndingInsideInvokeStopsItsLaterListener) {
     EXPECT_EQ(e.ListenerCount(), 1u);
 }
 
+// Removed entries are erased in batches; what a removed listener captured still goes at once, or
+// at the end of the Invoke it was removed in, and the listeners left keep their order.
+TEST(Connection, ARemovedListenerReleasesWhatItCapturedAtOnceOrAtTheEndOfTheInvoke) {
+    engine::Event<> event;
+    std::vector<int> heard;
+    auto held = std::make_shared<int>(0);
+    std::vector<engine::Connection> connections;
+    for (int i = 0; i < 6; ++i) connections.push_back(event.AddListener([&heard, i, held] { heard.push_back(i); }));
+    EXPECT_EQ(held.use_count(), 7);
+    connections[1].Disconnect();
+    connections[4].Disconnect();
+    EXPECT_EQ(held.use_count(), 5) << "released outside an Invoke at once";
+    engine::Connection self;
+    self = event.AddListener([&] {
+        self.Disconnect();
+        connections[5].Disconnect();
+        EXPECT_EQ(held.use_count(), 5) << "kept while the Invoke runs";
+    });
+    event.Invoke();
+    EXPECT_EQ(held.use_count(), 4);
+    EXPECT_EQ(heard, (std::vector<int>{0, 2, 3, 5}));
+    heard.clear();
+    event.Invoke();
+    EXPECT_EQ(heard, (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(event.ListenerCount(), 3u);
+}
+
 TEST(Connection, OutlivingTheEventIsHarmless) {
     Counter a;
     engine::ScopedConnection s;
