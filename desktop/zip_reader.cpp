@@ -85,46 +85,51 @@ struct FdSource {
     std::size_t windowLen = 0;
 };
 
+// A read at the source's position: small ones are served from the read-ahead window (refilled when
+// they fall outside it), large ones straight from the file.
+zip_int64_t ReadSource(FdSource& s, void* data, zip_uint64_t len) {
+    const std::uint64_t want = std::min<std::uint64_t>(len, s.size - std::min(s.pos, s.size));
+    if (want == 0) return 0;
+    if (want < FdSource::kWindow) {
+        if (s.pos < s.windowAt || s.pos + want > s.windowAt + s.windowLen) {
+            if (!s.window) s.window.reset(new char[FdSource::kWindow]);
+            const std::size_t fill = static_cast<std::size_t>(std::min<std::uint64_t>(FdSource::kWindow, s.size - s.pos));
+            ssize_t got;
+            do {
+                got = pread(s.fd, s.window.get(), fill, static_cast<off_t>(s.pos));
+            } while (got < 0 && errno == EINTR);
+            if (got < 0) {
+                zip_error_set(&s.error, ZIP_ER_READ, errno);
+                return -1;
+            }
+            s.windowAt = s.pos;
+            s.windowLen = static_cast<std::size_t>(got);
+        }
+        const std::uint64_t n = std::min<std::uint64_t>(want, s.windowAt + s.windowLen - s.pos);
+        std::memcpy(data, s.window.get() + (s.pos - s.windowAt), n);
+        s.pos += n;
+        return static_cast<zip_int64_t>(n);
+    }
+    ssize_t n;
+    do {
+        n = pread(s.fd, data, want, static_cast<off_t>(s.pos));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        zip_error_set(&s.error, ZIP_ER_READ, errno);
+        return -1;
+    }
+    s.pos += static_cast<std::uint64_t>(n);
+    return n;
+}
+
 zip_int64_t FdSourceCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
     auto* s = static_cast<FdSource*>(userdata);
     switch (cmd) {
         case ZIP_SOURCE_OPEN:
             s->pos = 0;
             return 0;
-        case ZIP_SOURCE_READ: {
-            const std::uint64_t want = std::min<std::uint64_t>(len, s->size - std::min(s->pos, s->size));
-            if (want == 0) return 0;
-            if (want < FdSource::kWindow) {
-                if (s->pos < s->windowAt || s->pos + want > s->windowAt + s->windowLen) {
-                    if (!s->window) s->window.reset(new char[FdSource::kWindow]);
-                    const std::size_t fill = static_cast<std::size_t>(std::min<std::uint64_t>(FdSource::kWindow, s->size - s->pos));
-                    ssize_t got;
-                    do {
-                        got = pread(s->fd, s->window.get(), fill, static_cast<off_t>(s->pos));
-                    } while (got < 0 && errno == EINTR);
-                    if (got < 0) {
-                        zip_error_set(&s->error, ZIP_ER_READ, errno);
-                        return -1;
-                    }
-                    s->windowAt = s->pos;
-                    s->windowLen = static_cast<std::size_t>(got);
-                }
-                const std::uint64_t n = std::min<std::uint64_t>(want, s->windowAt + s->windowLen - s->pos);
-                std::memcpy(data, s->window.get() + (s->pos - s->windowAt), n);
-                s->pos += n;
-                return static_cast<zip_int64_t>(n);
-            }
-            ssize_t n;
-            do {
-                n = pread(s->fd, data, want, static_cast<off_t>(s->pos));
-            } while (n < 0 && errno == EINTR);
-            if (n < 0) {
-                zip_error_set(&s->error, ZIP_ER_READ, errno);
-                return -1;
-            }
-            s->pos += static_cast<std::uint64_t>(n);
-            return n;
-        }
+        case ZIP_SOURCE_READ:
+            return ReadSource(*s, data, len);
         case ZIP_SOURCE_CLOSE:
             return 0;
         case ZIP_SOURCE_STAT: {
