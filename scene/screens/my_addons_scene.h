@@ -5,8 +5,8 @@
 
 namespace scene {
 
-// Builds the page "MyAddons" on build.canvas (rows "Row0"..., each with "heading" and "entry",
-// the entry's "removeButton"; the confirmation "confirmPopup" with "confirmYesButton" and
+// Builds the page "MyAddons" on build.canvas (rows "Row0"..., made as a list arrives, each with
+// "heading" and "entry", the entry's "removeButton"; the confirmation "confirmPopup" with "confirmYesButton" and
 // "confirmNoButton"), registers it in build.objects, and later wires it to the window manager and
 // the main menu's "myAddonsButton".
 void BuildMyAddonsScreens(SceneBuild& build);

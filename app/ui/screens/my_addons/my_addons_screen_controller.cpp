@@ -70,20 +70,24 @@ void MyAddonsScreenController::SubscribeListeners() {
     if (!v) return;
     if (auto* b = v->confirmYesButton.Get()) Keep(b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmYes));
     if (auto* b = v->confirmNoButton.Get()) Keep(b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmNo));
+}
+
+// Eight at a time: a list arrives entry by entry, and a row is a dozen objects. A row's remove
+// button stays wired for the row's life; it is only pressable while the page is up.
+void MyAddonsScreenController::MakeRows(std::size_t count) {
+    auto* v = myView.Get();
+    if (!v || !v->makeRow || count <= v->rows.size()) return;
+    constexpr std::size_t kBatch = 8;
+    const std::size_t target = std::min(v->maxRows, (count + kBatch - 1) / kBatch * kBatch);
     engine::Ref<MyAddonsScreenController> self(this);
-    for (std::size_t i = 0; i < v->rows.size(); ++i)
-        if (auto* b = v->rows[i].removeButton.Get())
+    while (v->rows.size() < target) {
+        const std::size_t i = v->rows.size();
+        v->rows.push_back(v->makeRow(i));
+        if (auto* b = v->rows.back().removeButton.Get())
             b->onClick.AddListener([self, i] {
                 if (auto* c = self.Get()) c->AskRemove(i);
             });
-}
-
-void MyAddonsScreenController::UnSubscribeListeners() {
-    if (auto* v = myView.Get()) {
-        for (auto& row : v->rows)
-            if (auto* b = row.removeButton.Get()) b->onClick.RemoveAllListeners();
     }
-    BaseScreenControllerWithClose::UnSubscribeListeners();
 }
 
 // While the confirmation is open the back key closes it rather than the page.
@@ -121,7 +125,7 @@ void MyAddonsScreenController::StartListing() {
 void MyAddonsScreenController::AddItem(const InstalledItem& item) {
     auto* v = myView.Get();
     if (!v) return;
-    if (rowKinds.size() + 2 > v->rows.size()) {
+    if (rowKinds.size() + 2 > v->maxRows) {
         // More than the page has rows for: the rest is counted, not shown.
         items.push_back(item);
         Layout();
@@ -134,6 +138,7 @@ void MyAddonsScreenController::AddItem(const InstalledItem& item) {
     items.push_back(item);
     rowKinds.push_back({});
     rowItems.push_back(static_cast<int>(items.size()) - 1);
+    MakeRows(rowItems.size());
     Layout();
 }
 

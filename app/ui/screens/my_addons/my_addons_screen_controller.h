@@ -30,11 +30,11 @@ protected:
     void OnUpdate() override;
     void Disabled() override;
     void SubscribeListeners() override;
-    void UnSubscribeListeners() override;
 
 private:
     void StartListing();
     void AddItem(const InstalledItem& item);
+    void MakeRows(std::size_t count);
     void Listed(int count);
     void Layout();
     void AskRemove(std::size_t index);
@@ -50,7 +50,6 @@ private:
     std::vector<InstalledItem> items;
     std::vector<std::string> rowKinds;  // per used row: the kind of a heading, empty for an entry
     std::vector<int> rowItems;          // per used row: the item index of an entry, -1 for a heading
-    std::vector<std::function<void()>> rowClicks;
     bool listing = false;
     int confirmIndex = -1;
     bool removing = false;

@@ -3,6 +3,8 @@
 // and the confirmation popup of a removal.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "app/ui/framework/base_screen_view_with_close.h"
@@ -10,8 +12,8 @@
 
 namespace Maroway::UI::MyAddonsScreen {
 
-// One row of the list, made in the scene; the controller fills as many as there are entries and
-// switches the others off.
+// One row of the list; the controller fills as many as there are entries and switches the others
+// off.
 struct MyAddonsRow {
     engine::Ref<engine::LayoutRect> rect;
     engine::Ref<engine::SceneObject> heading;  // shown for a kind heading
@@ -32,6 +34,10 @@ public:
     engine::Ref<engine::TextLabel> progressText;
     engine::Ref<engine::SceneObject> emptyText;
     engine::Ref<engine::ScrollView> listScroll;
+    // The page is off the start-up road: its rows are made when a list needs them, through
+    // makeRow (the new row goes last in the list), and kept for the lists after.
+    std::function<MyAddonsRow(std::size_t index)> makeRow;
+    std::size_t maxRows = 120;  // headings and packs together; the packs beyond are counted
     std::vector<MyAddonsRow> rows;
     float headingHeight = 110;
     float entryHeight = 200;
