@@ -5,6 +5,7 @@
 #include "app/core/windows_manager.h"
 #include "app/ui/screens/import_panel/import_panel_controller.h"
 #include "app/ui/screens/my_addons/catalogue_state_marks.h"
+#include "app/ui/screens/my_addons/my_addons_remove_popup.h"
 #include "app/ui/screens/my_addons/my_addons_screen_controller.h"
 #include "app/ui/screens/my_addons/my_addons_screen_view.h"
 #include "engine/log.h"
@@ -184,8 +185,11 @@ void BuildMyAddonsScreens(SceneBuild& build) {
         return row;
     };
 
-    // The confirmation: a scrim over the page with a card; starts switched off.
-    SceneObject& popup = build.ui.Panel(root, "confirmPopup", Place::Fill(), style::scrim, true);
+    // The confirmation: a popup, a scrim over the pages with a card. It starts switched on and hides
+    // itself in its first frame, as the others do; below the import panel, which may open over it.
+    SceneObject& popup = build.ui.Panel(build.popupLayer, "MyAddonsRemovePopup", Place::Fill(), style::scrim, true);
+    auto confirm = MakeScreen<UI::BaseScreenView, UI::MyAddonsScreen::MyAddonsRemovePopup>(build, popup, false);
+    confirm.controller.owner = &screen.controller;
     SceneObject& card = build.ui.Panel(popup, "card", Place::Center({900, 720}), style::surfaceRaised, true, style::cornerRadius);
     view.confirmText = LabelOf(build.ui.Label(card, "confirmText", Text::Key("my_addons_remove_question"),
                                               Place::Top(100, style::margin, style::margin), style::bodySize));
@@ -204,8 +208,7 @@ void BuildMyAddonsScreens(SceneBuild& build) {
     view.confirmNoButton = ButtonOf(build.ui.Button(card, "confirmNoButton", "my_addons_remove_cancel",
                                                     Place::Bottom(style::buttonHeight, style::margin, style::margin),
                                                     ButtonLook::Secondary));
-    view.confirmPopup = &popup;
-    popup.SetActive(false);
+    view.confirmPopup = &confirm.controller;
 
     BuildImportPanel(build);
     build.ui.UseKey("mark_update");

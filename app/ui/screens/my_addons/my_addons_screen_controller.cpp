@@ -4,8 +4,6 @@
 #include <cstdio>
 
 #include "app/core/sounds_manager.h"
-#include "app/ui/framework/ui_page.h"
-#include "app/ui/framework/ui_page_controller.h"
 #include "app/ui/screens/my_addons/my_addons_screen_view.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -88,13 +86,6 @@ void MyAddonsScreenController::MakeRows(std::size_t count) {
                 if (auto* c = self.Get()) c->AskRemove(i);
             });
     }
-}
-
-// While the confirmation is open the back key closes it rather than the page.
-void MyAddonsScreenController::OnUpdate() {
-    if (confirmIndex < 0 || removing) return;
-    if (UIPageController::ActiveNow() != GetPage()) return;
-    if (GetEngine().GetInput().TakeBackKey()) OnConfirmNo();
 }
 
 void MyAddonsScreenController::StartListing() {
@@ -202,29 +193,28 @@ void MyAddonsScreenController::AskRemove(std::size_t row) {
     const InstalledItem& item = items[static_cast<std::size_t>(confirmIndex)];
     if (auto* t = v->confirmName.Get()) t->text = item.name;
     if (auto* t = v->confirmError.Get()) t->Object().SetActive(false);
-    if (auto* p = v->confirmPopup.Get()) p->SetActive(true);
-    // The page's own back-key step runs first in the frame: it stands aside while the popup is open.
-    if (auto* page = GetPage()) {
-        pageTakesBackKey = page->hideIsByEscape;
-        page->hideIsByEscape = false;
-    }
+    if (auto* p = v->confirmPopup.Get()) p->ShowScreenDirectly();
     GetEngine().Observe("my-addons", "confirm remove " + item.folder);
 }
 
+// Only a popup this page showed is hidden: at the scene's start the popup hides itself in its first
+// frame, which must not be skipped.
 void MyAddonsScreenController::CloseConfirm() {
     if (confirmIndex >= 0)
-        if (auto* page = GetPage()) page->hideIsByEscape = pageTakesBackKey;
+        if (auto* v = myView.Get())
+            if (auto* p = v->confirmPopup.Get()) p->HideScreen({});
     confirmIndex = -1;
     removing = false;
-    if (auto* v = myView.Get())
-        if (auto* p = v->confirmPopup.Get()) p->SetActive(false);
 }
 
-void MyAddonsScreenController::OnConfirmNo() {
-    if (removing) return;
+bool MyAddonsScreenController::CancelRemove() {
+    if (removing) return false;
     if (auto* sounds = soundsManager.Get()) sounds->PlayClick();
     CloseConfirm();
+    return true;
 }
+
+void MyAddonsScreenController::OnConfirmNo() { CancelRemove(); }
 
 void MyAddonsScreenController::OnConfirmYes() {
     if (confirmIndex < 0 || removing || !client) return;

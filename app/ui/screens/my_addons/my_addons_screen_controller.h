@@ -24,10 +24,11 @@ public:
     bool IsListing() const { return listing; }
 
     void ShowScreen(bool withoutHide = false) override;
+    // Closes the removal's confirmation as its cancel button does; false while the removal runs.
+    bool CancelRemove();
 
 protected:
     void OnCreate() override;
-    void OnUpdate() override;
     void Disabled() override;
     void SubscribeListeners() override;
 
@@ -53,7 +54,6 @@ private:
     bool listing = false;
     int confirmIndex = -1;
     bool removing = false;
-    bool pageTakesBackKey = true;
 };
 
 }  // namespace Maroway::UI::MyAddonsScreen

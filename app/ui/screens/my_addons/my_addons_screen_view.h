@@ -1,6 +1,6 @@
 // The My add-ons page's widgets: the back button (base), a progress line while the games folder is
 // read, the list of rows (each a kind heading or an installed pack), a line for an empty folder,
-// and the confirmation popup of a removal.
+// and the widgets of the removal's confirmation popup.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ui/framework/base_screen_view_with_close.h"
+#include "app/ui/screens/my_addons/my_addons_remove_popup.h"
 #include "engine/widgets.h"
 
 namespace Maroway::UI::MyAddonsScreen {
@@ -42,7 +43,7 @@ public:
     float headingHeight = 110;
     float entryHeight = 200;
 
-    engine::Ref<engine::SceneObject> confirmPopup;
+    engine::Ref<MyAddonsRemovePopup> confirmPopup;  // its widgets below
     engine::Ref<engine::TextLabel> confirmText;
     engine::Ref<engine::TextLabel> confirmName;
     engine::Ref<engine::TextLabel> confirmError;

@@ -135,25 +135,25 @@ TEST_F(MyAddonsTest, RemovalAsksFirstAFailureChangesNothingASuccessReadsTheListA
     Frames(1);
 
     Click("MyAddons/Row1/removeButton");
-    EXPECT_TRUE(Visible("MyAddons/confirmPopup"));
-    EXPECT_EQ(Text("MyAddons/confirmName"), "Crystal Caves");
-    Click("MyAddons/confirmNoButton");
-    EXPECT_FALSE(Visible("MyAddons/confirmPopup"));
+    EXPECT_TRUE(Visible("MyAddonsRemovePopup"));
+    EXPECT_EQ(Text("MyAddonsRemovePopup/confirmName"), "Crystal Caves");
+    Click("MyAddonsRemovePopup/confirmNoButton");
+    EXPECT_FALSE(Visible("MyAddonsRemovePopup"));
     EXPECT_EQ(fake->calls.size(), 1u);  // only the list
 
     Click("MyAddons/Row1/removeButton");
-    Click("MyAddons/confirmYesButton");
+    Click("MyAddonsRemovePopup/confirmYesButton");
     EXPECT_EQ(fake->calls.back(), "Remove(resource_packs/Save0)");
     fake->Report("onRemoveFailed", {Value(std::string("resource_packs/Save0")), Value(std::string("Read-only file system"))});
     Frames(1);
-    EXPECT_TRUE(Visible("MyAddons/confirmPopup"));
-    EXPECT_EQ(Text("MyAddons/confirmError"), "Could not remove it: Read-only file system");
+    EXPECT_TRUE(Visible("MyAddonsRemovePopup"));
+    EXPECT_EQ(Text("MyAddonsRemovePopup/confirmError"), "Could not remove it: Read-only file system");
     EXPECT_EQ(Text("MyAddons/Row1/name"), "Crystal Caves");
 
-    Click("MyAddons/confirmYesButton");
+    Click("MyAddonsRemovePopup/confirmYesButton");
     fake->Report("onRemoved", {Value(std::string("resource_packs/Save0")), Value(std::string("/trash/files/Save0"))});
     Frames(1);
-    EXPECT_FALSE(Visible("MyAddons/confirmPopup"));
+    EXPECT_FALSE(Visible("MyAddonsRemovePopup"));
     EXPECT_EQ(fake->calls.back(), "List(en_US,en_GB)");
     EXPECT_TRUE(Visible("MyAddons/progress"));
     EXPECT_FALSE(Visible("MyAddons/Row0"));
@@ -162,14 +162,21 @@ TEST_F(MyAddonsTest, RemovalAsksFirstAFailureChangesNothingASuccessReadsTheListA
     EXPECT_TRUE(Visible("MyAddons/emptyText"));
 }
 
-TEST_F(MyAddonsTest, TheBackKeyClosesThePopupFirstThenThePageAndLateReportsAreDropped) {
+TEST_F(MyAddonsTest, TheBackKeyClosesThePopupFirstIsHeldWhileARemovalRunsThenClosesThePage) {
     Open();
     fake->Entry("resource", "resource_packs/Save0", "Crystal Caves");
     Frames(1);
     Click("MyAddons/Row1/removeButton");
+    Click("MyAddonsRemovePopup/confirmYesButton");
     BackKey();
     Frames(1);
-    EXPECT_FALSE(Visible("MyAddons/confirmPopup"));
+    EXPECT_TRUE(Visible("MyAddonsRemovePopup"));
+    EXPECT_EQ(ActivePage(), "MyAddons");
+    fake->Report("onRemoveFailed", {Value(std::string("resource_packs/Save0")), Value(std::string("Busy"))});
+    Frames(1);
+    BackKey();
+    Frames(1);
+    EXPECT_FALSE(Visible("MyAddonsRemovePopup"));
     EXPECT_EQ(ActivePage(), "MyAddons");
     BackKey();
     Run(0.5);
