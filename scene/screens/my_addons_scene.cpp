@@ -133,7 +133,9 @@ void BuildImportPanel(SceneBuild& build) {
     controller.working = &working;
     working.SetActive(false);
     controller.panel = &popup.controller;
-    build.ui.UseKey("import_panel_refused");
+    for (const char* key : {"import_panel_refused", "import_panel_new", "import_panel_replaced", "import_panel_replaced_from"})
+        build.ui.UseKey(key);
+    for (const char* kind : kKinds) build.ui.UseKey(std::string("import_panel_kind_") + kind);
     build.objects["ImportPanelHost"] = &root;
 }
 
