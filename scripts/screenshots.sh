@@ -105,6 +105,7 @@ wait 0.5
 screenshot 18-my-addons-remove.png
 click MyAddonsRemovePopup/confirmNoButton
 drop "$scratch/$locale/data/addons/CrystalCaves.mcpack"
+wait until visible ImportPanel
 wait until hidden ImportPanel/working
 wait 0.5
 screenshot 19-import-panel.png
