@@ -9,6 +9,8 @@
 #include "desktop/addon_importer.h"
 #include "desktop/class_registration.h"
 #include "desktop/desktop_apps.h"
+#include "desktop/installed_content_class.h"
+#include "desktop/safe_path.h"
 #include "engine/engine.h"
 #include "platform/native/bridge.h"
 
@@ -59,7 +61,11 @@ void ImportOne(const std::string& path) {
     const ImportResult result = AddonImporter().Import(path, "", options);
     std::string lines;
     if (result.ok) {
-        for (const auto& pack : result.packs) lines += (lines.empty() ? "" : "\n") + DescribeInstalled(pack);
+        for (const auto& pack : result.packs) {
+            lines += (lines.empty() ? "" : "\n") + DescribeInstalled(pack);
+            Tell("onPack", {Value(path), Value(std::string(KindKey(pack.kind))), Value(Printable(pack.name)),
+                            Value(Printable(pack.version)), Value(pack.replaced), Value(Printable(pack.previousVersion))});
+        }
     } else {
         lines = result.error;
     }
