@@ -4,10 +4,9 @@
 // selected language.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "app/ui/screens/import_panel/import_panel_controller.h"
 #include "scene/screens/my_addons_scene.h"
+#include "tests/app/ui/screens/fake_native_class.h"
 #include "tests/app/ui/screens/start_road_fixture.h"
 
 namespace {
@@ -25,33 +24,21 @@ const char* kTranslations =
     "import_panel_kind_resource,Набор ресурсов,Resource pack,Pacote de recursos\n"
     "import_panel_kind_behavior,Набор поведения,Behaviour pack,Pacote de comportamento\n";
 
-// The native side as a test plays it: records the imports asked for and keeps the listener.
-struct FakeAddonImport {
+// The native side as a test plays it: records the imports asked for.
+struct FakeAddonImport : screens_test::FakeNativeClass {
     std::vector<std::string> imports;
-    std::shared_ptr<native::Proxy> listener;
     std::string openedFiles;
 
     FakeAddonImport() {
         native::ClassDefinition import;
-        import.staticMethods["SetListener"] = [this](const native::Args& a) {
-            listener = native::Bridge::ProxyArg(a, 0, "SetListener");
-            return Value{};
-        };
         import.staticMethods["Import"] = [this](const native::Args& a) {
             imports.push_back(native::Bridge::StringArg(a, 0, "Import"));
             return Value{};
         };
         import.staticMethods["TakeOpenedFiles"] = [this](const native::Args&) { return Value(std::exchange(openedFiles, {})); };
-        native::Bridge::RegisterClass(ImportPanelController::ClassName, std::move(import));
+        Register(ImportPanelController::ClassName, std::move(import));
     }
-    ~FakeAddonImport() { native::Bridge::UnregisterClass(ImportPanelController::ClassName); }
 
-    // From a thread of its own, as the real class reports.
-    void Report(const std::string& method, native::Args args) {
-        auto to = listener;
-        ASSERT_TRUE(to);
-        std::thread([&] { to->Invoke(method, args); }).join();
-    }
     void Started(const std::string& path) { Report("onStarted", {Value(path)}); }
     void Progress(const std::string& path, long long done, long long total) {
         Report("onProgress", {Value(path), Value(done), Value(total)});

@@ -3,11 +3,10 @@
 // changes nothing), the back key with the popup open, and reports after the page has closed.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "app/install/installed_content_client.h"
 #include "app/ui/screens/my_addons/my_addons_screen_controller.h"
 #include "scene/screens/my_addons_scene.h"
+#include "tests/app/ui/screens/fake_native_class.h"
 #include "tests/app/ui/screens/start_road_fixture.h"
 
 namespace {
@@ -27,32 +26,20 @@ const char* kTranslations =
     "my_addons_more,Ещё:,Not shown:,Mais:\n"
     "my_addons_remove,Удалить,Remove,Remover\n";
 
-// The native side as a test plays it: records the calls and keeps the listener to report to.
-struct FakeInstalledContent {
+// The native side as a test plays it: records the calls.
+struct FakeInstalledContent : screens_test::FakeNativeClass {
     std::vector<std::string> calls;
-    std::shared_ptr<native::Proxy> listener;
 
     FakeInstalledContent() {
         native::ClassDefinition content;
-        content.staticMethods["SetListener"] = [this](const native::Args& a) {
-            listener = native::Bridge::ProxyArg(a, 0, "SetListener");
-            return Value{};
-        };
         for (const char* method : {"List", "Remove"})
             content.staticMethods[method] = [this, method](const native::Args& a) {
                 calls.push_back(std::string(method) + "(" + native::Bridge::StringArg(a, 0, method) + ")");
                 return Value{};
             };
-        native::Bridge::RegisterClass(InstalledContentClient::ClassName, std::move(content));
+        Register(InstalledContentClient::ClassName, std::move(content));
     }
-    ~FakeInstalledContent() { native::Bridge::UnregisterClass(InstalledContentClient::ClassName); }
 
-    // From a thread of its own, as the real class reports.
-    void Report(const std::string& method, native::Args args) {
-        auto to = listener;
-        ASSERT_TRUE(to);
-        std::thread([&] { to->Invoke(method, args); }).join();
-    }
     void Entry(const std::string& kind, const std::string& folder, const std::string& name, const std::string& icon = "",
                const std::string& problem = "") {
         Report("onEntry", {Value(kind), Value(folder), Value(name), Value(std::string("1.2.0")), Value(std::string()),
