@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "desktop/addon_importer.h"
+#include "desktop/class_registration.h"
 #include "desktop/desktop_apps.h"
+#include "desktop/installed_content_class.h"
+#include "desktop/safe_path.h"
 #include "engine/engine.h"
 #include "platform/native/bridge.h"
 
@@ -29,7 +32,7 @@ struct State {
     std::deque<std::string> queue;
     std::thread thread;
     bool stopping = false;
-    bool registered = false;
+    ClassRegistration classes;
 };
 
 State& Shared() {
@@ -58,7 +61,11 @@ void ImportOne(const std::string& path) {
     const ImportResult result = AddonImporter().Import(path, "", options);
     std::string lines;
     if (result.ok) {
-        for (const auto& pack : result.packs) lines += (lines.empty() ? "" : "\n") + DescribeInstalled(pack);
+        for (const auto& pack : result.packs) {
+            lines += (lines.empty() ? "" : "\n") + DescribeInstalled(pack);
+            Tell("onPack", {Value(path), Value(std::string(KindKey(pack.kind))), Value(Printable(pack.name)),
+                            Value(Printable(pack.version)), Value(pack.replaced), Value(Printable(pack.previousVersion))});
+        }
     } else {
         lines = result.error;
     }
@@ -117,15 +124,8 @@ void RegisterAddonImportClass(const DesktopSettings& settings) {
     UnregisterAddonImportClass();
     Shared().settings = settings;
     native::ClassDefinition import;
-    import.staticMethods["SetListener"] = [](const Args& args) -> Value {
-        auto proxy = Bridge::ProxyArg(args, 0, "SetListener");
-        if (proxy && proxy->InterfaceName() != kAddonImportListener)
-            throw NativeError("SetListener: the listener implements " + proxy->InterfaceName() + ", not " +
-                              kAddonImportListener);
-        std::lock_guard lock(Shared().mutex);
-        Shared().listener = std::move(proxy);
-        return {};
-    };
+    import.staticMethods["SetListener"] =
+        ProxySetter("SetListener", "listener", kAddonImportListener, Shared().mutex, Shared().listener);
     import.staticMethods["Import"] = Import;
     import.staticMethods["TakeOpenedFiles"] = [](const Args&) -> Value {
         std::lock_guard lock(Shared().mutex);
@@ -134,8 +134,7 @@ void RegisterAddonImportClass(const DesktopSettings& settings) {
         Shared().settings.openedFiles.clear();
         return files;
     };
-    Bridge::RegisterClass(kAddonImportClassName, std::move(import));
-    Shared().registered = true;
+    Shared().classes.Register(kAddonImportClassName, std::move(import));
 }
 
 void UnregisterAddonImportClass() {
@@ -144,9 +143,7 @@ void UnregisterAddonImportClass() {
         std::lock_guard lock(Shared().mutex);
         Shared().listener.reset();
     }
-    if (!Shared().registered) return;
-    Bridge::UnregisterClass(kAddonImportClassName);
-    Shared().registered = false;
+    Shared().classes.UnregisterAll();
 }
 
 }  // namespace desktop

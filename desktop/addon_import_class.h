@@ -4,8 +4,10 @@
 //   "Import"(path)     queued behind the files before it; the save name comes from the file
 //   "TakeOpenedFiles"() the files the app was opened with, one a line, once
 // The listener hears, from the import thread: "onStarted"(path), "onProgress"(path, done, total)
-// in bytes (at most every 50 ms while unpacking, and at 100 %), and "onFinished"(path, ok, lines):
-// one line per pack as `maroway import` prints it, or the importer's reason for refusing the file.
+// in bytes (at most every 50 ms while unpacking, and at 100 %), for each pack installed
+// "onPack"(path, kind, name, version, replaced, previousVersion) (kind as KindKey says; names
+// printable), and "onFinished"(path, ok, lines): one line per pack as `maroway import` prints it,
+// or the importer's reason for refusing the file.
 // The thread is joined when the engine that started it goes, and by Unregister.
 #pragma once
 

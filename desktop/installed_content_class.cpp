@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "desktop/class_registration.h"
 #include "desktop/desktop_apps.h"
 #include "desktop/installed_content.h"
 #include "engine/engine.h"
@@ -90,7 +91,7 @@ struct State {
     std::mutex mutex;  // guards listener and worker
     std::shared_ptr<native::Proxy> listener;
     std::unique_ptr<Worker> worker;
-    bool registered = false;
+    ClassRegistration classes;
 };
 
 State& Shared() {
@@ -226,20 +227,12 @@ void RegisterInstalledContentClass(const DesktopSettings& settings) {
     UnregisterInstalledContentClass();
     Shared().settings = settings;
     native::ClassDefinition content;
-    content.staticMethods["SetListener"] = [](const Args& args) -> Value {
-        auto proxy = Bridge::ProxyArg(args, 0, "SetListener");
-        if (proxy && proxy->InterfaceName() != kInstalledContentListener)
-            throw NativeError("SetListener: the listener implements " + proxy->InterfaceName() + ", not " +
-                              kInstalledContentListener);
-        std::lock_guard lock(Shared().mutex);
-        Shared().listener = std::move(proxy);
-        return {};
-    };
+    content.staticMethods["SetListener"] =
+        ProxySetter("SetListener", "listener", kInstalledContentListener, Shared().mutex, Shared().listener);
     content.staticMethods["List"] = List;
     content.staticMethods["Remove"] = Remove;
     content.staticMethods["State"] = State;
-    Bridge::RegisterClass(kInstalledContentClassName, std::move(content));
-    Shared().registered = true;
+    Shared().classes.Register(kInstalledContentClassName, std::move(content));
 }
 
 void UnregisterInstalledContentClass() {
@@ -248,9 +241,7 @@ void UnregisterInstalledContentClass() {
         std::lock_guard lock(Shared().mutex);
         Shared().listener.reset();
     }
-    if (!Shared().registered) return;
-    Bridge::UnregisterClass(kInstalledContentClassName);
-    Shared().registered = false;
+    Shared().classes.UnregisterAll();
 }
 
 }  // namespace desktop

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "desktop/addon_check.h"
+#include "desktop/class_registration.h"
 #include "desktop/desktop_apps.h"
 #include "desktop/import_worker.h"
 #include "desktop/addon_import_class.h"
@@ -32,7 +33,7 @@ struct State {
     std::mutex mutex;  // guards callback and worker: reports read the callback on the worker
     std::shared_ptr<native::Proxy> callback;
     std::unique_ptr<ImportWorker> worker;
-    bool registered = false;
+    ClassRegistration classes;
 };
 
 State& Shared() {
@@ -193,16 +194,8 @@ void RegisterNativeClasses(const DesktopSettings& settings) {
         Bridge::ObjectArg(args, 0, "Init");
         return {};
     };
-    plugin.staticMethods["SetCallbacks"] = [](const Args& args) -> Value {
-        auto proxy = Bridge::ProxyArg(args, 0, "SetCallbacks");
-        if (proxy && proxy->InterfaceName() != kPluginCallbackInterface) {
-            throw NativeError("SetCallbacks: the callback implements " + proxy->InterfaceName() +
-                              ", not " + kPluginCallbackInterface);
-        }
-        std::lock_guard lock(Shared().mutex);
-        Shared().callback = std::move(proxy);
-        return {};
-    };
+    plugin.staticMethods["SetCallbacks"] =
+        ProxySetter("SetCallbacks", "callback", kPluginCallbackInterface, Shared().mutex, Shared().callback);
     plugin.staticMethods["ApplyMod"] = ApplyMod;
     plugin.staticMethods["IsMcpeInstalled"] = [](const Args&) -> Value {
         std::error_code ec;
@@ -215,33 +208,28 @@ void RegisterNativeClasses(const DesktopSettings& settings) {
         OpenApp(Bridge::StringArg(args, 0, "OpenAppByName"));
         return {};
     };
-    Bridge::RegisterClass(kPluginClassName, std::move(plugin));
+    Shared().classes.Register(kPluginClassName, std::move(plugin));
 
     native::ClassDefinition opener;
     opener.staticMethods["OpenContent"] = OpenContent;
     opener.staticMethods["FindHandler"] = FindHandler;
-    Bridge::RegisterClass(settings.contentOpenerClassName, std::move(opener));
+    Shared().classes.Register(settings.contentOpenerClassName, std::move(opener));
 
     native::ClassDefinition check;
     check.staticMethods["Check"] = [](const Args& args) -> Value {
         // Structure and manifests only: the app asks at every start, so nothing is inflated.
         return CheckAddon(Bridge::StringArg(args, 0, "Check"), Shared().settings.limits, false).error;
     };
-    Bridge::RegisterClass(kAddonCheckClassName, std::move(check));
+    Shared().classes.Register(kAddonCheckClassName, std::move(check));
     RegisterInstalledContentClass(settings);
     RegisterAddonImportClass(settings);
-    Shared().registered = true;
 }
 
 void UnregisterNativeClasses() {
     StopWorker(true);
     UnregisterInstalledContentClass();
     UnregisterAddonImportClass();
-    if (!Shared().registered) return;
-    Bridge::UnregisterClass(kPluginClassName);
-    Bridge::UnregisterClass(Shared().settings.contentOpenerClassName);
-    Bridge::UnregisterClass(kAddonCheckClassName);
-    Shared().registered = false;
+    Shared().classes.UnregisterAll();
 }
 
 }  // namespace desktop

@@ -179,70 +179,85 @@ void SwapJournal::RemoveOldCopies(const std::vector<Entry>& entries, const std::
     }
 }
 
-void SwapJournal::SettleAll(const fs::path& gamesDir, const std::vector<fs::path>& folders,
-                            std::set<std::string>& unsettled, LeftoverReport& report,
-                            const Checkpoint& checkpoint) {
+namespace {
+
+// The journals in `folders`. A temporary one is removed: its import had swapped nothing yet.
+std::vector<fs::path> TakeJournals(const std::vector<fs::path>& folders) {
     std::error_code ec;
     std::vector<fs::path> journals;
     for (const auto& folder : folders) {
         for (const auto& item : fs::directory_iterator(folder, ec)) {
             const std::string name = item.path().filename().string();
-            if (!IsJournalName(name)) continue;
+            if (!SwapJournal::IsJournalName(name)) continue;
             if (name.ends_with(kTemporary)) {
-                fs::remove(item.path(), ec);  // its import had swapped nothing yet
+                fs::remove(item.path(), ec);
             } else {
                 journals.push_back(item.path());
             }
         }
     }
-    for (const auto& path : journals) {
-        const std::string token = path.filename().string().substr(kPrefix.size());
-        bool undo = false;
-        std::vector<Entry> entries;
-        if (!Read(gamesDir, path, undo, entries)) {
-            // Without its list the set cannot be settled as one; the leftovers are settled one by one.
-            report.warnings.push_back("the record of an interrupted import, \"" + path.string() +
-                                      "\", cannot be read; its packs were settled one by one");
-            fs::remove(path, ec);
-            continue;
-        }
-        bool finished = false;
-        if (!undo && !Recognised(entries, token)) {
-            // The folders are not the ones written down (the games folder was copied back from
-            // elsewhere, or changed by hand): guessing could delete the only copy of a pack.
-            unsettled.insert(token);
-            report.warnings.push_back("the interrupted import recorded in \"" + path.string() +
-                                      "\" no longer matches the folders it names, so they are left as they are; "
-                                      "check them and remove that file and the folders named .maroway-*." + token +
-                                      ".* by hand");
-            continue;
-        }
-        if (!undo) {
-            finished = FinishAll(entries, token, checkpoint);
-            if (!finished) {
-                // From here on the set goes back, even if this pass is cut short.
-                try {
-                    Write(gamesDir, token, true, entries);
-                } catch (const ImportError&) {
-                }
+    return journals;
+}
+
+// Finishes the set the journal at `path` describes, or else undoes it, then removes the old copies
+// and the journal; leaves it all alone (its token in `unsettled`) when it cannot.
+void SettleJournal(const fs::path& gamesDir, const fs::path& path, std::set<std::string>& unsettled,
+                   LeftoverReport& report, const SwapJournal::Checkpoint& checkpoint) {
+    std::error_code ec;
+    const std::string token = path.filename().string().substr(kPrefix.size());
+    bool undo = false;
+    std::vector<SwapJournal::Entry> entries;
+    if (!Read(gamesDir, path, undo, entries)) {
+        // Without its list the set cannot be settled as one; the leftovers are settled one by one.
+        report.warnings.push_back("the record of an interrupted import, \"" + path.string() +
+                                  "\", cannot be read; its packs were settled one by one");
+        fs::remove(path, ec);
+        return;
+    }
+    bool finished = false;
+    if (!undo && !SwapJournal::Recognised(entries, token)) {
+        // The folders are not the ones written down (the games folder was copied back from
+        // elsewhere, or changed by hand): guessing could delete the only copy of a pack.
+        unsettled.insert(token);
+        report.warnings.push_back("the interrupted import recorded in \"" + path.string() +
+                                  "\" no longer matches the folders it names, so they are left as they are; "
+                                  "check them and remove that file and the folders named .maroway-*." + token +
+                                  ".* by hand");
+        return;
+    }
+    if (!undo) {
+        finished = SwapJournal::FinishAll(entries, token, checkpoint);
+        if (!finished) {
+            // From here on the set goes back, even if this pass is cut short.
+            try {
+                SwapJournal::Write(gamesDir, token, true, entries);
+            } catch (const ImportError&) {
             }
         }
-        if (!finished && !RevertAll(entries, token, checkpoint)) {
-            unsettled.insert(token);
-            report.warnings.push_back("could not settle the interrupted import recorded in \"" + path.string() +
-                                      "\"; its folders are left as they are and settling them is tried again at "
-                                      "every import. Check the permissions of the games folder.");
-            continue;
-        }
-        for (const auto& entry : entries) engine::SyncFolder(entry.target.parent_path());
-        std::string targets;
-        for (const auto& entry : entries) targets += (targets.empty() ? "\"" : ", \"") + entry.target.string() + "\"";
-        report.notes.push_back(std::string(finished ? "finished" : "undid") + " an interrupted import of " + targets);
-        if (checkpoint) checkpoint("settled");
-        RemoveOldCopies(entries, token, report);
-        if (checkpoint) checkpoint("removed");
-        fs::remove(path, ec);
     }
+    if (!finished && !SwapJournal::RevertAll(entries, token, checkpoint)) {
+        unsettled.insert(token);
+        report.warnings.push_back("could not settle the interrupted import recorded in \"" + path.string() +
+                                  "\"; its folders are left as they are and settling them is tried again at "
+                                  "every import. Check the permissions of the games folder.");
+        return;
+    }
+    for (const auto& entry : entries) engine::SyncFolder(entry.target.parent_path());
+    std::string targets;
+    for (const auto& entry : entries) targets += (targets.empty() ? "\"" : ", \"") + entry.target.string() + "\"";
+    report.notes.push_back(std::string(finished ? "finished" : "undid") + " an interrupted import of " + targets);
+    if (checkpoint) checkpoint("settled");
+    SwapJournal::RemoveOldCopies(entries, token, report);
+    if (checkpoint) checkpoint("removed");
+    fs::remove(path, ec);
+}
+
+}  // namespace
+
+void SwapJournal::SettleAll(const fs::path& gamesDir, const std::vector<fs::path>& folders,
+                            std::set<std::string>& unsettled, LeftoverReport& report,
+                            const Checkpoint& checkpoint) {
+    for (const auto& path : TakeJournals(folders)) SettleJournal(gamesDir, path, unsettled, report, checkpoint);
 }
 
 }  // namespace desktop

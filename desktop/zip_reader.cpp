@@ -29,7 +29,17 @@ constexpr std::size_t kZip64LocatorSize = 20, kZip64LocatorRecordOffset = 8;
 constexpr std::size_t kZip64EndSize = 56, kZip64EndCount = 32, kZip64EndDirectorySize = 40,
                       kZip64EndDirectoryOffset = 48;
 constexpr std::size_t kCentralSize = 46;
+// Field offsets in a central directory header and in a local header.
+constexpr std::size_t kCentralVersionMadeBy = 4, kCentralFlags = 8, kCentralMethod = 10, kCentralCrc = 16,
+                      kCentralCompressedSize = 20, kCentralUncompressedSize = 24, kCentralNameLength = 28,
+                      kCentralExtraLength = 30, kCentralCommentLength = 32, kCentralExternalAttributes = 38,
+                      kCentralLocalOffset = 42;
 constexpr std::size_t kLocalSize = 30;
+constexpr std::size_t kLocalFlags = 6, kLocalMethod = 8, kLocalCrc = 14, kLocalCompressedSize = 18,
+                      kLocalUncompressedSize = 22, kLocalNameLength = 26, kLocalExtraLength = 28;
+constexpr std::uint16_t kZip64ExtraId = 0x0001;
+constexpr std::uint32_t kSaturated32 = 0xFFFFFFFF;  // a 32-bit field whose value is in the Zip64 field
+constexpr std::uint16_t kEncryptedFlag = 0x0001;
 constexpr std::uint64_t kMaxCentralDirectory = 256ull << 20;
 
 std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
@@ -75,46 +85,51 @@ struct FdSource {
     std::size_t windowLen = 0;
 };
 
+// A read at the source's position: small ones are served from the read-ahead window (refilled when
+// they fall outside it), large ones straight from the file.
+zip_int64_t ReadSource(FdSource& s, void* data, zip_uint64_t len) {
+    const std::uint64_t want = std::min<std::uint64_t>(len, s.size - std::min(s.pos, s.size));
+    if (want == 0) return 0;
+    if (want < FdSource::kWindow) {
+        if (s.pos < s.windowAt || s.pos + want > s.windowAt + s.windowLen) {
+            if (!s.window) s.window.reset(new char[FdSource::kWindow]);
+            const std::size_t fill = static_cast<std::size_t>(std::min<std::uint64_t>(FdSource::kWindow, s.size - s.pos));
+            ssize_t got;
+            do {
+                got = pread(s.fd, s.window.get(), fill, static_cast<off_t>(s.pos));
+            } while (got < 0 && errno == EINTR);
+            if (got < 0) {
+                zip_error_set(&s.error, ZIP_ER_READ, errno);
+                return -1;
+            }
+            s.windowAt = s.pos;
+            s.windowLen = static_cast<std::size_t>(got);
+        }
+        const std::uint64_t n = std::min<std::uint64_t>(want, s.windowAt + s.windowLen - s.pos);
+        std::memcpy(data, s.window.get() + (s.pos - s.windowAt), n);
+        s.pos += n;
+        return static_cast<zip_int64_t>(n);
+    }
+    ssize_t n;
+    do {
+        n = pread(s.fd, data, want, static_cast<off_t>(s.pos));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        zip_error_set(&s.error, ZIP_ER_READ, errno);
+        return -1;
+    }
+    s.pos += static_cast<std::uint64_t>(n);
+    return n;
+}
+
 zip_int64_t FdSourceCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
     auto* s = static_cast<FdSource*>(userdata);
     switch (cmd) {
         case ZIP_SOURCE_OPEN:
             s->pos = 0;
             return 0;
-        case ZIP_SOURCE_READ: {
-            const std::uint64_t want = std::min<std::uint64_t>(len, s->size - std::min(s->pos, s->size));
-            if (want == 0) return 0;
-            if (want < FdSource::kWindow) {
-                if (s->pos < s->windowAt || s->pos + want > s->windowAt + s->windowLen) {
-                    if (!s->window) s->window.reset(new char[FdSource::kWindow]);
-                    const std::size_t fill = static_cast<std::size_t>(std::min<std::uint64_t>(FdSource::kWindow, s->size - s->pos));
-                    ssize_t got;
-                    do {
-                        got = pread(s->fd, s->window.get(), fill, static_cast<off_t>(s->pos));
-                    } while (got < 0 && errno == EINTR);
-                    if (got < 0) {
-                        zip_error_set(&s->error, ZIP_ER_READ, errno);
-                        return -1;
-                    }
-                    s->windowAt = s->pos;
-                    s->windowLen = static_cast<std::size_t>(got);
-                }
-                const std::uint64_t n = std::min<std::uint64_t>(want, s->windowAt + s->windowLen - s->pos);
-                std::memcpy(data, s->window.get() + (s->pos - s->windowAt), n);
-                s->pos += n;
-                return static_cast<zip_int64_t>(n);
-            }
-            ssize_t n;
-            do {
-                n = pread(s->fd, data, want, static_cast<off_t>(s->pos));
-            } while (n < 0 && errno == EINTR);
-            if (n < 0) {
-                zip_error_set(&s->error, ZIP_ER_READ, errno);
-                return -1;
-            }
-            s->pos += static_cast<std::uint64_t>(n);
-            return n;
-        }
+        case ZIP_SOURCE_READ:
+            return ReadSource(*s, data, len);
         case ZIP_SOURCE_CLOSE:
             return 0;
         case ZIP_SOURCE_STAT: {
@@ -210,10 +225,41 @@ bool ReadZip64End(int fd, std::uint64_t endOffset, std::uint64_t& count, std::ui
     return true;
 }
 
+// Calls `visit(id, data, length)` for each extra field that fits in `extra` until it returns false.
+template <class Visit>
+void ForEachExtraField(const unsigned char* extra, std::size_t extraLen, Visit visit) {
+    for (std::size_t xp = 0; xp + 4 <= extraLen;) {
+        const std::uint16_t id = U16(extra + xp);
+        const std::size_t len = U16(extra + xp + 2);
+        if (xp + 4 + len > extraLen || !visit(id, extra + xp + 4, len)) return;
+        xp += 4 + len;
+    }
+}
+
 constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
 
 const std::string kFixedVersion = " Ask its author for a fixed version.";
 const std::string kDownloadAgain = " Download the file again; if that does not help, ask its author for a fixed version.";
+
+std::string NotZipText(const std::string& shown) {
+    return "\"" + shown + "\" is not an add-on archive (it is not a zip file). Use a .mcpack, .mcaddon, .mcworld or "
+           ".mctemplate file as downloaded.";
+}
+
+std::string TruncatedText(const std::string& shown) {
+    return "\"" + shown + "\" is incomplete: its end is missing, so the download or copy was probably cut short. "
+           "Download the file again.";
+}
+
+std::string DamagedDirectoryText(const std::string& shown) {
+    return "\"" + shown + "\" has a damaged table of contents." + kDownloadAgain;
+}
+
+// A file without an end record that begins like a zip was cut short; anything else is no zip.
+bool StartsLikeZip(int fd, std::uint64_t fileSize) {
+    unsigned char head[4] = {};
+    return fileSize >= 4 && ReadAt(fd, 0, head, 4) && U32(head) == kLocalSig;
+}
 
 // What to do about a name SplitEntryName refused, by what it said.
 std::string NameAdvice(const std::string& why) {
@@ -276,152 +322,187 @@ ZipReader::~ZipReader() {
     if (fd_ >= 0) close(fd_);
 }
 
-void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
-    const std::string broken = "\"" + displayName_ + "\" ";
-    const std::string notZip = broken +
-        "is not an add-on archive (it is not a zip file). Use a .mcpack, .mcaddon, .mcworld or "
-        ".mctemplate file as downloaded.";
-    const std::string truncated = broken +
-        "is incomplete: its end is missing, so the download or copy was probably cut short. "
-        "Download the file again.";
-    const std::string damagedDirectory = broken + "has a damaged table of contents." + kDownloadAgain;
-    if (fileSize_ < kEndSize) {
-        unsigned char head[4] = {};
-        throw ImportError(fileSize_ >= 4 && ReadAt(fd_, 0, head, 4) && U32(head) == kLocalSig
-                              ? truncated : notZip);
-    }
+struct ZipReader::EndRecord {
+    unsigned char bytes[kEndSize];
+    std::uint64_t offset;  // in the file
+};
 
-    // The end record sits in the last 64 KiB + 22 bytes (its comment is at most 65535 bytes).
+struct ZipReader::DirectoryPlace {
+    std::uint64_t count;   // entries
+    std::uint64_t size;
+    std::uint64_t offset;
+    std::uint64_t limit;   // where the record after it begins: the directory must end before that
+};
+
+struct ZipReader::CentralHeader {
+    ZipEntry entry;         // name, index, sizes, checksum and method as the directory says
+    std::uint16_t flags = 0;
+    unsigned opsys = 0;     // the system that made the entry, which decides what `external` means
+    std::uint32_t external = 0;
+    std::uint64_t local = 0;  // the local header's offset
+    std::size_t length = 0;   // of the whole header with its name, extra field and comment
+};
+
+// The last end record whose comment fits in the file. It sits in the last 64 KiB + 22 bytes (its
+// comment is at most 65535 bytes).
+ZipReader::EndRecord ZipReader::FindEndRecord() const {
+    if (fileSize_ < kEndSize) {
+        throw ImportError(StartsLikeZip(fd_, fileSize_) ? TruncatedText(displayName_) : NotZipText(displayName_));
+    }
     const std::uint64_t tail = std::min<std::uint64_t>(fileSize_, kEndSize + 0xFFFF);
     std::vector<unsigned char> buf(tail);
-    if (!ReadAt(fd_, fileSize_ - tail, buf.data(), tail)) throw ImportError(truncated);
-    std::int64_t endPos = -1;
+    if (!ReadAt(fd_, fileSize_ - tail, buf.data(), tail)) throw ImportError(TruncatedText(displayName_));
     for (std::int64_t i = static_cast<std::int64_t>(tail - kEndSize); i >= 0; --i) {
         const unsigned char* p = buf.data() + i;
         if (U32(p) == kEndSig && static_cast<std::uint64_t>(i) + kEndSize + U16(p + kEndCommentLength) <= tail) {
-            endPos = i;
-            break;
+            EndRecord end;
+            std::memcpy(end.bytes, p, kEndSize);
+            end.offset = fileSize_ - tail + static_cast<std::uint64_t>(i);
+            return end;
         }
     }
-    if (endPos < 0) {
-        unsigned char head[4] = {};
-        throw ImportError(ReadAt(fd_, 0, head, 4) && U32(head) == kLocalSig ? truncated : notZip);
-    }
-    const unsigned char* end = buf.data() + endPos;
-    const std::uint64_t endOffset = fileSize_ - tail + static_cast<std::uint64_t>(endPos);
+    throw ImportError(StartsLikeZip(fd_, fileSize_) ? TruncatedText(displayName_) : NotZipText(displayName_));
+}
+
+// Where the directory is and how many entries it holds, from the end record or its zip64 twin,
+// checked against the file and the limits before any of it is read.
+ZipReader::DirectoryPlace ZipReader::FindDirectory(const ZipLimits& limits) {
+    const std::string broken = "\"" + displayName_ + "\" ";
+    const EndRecord endRecord = FindEndRecord();
+    const unsigned char* end = endRecord.bytes;
     // libzip is shown the archive up to the end of this record only, so that it cannot settle on
     // another end record further on than the one checked here.
-    viewSize_ = endOffset + kEndSize + U16(end + kEndCommentLength);
+    viewSize_ = endRecord.offset + kEndSize + U16(end + kEndCommentLength);
     if (U16(end + kEndThisDisk) != 0 || U16(end + kEndDirectoryDisk) != 0) {
         throw ImportError(broken + "is a split (multi-part) archive, which add-ons never are. Use the "
                           "add-on file as downloaded.");
     }
-    std::uint64_t count = U16(end + kEndCount);
-    std::uint64_t cdSize = U32(end + kEndDirectorySize);
-    std::uint64_t cdOffset = U32(end + kEndDirectoryOffset);
-    std::uint64_t cdLimit = endOffset;
-    if (count == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
-        if (!ReadZip64End(fd_, endOffset, count, cdSize, cdOffset, cdLimit)) throw ImportError(truncated);
+    DirectoryPlace place{U16(end + kEndCount), U32(end + kEndDirectorySize), U32(end + kEndDirectoryOffset),
+                         endRecord.offset};
+    if (place.count == 0xFFFF || place.size == kSaturated32 || place.offset == kSaturated32) {
+        if (!ReadZip64End(fd_, endRecord.offset, place.count, place.size, place.offset, place.limit)) {
+            throw ImportError(TruncatedText(displayName_));
+        }
     }
-    if (count > limits.maxEntries) {
-        throw ImportError(broken + "has " + std::to_string(count) + " entries, more than the " +
+    if (place.count > limits.maxEntries) {
+        throw ImportError(broken + "has " + std::to_string(place.count) + " entries, more than the " +
                           std::to_string(limits.maxEntries) + " allowed. It is not a usable add-on." + kFixedVersion);
     }
-    if (cdOffset > cdLimit || cdSize > cdLimit - cdOffset) throw ImportError(truncated);
-    if (cdSize > kMaxCentralDirectory) {
+    if (place.offset > place.limit || place.size > place.limit - place.offset) {
+        throw ImportError(TruncatedText(displayName_));
+    }
+    if (place.size > kMaxCentralDirectory) {
         throw ImportError(broken + "has a table of contents too large for an add-on. It is not a usable add-on.");
     }
     // Every directory entry takes at least its fixed part: a count the directory cannot hold is a lie.
-    if (count > cdSize / kCentralSize) throw ImportError(damagedDirectory);
+    if (place.count > place.size / kCentralSize) throw ImportError(DamagedDirectoryText(displayName_));
+    return place;
+}
 
-    std::vector<unsigned char> cd(cdSize);
-    if (!ReadAt(fd_, cdOffset, cd.data(), cdSize)) throw ImportError(truncated);
+// The header at `pos` as stored, with its Zip64 sizes and offset in place of the saturated fields.
+ZipReader::CentralHeader ZipReader::ReadCentralHeader(const std::vector<unsigned char>& cd, std::size_t pos,
+                                                      std::uint64_t index) const {
+    if (pos + kCentralSize > cd.size() || U32(cd.data() + pos) != kCentralSig) {
+        throw ImportError(DamagedDirectoryText(displayName_));
+    }
+    const unsigned char* h = cd.data() + pos;
+    const std::size_t nameLen = U16(h + kCentralNameLength);
+    const std::size_t extraLen = U16(h + kCentralExtraLength);
+    const std::size_t commentLen = U16(h + kCentralCommentLength);
+    if (pos + kCentralSize + nameLen + extraLen + commentLen > cd.size()) {
+        throw ImportError(DamagedDirectoryText(displayName_));
+    }
+    CentralHeader header;
+    ZipEntry& e = header.entry;
+    e.index = index;
+    e.name.assign(reinterpret_cast<const char*>(h + kCentralSize), nameLen);
+    e.crc = U32(h + kCentralCrc);
+    e.size = U32(h + kCentralUncompressedSize);
+    e.compressedSize = U32(h + kCentralCompressedSize);
+    e.method = U16(h + kCentralMethod);
+    header.flags = U16(h + kCentralFlags);
+    header.opsys = U16(h + kCentralVersionMadeBy) >> 8;
+    header.external = U32(h + kCentralExternalAttributes);
+    header.local = U32(h + kCentralLocalOffset);
+    header.length = kCentralSize + nameLen + extraLen + commentLen;
+    // Zip64 values live in extra field 0x0001, in this order, only for the saturated fields.
+    ForEachExtraField(h + kCentralSize + nameLen, extraLen, [&](std::uint16_t id, const unsigned char* v,
+                                                                std::size_t len) {
+        if (id != kZip64ExtraId) return true;
+        std::size_t vp = 0;
+        auto take = [&](std::uint64_t& field) {
+            if (field != kSaturated32) return;
+            if (vp + 8 > len) throw ImportError(EntryError(e.name, "has damaged size fields" + kDownloadAgain));
+            field = U64(v + vp);
+            vp += 8;
+        };
+        take(e.size);
+        take(e.compressedSize);
+        take(header.local);
+        return true;
+    });
+    return header;
+}
+
+// What the directory alone shows wrong with an entry: its name, encryption, file type, a folder
+// with data. Fills in the entry's validated path and folder flag.
+void ZipReader::CheckEntry(CentralHeader& header) const {
+    ZipEntry& e = header.entry;
+    if (std::memchr(e.name.data(), 0, e.name.size())) {
+        throw ImportError(EntryError(std::string(e.name.c_str()), "has a NUL byte in its name" +
+                                     NameAdvice("points outside")));
+    }
+    if (header.flags & kEncryptedFlag) {
+        throw ImportError(EntryError(e.name, "is encrypted; add-ons cannot be password-protected." + kFixedVersion));
+    }
+    e.isDirectory = !e.name.empty() && e.name.back() == '/';
+    if (header.opsys == ZIP_OPSYS_UNIX || header.opsys == ZIP_OPSYS_OS_X) {
+        const std::uint32_t mode = header.external >> 16;
+        const std::uint32_t type = mode & S_IFMT;
+        if (type == S_IFLNK) {
+            throw ImportError(EntryError(e.name, "is a symbolic link, which add-ons never contain; it could point"
+                                         " outside the game's folder." + kFixedVersion));
+        }
+        if (type != 0 && type != S_IFREG && type != S_IFDIR) {
+            throw ImportError(EntryError(e.name, "is a special file (not a regular file or folder)." + kFixedVersion));
+        }
+        if (type == S_IFDIR && !e.isDirectory) {
+            throw ImportError(EntryError(e.name, "is marked as a folder but named as a file." + kFixedVersion));
+        }
+    }
+    if (const std::string why = SplitEntryName(e.name, e.components); !why.empty()) {
+        throw ImportError(EntryError(e.name, why + "." + NameAdvice(why)));
+    }
+    if (e.isDirectory && e.size != 0) {
+        throw ImportError(EntryError(e.name, "is a folder that carries data." + kFixedVersion));
+    }
+}
+
+void ZipReader::AddToTotal(std::uint64_t size, const ZipLimits& limits) {
+    if (size > limits.maxTotalBytes || totalSize_ > limits.maxTotalBytes - size) {
+        throw ImportError("\"" + displayName_ + "\" unpacks to more than " + SizeText(limits.maxTotalBytes) +
+                          ", the most an add-on may take. It is not a usable add-on.");
+    }
+    totalSize_ += size;
+}
+
+void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
+    const DirectoryPlace place = FindDirectory(limits);
+    std::vector<unsigned char> cd(place.size);
+    if (!ReadAt(fd_, place.offset, cd.data(), place.size)) throw ImportError(TruncatedText(displayName_));
     std::vector<Range> ranges;
-    ranges.reserve(count);
-    entries_.reserve(count);
+    ranges.reserve(place.count);
+    entries_.reserve(place.count);
     std::size_t pos = 0;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        if (pos + kCentralSize > cd.size() || U32(cd.data() + pos) != kCentralSig) throw ImportError(damagedDirectory);
-        const unsigned char* h = cd.data() + pos;
-        const std::size_t nameLen = U16(h + 28);
-        const std::size_t extraLen = U16(h + 30);
-        const std::size_t commentLen = U16(h + 32);
-        if (pos + kCentralSize + nameLen + extraLen + commentLen > cd.size()) throw ImportError(damagedDirectory);
-        ZipEntry e;
-        e.index = i;
-        e.name.assign(reinterpret_cast<const char*>(h + kCentralSize), nameLen);
-        const std::uint16_t flags = U16(h + 8);
-        const std::uint16_t method = U16(h + 10);
-        const unsigned opsys = U16(h + 4) >> 8;
-        const std::uint32_t external = U32(h + 38);
-        e.crc = U32(h + 16);
-        std::uint64_t usize = U32(h + 24);
-        std::uint64_t csize = U32(h + 20);
-        std::uint64_t local = U32(h + 42);
-        // Zip64 sizes live in extra field 0x0001, in this order, only for the saturated fields.
-        const unsigned char* x = h + kCentralSize + nameLen;
-        for (std::size_t xp = 0; xp + 4 <= extraLen;) {
-            const std::uint16_t id = U16(x + xp);
-            const std::size_t len = U16(x + xp + 2);
-            if (xp + 4 + len > extraLen) break;
-            if (id == 0x0001) {
-                const unsigned char* v = x + xp + 4;
-                std::size_t vp = 0;
-                auto take = [&](std::uint64_t& field) {
-                    if (field != 0xFFFFFFFF) return;
-                    if (vp + 8 > len) throw ImportError(EntryError(e.name, "has damaged size fields" + kDownloadAgain));
-                    field = U64(v + vp);
-                    vp += 8;
-                };
-                take(usize);
-                take(csize);
-                take(local);
-            }
-            xp += 4 + len;
-        }
-        pos += kCentralSize + nameLen + extraLen + commentLen;
-
-        if (std::memchr(e.name.data(), 0, e.name.size())) {
-            throw ImportError(EntryError(std::string(e.name.c_str()), "has a NUL byte in its name" +
-                                         NameAdvice("points outside")));
-        }
-        if (flags & 0x0001) {
-            throw ImportError(EntryError(e.name, "is encrypted; add-ons cannot be password-protected." + kFixedVersion));
-        }
-        e.isDirectory = !e.name.empty() && e.name.back() == '/';
-        if (opsys == ZIP_OPSYS_UNIX || opsys == ZIP_OPSYS_OS_X) {
-            const std::uint32_t mode = external >> 16;
-            const std::uint32_t type = mode & S_IFMT;
-            if (type == S_IFLNK) {
-                throw ImportError(EntryError(e.name, "is a symbolic link, which add-ons never contain; it could point"
-                                             " outside the game's folder." + kFixedVersion));
-            }
-            if (type != 0 && type != S_IFREG && type != S_IFDIR) {
-                throw ImportError(EntryError(e.name, "is a special file (not a regular file or folder)." + kFixedVersion));
-            }
-            if (type == S_IFDIR && !e.isDirectory) {
-                throw ImportError(EntryError(e.name, "is marked as a folder but named as a file." + kFixedVersion));
-            }
-        }
-        if (const std::string why = SplitEntryName(e.name, e.components); !why.empty()) {
-            throw ImportError(EntryError(e.name, why + "." + NameAdvice(why)));
-        }
-        if (e.isDirectory && usize != 0) {
-            throw ImportError(EntryError(e.name, "is a folder that carries data." + kFixedVersion));
-        }
-        e.size = usize;
-        e.compressedSize = csize;
-        if (usize > limits.maxTotalBytes || totalSize_ > limits.maxTotalBytes - usize) {
-            throw ImportError(broken + "unpacks to more than " + SizeText(limits.maxTotalBytes) +
-                              ", the most an add-on may take. It is not a usable add-on.");
-        }
-        totalSize_ += usize;
-
+    for (std::uint64_t i = 0; i < place.count; ++i) {
+        CentralHeader header = ReadCentralHeader(cd, pos, i);
+        pos += header.length;
+        CheckEntry(header);
+        AddToTotal(header.entry.size, limits);
         std::uint64_t dataEnd = 0;
-        e.method = method;
-        CheckLocalHeader(e, local, cdOffset, dataEnd);
-        ranges.push_back({local, dataEnd, entries_.size()});
-        entries_.push_back(std::move(e));
+        CheckLocalHeader(header.entry, header.local, place.offset, dataEnd);
+        ranges.push_back({header.local, dataEnd, entries_.size()});
+        entries_.push_back(std::move(header.entry));
     }
     cd = {};
     CheckNames();
@@ -445,13 +526,13 @@ void ZipReader::CheckLocalHeader(ZipEntry& e, std::uint64_t local, std::uint64_t
         U32(lh.data()) != kLocalSig) {
         throw ImportError(EntryError(e.name, damaged));
     }
-    const std::size_t nameLen = U16(lh.data() + 26);
-    const std::size_t extraLen = U16(lh.data() + 28);
+    const std::size_t nameLen = U16(lh.data() + kLocalNameLength);
+    const std::size_t extraLen = U16(lh.data() + kLocalExtraLength);
     if (nameLen != e.name.size() || std::memcmp(lh.data() + kLocalSize, e.name.data(), nameLen) != 0) {
         throw ImportError(EntryError(e.name, "is named differently inside the archive than in its table of "
                                      "contents (the archive is damaged or was tampered with)." + kFixedVersion));
     }
-    if (U16(lh.data() + 8) != e.method) {
+    if (U16(lh.data() + kLocalMethod) != e.method) {
         throw ImportError(EntryError(e.name, "is compressed differently than its table of contents says (the "
                                      "archive is damaged)." + kDownloadAgain));
     }
@@ -462,27 +543,22 @@ void ZipReader::CheckLocalHeader(ZipEntry& e, std::uint64_t local, std::uint64_t
     }
     e.dataOffset = dataBegin;
     dataEnd = dataBegin + e.compressedSize;
-    if (U16(lh.data() + 6) & kDataDescriptorFlag) return;
+    if (U16(lh.data() + kLocalFlags) & kDataDescriptorFlag) return;
 
-    std::uint64_t csize = U32(lh.data() + 18);
-    std::uint64_t usize = U32(lh.data() + 22);
-    if (csize == 0xFFFFFFFF || usize == 0xFFFFFFFF) {
+    std::uint64_t csize = U32(lh.data() + kLocalCompressedSize);
+    std::uint64_t usize = U32(lh.data() + kLocalUncompressedSize);
+    if (csize == kSaturated32 || usize == kSaturated32) {
         // A local Zip64 field holds both sizes, uncompressed first.
         std::vector<unsigned char> extra(extraLen);
         if (!ReadAt(fd_, local + kLocalSize + nameLen, extra.data(), extraLen)) throw ImportError(EntryError(e.name, damaged));
-        for (std::size_t xp = 0; xp + 4 <= extraLen;) {
-            const std::uint16_t id = U16(extra.data() + xp);
-            const std::size_t len = U16(extra.data() + xp + 2);
-            if (xp + 4 + len > extraLen) break;
-            if (id == 0x0001 && len >= 16) {
-                usize = U64(extra.data() + xp + 4);
-                csize = U64(extra.data() + xp + 12);
-                break;
-            }
-            xp += 4 + len;
-        }
+        ForEachExtraField(extra.data(), extraLen, [&](std::uint16_t id, const unsigned char* v, std::size_t len) {
+            if (id != kZip64ExtraId || len < 16) return true;
+            usize = U64(v);
+            csize = U64(v + 8);
+            return false;
+        });
     }
-    if (U32(lh.data() + 14) != e.crc || csize != e.compressedSize || usize != e.size) {
+    if (U32(lh.data() + kLocalCrc) != e.crc || csize != e.compressedSize || usize != e.size) {
         throw ImportError(EntryError(e.name, "has other sizes or another checksum inside the archive than in its "
                                      "table of contents (the archive is damaged or was tampered with)." + kFixedVersion));
     }

@@ -92,7 +92,17 @@ public:
     };
 
 private:
+    struct EndRecord;
+    struct DirectoryPlace;
+    struct CentralHeader;
+
     void ReadCentralDirectory(const ZipLimits& limits);
+    EndRecord FindEndRecord() const;
+    DirectoryPlace FindDirectory(const ZipLimits& limits);
+    CentralHeader ReadCentralHeader(const std::vector<unsigned char>& cd, std::size_t pos,
+                                    std::uint64_t index) const;
+    void CheckEntry(CentralHeader& header) const;
+    void AddToTotal(std::uint64_t size, const ZipLimits& limits);
     void CheckWithLibzip();
     void CheckLocalHeader(ZipEntry& entry, std::uint64_t local, std::uint64_t dataLimit,
                           std::uint64_t& dataEnd) const;

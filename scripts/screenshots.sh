@@ -103,8 +103,9 @@ screenshot 17-my-addons.png
 click MyAddons/Row1/removeButton
 wait 0.5
 screenshot 18-my-addons-remove.png
-click MyAddons/confirmNoButton
+click MyAddonsRemovePopup/confirmNoButton
 drop "$scratch/$locale/data/addons/CrystalCaves.mcpack"
+wait until visible ImportPanel
 wait until hidden ImportPanel/working
 wait 0.5
 screenshot 19-import-panel.png

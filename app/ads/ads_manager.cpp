@@ -233,17 +233,18 @@ void AdsManager::RequestBannerAdmob() {
     const std::string unitId = admobConfigModel->BannerId;
     CheckBannerAndUnsubscribe();
     bannerView = std::make_shared<adsdk::BannerView>(unitId, adsdk::AdSize::Banner, adsdk::AdPosition::Bottom);
-    bannerView->OnBannerAdLoaded.AddListener(this, &AdsManager::HandleOnBannerLoaded);
-    bannerView->OnBannerAdClosed.AddListener(this, &AdsManager::HandleOnBannerClosed);
-    bannerView->OnBannerAdLoadFailed.AddListener(this, &AdsManager::HandleOnBannerFailed);
+    bannerSubscriptions.emplace_back(
+        bannerView->OnBannerAdLoaded.AddListener(this, &AdsManager::HandleOnBannerLoaded));
+    bannerSubscriptions.emplace_back(
+        bannerView->OnBannerAdClosed.AddListener(this, &AdsManager::HandleOnBannerClosed));
+    bannerSubscriptions.emplace_back(
+        bannerView->OnBannerAdLoadFailed.AddListener(this, &AdsManager::HandleOnBannerFailed));
     bannerView->LoadAd(CreateAdRequest());
 }
 
 void AdsManager::CheckBannerAndUnsubscribe() {
     if (!bannerView) return;
-    bannerView->OnBannerAdLoaded.RemoveListener(this, &AdsManager::HandleOnBannerLoaded);
-    bannerView->OnBannerAdClosed.RemoveListener(this, &AdsManager::HandleOnBannerClosed);
-    bannerView->OnBannerAdLoadFailed.RemoveListener(this, &AdsManager::HandleOnBannerFailed);
+    bannerSubscriptions.clear();
     SetCurrentBanner(BannerShown::None);
     bannerView->Destroy();
     bannerView.reset();
@@ -282,14 +283,14 @@ void AdsManager::CreateAndLoadInterstitial() {
 
 void AdsManager::CreateAndLoadInterstitialAd() {
     if (interstitialAd) {
-        interstitialAd->OnAdClosed.RemoveListener(this, &AdsManager::InterstitialClosedRaised);
+        interstitialClosed.Reset();
         interstitialAd->Destroy();
         interstitialAd.reset();
         return;
     }
     if (!HasUnitIds("Interstitial")) return;
     interstitialAd = std::make_shared<adsdk::InterstitialAd>(admobConfigModel->InterstitialAdId);
-    interstitialAd->OnAdClosed.AddListener(this, &AdsManager::InterstitialClosedRaised);
+    interstitialClosed = interstitialAd->OnAdClosed.AddListener(this, &AdsManager::InterstitialClosedRaised);
     interstitialAd->LoadAd(CreateAdRequest());
 }
 

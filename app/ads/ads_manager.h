@@ -17,6 +17,7 @@
 
 #include "app/ads/admob_keys_config_model.h"
 #include "app/ads/fallback_ads_manager.h"
+#include "engine/event.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
@@ -168,7 +169,9 @@ private:
     AdmobKeysInitializer* keysInitializer = nullptr;  // injected
     std::unique_ptr<FallbackAdsManager> fallbackAdsManager;
     std::shared_ptr<adsdk::BannerView> bannerView;
+    std::vector<engine::ScopedConnection> bannerSubscriptions;  // end before the view is destroyed
     std::shared_ptr<adsdk::InterstitialAd> interstitialAd;
+    engine::ScopedConnection interstitialClosed;
     std::shared_ptr<adsdk::RewardedAd> rewardedAd;
     std::atomic<bool> rewardedAdFailedToLoad{false};
     float waitTime = 0;

@@ -140,13 +140,12 @@ void NativeAdsManager::RequestNativeAd() {
         return;
     }
     const std::string unitId = keys->NativeAdId;
-    if (adLoader) {
-        adLoader->OnNativeAdLoaded.RemoveListener(this, &NativeAdsManager::HandleUnifiedNativeAdLoaded);
-        adLoader->OnAdFailedToLoad.RemoveListener(this, &NativeAdsManager::HandleNativeAdFailedToLoad);
-    }
+    adLoaderSubscriptions.clear();
     adLoader = adsdk::AdLoader::Builder(unitId).ForNativeAd().Build();
-    adLoader->OnNativeAdLoaded.AddListener(this, &NativeAdsManager::HandleUnifiedNativeAdLoaded);
-    adLoader->OnAdFailedToLoad.AddListener(this, &NativeAdsManager::HandleNativeAdFailedToLoad);
+    adLoaderSubscriptions.emplace_back(
+        adLoader->OnNativeAdLoaded.AddListener(this, &NativeAdsManager::HandleUnifiedNativeAdLoaded));
+    adLoaderSubscriptions.emplace_back(
+        adLoader->OnAdFailedToLoad.AddListener(this, &NativeAdsManager::HandleNativeAdFailedToLoad));
     adLoader->LoadAd(adsManager->CreateAdRequest());  // with the consent, as every primary request
 }
 

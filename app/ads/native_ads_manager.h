@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ads/overlappable_item.h"
+#include "engine/event.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
@@ -91,6 +92,7 @@ private:
     AdsManager* adsManager = nullptr;  // injected
     engine::Ref<engine::LayoutRect> coloredStarsRoot;
     std::shared_ptr<adsdk::AdLoader> adLoader;
+    std::vector<engine::ScopedConnection> adLoaderSubscriptions;  // end when the loader is replaced
     engine::Job requestAdJob;
     std::vector<engine::Ref<engine::BoxCollider>> itemsToCheck;
     std::vector<OverlappableItem> overlappableItems;

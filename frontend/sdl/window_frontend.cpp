@@ -344,6 +344,61 @@ std::string WindowFrontend::Screenshot(const fs::path& file) {
 
 // ---- Running the app in the window ---------------------------------------------------------------
 
+namespace {
+
+// A script on the window: each engine it starts (again at a restart) is attached to the window.
+int RunScriptInWindow(const AppRun& run, WindowFrontend& window, ScriptHooks hooks) {
+    std::string text;
+    if (const std::string unread = ReadScriptFile(*run.script, text); !unread.empty()) {
+        std::cerr << unread << "\n";
+        return 2;
+    }
+    ScriptRunOptions runOptions;
+    runOptions.engine = run.engine;
+    runOptions.engine.simulated = !run.realtime;
+    runOptions.scriptName = run.script->string();
+    runOptions.adsProfiles = run.adsProfiles;
+    auto start = hooks.startApp;
+    WindowFrontend* w = &window;
+    hooks.startApp = [start, w](engine::Engine& engine) {
+        w->Attach(engine);
+        if (start) start(engine);
+        else engine.StartScene();
+    };
+    hooks.screenshot = [w](engine::Engine&, const fs::path& file) { return w->Screenshot(file); };
+    ScriptRunner runner(std::move(runOptions), std::move(hooks), std::cout, std::cerr);
+    return runner.Run(text);
+}
+
+// The app on the real clock until the window is closed or a stop signal comes.
+int RunInteractive(const AppRun& run, WindowFrontend& window, const ScriptHooks& hooks) {
+    for (auto& [network, profile] : run.adsProfiles) {
+        if (std::string e = hooks.setAdsProfile(network, profile); !e.empty()) {
+            std::cerr << "maroway: --ads: " << e << "\n";
+            return 2;
+        }
+    }
+    engine::EngineOptions engineOptions = run.engine;
+    engineOptions.simulated = false;
+    auto engine = std::make_unique<engine::Engine>(engineOptions);
+    window.Attach(*engine);
+    try {
+        hooks.startApp(*engine);
+    } catch (const std::exception& e) {
+        std::cerr << "maroway: the app could not start: " << e.what() << "\n";
+        return 3;
+    }
+    // The render phase draws and paces each frame; a stop signal ends the loop between frames.
+    while (window.PumpEvents() && StopSignal() == 0) engine->Frame();
+    const int signal = StopSignal();
+    if (signal != 0) engine->GetLog().Info("Stopped by " + StopSignalName(signal) + ": closing the app");
+    window.Detach();
+    engine.reset();
+    return signal != 0 ? StopExitCode(signal) : 0;
+}
+
+}  // namespace
+
 int RunWindow(const AppRun& run, const WindowOptions& given) {
     WindowOptions options = given;
     if (options.title == "Maroway" && !run.pack.title.empty()) options.title = "Maroway \xE2\x80\x94 " + run.pack.title;
@@ -364,53 +419,7 @@ int RunWindow(const AppRun& run, const WindowOptions& given) {
         return 3;
     }
     ScriptHooks hooks = AppScriptHooks(run);
-
-    if (scripted) {
-        std::string text;
-        if (const std::string unread = ReadScriptFile(*run.script, text); !unread.empty()) {
-            std::cerr << unread << "\n";
-            return 2;
-        }
-        ScriptRunOptions runOptions;
-        runOptions.engine = run.engine;
-        runOptions.engine.simulated = !run.realtime;
-        runOptions.scriptName = run.script->string();
-        runOptions.adsProfiles = run.adsProfiles;
-        auto start = hooks.startApp;
-        WindowFrontend* w = window.get();
-        hooks.startApp = [start, w](engine::Engine& engine) {
-            w->Attach(engine);
-            if (start) start(engine);
-            else engine.StartScene();
-        };
-        hooks.screenshot = [w](engine::Engine&, const fs::path& file) { return w->Screenshot(file); };
-        ScriptRunner runner(std::move(runOptions), std::move(hooks), std::cout, std::cerr);
-        return runner.Run(text);
-    }
-
-    for (auto& [network, profile] : run.adsProfiles) {
-        if (std::string e = hooks.setAdsProfile(network, profile); !e.empty()) {
-            std::cerr << "maroway: --ads: " << e << "\n";
-            return 2;
-        }
-    }
-    engine::EngineOptions engineOptions = run.engine;
-    engineOptions.simulated = false;
-    auto engine = std::make_unique<engine::Engine>(engineOptions);
-    window->Attach(*engine);
-    try {
-        hooks.startApp(*engine);
-    } catch (const std::exception& e) {
-        std::cerr << "maroway: the app could not start: " << e.what() << "\n";
-        return 3;
-    }
-    // The render phase draws and paces each frame; a stop signal ends the loop between frames.
-    while (window->PumpEvents() && StopSignal() == 0) engine->Frame();
-    const int signal = StopSignal();
-    if (signal != 0) engine->GetLog().Info("Stopped by " + StopSignalName(signal) + ": closing the app");
-    window->Detach();
-    engine.reset();
-    return signal != 0 ? StopExitCode(signal) : 0;
+    return scripted ? RunScriptInWindow(run, *window, std::move(hooks)) : RunInteractive(run, *window, hooks);
 }
 
 }  // namespace frontend

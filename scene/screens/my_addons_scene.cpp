@@ -5,6 +5,7 @@
 #include "app/core/windows_manager.h"
 #include "app/ui/screens/import_panel/import_panel_controller.h"
 #include "app/ui/screens/my_addons/catalogue_state_marks.h"
+#include "app/ui/screens/my_addons/my_addons_remove_popup.h"
 #include "app/ui/screens/my_addons/my_addons_screen_controller.h"
 #include "app/ui/screens/my_addons/my_addons_screen_view.h"
 #include "engine/log.h"
@@ -19,10 +20,51 @@ using engine::SceneObject;
 using Align = engine::TextLabel::Align;
 namespace UI = Maroway::UI;
 
-// Rows the page has: kind headings and packs together. More packs than this are counted on the
-// page's last line (`maroway list` shows them all).
+// Rows the page makes at most: kind headings and packs together. More packs than this are counted
+// on the page's last line (`maroway list` shows them all).
 constexpr std::size_t kRows = 120;
 constexpr const char* kKinds[] = {"resource", "behavior", "skin", "world_template", "world"};
+
+// Row `index` of the list, before `after` (the line below the rows), switched off.
+UI::MyAddonsScreen::MyAddonsRow MakeRow(WidgetFactory& ui, SceneObject& content, SceneObject& after, std::size_t index,
+                                        float entryHeight) {
+    SceneObject& rowObject = ui.Group(content, "Row" + std::to_string(index), Place::Top(entryHeight, style::margin));
+    // Off before its widgets are added: a key label switched on at once would look its key up
+    // before it is set.
+    rowObject.SetActive(false);
+    rowObject.SetSiblingIndex(after.SiblingIndex());
+    UI::MyAddonsScreen::MyAddonsRow row;
+    row.rect = rowObject.GetComponent<engine::LayoutRect>();
+    SceneObject& heading = ui.Group(rowObject, "heading", Place::Fill());
+    row.headingText = LabelOf(ui.Label(heading, "headingText", Text::Plain(""), Place::Fill(), style::headingSize,
+                                       Align::BottomLeft, style::accent, true));
+    row.heading = &heading;
+    SceneObject& entry = ui.Panel(rowObject, "entry", Place::Fill(), style::surface, false, style::cornerRadius);
+    row.entry = &entry;
+    const float iconSize = entryHeight - 2 * style::gap;
+    SceneObject& icon = ui.Group(entry, "icon", Place::At({0, 0.5f}, {iconSize, iconSize}, {style::gap, 0}));
+    auto& raw = icon.AddComponent<engine::RawImage>();
+    raw.color = {1, 1, 1, 1};
+    raw.raycastTarget = false;
+    row.icon = &raw;
+    SceneObject& placeholder = ui.Panel(entry, "placeholderIcon", Place::At({0, 0.5f}, {iconSize, iconSize}, {style::gap, 0}),
+                                        style::secondary, false, style::cornerRadius);
+    ui.Label(placeholder, "glyph", Text::Plain("?"), Place::Fill(), style::titleSize, Align::Center, style::textMuted, true);
+    row.placeholderIcon = &placeholder;
+    const float textLeft = iconSize + 2 * style::gap;
+    row.name = LabelOf(ui.Label(entry, "name", Text::Plain(""), Place::Fill(textLeft, style::gap, 260, 90), style::bodySize,
+                                Align::Left, style::text, true));
+    row.details = LabelOf(ui.Label(entry, "details", Text::Plain(""), Place::Fill(textLeft, 100, 260, style::gap),
+                                   style::captionSize, Align::Left, style::textMuted));
+    SceneObject& mark = ui.Panel(entry, "catalogueMark", Place::At({1, 1}, {220, 56}, {-style::gap, -style::gap}),
+                                 style::accent, false, style::cornerRadius);
+    ui.Label(mark, "catalogueMarkText", Text::Key("my_addons_catalogue"), Place::Fill(), style::captionSize, Align::Center,
+             style::textOnPrimary, true);
+    row.catalogueMark = &mark;
+    row.removeButton = ButtonOf(ui.Button(entry, "removeButton", "my_addons_remove",
+                                          Place::At({1, 0}, {220, 90}, {-style::gap, style::gap}), ButtonLook::Danger));
+    return row;
+}
 
 // A small badge at the top right of `parent`, switched off until the state is known.
 SceneObject& Badge(SceneBuild& build, SceneObject& parent, const std::string& name, const std::string& key,
@@ -91,7 +133,9 @@ void BuildImportPanel(SceneBuild& build) {
     controller.working = &working;
     working.SetActive(false);
     controller.panel = &popup.controller;
-    build.ui.UseKey("import_panel_refused");
+    for (const char* key : {"import_panel_refused", "import_panel_new", "import_panel_replaced", "import_panel_replaced_from"})
+        build.ui.UseKey(key);
+    for (const char* kind : kKinds) build.ui.UseKey(std::string("import_panel_kind_") + kind);
     build.objects["ImportPanelHost"] = &root;
 }
 
@@ -124,53 +168,30 @@ void BuildMyAddonsScreens(SceneBuild& build) {
                                                Place::Fill(140, 0, 0, 0), style::bodySize, Align::Left, style::textMuted));
     view.progress = &progress;
 
-    const float iconSize = view.entryHeight - 2 * style::gap;
-    for (std::size_t r = 0; r < kRows; ++r) {
-        SceneObject& rowObject = build.ui.Group(list.content, "Row" + std::to_string(r), Place::Top(view.entryHeight, style::margin));
-        UI::MyAddonsScreen::MyAddonsRow row;
-        row.rect = rowObject.GetComponent<engine::LayoutRect>();
-        SceneObject& heading = build.ui.Group(rowObject, "heading", Place::Fill());
-        row.headingText = LabelOf(build.ui.Label(heading, "headingText", Text::Plain(""), Place::Fill(), style::headingSize,
-                                                 Align::BottomLeft, style::accent, true));
-        row.heading = &heading;
-        SceneObject& entry = build.ui.Panel(rowObject, "entry", Place::Fill(), style::surface, false, style::cornerRadius);
-        row.entry = &entry;
-        SceneObject& icon = build.ui.Group(entry, "icon", Place::At({0, 0.5f}, {iconSize, iconSize}, {style::gap, 0}));
-        auto& raw = icon.AddComponent<engine::RawImage>();
-        raw.color = {1, 1, 1, 1};
-        raw.raycastTarget = false;
-        row.icon = &raw;
-        SceneObject& placeholder = build.ui.Panel(entry, "placeholderIcon",
-                                                  Place::At({0, 0.5f}, {iconSize, iconSize}, {style::gap, 0}),
-                                                  style::secondary, false, style::cornerRadius);
-        build.ui.Label(placeholder, "glyph", Text::Plain("?"), Place::Fill(), style::titleSize, Align::Center,
-                       style::textMuted, true);
-        row.placeholderIcon = &placeholder;
-        const float textLeft = iconSize + 2 * style::gap;
-        row.name = LabelOf(build.ui.Label(entry, "name", Text::Plain(""), Place::Fill(textLeft, style::gap, 260, 90),
-                                          style::bodySize, Align::Left, style::text, true));
-        row.details = LabelOf(build.ui.Label(entry, "details", Text::Plain(""),
-                                             Place::Fill(textLeft, 100, 260, style::gap), style::captionSize, Align::Left,
-                                             style::textMuted));
-        SceneObject& mark = build.ui.Panel(entry, "catalogueMark", Place::At({1, 1}, {220, 56}, {-style::gap, -style::gap}),
-                                           style::accent, false, style::cornerRadius);
-        build.ui.Label(mark, "catalogueMarkText", Text::Key("my_addons_catalogue"), Place::Fill(), style::captionSize,
-                       Align::Center, style::textOnPrimary, true);
-        row.catalogueMark = &mark;
-        row.removeButton = ButtonOf(build.ui.Button(entry, "removeButton", "my_addons_remove",
-                                                    Place::At({1, 0}, {220, 90}, {-style::gap, style::gap}),
-                                                    ButtonLook::Danger));
-        view.rows.push_back(row);
-        rowObject.SetActive(false);
-    }
+    view.maxRows = kRows;
+    build.ui.UseKey("my_addons_catalogue");
+    build.ui.UseKey("my_addons_remove");
     SceneObject& empty = build.ui.Group(list.content, "emptyText", Place::Top(160, style::margin));
     build.ui.Label(empty, "emptyLabel", Text::Key("my_addons_empty"), Place::Fill(), style::bodySize, Align::Center,
                    style::textMuted);
     view.emptyText = &empty;
     empty.SetActive(false);
+    view.makeRow = [content = engine::Ref<SceneObject>(&list.content), empty = engine::Ref<SceneObject>(&empty),
+                    entryHeight = view.entryHeight](std::size_t index) {
+        // Rows come after the scene's build: their key labels take their text from the selected
+        // locale once switched on, so the factory needs no pack's texts.
+        static const Pack noTexts;
+        WidgetFactory ui(noTexts, "");
+        UI::MyAddonsScreen::MyAddonsRow row;
+        if (content && empty) row = MakeRow(ui, *content, *empty, index, entryHeight);
+        return row;
+    };
 
-    // The confirmation: a scrim over the page with a card; starts switched off.
-    SceneObject& popup = build.ui.Panel(root, "confirmPopup", Place::Fill(), style::scrim, true);
+    // The confirmation: a popup, a scrim over the pages with a card. It starts switched on and hides
+    // itself in its first frame, as the others do; below the import panel, which may open over it.
+    SceneObject& popup = build.ui.Panel(build.popupLayer, "MyAddonsRemovePopup", Place::Fill(), style::scrim, true);
+    auto confirm = MakeScreen<UI::BaseScreenView, UI::MyAddonsScreen::MyAddonsRemovePopup>(build, popup, false);
+    confirm.controller.owner = &screen.controller;
     SceneObject& card = build.ui.Panel(popup, "card", Place::Center({900, 720}), style::surfaceRaised, true, style::cornerRadius);
     view.confirmText = LabelOf(build.ui.Label(card, "confirmText", Text::Key("my_addons_remove_question"),
                                               Place::Top(100, style::margin, style::margin), style::bodySize));
@@ -189,8 +210,7 @@ void BuildMyAddonsScreens(SceneBuild& build) {
     view.confirmNoButton = ButtonOf(build.ui.Button(card, "confirmNoButton", "my_addons_remove_cancel",
                                                     Place::Bottom(style::buttonHeight, style::margin, style::margin),
                                                     ButtonLook::Secondary));
-    view.confirmPopup = &popup;
-    popup.SetActive(false);
+    view.confirmPopup = &confirm.controller;
 
     BuildImportPanel(build);
     build.ui.UseKey("mark_update");

@@ -5,10 +5,11 @@
 
 namespace scene {
 
-// Builds the page "MyAddons" on build.canvas (rows "Row0"..., each with "heading" and "entry",
-// the entry's "removeButton"; the confirmation "confirmPopup" with "confirmYesButton" and
-// "confirmNoButton"), registers it in build.objects, and later wires it to the window manager and
-// the main menu's "myAddonsButton".
+// Builds the page "MyAddons" on build.canvas (rows "Row0"..., made as a list arrives, each with
+// "heading" and "entry", the entry's "removeButton") and its confirmation popup
+// "MyAddonsRemovePopup" (with "confirmYesButton" and "confirmNoButton"), registers both in
+// build.objects, and later wires the page to the window manager and the main menu's
+// "myAddonsButton".
 void BuildMyAddonsScreens(SceneBuild& build);
 
 }  // namespace scene

@@ -151,7 +151,9 @@ TEST(ImportProgress, FilesQueueOneAfterAnotherWithProgressAndALinePerPack) {
     std::size_t finished = 0;
     while (finished < lines.size() && !lines[finished].starts_with("onFinished")) ++finished;
     ASSERT_LT(finished, lines.size());
-    EXPECT_EQ(lines[finished - 1], "onProgress " + pack.string() + " " + std::to_string(bytes) + " " + std::to_string(bytes));
+    EXPECT_EQ(lines[finished - 2], "onProgress " + pack.string() + " " + std::to_string(bytes) + " " + std::to_string(bytes));
+    // Each pack's outcome for the panel to word in its language: new (not replaced), no earlier version.
+    EXPECT_EQ(lines[finished - 1], "onPack " + pack.string() + " resource Big 1.0.0 refused ");
     EXPECT_TRUE(lines[finished].starts_with("onFinished " + pack.string() + " ok resource pack \"Big\" 1.0.0 -> "))
         << lines[finished];
     EXPECT_TRUE(lines[finished].ends_with("(new)")) << lines[finished];

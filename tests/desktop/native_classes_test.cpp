@@ -15,7 +15,9 @@
 #include <optional>
 #include <thread>
 
+#include "desktop/addon_import_class.h"
 #include "desktop/desktop_apps.h"
+#include "desktop/installed_content_class.h"
 #include "engine/engine.h"
 #include "platform/native/bridge.h"
 #include "tests/desktop/archive_fixture.h"
@@ -185,6 +187,61 @@ TEST_F(NativeClassesTest, EngineShutdownStopsTheWorkerItStarted) {
         ApplyMod(good, "");
     }
     EXPECT_EQ(callback->Calls().size(), 1u);
+}
+
+// Unregistering takes away exactly what the last registration put on the bridge, once; a second
+// registration under another opener name leaves no class of the first behind.
+TEST_F(NativeClassesTest, UnregisterTakesAwayEveryClassRegisteredLastAndIsHarmlessTwice) {
+    const std::vector<std::string> fixed = {desktop::kPluginClassName, desktop::kAddonCheckClassName,
+                                            desktop::kInstalledContentClassName, desktop::kAddonImportClassName};
+    settings.contentOpenerClassName = "test.OpenerA";
+    desktop::RegisterNativeClasses(settings);
+    settings.contentOpenerClassName = "test.OpenerB";
+    desktop::RegisterNativeClasses(settings);
+    EXPECT_FALSE(Bridge::HasClass("test.OpenerA"));
+    EXPECT_TRUE(Bridge::HasClass("test.OpenerB"));
+    for (const auto& name : fixed) EXPECT_TRUE(Bridge::HasClass(name)) << name;
+
+    desktop::UnregisterNativeClasses();
+    desktop::UnregisterNativeClasses();
+    EXPECT_FALSE(Bridge::HasClass("test.OpenerB"));
+    for (const auto& name : fixed) EXPECT_FALSE(Bridge::HasClass(name)) << name;
+}
+
+// Every class that reports to one proxy refuses a proxy of another interface with the method and
+// both interfaces named, and keeps the proxy it had.
+TEST_F(NativeClassesTest, ProxySettersRefuseAProxyOfAnotherInterface) {
+    struct Other : native::Proxy {
+        Other() : Proxy("test.Other") {}
+        void Invoke(const std::string&, const native::Args&) override {}
+    };
+    const struct {
+        const char* className;
+        const char* method;
+        std::string expected;
+    } cases[] = {
+        {desktop::kPluginClassName, "SetCallbacks",
+         std::string("SetCallbacks: the callback implements test.Other, not ") + desktop::kPluginCallbackInterface},
+        {desktop::kInstalledContentClassName, "SetListener",
+         std::string("SetListener: the listener implements test.Other, not ") + desktop::kInstalledContentListener},
+        {desktop::kAddonImportClassName, "SetListener",
+         std::string("SetListener: the listener implements test.Other, not ") + desktop::kAddonImportListener},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        try {
+            Bridge::CallStatic(c.className, c.method, {std::shared_ptr<native::Proxy>(std::make_shared<Other>())});
+            ADD_FAILURE() << "accepted";
+        } catch (const native::NativeError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+    auto callback = SetCallbacks();
+    EXPECT_THROW(Bridge::CallStatic(desktop::kPluginClassName, "SetCallbacks",
+                                    {std::shared_ptr<native::Proxy>(std::make_shared<Other>())}),
+                 native::NativeError);
+    ApplyMod(good, "");
+    EXPECT_EQ(callback->WaitFor(1).size(), 1u);
 }
 
 TEST_F(NativeClassesTest, McpeIsInstalledWhenTheGamesFolderExists) {

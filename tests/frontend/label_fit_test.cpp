@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/screens/my_addons/my_addons_screen_view.h"
 #include "engine/engine.h"
 #include "engine/screen.h"
 #include "engine/widgets.h"
@@ -36,6 +37,16 @@ bool Under(const engine::SceneObject& o, const std::string& name) {
     for (auto* p = &o; p; p = p->Parent())
         if (p->Name() == name) return true;
     return false;
+}
+
+// The My add-ons page makes its rows as a list arrives: one is made and switched on here, so its
+// labels are measured and checked like those the scene built.
+void MakeMyAddonsRow(engine::Engine& engine) {
+    auto* page = engine.GetScene().Find("MyAddons");
+    auto* view = page ? page->GetComponent<Maroway::UI::MyAddonsScreen::MyAddonsScreenView>() : nullptr;
+    ASSERT_TRUE(view && view->makeRow) << "no My add-ons page that makes rows";
+    view->rows.push_back(view->makeRow(0));
+    view->rows.back().rect->Object().SetActive(true);
 }
 
 // The texts a label shows beyond the one it was built with: those the screens set at run time.
@@ -98,6 +109,7 @@ protected:
         ASSERT_TRUE(engine::DeviceProfile(GetParam().device, o.screen));
         engine = std::make_unique<engine::Engine>(o);
         scene::BuildScene(*engine, *pack, {GetParam().locale, ""});
+        ASSERT_NO_FATAL_FAILURE(MakeMyAddonsRow(*engine));
         for (int pass = 0; pass < 2; ++pass)
             for (auto* root : engine->GetScene().Roots())
                 for (auto* fitter : root->GetComponentsInChildren<engine::ContentSizeFitter>(true)) fitter->Apply();
@@ -203,6 +215,7 @@ TEST_P(RestoredLanguageTest, EveryLabelSpeaksTheLanguageChosenBefore) {
         engine.Prefs().SetString("IsAdmobNpa", "0");
         engine.Prefs().SetString("IsFallbackAdsConsent", "true");
         scene::BuildScene(engine, pack, {"", "en_US.UTF-8"});
+        ASSERT_NO_FATAL_FAILURE(MakeMyAddonsRow(engine));
         auto text = [&](const std::string& key) { return pack.translations.Text(key, chosen, pack.fallbackLocale); };
 
         engine.RunFrames(1);

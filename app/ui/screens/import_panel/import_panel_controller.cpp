@@ -28,6 +28,10 @@ public:
             Post([path = text(0)](ImportPanelController& c) { c.Started(path); });
         } else if (method == "onProgress") {
             Post([done = number(1), total = number(2)](ImportPanelController& c) { c.Progress(done, total); });
+        } else if (method == "onPack") {
+            const bool* replaced = args.size() > 4 ? std::get_if<bool>(&args[4]) : nullptr;
+            ImportedPack pack{text(1), text(2), text(3), replaced && *replaced, text(5)};
+            Post([path = text(0), pack = std::move(pack)](ImportPanelController& c) { c.Imported(path, pack); });
         } else if (method == "onFinished") {
             const bool* ok = args.size() > 1 ? std::get_if<bool>(&args[1]) : nullptr;
             Post([path = text(0), good = ok && *ok, lines = text(2)](ImportPanelController& c) {
@@ -40,6 +44,22 @@ public:
 namespace {
 std::string Tr(const std::string& key) { return l10n::Localization::Instance().GetString("Translations", key); }
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// "{0}" in a translated text stands for a detail that is not translated (a version).
+std::string Tr(const std::string& key, const std::string& detail) {
+    std::string text = Tr(key);
+    if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, detail);
+    return text;
+}
+
+std::string Describe(const ImportedPack& pack) {
+    std::string line = Tr("import_panel_kind_" + pack.kind) + " \"" + pack.name + "\"";
+    if (!pack.version.empty()) line += " " + pack.version;
+    line += ": ";
+    if (!pack.replaced) return line + Tr("import_panel_new");
+    return line + (pack.previousVersion.empty() ? Tr("import_panel_replaced")
+                                                : Tr("import_panel_replaced_from", pack.previousVersion));
+}
 }  // namespace
 
 void ImportPanelController::OnFirstFrame() {
@@ -80,6 +100,7 @@ void ImportPanelController::Import(const std::string& path) {
 }
 
 void ImportPanelController::Started(const std::string& path) {
+    packs.clear();
     if (auto* p = panel.Get(); p && !p->Object().ActiveSelf()) p->ShowScreenDirectly();
     if (auto* t = fileText.Get()) t->text = FileName(path);
     Progress(0, 0);
@@ -92,14 +113,26 @@ void ImportPanelController::Progress(long long done, long long total) {
     if (auto* t = progressText.Get()) t->text = std::to_string(static_cast<int>(part * 100)) + " %";
 }
 
+void ImportPanelController::Imported(const std::string&, ImportedPack pack) { packs.push_back(std::move(pack)); }
+
+// The refusal's reason is the importer's own text; a native side that reports no packs is shown
+// its lines as they are.
 void ImportPanelController::Finished(const std::string& path, bool ok, const std::string& lines) {
     --running;
     if (ok) Progress(1, 1);
     if (auto* t = resultText.Get()) {
         std::string shown = t->text.empty() ? "" : t->text + "\n";
-        shown += FileName(path) + ": " + (ok ? lines : Tr("import_panel_refused") + " " + lines);
+        if (!ok) {
+            shown += FileName(path) + ": " + Tr("import_panel_refused") + " " + lines;
+        } else if (packs.empty()) {
+            shown += FileName(path) + ": " + lines;
+        } else {
+            shown += FileName(path);
+            for (const auto& pack : packs) shown += "\n· " + Describe(pack);
+        }
         t->text = shown;
     }
+    packs.clear();
     if (running == 0)
         if (auto* w = working.Get()) w->SetActive(false);
     GetEngine().Observe("import-panel", (ok ? "imported " : "refused ") + FileName(path));

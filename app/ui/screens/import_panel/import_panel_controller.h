@@ -1,12 +1,14 @@
 // The import panel: add-on files the app was opened with (`maroway FILE...`) are imported one
 // after another through the native class com.maroway.AddonImport while the panel shows which file,
-// a progress bar of its bytes, and then a line per pack (new, replaced, or why it was refused).
+// a progress bar of its bytes, and then a line per pack (new, replaced from which version) or why
+// the file was refused.
 // Reports come from the import thread and are carried to the main thread before they are shown.
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/ui/framework/base_popup_controller.h"
 #include "engine/ref.h"
@@ -26,6 +28,16 @@ public:
 
 protected:
     std::string OnBackKey() override;
+};
+
+// What became of one pack of a file, as the native side reports it, worded here in the
+// interface's language.
+struct ImportedPack {
+    std::string kind;  // resource, behavior, skin, world_template, world
+    std::string name;
+    std::string version;
+    bool replaced = false;
+    std::string previousVersion;
 };
 
 class ImportPanelController : public engine::Component {
@@ -57,10 +69,12 @@ protected:
 private:
     void Started(const std::string& path);
     void Progress(long long done, long long total);
+    void Imported(const std::string& path, ImportedPack pack);
     void Finished(const std::string& path, bool ok, const std::string& lines);
 
     std::shared_ptr<Listener> listener;
     int running = 0;  // files queued and not finished
+    std::vector<ImportedPack> packs;  // of the file being imported
 };
 
 }  // namespace Maroway::UI::ImportPanel

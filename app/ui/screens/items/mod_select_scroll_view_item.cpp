@@ -12,13 +12,12 @@ void ModSelectScrollViewItem::Inject(const di::Container& container) {
 
 void ModSelectScrollViewItem::OnFirstFrame() {
     if (auto* button = descriptionButton.Get())
-        button->onClick.AddListener(this, &ModSelectScrollViewItem::OnDescriptionButtonClick);
+        descriptionClick =
+            button->onClick.AddListener(this, &ModSelectScrollViewItem::OnDescriptionButtonClick);
 }
 
-void ModSelectScrollViewItem::OnDestroy() {
-    if (auto* button = descriptionButton.Get())
-        button->onClick.RemoveListener(this, &ModSelectScrollViewItem::OnDescriptionButtonClick);
-}
+// A destroyed entry answers no click, even before it is freed at the end of the frame.
+void ModSelectScrollViewItem::OnDestroy() { descriptionClick.Reset(); }
 
 void ModSelectScrollViewItem::OnDescriptionButtonClick() {
     if (soundsManager) soundsManager->PlayClick();

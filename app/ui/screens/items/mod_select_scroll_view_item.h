@@ -1,6 +1,7 @@
 // One entry of the mod list: its button opens the description page of its mod.
 #pragma once
 
+#include "engine/event.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/widgets.h"
@@ -30,6 +31,7 @@ private:
 
     engine::Ref<WindowsManager> windowsManager;  // injected
     engine::Ref<SoundsManager> soundsManager;    // injected
+    engine::ScopedConnection descriptionClick;
 };
 
 }  // namespace Maroway::UI::Items

@@ -4,8 +4,6 @@
 #include <cstdio>
 
 #include "app/core/sounds_manager.h"
-#include "app/ui/framework/ui_page.h"
-#include "app/ui/framework/ui_page_controller.h"
 #include "app/ui/screens/my_addons/my_addons_screen_view.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -70,27 +68,24 @@ void MyAddonsScreenController::SubscribeListeners() {
     if (!v) return;
     if (auto* b = v->confirmYesButton.Get()) Keep(b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmYes));
     if (auto* b = v->confirmNoButton.Get()) Keep(b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmNo));
+}
+
+// Eight at a time: a list arrives entry by entry, and a row is a dozen objects. A row's remove
+// button stays wired for the row's life; it is only pressable while the page is up.
+void MyAddonsScreenController::MakeRows(std::size_t count) {
+    auto* v = myView.Get();
+    if (!v || !v->makeRow || count <= v->rows.size()) return;
+    constexpr std::size_t kBatch = 8;
+    const std::size_t target = std::min(v->maxRows, (count + kBatch - 1) / kBatch * kBatch);
     engine::Ref<MyAddonsScreenController> self(this);
-    for (std::size_t i = 0; i < v->rows.size(); ++i)
-        if (auto* b = v->rows[i].removeButton.Get())
+    while (v->rows.size() < target) {
+        const std::size_t i = v->rows.size();
+        v->rows.push_back(v->makeRow(i));
+        if (auto* b = v->rows.back().removeButton.Get())
             b->onClick.AddListener([self, i] {
                 if (auto* c = self.Get()) c->AskRemove(i);
             });
-}
-
-void MyAddonsScreenController::UnSubscribeListeners() {
-    if (auto* v = myView.Get()) {
-        for (auto& row : v->rows)
-            if (auto* b = row.removeButton.Get()) b->onClick.RemoveAllListeners();
     }
-    BaseScreenControllerWithClose::UnSubscribeListeners();
-}
-
-// While the confirmation is open the back key closes it rather than the page.
-void MyAddonsScreenController::OnUpdate() {
-    if (confirmIndex < 0 || removing) return;
-    if (UIPageController::ActiveNow() != GetPage()) return;
-    if (GetEngine().GetInput().TakeBackKey()) OnConfirmNo();
 }
 
 void MyAddonsScreenController::StartListing() {
@@ -121,7 +116,7 @@ void MyAddonsScreenController::StartListing() {
 void MyAddonsScreenController::AddItem(const InstalledItem& item) {
     auto* v = myView.Get();
     if (!v) return;
-    if (rowKinds.size() + 2 > v->rows.size()) {
+    if (rowKinds.size() + 2 > v->maxRows) {
         // More than the page has rows for: the rest is counted, not shown.
         items.push_back(item);
         Layout();
@@ -134,6 +129,7 @@ void MyAddonsScreenController::AddItem(const InstalledItem& item) {
     items.push_back(item);
     rowKinds.push_back({});
     rowItems.push_back(static_cast<int>(items.size()) - 1);
+    MakeRows(rowItems.size());
     Layout();
 }
 
@@ -197,29 +193,28 @@ void MyAddonsScreenController::AskRemove(std::size_t row) {
     const InstalledItem& item = items[static_cast<std::size_t>(confirmIndex)];
     if (auto* t = v->confirmName.Get()) t->text = item.name;
     if (auto* t = v->confirmError.Get()) t->Object().SetActive(false);
-    if (auto* p = v->confirmPopup.Get()) p->SetActive(true);
-    // The page's own back-key step runs first in the frame: it stands aside while the popup is open.
-    if (auto* page = GetPage()) {
-        pageTakesBackKey = page->hideIsByEscape;
-        page->hideIsByEscape = false;
-    }
+    if (auto* p = v->confirmPopup.Get()) p->ShowScreenDirectly();
     GetEngine().Observe("my-addons", "confirm remove " + item.folder);
 }
 
+// Only a popup this page showed is hidden: at the scene's start the popup hides itself in its first
+// frame, which must not be skipped.
 void MyAddonsScreenController::CloseConfirm() {
     if (confirmIndex >= 0)
-        if (auto* page = GetPage()) page->hideIsByEscape = pageTakesBackKey;
+        if (auto* v = myView.Get())
+            if (auto* p = v->confirmPopup.Get()) p->HideScreen({});
     confirmIndex = -1;
     removing = false;
-    if (auto* v = myView.Get())
-        if (auto* p = v->confirmPopup.Get()) p->SetActive(false);
 }
 
-void MyAddonsScreenController::OnConfirmNo() {
-    if (removing) return;
+bool MyAddonsScreenController::CancelRemove() {
+    if (removing) return false;
     if (auto* sounds = soundsManager.Get()) sounds->PlayClick();
     CloseConfirm();
+    return true;
 }
+
+void MyAddonsScreenController::OnConfirmNo() { CancelRemove(); }
 
 void MyAddonsScreenController::OnConfirmYes() {
     if (confirmIndex < 0 || removing || !client) return;

@@ -24,17 +24,18 @@ public:
     bool IsListing() const { return listing; }
 
     void ShowScreen(bool withoutHide = false) override;
+    // Closes the removal's confirmation as its cancel button does; false while the removal runs.
+    bool CancelRemove();
 
 protected:
     void OnCreate() override;
-    void OnUpdate() override;
     void Disabled() override;
     void SubscribeListeners() override;
-    void UnSubscribeListeners() override;
 
 private:
     void StartListing();
     void AddItem(const InstalledItem& item);
+    void MakeRows(std::size_t count);
     void Listed(int count);
     void Layout();
     void AskRemove(std::size_t index);
@@ -50,11 +51,9 @@ private:
     std::vector<InstalledItem> items;
     std::vector<std::string> rowKinds;  // per used row: the kind of a heading, empty for an entry
     std::vector<int> rowItems;          // per used row: the item index of an entry, -1 for a heading
-    std::vector<std::function<void()>> rowClicks;
     bool listing = false;
     int confirmIndex = -1;
     bool removing = false;
-    bool pageTakesBackKey = true;
 };
 
 }  // namespace Maroway::UI::MyAddonsScreen

@@ -1,17 +1,20 @@
 // The My add-ons page's widgets: the back button (base), a progress line while the games folder is
 // read, the list of rows (each a kind heading or an installed pack), a line for an empty folder,
-// and the confirmation popup of a removal.
+// and the widgets of the removal's confirmation popup.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "app/ui/framework/base_screen_view_with_close.h"
+#include "app/ui/screens/my_addons/my_addons_remove_popup.h"
 #include "engine/widgets.h"
 
 namespace Maroway::UI::MyAddonsScreen {
 
-// One row of the list, made in the scene; the controller fills as many as there are entries and
-// switches the others off.
+// One row of the list; the controller fills as many as there are entries and switches the others
+// off.
 struct MyAddonsRow {
     engine::Ref<engine::LayoutRect> rect;
     engine::Ref<engine::SceneObject> heading;  // shown for a kind heading
@@ -32,11 +35,15 @@ public:
     engine::Ref<engine::TextLabel> progressText;
     engine::Ref<engine::SceneObject> emptyText;
     engine::Ref<engine::ScrollView> listScroll;
+    // The page is off the start-up road: its rows are made when a list needs them, through
+    // makeRow (the new row goes last in the list), and kept for the lists after.
+    std::function<MyAddonsRow(std::size_t index)> makeRow;
+    std::size_t maxRows = 120;  // headings and packs together; the packs beyond are counted
     std::vector<MyAddonsRow> rows;
     float headingHeight = 110;
     float entryHeight = 200;
 
-    engine::Ref<engine::SceneObject> confirmPopup;
+    engine::Ref<MyAddonsRemovePopup> confirmPopup;  // its widgets below
     engine::Ref<engine::TextLabel> confirmText;
     engine::Ref<engine::TextLabel> confirmName;
     engine::Ref<engine::TextLabel> confirmError;

@@ -3,11 +3,10 @@
 // changes nothing), the back key with the popup open, and reports after the page has closed.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "app/install/installed_content_client.h"
 #include "app/ui/screens/my_addons/my_addons_screen_controller.h"
 #include "scene/screens/my_addons_scene.h"
+#include "tests/app/ui/screens/fake_native_class.h"
 #include "tests/app/ui/screens/start_road_fixture.h"
 
 namespace {
@@ -23,34 +22,24 @@ const char* kTranslations =
     "my_addons_kind_resource,Ресурсы,Resource packs,Recursos\n"
     "my_addons_kind_behavior,Поведение,Behaviour packs,Comportamento\n"
     "my_addons_kind_world,Миры,Worlds,Mundos\n"
-    "my_addons_remove_failed,Ошибка:,Could not remove it:,Erro:\n";
+    "my_addons_remove_failed,Ошибка:,Could not remove it:,Erro:\n"
+    "my_addons_more,Ещё:,Not shown:,Mais:\n"
+    "my_addons_remove,Удалить,Remove,Remover\n";
 
-// The native side as a test plays it: records the calls and keeps the listener to report to.
-struct FakeInstalledContent {
+// The native side as a test plays it: records the calls.
+struct FakeInstalledContent : screens_test::FakeNativeClass {
     std::vector<std::string> calls;
-    std::shared_ptr<native::Proxy> listener;
 
     FakeInstalledContent() {
         native::ClassDefinition content;
-        content.staticMethods["SetListener"] = [this](const native::Args& a) {
-            listener = native::Bridge::ProxyArg(a, 0, "SetListener");
-            return Value{};
-        };
         for (const char* method : {"List", "Remove"})
             content.staticMethods[method] = [this, method](const native::Args& a) {
                 calls.push_back(std::string(method) + "(" + native::Bridge::StringArg(a, 0, method) + ")");
                 return Value{};
             };
-        native::Bridge::RegisterClass(InstalledContentClient::ClassName, std::move(content));
+        Register(InstalledContentClient::ClassName, std::move(content));
     }
-    ~FakeInstalledContent() { native::Bridge::UnregisterClass(InstalledContentClient::ClassName); }
 
-    // From a thread of its own, as the real class reports.
-    void Report(const std::string& method, native::Args args) {
-        auto to = listener;
-        ASSERT_TRUE(to);
-        std::thread([&] { to->Invoke(method, args); }).join();
-    }
     void Entry(const std::string& kind, const std::string& folder, const std::string& name, const std::string& icon = "",
                const std::string& problem = "") {
         Report("onEntry", {Value(kind), Value(folder), Value(name), Value(std::string("1.2.0")), Value(std::string()),
@@ -108,6 +97,7 @@ TEST_F(MyAddonsTest, EntriesShowAsTheyArriveGroupedByKindWithTheCatalogueMarked)
     EXPECT_TRUE(Visible("MyAddons/Row1/catalogueMark"));
     EXPECT_TRUE(Visible("MyAddons/Row1/icon"));
     EXPECT_FALSE(Visible("MyAddons/Row1/placeholderIcon"));
+    EXPECT_EQ(Text("MyAddons/Row1/removeButton"), "Remove");  // a row made now follows the locale too
 
     fake->Entry("resource", "resource_packs/Other", "Other");
     fake->Entry("behavior", "behavior_packs/Broken", "Broken", "", "no manifest.json");
@@ -128,6 +118,27 @@ TEST_F(MyAddonsTest, EntriesShowAsTheyArriveGroupedByKindWithTheCatalogueMarked)
     EXPECT_FALSE(Visible("MyAddons/Row7"));
 }
 
+// Rows are made as entries arrive, in the list's order above its last line, up to the page's cap;
+// the packs beyond are counted.
+TEST_F(MyAddonsTest, RowsAreMadeAsTheListNeedsThemUpToTheCapAndThePacksBeyondAreCounted) {
+    EXPECT_EQ(engine->GetScene().Find("MyAddons/Row0"), nullptr);
+    Open();
+    for (int i = 0; i < 130; ++i) fake->Entry("resource", "resource_packs/P" + std::to_string(i), "Pack " + std::to_string(i));
+    fake->Report("onListed", {Value(130LL)});
+    Frames(1);
+    EXPECT_EQ(Text("MyAddons/Row1/name"), "Pack 0");
+    EXPECT_EQ(Text("MyAddons/Row118/name"), "Pack 117");
+    ASSERT_NE(engine->GetScene().Find("MyAddons/Row119"), nullptr);
+    EXPECT_FALSE(Visible("MyAddons/Row119"));
+    EXPECT_EQ(engine->GetScene().Find("MyAddons/Row120"), nullptr);
+    EXPECT_EQ(Text("MyAddons/emptyText"), "Not shown: 12");
+    const auto& children = Find("MyAddons/Row0").Parent()->Children();
+    ASSERT_EQ(children.size(), 122u);
+    EXPECT_EQ(children.front()->Name(), "progress");
+    for (std::size_t r = 0; r < 120; ++r) EXPECT_EQ(children[r + 1]->Name(), "Row" + std::to_string(r));
+    EXPECT_EQ(children.back()->Name(), "emptyText");
+}
+
 TEST_F(MyAddonsTest, RemovalAsksFirstAFailureChangesNothingASuccessReadsTheListAgain) {
     Open();
     fake->Entry("resource", "resource_packs/Save0", "Crystal Caves");
@@ -135,25 +146,25 @@ TEST_F(MyAddonsTest, RemovalAsksFirstAFailureChangesNothingASuccessReadsTheListA
     Frames(1);
 
     Click("MyAddons/Row1/removeButton");
-    EXPECT_TRUE(Visible("MyAddons/confirmPopup"));
-    EXPECT_EQ(Text("MyAddons/confirmName"), "Crystal Caves");
-    Click("MyAddons/confirmNoButton");
-    EXPECT_FALSE(Visible("MyAddons/confirmPopup"));
+    EXPECT_TRUE(Visible("MyAddonsRemovePopup"));
+    EXPECT_EQ(Text("MyAddonsRemovePopup/confirmName"), "Crystal Caves");
+    Click("MyAddonsRemovePopup/confirmNoButton");
+    EXPECT_FALSE(Visible("MyAddonsRemovePopup"));
     EXPECT_EQ(fake->calls.size(), 1u);  // only the list
 
     Click("MyAddons/Row1/removeButton");
-    Click("MyAddons/confirmYesButton");
+    Click("MyAddonsRemovePopup/confirmYesButton");
     EXPECT_EQ(fake->calls.back(), "Remove(resource_packs/Save0)");
     fake->Report("onRemoveFailed", {Value(std::string("resource_packs/Save0")), Value(std::string("Read-only file system"))});
     Frames(1);
-    EXPECT_TRUE(Visible("MyAddons/confirmPopup"));
-    EXPECT_EQ(Text("MyAddons/confirmError"), "Could not remove it: Read-only file system");
+    EXPECT_TRUE(Visible("MyAddonsRemovePopup"));
+    EXPECT_EQ(Text("MyAddonsRemovePopup/confirmError"), "Could not remove it: Read-only file system");
     EXPECT_EQ(Text("MyAddons/Row1/name"), "Crystal Caves");
 
-    Click("MyAddons/confirmYesButton");
+    Click("MyAddonsRemovePopup/confirmYesButton");
     fake->Report("onRemoved", {Value(std::string("resource_packs/Save0")), Value(std::string("/trash/files/Save0"))});
     Frames(1);
-    EXPECT_FALSE(Visible("MyAddons/confirmPopup"));
+    EXPECT_FALSE(Visible("MyAddonsRemovePopup"));
     EXPECT_EQ(fake->calls.back(), "List(en_US,en_GB)");
     EXPECT_TRUE(Visible("MyAddons/progress"));
     EXPECT_FALSE(Visible("MyAddons/Row0"));
@@ -162,14 +173,21 @@ TEST_F(MyAddonsTest, RemovalAsksFirstAFailureChangesNothingASuccessReadsTheListA
     EXPECT_TRUE(Visible("MyAddons/emptyText"));
 }
 
-TEST_F(MyAddonsTest, TheBackKeyClosesThePopupFirstThenThePageAndLateReportsAreDropped) {
+TEST_F(MyAddonsTest, TheBackKeyClosesThePopupFirstIsHeldWhileARemovalRunsThenClosesThePage) {
     Open();
     fake->Entry("resource", "resource_packs/Save0", "Crystal Caves");
     Frames(1);
     Click("MyAddons/Row1/removeButton");
+    Click("MyAddonsRemovePopup/confirmYesButton");
     BackKey();
     Frames(1);
-    EXPECT_FALSE(Visible("MyAddons/confirmPopup"));
+    EXPECT_TRUE(Visible("MyAddonsRemovePopup"));
+    EXPECT_EQ(ActivePage(), "MyAddons");
+    fake->Report("onRemoveFailed", {Value(std::string("resource_packs/Save0")), Value(std::string("Busy"))});
+    Frames(1);
+    BackKey();
+    Frames(1);
+    EXPECT_FALSE(Visible("MyAddonsRemovePopup"));
     EXPECT_EQ(ActivePage(), "MyAddons");
     BackKey();
     Run(0.5);
