@@ -159,6 +159,10 @@ void BuildScene(engine::Engine& engine, const Pack& pack, const SceneOptions& op
     engine::Scene& scene = engine.GetScene();
     if (!scene.Roots().empty()) throw SceneError("BuildScene needs an empty scene");
     SetUpLocalization(pack, options);
+    // The packaged add-ons are in place once the pack is loaded: their check reads them while the
+    // scene is built and the first frames run. (The install road's builder sets the same folder.)
+    if (!pack.addonsFolder.empty()) MinecraftPlugin::SetPackagedAddonsFolder(pack.addonsFolder.string());
+    MinecraftPlugin::StartPackagedAddonCheck(engine);
     auto& l = l10n::Localization::Instance();
     std::string locale = l.SelectedLocale() ? l.SelectedLocale()->code : pack.fallbackLocale;
 
@@ -190,8 +194,6 @@ void BuildScene(engine::Engine& engine, const Pack& pack, const SceneOptions& op
     } catch (const std::exception& e) {
         throw SceneError(std::string("the scene's services could not be bound: ") + e.what());
     }
-    // The packaged add-ons are all in place now; their check reads them while the first frames run.
-    MinecraftPlugin::StartPackagedAddonCheck(engine);
     engine.StartScene();
 }
 
