@@ -34,7 +34,7 @@ public:
     static constexpr const char* AddonCheckClassName = "com.maroway.AddonCheck";
     // Engine time after the bridge is made by which the check's warnings are in the log.
     static constexpr float CheckDeadlineSeconds = 0.25f;
-    // Starts that check for `engine`'s run before the bridge exists (the scene does, once built),
+    // Starts that check for `engine`'s run before the bridge exists (the scene does as it builds),
     // so the reads are done by the bridge's deadline instead of holding up the frame that reaches
     // it; the bridge takes it over when made, or starts its own where none was started ahead.
     static void StartPackagedAddonCheck(engine::Engine& engine);

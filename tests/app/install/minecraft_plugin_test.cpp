@@ -181,7 +181,7 @@ TEST_F(InstallTest, TheBridgeWarnsAtStartOfPackagedAddonsTheImporterWouldRefuse)
     EXPECT_FALSE(LogHas(engine::LogLevel::Warning, "good.mcpack would not install"));
 }
 
-// The scene starts the check once built, before the bridge exists: the bridge takes that one over
+// The scene starts the check as it is built, before the bridge exists: the bridge takes that one over
 // instead of reading the add-ons again, and its warnings still reach the log at the bridge's
 // deadline, however early the reads were done.
 TEST_F(InstallTest, ACheckStartedAheadIsTakenOverByTheBridgeAndWarnsAtItsDeadline) {
