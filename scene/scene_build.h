@@ -30,6 +30,9 @@ struct SceneBuild {
     WidgetFactory& ui;
     std::map<std::string, engine::SceneObject*> objects;
     std::vector<std::function<void(SceneBuild&)>> laterSteps;
+    // Image path -> whether its file is in the pack: asked of the file system once per build, not
+    // once per screen that shows it.
+    std::map<std::string, bool> imageInPack;
 
     // A step that runs after every builder (in the order added).
     void Later(std::function<void(SceneBuild&)> step) { laterSteps.push_back(std::move(step)); }

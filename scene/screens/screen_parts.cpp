@@ -25,7 +25,7 @@ std::string PathOf(const SceneObject& object, const SceneObject& screen) {
 
 }  // namespace
 
-void WarnMissingImages(const SceneBuild& build, const SceneObject& screen) {
+void WarnMissingImages(SceneBuild& build, const SceneObject& screen) {
     // One line per missing file, naming the first object that shows it.
     struct Use {
         const SceneObject* first;
@@ -37,8 +37,12 @@ void WarnMissingImages(const SceneBuild& build, const SceneObject& screen) {
             ++uses.try_emplace(image->sprite.path, Use{&image->Object(), 0}).first->second.count;
     for (const auto& [path, use] : uses) {
         const std::filesystem::path file = build.pack.folder / path;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(file, ec)) continue;
+        auto [known, fresh] = build.imageInPack.try_emplace(path, false);
+        if (fresh) {
+            std::error_code ec;
+            known->second = std::filesystem::is_regular_file(file, ec);
+        }
+        if (known->second) continue;
         const std::string others = use.count > 1 ? " (and " + std::to_string(use.count - 1) + " more)" : "";
         engine::LogWarning("Scene: image '" + path + "' of " + PathOf(*use.first, screen) + others +
                            " is not in the pack: " + file.string() + " (add the file or correct the path); it shows blank");

@@ -38,7 +38,7 @@ struct Screen {
 
 // Sprites named by the screen's widgets that are not in the pack are logged as warnings, each
 // with the file it looked for, so a wrong path shows at start and not as a blank on screen.
-void WarnMissingImages(const SceneBuild& build, const engine::SceneObject& screen);
+void WarnMissingImages(SceneBuild& build, const engine::SceneObject& screen);
 
 // Adds the page, view and controller to root and registers it in build.objects under its name. Its
 // images are checked once the whole scene is built (its content is added after this call).
