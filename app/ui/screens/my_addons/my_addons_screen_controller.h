@@ -38,6 +38,8 @@ private:
     void MakeRows(std::size_t count);
     void Listed(int count);
     void Layout();
+    void ShowProgress();
+    void FillRow(std::size_t row);
     void AskRemove(std::size_t index);
     void CloseConfirm();
     void OnConfirmYes();

@@ -38,7 +38,6 @@ public:
     // The page is off the start-up road: its rows are made when a list needs them, through
     // makeRow (the new row goes last in the list), and kept for the lists after.
     std::function<MyAddonsRow(std::size_t index)> makeRow;
-    std::size_t maxRows = 120;  // headings and packs together; the packs beyond are counted
     std::vector<MyAddonsRow> rows;
     float headingHeight = 110;
     float entryHeight = 200;
