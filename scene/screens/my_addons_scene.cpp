@@ -32,6 +32,7 @@ UI::MyAddonsScreen::MyAddonsRow MakeRow(WidgetFactory& ui, SceneObject& content,
     rowObject.SetSiblingIndex(after.SiblingIndex());
     UI::MyAddonsScreen::MyAddonsRow row;
     row.rect = rowObject.GetComponent<engine::LayoutRect>();
+    row.group = &rowObject.AddComponent<engine::CanvasGroup>();
     SceneObject& heading = ui.Group(rowObject, "heading", Place::Fill());
     row.headingText = LabelOf(ui.Label(heading, "headingText", Text::Plain(""), Place::Fill(), style::headingSize,
                                        Align::BottomLeft, style::accent, true));

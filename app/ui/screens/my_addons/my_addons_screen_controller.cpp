@@ -55,6 +55,8 @@ void MyAddonsScreenController::ShowScreen(bool withoutHide) {
 }
 
 void MyAddonsScreenController::Disabled() {
+    if (cullHook >= 0) GetEngine().RemovePhaseHook(cullHook);
+    cullHook = -1;
     CloseConfirm();
     BaseScreenControllerWithClose::Disabled();
     // Reports of a list still being read are dropped with the client.
@@ -64,6 +66,8 @@ void MyAddonsScreenController::Disabled() {
 
 void MyAddonsScreenController::SubscribeListeners() {
     BaseScreenControllerWithClose::SubscribeListeners();
+    // After the per-frame hooks, where the content fitter has placed the rows, and before drawing.
+    if (cullHook < 0) cullHook = GetEngine().AddPhaseHook(engine::Phase::Tweens, [this] { DrawOnlyRowsInView(); });
     auto* v = myView.Get();
     if (!v) return;
     if (auto* b = v->confirmYesButton.Get()) Keep(b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmYes));
@@ -91,6 +95,7 @@ void MyAddonsScreenController::MakeRows(std::size_t count) {
 }
 
 void MyAddonsScreenController::StartListing() {
+    listChanged = true;
     items.clear();
     rowKinds.clear();
     rowItems.clear();
@@ -118,6 +123,7 @@ void MyAddonsScreenController::StartListing() {
 void MyAddonsScreenController::AddItem(const InstalledItem& item) {
     auto* v = myView.Get();
     if (!v) return;
+    listChanged = true;
     const std::size_t first = rowItems.size();
     if (items.empty() || items.back().kind != item.kind) {
         rowKinds.push_back(item.kind);
@@ -187,6 +193,56 @@ void MyAddonsScreenController::FillRow(std::size_t r) {
     const bool catalogue =
         std::find(catalogueFolders.begin(), catalogueFolders.end(), item.folder) != catalogueFolders.end();
     if (auto* m = row.catalogueMark.Get()) m->SetActive(catalogue);
+}
+
+// A window frame walks every drawn widget, and hundreds of rows lie outside the viewport: those
+// more than half a viewport away get alpha 0, which the frontend does not descend into. They stay
+// in the layout and keep their names, and a press still reaches them. Rows stack top to bottom, so
+// the ones in view are found by halving, and nothing is written while they stay the same.
+void MyAddonsScreenController::DrawOnlyRowsInView() {
+    auto* v = myView.Get();
+    auto* scroll = v ? v->listScroll.Get() : nullptr;
+    if (!scroll) return;
+    const auto* viewport = scroll->viewport.Get() ? scroll->viewport.Get() : scroll->Rect();
+    const std::size_t used = std::min(rowItems.size(), v->rows.size());
+    auto rectOf = [&](std::size_t r) {
+        auto* rect = v->rows[r].rect.Get();
+        return rect ? rect->WorldRect() : engine::Rect{};
+    };
+    std::size_t first = 0, end = 0;
+    if (viewport && used > 0) {
+        const engine::Rect view = viewport->WorldRect();
+        const float margin = view.height / 2;
+        const float low = view.y - margin, high = view.y + view.height + margin;
+        // Whether the world's y grows down the list or up it.
+        const bool yDown = rectOf(used - 1).y >= rectOf(0).y;
+        auto beforeView = [&](std::size_t r) {
+            const engine::Rect row = rectOf(r);
+            return yDown ? row.y + row.height < low : row.y > high;
+        };
+        auto pastView = [&](std::size_t r) {
+            const engine::Rect row = rectOf(r);
+            return yDown ? row.y > high : row.y + row.height < low;
+        };
+        auto firstWhere = [&](auto&& predicate, std::size_t from) {
+            std::size_t lo = from, hi = used;
+            while (lo < hi) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                if (predicate(mid)) hi = mid;
+                else lo = mid + 1;
+            }
+            return lo;
+        };
+        first = firstWhere([&](std::size_t r) { return !beforeView(r); }, 0);
+        end = firstWhere(pastView, first);
+    }
+    if (!listChanged && first == drawnFirst && end == drawnEnd && used == drawnOf) return;
+    for (std::size_t r = 0; r < v->rows.size(); ++r)
+        if (auto* g = v->rows[r].group.Get()) g->alpha = r >= first && r < end ? 1.0f : 0.0f;
+    drawnFirst = first;
+    drawnEnd = end;
+    drawnOf = used;
+    listChanged = false;
 }
 
 void MyAddonsScreenController::AskRemove(std::size_t row) {

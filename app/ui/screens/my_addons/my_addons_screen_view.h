@@ -17,6 +17,7 @@ namespace Maroway::UI::MyAddonsScreen {
 // off.
 struct MyAddonsRow {
     engine::Ref<engine::LayoutRect> rect;
+    engine::Ref<engine::CanvasGroup> group;    // alpha 0 while far from the list's viewport
     engine::Ref<engine::SceneObject> heading;  // shown for a kind heading
     engine::Ref<engine::TextLabel> headingText;
     engine::Ref<engine::SceneObject> entry;    // shown for a pack

@@ -118,7 +118,8 @@ TEST_F(MyAddonsTest, EntriesShowAsTheyArriveGroupedByKindWithTheCatalogueMarked)
 }
 
 // Rows are made as entries arrive, in the list's order above its last line, one for every pack of a
-// large games folder; the last one is reached by scrolling to the end and removed from there.
+// large games folder, drawn only near the viewport; the last one is reached by scrolling to the end
+// and removed from there.
 TEST_F(MyAddonsTest, EveryPackOfAHundredsLongListGetsARowAndTheLastIsReachedAndRemoved) {
     EXPECT_EQ(engine->GetScene().Find("MyAddons/Row0"), nullptr);
     Open();
@@ -148,12 +149,32 @@ TEST_F(MyAddonsTest, EveryPackOfAHundredsLongListGetsARowAndTheLastIsReachedAndR
         const engine::Rect r = Find(path).GetComponent<engine::LayoutRect>()->WorldRect();
         return r.y >= viewport.y && r.y + r.height <= viewport.y + viewport.height;
     };
+    // Rows far from the viewport are not drawn (alpha 0), every row in it is.
+    auto drawn = [&](std::size_t r) {
+        return Find("MyAddons/Row" + std::to_string(r)).GetComponent<engine::CanvasGroup>()->alpha > 0;
+    };
+    auto drawnAsInView = [&] {
+        for (std::size_t r = 0; r < 302; ++r)
+            if (inside("MyAddons/Row" + std::to_string(r))) {
+                EXPECT_TRUE(drawn(r)) << "Row" << r;
+            }
+    };
     EXPECT_TRUE(inside("MyAddons/Row1"));
     EXPECT_FALSE(inside("MyAddons/Row301"));
+    drawnAsInView();
+    EXPECT_FALSE(drawn(301));
     scroll->SetNormalizedPosition({0, 0});
     Frames(1);
     EXPECT_TRUE(inside("MyAddons/Row301/removeButton"));
     EXPECT_FALSE(inside("MyAddons/Row1"));
+    drawnAsInView();
+    EXPECT_TRUE(drawn(301));
+    EXPECT_FALSE(drawn(1));
+    scroll->SetNormalizedPosition({0, 0.5f});
+    Frames(1);
+    drawnAsInView();
+    EXPECT_FALSE(drawn(1));
+    EXPECT_FALSE(drawn(301));
 
     Click("MyAddons/Row301/removeButton");
     EXPECT_TRUE(Visible("MyAddonsRemovePopup"));
