@@ -7,6 +7,8 @@
 //   Same target.
 // MyAddonsListing: from the page's button to the whole list on the page; its slowest frame is
 //   printed for information ("worst_frame_us").
+// MyAddonsDrawnFrame: a frame at rest drawn by the window's software renderer, offscreen (where
+//   the window is built), for information.
 // Prints the verdict lines after the table.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -30,6 +32,9 @@
 #include "engine/widgets.h"
 #include "scene/pack.h"
 #include "scene/scene_builder.h"
+#ifdef MAROWAY_BENCH_WINDOW
+#include "frontend/sdl/window_frontend.h"
+#endif
 
 namespace {
 
@@ -106,12 +111,11 @@ bool OnPage(const char* name) {
 }
 
 // The demo scene on its main menu.
-std::unique_ptr<engine::Engine> StartApp(const Folders& folders) {
+std::unique_ptr<engine::Engine> StartApp(const Folders& folders, engine::EngineOptions o = {}) {
     desktop::DesktopSettings settings;
     settings.headless = true;
     settings.gamesDir = folders.games;
     desktop::RegisterNativeClasses(settings);
-    engine::EngineOptions o;
     o.simulated = true;
     o.paths.persistentDataFolder = folders.data;
     o.paths.assetsFolder = DemoPack().folder;
@@ -199,6 +203,28 @@ void MyAddonsScrollingFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(MyAddonsScrollingFrame)->Unit(benchmark::kMicrosecond);
+
+#ifdef MAROWAY_BENCH_WINDOW
+void MyAddonsDrawnFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Folders folders(kPacks);
+    engine::EngineOptions o;
+    engine::DeviceProfile("phone", o.screen);
+    std::string error;
+    auto window = frontend::WindowFrontend::Create(frontend::WindowOptions::Offscreen(), o.screen, DemoPack().folder, error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto engine = StartApp(folders, o);
+    OpenAndList(*engine, state);
+    window->Attach(*engine);
+    engine->RunFrames(3);  // texts and pictures made
+    for (auto _ : state) engine->Frame();
+    engine.reset();
+}
+BENCHMARK(MyAddonsDrawnFrame)->Unit(benchmark::kMicrosecond);
+#endif
 
 class Verdicts : public benchmark::ConsoleReporter {
 public:
