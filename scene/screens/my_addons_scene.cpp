@@ -20,9 +20,6 @@ using engine::SceneObject;
 using Align = engine::TextLabel::Align;
 namespace UI = Maroway::UI;
 
-// Rows the page makes at most: kind headings and packs together. More packs than this are counted
-// on the page's last line (`maroway list` shows them all).
-constexpr std::size_t kRows = 120;
 constexpr const char* kKinds[] = {"resource", "behavior", "skin", "world_template", "world"};
 
 // Row `index` of the list, before `after` (the line below the rows), switched off.
@@ -35,6 +32,7 @@ UI::MyAddonsScreen::MyAddonsRow MakeRow(WidgetFactory& ui, SceneObject& content,
     rowObject.SetSiblingIndex(after.SiblingIndex());
     UI::MyAddonsScreen::MyAddonsRow row;
     row.rect = rowObject.GetComponent<engine::LayoutRect>();
+    row.group = &rowObject.AddComponent<engine::CanvasGroup>();
     SceneObject& heading = ui.Group(rowObject, "heading", Place::Fill());
     row.headingText = LabelOf(ui.Label(heading, "headingText", Text::Plain(""), Place::Fill(), style::headingSize,
                                        Align::BottomLeft, style::accent, true));
@@ -152,7 +150,7 @@ void BuildMyAddonsScreens(SceneBuild& build) {
     PageTransition(view, root, {kSlideDistance, 0, 0});
     for (std::size_t i = 0; i < build.pack.mods.size(); ++i)
         screen.controller.catalogueFolders.push_back("resource_packs/" + build.pack.mods[i].saveName);
-    for (const char* key : {"my_addons_reading", "my_addons_empty", "my_addons_more", "my_addons_broken",
+    for (const char* key : {"my_addons_reading", "my_addons_empty", "my_addons_broken",
                             "my_addons_remove_question", "my_addons_remove_failed"})
         build.ui.UseKey(key);
     for (const char* kind : kKinds) build.ui.UseKey(std::string("my_addons_kind_") + kind);
@@ -168,7 +166,6 @@ void BuildMyAddonsScreens(SceneBuild& build) {
                                                Place::Fill(140, 0, 0, 0), style::bodySize, Align::Left, style::textMuted));
     view.progress = &progress;
 
-    view.maxRows = kRows;
     build.ui.UseKey("my_addons_catalogue");
     build.ui.UseKey("my_addons_remove");
     SceneObject& empty = build.ui.Group(list.content, "emptyText", Place::Top(160, style::margin));

@@ -23,6 +23,8 @@
 #                         immutable, or where that is not allowed its folder read-only (which stops
 #                         anyone but root); skipped where neither is possible; undone after the run
 #   #! log-once TEXT      the transcript's log lines hold TEXT exactly once (commands not counted)
+#   #! packs N            before the run, the game's folder holds N resource packs, resource_packs/
+#                         Pack000... named "Pack 0"... (each a manifest only), as years of installs would
 # The transcript is kept in WORK/transcript.txt; the test fails unless maroway exits 0.
 # "@WORK@" and "@SOURCE@" below are plain text, not variable references.
 cmake_policy(SET CMP0053 NEW)
@@ -64,6 +66,7 @@ set(pack_edits)
 set(imports)
 set(undeletable)
 set(log_once)
+set(packs 0)
 file(STRINGS ${SCRIPT} directives REGEX "^#!")
 foreach(line IN LISTS directives)
     string(REGEX REPLACE "^#![ \t]*" "" line "${line}")
@@ -99,9 +102,11 @@ foreach(line IN LISTS directives)
         list(APPEND undeletable "${CMAKE_MATCH_1}")
     elseif(line MATCHES "^log-once[ \t]+([^ \t].*)$")
         list(APPEND log_once "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^packs[ \t]+([0-9]+)$")
+        set(packs ${CMAKE_MATCH_1})
     else()
         message(FATAL_ERROR "${SCRIPT}: unknown directive '#! ${line}' (args, no-game, env, launcher, "
-                            "own-handler, games-disk, data-disk, pack-set, import, undeletable, log-once)")
+                            "own-handler, games-disk, data-disk, pack-set, import, undeletable, log-once, packs)")
     endif()
 endforeach()
 if(pack_edits)
@@ -127,6 +132,24 @@ if(pack_edits)
 endif()
 if(game)
     file(MAKE_DIRECTORY ${WORK}/data/com.mojang)
+endif()
+if(packs GREATER 0)
+    math(EXPR last "${packs} - 1")
+    foreach(i RANGE ${last})
+        # Three digits of the number, four hex digits of it in the uuids.
+        string(LENGTH "${i}" digits)
+        math(EXPR from "${digits} - 1")
+        string(SUBSTRING "00${i}" ${from} -1 padded)
+        math(EXPR hex "${i} % 65536" OUTPUT_FORMAT HEXADECIMAL)
+        string(SUBSTRING "${hex}" 2 -1 hex)
+        string(LENGTH "${hex}" digits)
+        math(EXPR from "${digits} - 1")
+        string(SUBSTRING "000${hex}" ${from} -1 uuid)
+        file(WRITE ${WORK}/data/com.mojang/resource_packs/Pack${padded}/manifest.json
+            "{\"format_version\": 2, \"header\": {\"name\": \"Pack ${i}\", \"uuid\": \"00000000-0000-4000-8000-00000000${uuid}\", "
+            "\"version\": [1, 0, 0]}, \"modules\": [{\"type\": \"resources\", "
+            "\"uuid\": \"00000000-0000-4000-8000-10000000${uuid}\", \"version\": [1, 0, 0]}]}")
+    endforeach()
 endif()
 while(imports)
     list(POP_FRONT imports file save)

@@ -55,6 +55,8 @@ void MyAddonsScreenController::ShowScreen(bool withoutHide) {
 }
 
 void MyAddonsScreenController::Disabled() {
+    if (cullHook >= 0) GetEngine().RemovePhaseHook(cullHook);
+    cullHook = -1;
     CloseConfirm();
     BaseScreenControllerWithClose::Disabled();
     // Reports of a list still being read are dropped with the client.
@@ -64,6 +66,8 @@ void MyAddonsScreenController::Disabled() {
 
 void MyAddonsScreenController::SubscribeListeners() {
     BaseScreenControllerWithClose::SubscribeListeners();
+    // After the per-frame hooks, where the content fitter has placed the rows, and before drawing.
+    if (cullHook < 0) cullHook = GetEngine().AddPhaseHook(engine::Phase::Tweens, [this] { DrawOnlyRowsInView(); });
     auto* v = myView.Get();
     if (!v) return;
     if (auto* b = v->confirmYesButton.Get()) Keep(b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmYes));
@@ -71,12 +75,14 @@ void MyAddonsScreenController::SubscribeListeners() {
 }
 
 // Eight at a time: a list arrives entry by entry, and a row is a dozen objects. A row's remove
-// button stays wired for the row's life; it is only pressable while the page is up.
+// button stays wired for the row's life; it is only pressable while the page is up. Every entry
+// gets its row: a games folder of hundreds of packs costs a frame well under a millisecond
+// (bench/my_addons_bench), and each of them must be reachable to be removed.
 void MyAddonsScreenController::MakeRows(std::size_t count) {
     auto* v = myView.Get();
     if (!v || !v->makeRow || count <= v->rows.size()) return;
     constexpr std::size_t kBatch = 8;
-    const std::size_t target = std::min(v->maxRows, (count + kBatch - 1) / kBatch * kBatch);
+    const std::size_t target = (count + kBatch - 1) / kBatch * kBatch;
     engine::Ref<MyAddonsScreenController> self(this);
     while (v->rows.size() < target) {
         const std::size_t i = v->rows.size();
@@ -89,6 +95,7 @@ void MyAddonsScreenController::MakeRows(std::size_t count) {
 }
 
 void MyAddonsScreenController::StartListing() {
+    listChanged = true;
     items.clear();
     rowKinds.clear();
     rowItems.clear();
@@ -116,12 +123,8 @@ void MyAddonsScreenController::StartListing() {
 void MyAddonsScreenController::AddItem(const InstalledItem& item) {
     auto* v = myView.Get();
     if (!v) return;
-    if (rowKinds.size() + 2 > v->maxRows) {
-        // More than the page has rows for: the rest is counted, not shown.
-        items.push_back(item);
-        Layout();
-        return;
-    }
+    listChanged = true;
+    const std::size_t first = rowItems.size();
     if (items.empty() || items.back().kind != item.kind) {
         rowKinds.push_back(item.kind);
         rowItems.push_back(-1);
@@ -130,7 +133,10 @@ void MyAddonsScreenController::AddItem(const InstalledItem& item) {
     rowKinds.push_back({});
     rowItems.push_back(static_cast<int>(items.size()) - 1);
     MakeRows(rowItems.size());
-    Layout();
+    // Only the new rows: a whole list arrives in one frame, and filling every row per entry made
+    // that frame grow with the square of the list.
+    for (std::size_t r = first; r < rowItems.size(); ++r) FillRow(r);
+    ShowProgress();
 }
 
 void MyAddonsScreenController::Listed(int count) {
@@ -139,50 +145,104 @@ void MyAddonsScreenController::Listed(int count) {
     Layout();
 }
 
-// Fills the rows in use, switches the rest off; the content fitter stacks the active ones.
-void MyAddonsScreenController::Layout() {
+void MyAddonsScreenController::ShowProgress() {
     auto* v = myView.Get();
     if (!v) return;
     if (auto* p = v->progress.Get()) p->SetActive(listing);
     if (auto* t = v->progressText.Get())
         t->text = Tr("my_addons_reading") + (items.empty() ? "" : " " + std::to_string(items.size()));
-    const std::size_t shown = std::count_if(rowItems.begin(), rowItems.end(), [](int i) { return i >= 0; });
-    if (auto* e = v->emptyText.Get()) {
-        e->SetActive(!listing && (items.empty() || shown < items.size()));
-        if (auto* label = e->GetComponentInChildren<engine::TextLabel>())
-            label->text = items.empty() ? Tr("my_addons_empty")
-                                        : Tr("my_addons_more") + " " + std::to_string(items.size() - shown);
+    if (auto* e = v->emptyText.Get()) e->SetActive(!listing && items.empty());
+}
+
+// Fills the rows in use, switches the rest off; the content fitter stacks the active ones.
+void MyAddonsScreenController::Layout() {
+    auto* v = myView.Get();
+    if (!v) return;
+    ShowProgress();
+    for (std::size_t r = 0; r < v->rows.size(); ++r) FillRow(r);
+}
+
+void MyAddonsScreenController::FillRow(std::size_t r) {
+    auto* v = myView.Get();
+    if (!v || r >= v->rows.size()) return;
+    auto& row = v->rows[r];
+    const bool used = r < rowItems.size();
+    if (auto* o = row.rect ? &row.rect->Object() : nullptr) o->SetActive(used);
+    if (!used) return;
+    const bool heading = rowItems[r] < 0;
+    if (auto* h = row.heading.Get()) h->SetActive(heading);
+    if (auto* e = row.entry.Get()) e->SetActive(!heading);
+    if (auto* rect = row.rect.Get()) rect->sizeDelta.y = heading ? v->headingHeight : v->entryHeight;
+    if (heading) {
+        if (auto* t = row.headingText.Get()) t->text = Tr("my_addons_kind_" + rowKinds[r]);
+        return;
     }
-    for (std::size_t r = 0; r < v->rows.size(); ++r) {
-        auto& row = v->rows[r];
-        const bool used = r < rowItems.size();
-        if (auto* o = row.rect ? &row.rect->Object() : nullptr) o->SetActive(used);
-        if (!used) continue;
-        const bool heading = rowItems[r] < 0;
-        if (auto* h = row.heading.Get()) h->SetActive(heading);
-        if (auto* e = row.entry.Get()) e->SetActive(!heading);
-        if (auto* rect = row.rect.Get()) rect->sizeDelta.y = heading ? v->headingHeight : v->entryHeight;
-        if (heading) {
-            if (auto* t = row.headingText.Get()) t->text = Tr("my_addons_kind_" + rowKinds[r]);
-            continue;
-        }
-        const InstalledItem& item = items[static_cast<std::size_t>(rowItems[r])];
-        if (auto* t = row.name.Get()) t->text = item.name;
-        if (auto* t = row.details.Get()) {
-            const std::string size = Size(item.size);
-            t->text = !item.problem.empty() ? Tr("my_addons_broken") + ": " + item.problem + " · " + size
-                      : item.version.empty() ? size
-                                             : item.version + " · " + size;
-        }
-        if (auto* i = row.icon.Get()) {
-            i->texture = item.icon.empty() ? std::string() : "installed:" + item.icon;
-            i->Object().SetActive(!item.icon.empty());
-        }
-        if (auto* p = row.placeholderIcon.Get()) p->SetActive(item.icon.empty());
-        const bool catalogue =
-            std::find(catalogueFolders.begin(), catalogueFolders.end(), item.folder) != catalogueFolders.end();
-        if (auto* m = row.catalogueMark.Get()) m->SetActive(catalogue);
+    const InstalledItem& item = items[static_cast<std::size_t>(rowItems[r])];
+    if (auto* t = row.name.Get()) t->text = item.name;
+    if (auto* t = row.details.Get()) {
+        const std::string size = Size(item.size);
+        t->text = !item.problem.empty() ? Tr("my_addons_broken") + ": " + item.problem + " · " + size
+                  : item.version.empty() ? size
+                                         : item.version + " · " + size;
     }
+    if (auto* i = row.icon.Get()) {
+        i->texture = item.icon.empty() ? std::string() : "installed:" + item.icon;
+        i->Object().SetActive(!item.icon.empty());
+    }
+    if (auto* p = row.placeholderIcon.Get()) p->SetActive(item.icon.empty());
+    const bool catalogue =
+        std::find(catalogueFolders.begin(), catalogueFolders.end(), item.folder) != catalogueFolders.end();
+    if (auto* m = row.catalogueMark.Get()) m->SetActive(catalogue);
+}
+
+// A window frame walks every drawn widget, and hundreds of rows lie outside the viewport: those
+// more than half a viewport away get alpha 0, which the frontend does not descend into. They stay
+// in the layout and keep their names, and a press still reaches them. Rows stack top to bottom, so
+// the ones in view are found by halving, and nothing is written while they stay the same.
+void MyAddonsScreenController::DrawOnlyRowsInView() {
+    auto* v = myView.Get();
+    auto* scroll = v ? v->listScroll.Get() : nullptr;
+    if (!scroll) return;
+    const auto* viewport = scroll->viewport.Get() ? scroll->viewport.Get() : scroll->Rect();
+    const std::size_t used = std::min(rowItems.size(), v->rows.size());
+    auto rectOf = [&](std::size_t r) {
+        auto* rect = v->rows[r].rect.Get();
+        return rect ? rect->WorldRect() : engine::Rect{};
+    };
+    std::size_t first = 0, end = 0;
+    if (viewport && used > 0) {
+        const engine::Rect view = viewport->WorldRect();
+        const float margin = view.height / 2;
+        const float low = view.y - margin, high = view.y + view.height + margin;
+        // Whether the world's y grows down the list or up it.
+        const bool yDown = rectOf(used - 1).y >= rectOf(0).y;
+        auto beforeView = [&](std::size_t r) {
+            const engine::Rect row = rectOf(r);
+            return yDown ? row.y + row.height < low : row.y > high;
+        };
+        auto pastView = [&](std::size_t r) {
+            const engine::Rect row = rectOf(r);
+            return yDown ? row.y > high : row.y + row.height < low;
+        };
+        auto firstWhere = [&](auto&& predicate, std::size_t from) {
+            std::size_t lo = from, hi = used;
+            while (lo < hi) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                if (predicate(mid)) hi = mid;
+                else lo = mid + 1;
+            }
+            return lo;
+        };
+        first = firstWhere([&](std::size_t r) { return !beforeView(r); }, 0);
+        end = firstWhere(pastView, first);
+    }
+    if (!listChanged && first == drawnFirst && end == drawnEnd && used == drawnOf) return;
+    for (std::size_t r = 0; r < v->rows.size(); ++r)
+        if (auto* g = v->rows[r].group.Get()) g->alpha = r >= first && r < end ? 1.0f : 0.0f;
+    drawnFirst = first;
+    drawnEnd = end;
+    drawnOf = used;
+    listChanged = false;
 }
 
 void MyAddonsScreenController::AskRemove(std::size_t row) {

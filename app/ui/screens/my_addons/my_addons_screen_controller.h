@@ -38,6 +38,9 @@ private:
     void MakeRows(std::size_t count);
     void Listed(int count);
     void Layout();
+    void ShowProgress();
+    void FillRow(std::size_t row);
+    void DrawOnlyRowsInView();
     void AskRemove(std::size_t index);
     void CloseConfirm();
     void OnConfirmYes();
@@ -52,6 +55,10 @@ private:
     std::vector<std::string> rowKinds;  // per used row: the kind of a heading, empty for an entry
     std::vector<int> rowItems;          // per used row: the item index of an entry, -1 for a heading
     bool listing = false;
+    int cullHook = -1;
+    // The rows drawn last frame, [first, end) of how many in use; all of them when the list changed.
+    std::size_t drawnFirst = 0, drawnEnd = 0, drawnOf = 0;
+    bool listChanged = true;
     int confirmIndex = -1;
     bool removing = false;
 };

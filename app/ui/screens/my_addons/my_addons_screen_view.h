@@ -17,6 +17,7 @@ namespace Maroway::UI::MyAddonsScreen {
 // off.
 struct MyAddonsRow {
     engine::Ref<engine::LayoutRect> rect;
+    engine::Ref<engine::CanvasGroup> group;    // alpha 0 while far from the list's viewport
     engine::Ref<engine::SceneObject> heading;  // shown for a kind heading
     engine::Ref<engine::TextLabel> headingText;
     engine::Ref<engine::SceneObject> entry;    // shown for a pack
@@ -38,7 +39,6 @@ public:
     // The page is off the start-up road: its rows are made when a list needs them, through
     // makeRow (the new row goes last in the list), and kept for the lists after.
     std::function<MyAddonsRow(std::size_t index)> makeRow;
-    std::size_t maxRows = 120;  // headings and packs together; the packs beyond are counted
     std::vector<MyAddonsRow> rows;
     float headingHeight = 110;
     float entryHeight = 200;

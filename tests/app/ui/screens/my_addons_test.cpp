@@ -23,7 +23,6 @@ const char* kTranslations =
     "my_addons_kind_behavior,Поведение,Behaviour packs,Comportamento\n"
     "my_addons_kind_world,Миры,Worlds,Mundos\n"
     "my_addons_remove_failed,Ошибка:,Could not remove it:,Erro:\n"
-    "my_addons_more,Ещё:,Not shown:,Mais:\n"
     "my_addons_remove,Удалить,Remove,Remover\n";
 
 // The native side as a test plays it: records the calls.
@@ -118,25 +117,80 @@ TEST_F(MyAddonsTest, EntriesShowAsTheyArriveGroupedByKindWithTheCatalogueMarked)
     EXPECT_FALSE(Visible("MyAddons/Row7"));
 }
 
-// Rows are made as entries arrive, in the list's order above its last line, up to the page's cap;
-// the packs beyond are counted.
-TEST_F(MyAddonsTest, RowsAreMadeAsTheListNeedsThemUpToTheCapAndThePacksBeyondAreCounted) {
+// Rows are made as entries arrive, in the list's order above its last line, one for every pack of a
+// large games folder, drawn only near the viewport; the last one is reached by scrolling to the end
+// and removed from there.
+TEST_F(MyAddonsTest, EveryPackOfAHundredsLongListGetsARowAndTheLastIsReachedAndRemoved) {
     EXPECT_EQ(engine->GetScene().Find("MyAddons/Row0"), nullptr);
     Open();
-    for (int i = 0; i < 130; ++i) fake->Entry("resource", "resource_packs/P" + std::to_string(i), "Pack " + std::to_string(i));
-    fake->Report("onListed", {Value(130LL)});
+    constexpr int kPacks = 300;
+    for (int i = 0; i < kPacks; ++i)
+        fake->Entry(i < 200 ? "resource" : "behavior", (i < 200 ? "resource_packs/P" : "behavior_packs/P") + std::to_string(i),
+                    "Pack " + std::to_string(i));
+    fake->Report("onListed", {Value(300LL)});
     Frames(1);
+    // Two headings: Row0 and Row201.
     EXPECT_EQ(Text("MyAddons/Row1/name"), "Pack 0");
-    EXPECT_EQ(Text("MyAddons/Row118/name"), "Pack 117");
-    ASSERT_NE(engine->GetScene().Find("MyAddons/Row119"), nullptr);
-    EXPECT_FALSE(Visible("MyAddons/Row119"));
-    EXPECT_EQ(engine->GetScene().Find("MyAddons/Row120"), nullptr);
-    EXPECT_EQ(Text("MyAddons/emptyText"), "Not shown: 12");
+    EXPECT_EQ(Text("MyAddons/Row200/name"), "Pack 199");
+    EXPECT_EQ(Text("MyAddons/Row201/headingText"), "Behaviour packs");
+    EXPECT_EQ(Text("MyAddons/Row301/name"), "Pack 299");
+    EXPECT_FALSE(Visible("MyAddons/emptyText"));
     const auto& children = Find("MyAddons/Row0").Parent()->Children();
-    ASSERT_EQ(children.size(), 122u);
+    ASSERT_EQ(children.size(), 1 + 304 + 1u);  // rows made eight at a time
     EXPECT_EQ(children.front()->Name(), "progress");
-    for (std::size_t r = 0; r < 120; ++r) EXPECT_EQ(children[r + 1]->Name(), "Row" + std::to_string(r));
+    for (std::size_t r = 0; r < 304; ++r) EXPECT_EQ(children[r + 1]->Name(), "Row" + std::to_string(r));
     EXPECT_EQ(children.back()->Name(), "emptyText");
+    EXPECT_FALSE(Visible("MyAddons/Row302"));
+
+    // The content holds every row: at its end the last pack lies inside the list's viewport.
+    auto* scroll = Find("MyAddons/listScroll").GetComponent<engine::ScrollView>();
+    const engine::Rect viewport = Find("MyAddons/listScroll").GetComponent<engine::LayoutRect>()->WorldRect();
+    auto inside = [&](const std::string& path) {
+        const engine::Rect r = Find(path).GetComponent<engine::LayoutRect>()->WorldRect();
+        return r.y >= viewport.y && r.y + r.height <= viewport.y + viewport.height;
+    };
+    // Rows far from the viewport are not drawn (alpha 0), every row in it is.
+    auto drawn = [&](std::size_t r) {
+        return Find("MyAddons/Row" + std::to_string(r)).GetComponent<engine::CanvasGroup>()->alpha > 0;
+    };
+    auto drawnAsInView = [&] {
+        for (std::size_t r = 0; r < 302; ++r)
+            if (inside("MyAddons/Row" + std::to_string(r))) {
+                EXPECT_TRUE(drawn(r)) << "Row" << r;
+            }
+    };
+    EXPECT_TRUE(inside("MyAddons/Row1"));
+    EXPECT_FALSE(inside("MyAddons/Row301"));
+    drawnAsInView();
+    EXPECT_FALSE(drawn(301));
+    scroll->SetNormalizedPosition({0, 0});
+    Frames(1);
+    EXPECT_TRUE(inside("MyAddons/Row301/removeButton"));
+    EXPECT_FALSE(inside("MyAddons/Row1"));
+    drawnAsInView();
+    EXPECT_TRUE(drawn(301));
+    EXPECT_FALSE(drawn(1));
+    scroll->SetNormalizedPosition({0, 0.5f});
+    Frames(1);
+    drawnAsInView();
+    EXPECT_FALSE(drawn(1));
+    EXPECT_FALSE(drawn(301));
+
+    Click("MyAddons/Row301/removeButton");
+    EXPECT_TRUE(Visible("MyAddonsRemovePopup"));
+    EXPECT_EQ(Text("MyAddonsRemovePopup/confirmName"), "Pack 299");
+    Click("MyAddonsRemovePopup/confirmYesButton");
+    EXPECT_EQ(fake->calls.back(), "Remove(behavior_packs/P299)");
+    fake->Report("onRemoved", {Value(std::string("behavior_packs/P299")), Value(std::string("/trash/files/P299"))});
+    Frames(1);
+    EXPECT_EQ(fake->calls.back(), "List(en_US,en_GB)");
+    for (int i = 0; i < kPacks - 1; ++i)
+        fake->Entry(i < 200 ? "resource" : "behavior", (i < 200 ? "resource_packs/P" : "behavior_packs/P") + std::to_string(i),
+                    "Pack " + std::to_string(i));
+    fake->Report("onListed", {Value(299LL)});
+    Frames(1);
+    EXPECT_EQ(Text("MyAddons/Row300/name"), "Pack 298");
+    EXPECT_FALSE(Visible("MyAddons/Row301"));
 }
 
 TEST_F(MyAddonsTest, RemovalAsksFirstAFailureChangesNothingASuccessReadsTheListAgain) {
