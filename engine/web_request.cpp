@@ -62,10 +62,15 @@ struct Multi {
     }
 };
 
+Multi* theMulti = nullptr;  // made by the first transfer: curl and TLS start only when needed
+
 Multi& TheMulti() {
-    static Multi* multi = new Multi;
-    return *multi;
+    if (!theMulti) theMulti = new Multi;
+    return *theMulti;
 }
+
+// Every frame polls; until a transfer has started that must not start curl.
+bool NoneActive() { return !theMulti || theMulti->active.empty(); }
 
 void Detach(WebRequest::Impl& r) {
     if (!r.easy) return;
@@ -267,8 +272,8 @@ const std::string& WebRequest::Body() const { return impl_->body; }
 const std::string& WebRequest::Url() const { return impl_->url; }
 
 void WebRequest::PollAll() {
+    if (NoneActive()) return;
     Multi& m = TheMulti();
-    if (m.active.empty()) return;
     int running = 0;
     curl_multi_perform(m.handle, &running);
     int left = 0;
@@ -281,12 +286,12 @@ void WebRequest::PollAll() {
 }
 
 void WebRequest::WaitForActivity(int timeoutMs) {
+    if (NoneActive()) return;
     Multi& m = TheMulti();
-    if (m.active.empty()) return;
     curl_multi_poll(m.handle, nullptr, 0, timeoutMs, nullptr);
 }
 
-std::size_t WebRequest::InFlight() { return TheMulti().active.size(); }
+std::size_t WebRequest::InFlight() { return theMulti ? theMulti->active.size() : 0; }
 
 bool IsHttpUrl(const std::string& url) {
     // Scheme case-insensitively, then a non-empty host before any path, query or fragment.
