@@ -8,13 +8,13 @@ namespace l10n {
 
 void LocalizedText::OnEnable() {
     Localization& l = Localization::Instance();
-    l.onSelectedLocaleChanged.AddListener(this, &LocalizedText::Refresh);
+    localeChanged_ = l.onSelectedLocaleChanged.AddListener(this, &LocalizedText::Refresh);
     subscribedTo_ = &l;
     Refresh();
 }
 
 void LocalizedText::OnDisable() {
-    if (subscribedTo_) subscribedTo_->onSelectedLocaleChanged.RemoveListener(this, &LocalizedText::Refresh);
+    localeChanged_.Reset();
     subscribedTo_ = nullptr;
 }
 

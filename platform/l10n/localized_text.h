@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/event.h"
 #include "engine/scene.h"
 
 namespace l10n {
@@ -22,7 +23,8 @@ protected:
     void OnDisable() override;
 
 private:
-    Localization* subscribedTo_ = nullptr;
+    engine::ScopedConnection localeChanged_;
+    Localization* subscribedTo_ = nullptr;  // the instance the texts come from while enabled
     bool reportedNoLabel_ = false;
 };
 
