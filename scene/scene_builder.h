@@ -1,6 +1,6 @@
 // Builds the one scene of the app from a pack, before the first frame: the core object, the ads
 // objects, the canvas with every screen, then the container's injection and the scene start.
-// Nothing the user sees is created later.
+// Every screen is built here; only the My add-ons page makes its rows later, as its list arrives.
 #pragma once
 
 #include <optional>
