@@ -82,14 +82,15 @@ BENCHMARK(FrameWithWaitingRoutines)->Arg(10)->Arg(100000);
 int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     if (!reporter.RunAll(argc, argv)) return 1;
-    const auto ratio = [&](const char* name, const char* measured, const char* baseline, const char* against,
-                           double target) {
+    const auto ratio = [&](const char* name, const char* measured, const char* baseline,
+                           const char* against, double target) {
         const auto r = reporter.Ratio(measured, baseline);
         if (!r) return;
         std::printf("ratio %-44s %5.2fx %s (target at most %.1fx): %s\n", name, *r, against, target,
                     *r <= target ? "met" : "NOT MET");
     };
-    ratio("per-frame hooks of 2,000 components", "FrameOfComponents", "BareVirtualCalls", "the bare loop", 2);
+    ratio("per-frame hooks of 2,000 components", "FrameOfComponents", "BareVirtualCalls",
+          "the bare loop", 2);
     ratio("frame with 100,000 routines on long timers", "FrameWithWaitingRoutines/100000",
           "FrameWithWaitingRoutines/10", "the frame with 10", 1.5);
     return 0;

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     }
     std::ostringstream out, err;
     const auto start = std::chrono::steady_clock::now();
-    const int code = desktop::RunImportCommand(argv[1], argc == 4 ? argv[3] : "", argv[2], out, err);
+    const int code =
+        desktop::RunImportCommand(argv[1], argc == 4 ? argv[3] : "", argv[2], out, err);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (code != 0) {

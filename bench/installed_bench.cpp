@@ -25,12 +25,12 @@ void Write(const fs::path& file, const std::string& text) {
 int Generate(const fs::path& games, long packs, long files) {
     const long perPack = std::max(4L, files / std::max(1L, packs));
     for (long p = 0; p < packs; ++p) {
-        const desktop::PackKind kind = p % 10 < 4   ? desktop::PackKind::Resource
-                                       : p % 10 < 8 ? desktop::PackKind::Behavior
-                                       : p % 20 == 8 ? desktop::PackKind::Skin
+        const desktop::PackKind kind = p % 10 < 4     ? desktop::PackKind::Resource
+                                       : p % 10 < 8   ? desktop::PackKind::Behavior
+                                       : p % 20 == 8  ? desktop::PackKind::Skin
                                        : p % 20 == 18 ? desktop::PackKind::WorldTemplate
-                                       : p % 10 == 9 ? desktop::PackKind::World
-                                                     : desktop::PackKind::Skin;
+                                       : p % 10 == 9  ? desktop::PackKind::World
+                                                      : desktop::PackKind::Skin;
         char uuid[64];
         std::snprintf(uuid, sizeof uuid, "%08lx-0000-4000-8000-%012lx", p, p);
         const fs::path pack = games / desktop::PackFolder(kind) / ("Pack " + std::to_string(p));
@@ -41,18 +41,23 @@ int Generate(const fs::path& games, long packs, long files) {
             Write(pack / "level.dat", std::string(2000, 'w'));
             made += 2;
         } else {
-            Write(pack / "manifest.json",
-                  R"({"format_version": 2, "header": {"name": "pack.name", "uuid": ")" + std::string(uuid) +
-                      R"(", "version": [1, 0, )" + std::to_string(p) +
-                      R"(]}, "modules": [{"type": "resources", "uuid": "00000000-0000-4000-8000-000000000000", "version": [1, 0, 0]}]})");
-            Write(pack / "texts/en_US.lang", "pack.name=\xC2\xA7" "6Pack " + std::to_string(p) + "\npack.description=A pack\n");
+            Write(
+                pack / "manifest.json",
+                R"({"format_version": 2, "header": {"name": "pack.name", "uuid": ")" +
+                    std::string(uuid) + R"(", "version": [1, 0, )" + std::to_string(p) +
+                    R"(]}, "modules": [{"type": "resources", "uuid": "00000000-0000-4000-8000-000000000000", "version": [1, 0, 0]}]})");
+            Write(pack / "texts/en_US.lang",
+                  "pack.name=\xC2\xA7"
+                  "6Pack " +
+                      std::to_string(p) + "\npack.description=A pack\n");
             made += 2;
         }
         for (long f = made; f < perPack; ++f) {
             const fs::path dir = pack / "textures" / std::to_string(f / 20);
             if (f % 20 == 0 || f == made) fs::create_directories(dir);
             static const std::size_t kSizes[] = {120, 900, 5000, 17000};
-            Write(dir / (std::to_string(f) + ".png"), std::string(kSizes[static_cast<std::size_t>(f) % 4], 'x'));
+            Write(dir / (std::to_string(f) + ".png"),
+                  std::string(kSizes[static_cast<std::size_t>(f) % 4], 'x'));
         }
     }
     return 0;
@@ -62,7 +67,8 @@ int Generate(const fs::path& games, long packs, long files) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "generate" && argc == 5) return Generate(argv[2], std::atol(argv[3]), std::atol(argv[4]));
+    if (mode == "generate" && argc == 5)
+        return Generate(argv[2], std::atol(argv[3]), std::atol(argv[4]));
     if (mode == "list" && argc == 3) {
         std::size_t entries = 0;
         unsigned long long bytes = 0;

@@ -66,7 +66,9 @@ void Write(const fs::path& file, const std::string& text) {
 // Resource and behaviour packs and worlds; the page's cost is in its rows, not in the packs' files.
 void MakeGames(const fs::path& games, int packs) {
     for (int p = 0; p < packs; ++p) {
-        const char* kind = p % 10 < 5 ? "resource_packs" : p % 10 < 9 ? "behavior_packs" : "minecraftWorlds";
+        const char* kind = p % 10 < 5   ? "resource_packs"
+                           : p % 10 < 9 ? "behavior_packs"
+                                        : "minecraftWorlds";
         const fs::path pack = games / kind / ("Pack" + std::to_string(p));
         fs::create_directories(pack);
         if (p % 10 == 9) {
@@ -76,10 +78,11 @@ void MakeGames(const fs::path& games, int packs) {
         }
         char uuid[64];
         std::snprintf(uuid, sizeof uuid, "%08x-0000-4000-8000-%012x", p, p);
-        Write(pack / "manifest.json",
-              R"({"format_version": 2, "header": {"name": "Pack )" + std::to_string(p) + R"(", "uuid": ")" + uuid +
-                  R"(", "version": [1, 0, )" + std::to_string(p) +
-                  R"(]}, "modules": [{"type": "resources", "uuid": "00000000-0000-4000-8000-000000000000", "version": [1, 0, 0]}]})");
+        Write(
+            pack / "manifest.json",
+            R"({"format_version": 2, "header": {"name": "Pack )" + std::to_string(p) +
+                R"(", "uuid": ")" + uuid + R"(", "version": [1, 0, )" + std::to_string(p) +
+                R"(]}, "modules": [{"type": "resources", "uuid": "00000000-0000-4000-8000-000000000000", "version": [1, 0, 0]}]})");
     }
 }
 
@@ -89,7 +92,8 @@ struct Folders {
     fs::path games;
 
     explicit Folders(int packs) {
-        data = fs::temp_directory_path() / ("maroway_my_addons_bench_" + std::to_string(::getpid()));
+        data =
+            fs::temp_directory_path() / ("maroway_my_addons_bench_" + std::to_string(::getpid()));
         fs::remove_all(data);
         fs::create_directories(data);
         games = data / "com.mojang";
@@ -122,7 +126,8 @@ std::unique_ptr<engine::Engine> StartApp(const Folders& folders, engine::EngineO
     o.paths.applicationIdentifier = DemoPack().applicationIdentifier;
     auto engine = std::make_unique<engine::Engine>(o);
     scene::BuildScene(*engine, DemoPack(), {"en", ""});
-    for (double start = engine->GetTime().time; !OnPage("MainMenu") && engine->GetTime().time - start < 30;)
+    for (double start = engine->GetTime().time;
+         !OnPage("MainMenu") && engine->GetTime().time - start < 30;)
         engine->Frame();
     return engine;
 }
@@ -148,7 +153,9 @@ double OpenAndList(engine::Engine& engine, benchmark::State& state) {
            std::chrono::steady_clock::now() < deadline) {
         const auto t0 = std::chrono::steady_clock::now();
         engine.Frame();
-        worst = std::max(worst, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
+        worst = std::max(
+            worst, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0)
+                       .count());
         if (page->IsListing()) std::this_thread::yield();
     }
     if (page->Items().size() != static_cast<std::size_t>(kPacks)) {
@@ -198,7 +205,8 @@ void MyAddonsScrollingFrame(benchmark::State& state) {
     for (auto _ : state) {
         const float before = scroll->NormalizedPosition().y;
         scroll->ScrollBy({0, -step});
-        if (scroll->NormalizedPosition().y == before) step = -step;  // at an end: back the other way
+        if (scroll->NormalizedPosition().y == before)
+            step = -step;  // at an end: back the other way
         engine->Frame();
     }
 }
@@ -211,7 +219,8 @@ void MyAddonsDrawnFrame(benchmark::State& state) {
     engine::EngineOptions o;
     engine::DeviceProfile("phone", o.screen);
     std::string error;
-    auto window = frontend::WindowFrontend::Create(frontend::WindowOptions::Offscreen(), o.screen, DemoPack().folder, error);
+    auto window = frontend::WindowFrontend::Create(frontend::WindowOptions::Offscreen(), o.screen,
+                                                   DemoPack().folder, error);
     if (!window) {
         state.SkipWithError(error.c_str());
         return;
@@ -232,8 +241,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
             if (r.error_occurred) continue;
-            if (r.run_name.function_name == "MyAddonsRestingFrame") gRestingNs = r.GetAdjustedRealTime() * 1e3;
-            if (r.run_name.function_name == "MyAddonsScrollingFrame") gScrollingNs = r.GetAdjustedRealTime() * 1e3;
+            if (r.run_name.function_name == "MyAddonsRestingFrame")
+                gRestingNs = r.GetAdjustedRealTime() * 1e3;
+            if (r.run_name.function_name == "MyAddonsScrollingFrame")
+                gScrollingNs = r.GetAdjustedRealTime() * 1e3;
         }
     }
 };
@@ -241,8 +252,8 @@ public:
 void Verdict(const char* what, double ns) {
     if (ns <= 0) return;
     const double pct = 100.0 * ns / kFrameBudgetNs;
-    std::printf("%s: %.1f us = %.2f %% of a 16.7 ms frame (target at most 5 %%): %s\n", what, ns / 1e3, pct,
-                pct <= 5 ? "met" : "NOT met");
+    std::printf("%s: %.1f us = %.2f %% of a 16.7 ms frame (target at most 5 %%): %s\n", what,
+                ns / 1e3, pct, pct <= 5 ? "met" : "NOT met");
 }
 
 }  // namespace

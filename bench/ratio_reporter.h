@@ -42,7 +42,8 @@ public:
     // or failed) or the baseline took no time.
     std::optional<double> Ratio(const std::string& measured, const std::string& baseline) const {
         auto m = perIteration_.find(measured), b = perIteration_.find(baseline);
-        if (m == perIteration_.end() || b == perIteration_.end() || b->second <= 0) return std::nullopt;
+        if (m == perIteration_.end() || b == perIteration_.end() || b->second <= 0)
+            return std::nullopt;
         return m->second / b->second;
     }
 

@@ -50,7 +50,8 @@ void Put32(std::string& out, std::uint32_t v) {
 }
 
 // A stored (uncompressed) zip; returns the central directory's size.
-std::size_t WriteStoredZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& items) {
+std::size_t WriteStoredZip(const fs::path& path,
+                           const std::vector<std::pair<std::string, std::string>>& items) {
     std::string out, cd;
     for (const auto& [name, data] : items) {
         const auto offset = static_cast<std::uint32_t>(out.size());
@@ -122,7 +123,8 @@ Items ManyEntries(int entries) {
         items.emplace_back(name, "p");
     }
     std::string broken = kManifest;
-    broken.replace(broken.find("11111111"), 8, "nothexxx");  // refused when the manifest is read, last
+    broken.replace(broken.find("11111111"), 8,
+                   "nothexxx");  // refused when the manifest is read, last
     items.emplace_back("manifest.json", broken);
     return items;
 }
@@ -171,9 +173,11 @@ std::pair<long, double> RunChild(const std::vector<std::string>& args) {
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "child %s failed (status %d)\n", args.empty() ? "" : args[0].c_str(), status);
+        std::fprintf(stderr, "child %s failed (status %d)\n", args.empty() ? "" : args[0].c_str(),
+                     status);
         std::exit(1);
     }
     return {usage.ru_maxrss, seconds};
@@ -230,8 +234,9 @@ int main(int argc, char** argv) {
     for (const auto& c : cases) {
         const std::string name = c.name;
         const auto make = c.make;
-        benchmark::RegisterBenchmark(("Refusal/" + name).c_str(),
-                                     [name, make](benchmark::State& state) { Refusal(state, name, make); })
+        benchmark::RegisterBenchmark(
+            ("Refusal/" + name).c_str(),
+            [name, make](benchmark::State& state) { Refusal(state, name, make); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);

@@ -59,7 +59,8 @@ struct App {
         engine->RunFor(8);  // to the main menu, not drawn
         // The description page with its native ads, under the watch-ad popup (the way there is
         // not drawn either; the measured frames draw it).
-        for (const char* path : {"MainMenu/toModsButton", "ModSelection/ModItem0", "AppDescription0/installButton"}) {
+        for (const char* path :
+             {"MainMenu/toModsButton", "ModSelection/ModItem0", "AppDescription0/installButton"}) {
             auto* o2 = engine->GetScene().Find(path);
             if (!o2) {
                 std::cerr << path << " names no object\n";
@@ -136,7 +137,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_lastRatio > 0)
-        std::printf("ratio busiest screen frame %5.2fx a clear-and-present frame (target at most 2.0x): %s\n",
-                    g_lastRatio, g_lastRatio <= 2.0 ? "met" : "NOT MET");
+        std::printf(
+            "ratio busiest screen frame %5.2fx a clear-and-present frame (target at most 2.0x): %s\n",
+            g_lastRatio, g_lastRatio <= 2.0 ? "met" : "NOT MET");
     return 0;
 }

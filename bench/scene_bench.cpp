@@ -47,7 +47,8 @@ const scene::Pack& DemoPack() {
 
 // A data folder where consent is already answered, so the road goes straight to the main menu.
 fs::path DataFolder() {
-    fs::path folder = fs::temp_directory_path() / ("maroway_scene_bench_" + std::to_string(::getpid()));
+    fs::path folder =
+        fs::temp_directory_path() / ("maroway_scene_bench_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     engine::PreferenceStore prefs(folder / "prefs.json");
@@ -151,12 +152,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (gRealtimeRatio > 0)
-        std::printf("start-up road: %.0fx faster than real time (target at least 1000x): %s\n", gRealtimeRatio,
-                    gRealtimeRatio >= 1000 ? "met" : "NOT met");
+        std::printf("start-up road: %.0fx faster than real time (target at least 1000x): %s\n",
+                    gRealtimeRatio, gRealtimeRatio >= 1000 ? "met" : "NOT met");
     if (gFrameNs > 0) {
         double pct = 100.0 * gFrameNs / kFrameBudgetNs;
-        std::printf("idle description frame: %.1f us = %.2f %% of a 16.7 ms frame (target at most 5 %%): %s\n",
-                    gFrameNs / 1e3, pct, pct <= 5 ? "met" : "NOT met");
+        std::printf(
+            "idle description frame: %.1f us = %.2f %% of a 16.7 ms frame (target at most 5 %%): %s\n",
+            gFrameNs / 1e3, pct, pct <= 5 ? "met" : "NOT met");
     }
     return 0;
 }

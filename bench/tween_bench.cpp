@@ -31,7 +31,8 @@ struct Scene {
         auto& root = engine.GetScene().CreateObject("Root");
         rects.reserve(kTweens);
         for (int i = 0; i < kTweens; ++i)
-            rects.push_back(&engine.GetScene().CreateObject("R", &root).AddComponent<engine::LayoutRect>());
+            rects.push_back(
+                &engine.GetScene().CreateObject("R", &root).AddComponent<engine::LayoutRect>());
     }
 };
 
@@ -43,15 +44,18 @@ void BareLoop(benchmark::State& state) {
         float duration;
     };
     std::vector<Item> items;
-    for (int i = 0; i < kTweens; ++i) items.push_back({{0, 0, 0}, {100, float(i), 0}, 0, DurationOf(i)});
+    for (int i = 0; i < kTweens; ++i)
+        items.push_back({{0, 0, 0}, {100, float(i), 0}, 0, DurationOf(i)});
     for (auto _ : state) {
         for (int i = 0; i < kTweens; ++i) {
             Item& it = items[static_cast<std::size_t>(i)];
             it.elapsed += kDt;
             const double d = it.duration;
             const double loop = std::floor(it.elapsed / d);
-            const float e = tween::Evaluate(tween::Ease::OutQuad, static_cast<float>((it.elapsed - loop * d) / d));
-            scene.rects[static_cast<std::size_t>(i)]->SetLocalPosition(it.from + (it.to - it.from) * e);
+            const float e = tween::Evaluate(tween::Ease::OutQuad,
+                                            static_cast<float>((it.elapsed - loop * d) / d));
+            scene.rects[static_cast<std::size_t>(i)]->SetLocalPosition(it.from +
+                                                                       (it.to - it.from) * e);
         }
         benchmark::ClobberMemory();
     }
@@ -62,7 +66,9 @@ void ManagerLocalMove(benchmark::State& state) {
     Scene scene;
     tween::TweenManager manager;
     for (int i = 0; i < kTweens; ++i)
-        manager.LocalMove(*scene.rects[static_cast<std::size_t>(i)], {100, float(i), 0}, DurationOf(i)).SetLoops(-1);
+        manager
+            .LocalMove(*scene.rects[static_cast<std::size_t>(i)], {100, float(i), 0}, DurationOf(i))
+            .SetLoops(-1);
     manager.Update(kDt);  // first steps: start values taken
     for (auto _ : state) {
         manager.Update(kDt);
@@ -80,7 +86,8 @@ void BareFloats(benchmark::State& state) {
             elapsed[i] += kDt;
             const double d = durations[i];
             const double loop = std::floor(elapsed[i] / d);
-            values[i] = 10 * tween::Evaluate(tween::Ease::OutQuad, static_cast<float>((elapsed[i] - loop * d) / d));
+            values[i] = 10 * tween::Evaluate(tween::Ease::OutQuad,
+                                             static_cast<float>((elapsed[i] - loop * d) / d));
         }
         benchmark::ClobberMemory();
     }
@@ -116,8 +123,8 @@ int main(int argc, char** argv) {
         const auto r = reporter.Ratio(tweens, bare);
         if (!r) return;
         if (target > 0)
-            std::printf("ratio %-28s %5.2fx the bare loop (target at most %.0fx): %s\n", name, *r, target,
-                        *r <= target ? "met" : "NOT MET");
+            std::printf("ratio %-28s %5.2fx the bare loop (target at most %.0fx): %s\n", name, *r,
+                        target, *r <= target ? "met" : "NOT MET");
         else
             std::printf("ratio %-28s %5.2fx the bare loop (for information)\n", name, *r);
     };

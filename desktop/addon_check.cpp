@@ -25,7 +25,9 @@ std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 class MemoryFile {
 public:
     MemoryFile() : fd_(memfd_create("maroway-check", MFD_CLOEXEC)) {
-        if (fd_ < 0) throw ImportError(std::string("Cannot check a nested archive: ") + std::strerror(errno));
+        if (fd_ < 0)
+            throw ImportError(std::string("Cannot check a nested archive: ") +
+                              std::strerror(errno));
     }
     ~MemoryFile() { close(fd_); }
     MemoryFile(const MemoryFile&) = delete;
@@ -33,7 +35,9 @@ public:
     // A second descriptor to write through; this one keeps the file until the check ends.
     ScratchFile ForWriting() const {
         const int fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-        if (fd < 0) throw ImportError(std::string("Cannot check a nested archive: ") + std::strerror(errno));
+        if (fd < 0)
+            throw ImportError(std::string("Cannot check a nested archive: ") +
+                              std::strerror(errno));
         return {fd, "/proc/self/fd/" + std::to_string(fd_)};
     }
 
@@ -67,7 +71,8 @@ void Check(const fs::path& file, const ZipLimits& limits, bool deep, AddonCheck&
     }
     for (const auto& s : sources) {
         if (s->kind == PackKind::World) {
-            out.packs.push_back(std::string(PackLabel(PackKind::World)) + " " + Quote(s->worldName));
+            out.packs.push_back(std::string(PackLabel(PackKind::World)) + " " +
+                                Quote(s->worldName));
             continue;
         }
         std::string line = std::string(PackLabel(s->kind)) + " " + Quote(s->manifest.name);

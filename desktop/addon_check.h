@@ -22,6 +22,7 @@ struct AddonCheck {
     bool Ok() const { return error.empty(); }
 };
 
-AddonCheck CheckAddon(const std::filesystem::path& file, const ZipLimits& limits = {}, bool deep = true);
+AddonCheck CheckAddon(const std::filesystem::path& file, const ZipLimits& limits = {},
+                      bool deep = true);
 
 }  // namespace desktop

@@ -52,19 +52,22 @@ void Tell(const std::string& method, const Args& args) {
 void ImportOne(const std::string& path) {
     Tell("onStarted", {Value(path)});
     ImportOptions options;
-    options.gamesDir = Shared().settings.gamesDir.empty() ? DesktopApps::DefaultGamesDir() : Shared().settings.gamesDir;
+    options.gamesDir = Shared().settings.gamesDir.empty() ? DesktopApps::DefaultGamesDir()
+                                                          : Shared().settings.gamesDir;
     options.limits = Shared().settings.limits;
     options.threads = Shared().settings.importThreads;
     options.progress = [&](std::uint64_t done, std::uint64_t total) {
-        Tell("onProgress", {Value(path), Value(static_cast<long long>(done)), Value(static_cast<long long>(total))});
+        Tell("onProgress", {Value(path), Value(static_cast<long long>(done)),
+                            Value(static_cast<long long>(total))});
     };
     const ImportResult result = AddonImporter().Import(path, "", options);
     std::string lines;
     if (result.ok) {
         for (const auto& pack : result.packs) {
             lines += (lines.empty() ? "" : "\n") + DescribeInstalled(pack);
-            Tell("onPack", {Value(path), Value(std::string(KindKey(pack.kind))), Value(Printable(pack.name)),
-                            Value(Printable(pack.version)), Value(pack.replaced), Value(Printable(pack.previousVersion))});
+            Tell("onPack", {Value(path), Value(std::string(KindKey(pack.kind))),
+                            Value(Printable(pack.name)), Value(Printable(pack.version)),
+                            Value(pack.replaced), Value(Printable(pack.previousVersion))});
         }
     } else {
         lines = result.error;
@@ -124,18 +127,19 @@ void RegisterAddonImportClass(const DesktopSettings& settings) {
     UnregisterAddonImportClass();
     Shared().settings = settings;
     native::ClassDefinition import;
-    import.staticMethods["SetListener"] =
-        ProxySetter("SetListener", "listener", kAddonImportListener, Shared().mutex, Shared().listener);
+    import.staticMethods["SetListener"] = ProxySetter(
+        "SetListener", "listener", kAddonImportListener, Shared().mutex, Shared().listener);
     import.staticMethods["Import"] = Import;
-    import.staticMethods["TakeOpenedFiles"] = [](const Args&) -> Value {
-        std::lock_guard lock(Shared().mutex);
-        std::string files;
-        for (const auto& f : Shared().settings.openedFiles) files += f + "\n";
-        Shared().settings.openedFiles.clear();
-        return files;
-    };
-    Shared().classes.Register(kAddonImportClassName, std::move(import));
-}
+    import.staticMethods["TakeOpenedFiles"] = [](const Args&)
+                                                  ->Value {
+                                                      std::lock_guard lock(Shared().mutex);
+    std::string files;
+    for (const auto& f : Shared().settings.openedFiles) files += f + "\n";
+    Shared().settings.openedFiles.clear();
+    return files;
+};
+Shared().classes.Register(kAddonImportClassName, std::move(import));
+}  // namespace desktop
 
 void UnregisterAddonImportClass() {
     Stop();

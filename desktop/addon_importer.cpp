@@ -59,7 +59,8 @@ void MakeFolder(const char* path) {
 }
 
 std::string RandomWorldId() {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device device;
     std::string id(12, 'A');
     for (auto& c : id) c = kAlphabet[device() % (sizeof(kAlphabet) - 1)];
@@ -83,8 +84,8 @@ struct Plan {
 
 // Written into the plan's staging folder; messages name the file where it is going, not the hidden
 // staging folder.
-void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const Plan& plan, std::string_view rel,
-                const std::function<void(std::size_t)>& written) {
+void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const Plan& plan,
+                std::string_view rel, const std::function<void(std::size_t)>& written) {
     thread_local std::string dest;
     dest.assign(plan.staging.native()).append("/").append(rel);
     const auto shown = [&] { return plan.target / fs::path(std::string(rel)); };
@@ -93,7 +94,8 @@ void WriteEntry(ZipReader::Cursor& cursor, const ZipEntry& entry, const Plan& pl
         const int err = errno;
         // Every name is made once in a fresh folder: one that is there already, or a file where a
         // folder should be, is another name of the pack folded onto it by a case-blind file system.
-        if (err == EEXIST || err == ENOTDIR || err == EISDIR) throw ImportError(CaseClashError(shown(), err));
+        if (err == EEXIST || err == ENOTDIR || err == EISDIR)
+            throw ImportError(CaseClashError(shown(), err));
         throw ImportError(WriteError(shown(), err));
     }
     // The sink never throws: the reader would leave its libzip entry open. The entry is read to
@@ -134,7 +136,8 @@ public:
         }
         if (archiveFd_ >= 0) close(archiveFd_);
         if (!succeeded_) {
-            for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) fs::remove(*it, ec);
+            for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it)
+                fs::remove(*it, ec);
         }
         cursors_.clear();
         readers_.clear();  // closes the scratch files before they go
@@ -145,8 +148,9 @@ public:
         const fs::path& games = options_.gamesDir;
         std::error_code ec;
         if (!games.empty() && fs::exists(games, ec) && !fs::is_directory(games, ec)) {
-            throw ImportError("The games folder " + Quote(games.string()) +
-                              " is a file, not a folder. Name the game's com.mojang folder with --games-dir.");
+            throw ImportError(
+                "The games folder " + Quote(games.string()) +
+                " is a file, not a folder. Name the game's com.mojang folder with --games-dir.");
         }
         if (games.empty() || !fs::is_directory(games, ec)) {
             throw ImportError("Minecraft's data folder " + Quote(games.string()) +
@@ -179,7 +183,8 @@ public:
         for (const auto& folder : folders) FolderSwap::Recover(folder, unsettled, report);
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(gamesDir, ec)) {
-            if (entry.path().filename().string().starts_with(kScratchPrefix)) fs::remove_all(entry.path(), ec);
+            if (entry.path().filename().string().starts_with(kScratchPrefix))
+                fs::remove_all(entry.path(), ec);
         }
     }
 
@@ -193,12 +198,13 @@ private:
         struct stat st {};
         if (fstat(archiveFd_, &st) != 0) return archive_;
         if (!S_ISREG(st.st_mode)) {
-            const char* kind = S_ISDIR(st.st_mode)    ? "a folder"
-                               : S_ISFIFO(st.st_mode) ? "a named pipe"
-                               : S_ISSOCK(st.st_mode) ? "a socket"
+            const char* kind = S_ISDIR(st.st_mode)                          ? "a folder"
+                               : S_ISFIFO(st.st_mode)                       ? "a named pipe"
+                               : S_ISSOCK(st.st_mode)                       ? "a socket"
                                : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                                                                             : "not a plain file";
-            throw ImportError(Quote(displayName) + " is " + kind + ", not an add-on file. Give the path of the "
+                                                                            : "not a plain file";
+            throw ImportError(Quote(displayName) + " is " + kind +
+                              ", not an add-on file. Give the path of the "
                               ".mcpack, .mcaddon, .mcworld or .mctemplate file itself.");
         }
         const fs::path same = "/proc/self/fd/" + std::to_string(archiveFd_);
@@ -226,18 +232,23 @@ private:
         // Nested archives are unpacked beside the packs, on the same file system, and go at the end.
         hooks.scratchFile = [this] {
             if (scratch_.empty()) {
-                scratch_ = options_.gamesDir / (std::string(kScratchPrefix) + FolderSwap::NewToken());
+                scratch_ =
+                    options_.gamesDir / (std::string(kScratchPrefix) + FolderSwap::NewToken());
                 MakeFolder(scratch_.c_str());
             }
             const fs::path file = scratch_ / (std::to_string(readers_.size()) + ".zip");
-            const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            const int fd =
+                open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (fd < 0) throw ImportError(WriteError(file, errno));
             return ScratchFile{fd, file};
         };
-        CollectPacks(archive, displayName, options_.limits, ArchiveSet{readers_, cursors_, sources_}, hooks);
+        CollectPacks(archive, displayName, options_.limits,
+                     ArchiveSet{readers_, cursors_, sources_}, hooks);
     }
 
-    void CheckTotals(const std::string& displayName) { CheckPackSet(sources_, displayName, options_.limits); }
+    void CheckTotals(const std::string& displayName) {
+        CheckPackSet(sources_, displayName, options_.limits);
+    }
 
     // ---- deciding where each pack goes -------------------------------------------------------
 
@@ -255,7 +266,9 @@ private:
             std::sort(packs.begin(), packs.end());
             for (const auto& pack : packs) {
                 const fs::path manifest = pack / "manifest.json";
-                if (!fs::is_regular_file(manifest, ec) || fs::file_size(manifest, ec) > kMaxManifestBytes) continue;
+                if (!fs::is_regular_file(manifest, ec) ||
+                    fs::file_size(manifest, ec) > kMaxManifestBytes)
+                    continue;
                 std::string text;
                 if (!ReadSmallFile(manifest, text)) continue;
                 const std::string uuid = ReadInstalledUuid(text);
@@ -277,7 +290,8 @@ private:
         if (fd < 0) return false;
         char buf[65536];
         ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0 && out.size() <= kMaxManifestBytes) out.append(buf, static_cast<std::size_t>(n));
+        while ((n = read(fd, buf, sizeof buf)) > 0 && out.size() <= kMaxManifestBytes)
+            out.append(buf, static_cast<std::size_t>(n));
         close(fd);
         return n == 0;
     }
@@ -292,15 +306,17 @@ private:
             if (s->kind == PackKind::World) {
                 do {
                     plan.target = category / RandomWorldId();
-                } while (taken.count(plan.target) || fs::exists(fs::symlink_status(plan.target, ec)));
+                } while (taken.count(plan.target) ||
+                         fs::exists(fs::symlink_status(plan.target, ec)));
             } else if (const auto it = installed_.find(s->manifest.uuid); it != installed_.end()) {
                 const auto& old = it->second;
                 if (old.hasVersion && s->manifest.version.Compare(old.version) < 0) {
-                    throw ImportError(
-                        "Cannot install " + std::string(PackLabel(s->kind)) + " " + Quote(s->manifest.name) +
-                        " version " + s->manifest.version.text + " from " + Quote(s->origin) +
-                        ": the newer version " + old.version.text + " is already installed in " +
-                        Quote(old.folder.string()) + ". Remove that pack first to go back to the older version.");
+                    throw ImportError("Cannot install " + std::string(PackLabel(s->kind)) + " " +
+                                      Quote(s->manifest.name) + " version " +
+                                      s->manifest.version.text + " from " + Quote(s->origin) +
+                                      ": the newer version " + old.version.text +
+                                      " is already installed in " + Quote(old.folder.string()) +
+                                      ". Remove that pack first to go back to the older version.");
                 }
                 plan.target = old.folder;
                 plan.replace = true;
@@ -311,13 +327,16 @@ private:
                 if (base.empty()) base = "pack";
                 plan.target = category / base;
                 // A folder of that name holding another pack is never touched.
-                for (int n = 2; taken.count(plan.target) || fs::exists(fs::symlink_status(plan.target, ec)); ++n) {
+                for (int n = 2;
+                     taken.count(plan.target) || fs::exists(fs::symlink_status(plan.target, ec));
+                     ++n) {
                     plan.target = category / (base + " (" + std::to_string(n) + ")");
                 }
             }
             CheckPathLength(*s, plan);
             if (!IsWithin(options_.gamesDir, plan.target)) {
-                throw ImportError("Refusing to write outside the games folder: " + Quote(plan.target.string()) + ".");
+                throw ImportError("Refusing to write outside the games folder: " +
+                                  Quote(plan.target.string()) + ".");
             }
             taken.insert(plan.target);
             plans_.push_back(std::move(plan));
@@ -330,8 +349,10 @@ private:
         if (base + 1 + s.longestPath > kMaxPathBytes) {
             throw ImportError(Quote(s.origin) + " holds a file whose path would be " +
                               std::to_string(base + 1 + s.longestPath) + " bytes long inside " +
-                              Quote(Printable(plan.target.string())) + ", longer than the file system can hold (" +
-                              std::to_string(kMaxPathBytes) + "). Ask its author to shorten its folder and file "
+                              Quote(Printable(plan.target.string())) +
+                              ", longer than the file system can hold (" +
+                              std::to_string(kMaxPathBytes) +
+                              "). Ask its author to shorten its folder and file "
                               "names, or use a games folder with a shorter path.");
         }
     }
@@ -373,7 +394,8 @@ private:
             std::size_t shared = 0;
             const std::size_t n = std::min(folder.size(), previous.size());
             for (std::size_t i = 0; i <= n; ++i) {
-                const bool endHere = (i == folder.size() || folder[i] == '/') && (i == previous.size() || previous[i] == '/');
+                const bool endHere = (i == folder.size() || folder[i] == '/') &&
+                                     (i == previous.size() || previous[i] == '/');
                 if (endHere) shared = i;
                 if (i == n || folder[i] != previous[i]) break;
             }
@@ -414,7 +436,9 @@ private:
             const fs::path parent = plan.target.parent_path();
             std::error_code ec;
             if (!fs::exists(parent, ec)) {
-                for (fs::path p = parent; !p.empty() && p != options_.gamesDir && !fs::exists(p, ec); p = p.parent_path()) {
+                for (fs::path p = parent;
+                     !p.empty() && p != options_.gamesDir && !fs::exists(p, ec);
+                     p = p.parent_path()) {
                     createdFolders_.insert(createdFolders_.begin(), p);
                 }
                 fs::create_directories(parent, ec);
@@ -449,8 +473,9 @@ private:
             if (syncfs(fd) != 0) {
                 // Write-back errors land here, a full disk among them (space is allocated late).
                 const int err = errno;
-                throw ImportError(std::string("Could not flush the new files to disk: ") + std::strerror(err) +
-                                  ". The add-on was not installed. " + DiskAdvice(err));
+                throw ImportError(std::string("Could not flush the new files to disk: ") +
+                                  std::strerror(err) + ". The add-on was not installed. " +
+                                  DiskAdvice(err));
             }
         }
         Checkpoint("flushed");
@@ -460,7 +485,8 @@ private:
     std::vector<SwapJournal::Entry> Publish(const TargetFolders& folders) {
         std::vector<SwapJournal::Entry> journal;
         for (auto& plan : plans_) {
-            if (!FolderSwap::IdOf(plan.staging, plan.staged)) throw ImportError(WriteError(plan.staging, errno));
+            if (!FolderSwap::IdOf(plan.staging, plan.staged))
+                throw ImportError(WriteError(plan.staging, errno));
             journal.push_back({plan.target, plan.staged});
         }
         try {
@@ -620,8 +646,8 @@ private:
 
 }  // namespace
 
-LeftoverReport AddonImporter::RecoverLeftovers(const fs::path& gamesDir,
-                                               const std::function<void(std::string_view step)>& checkpoint) {
+LeftoverReport AddonImporter::RecoverLeftovers(
+    const fs::path& gamesDir, const std::function<void(std::string_view step)>& checkpoint) {
     LeftoverReport report;
     try {
         ImportLock lock(gamesDir);
@@ -661,7 +687,8 @@ std::string DescribeInstalled(const InstalledPack& pack) {
     if (!pack.version.empty()) line += " " + Printable(pack.version);
     line += " -> " + Printable(pack.folder.string());
     if (pack.replaced) {
-        line += pack.previousVersion.empty() ? " (replaced)" : " (replaced " + pack.previousVersion + ")";
+        line += pack.previousVersion.empty() ? " (replaced)"
+                                             : " (replaced " + pack.previousVersion + ")";
     } else {
         line += " (new)";
     }

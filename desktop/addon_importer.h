@@ -31,7 +31,7 @@ namespace desktop {
 struct ImportOptions {
     std::filesystem::path gamesDir;  // the game's com.mojang folder; must exist
     ZipLimits limits;
-    unsigned threads = 0;  // unpacking threads; 0 picks up to 8 from the hardware
+    unsigned threads = 0;       // unpacking threads; 0 picks up to 8 from the hardware
     bool allowExchange = true;  // swap with one RENAME_EXCHANGE where the file system has it
     // Called between the steps that change the disk (test hook for crash tests). Also called
     // after each file from every unpacking thread at once, so it must be thread-safe.
@@ -72,8 +72,9 @@ public:
     // Settles what an interrupted import left in `gamesDir` (also done by every import), under
     // the import lock; says what it did and what it could not do.
     // `checkpoint` is called between its steps (test hook for crash tests).
-    static LeftoverReport RecoverLeftovers(const std::filesystem::path& gamesDir,
-                                           const std::function<void(std::string_view step)>& checkpoint = {});
+    static LeftoverReport RecoverLeftovers(
+        const std::filesystem::path& gamesDir,
+        const std::function<void(std::string_view step)>& checkpoint = {});
 };
 
 // One line per pack: "resource pack "Name" 1.0.0 -> /path (new)".

@@ -12,10 +12,11 @@ void ClassRegistration::UnregisterAll() {
     names_.clear();
 }
 
-std::function<native::Value(const native::Args&)> ProxySetter(const char* method, const char* role,
-                                                              std::string interfaceName, std::mutex& mutex,
-                                                              std::shared_ptr<native::Proxy>& slot) {
-    return [method, role, interfaceName = std::move(interfaceName), &mutex, &slot](const native::Args& args) {
+std::function<native::Value(const native::Args&)> ProxySetter(
+    const char* method, const char* role, std::string interfaceName, std::mutex& mutex,
+    std::shared_ptr<native::Proxy>& slot) {
+    return [method, role, interfaceName = std::move(interfaceName), &mutex,
+            &slot](const native::Args& args) {
         auto proxy = native::Bridge::ProxyArg(args, 0, method);
         if (proxy && proxy->InterfaceName() != interfaceName) {
             throw native::NativeError(std::string(method) + ": the " + role + " implements " +

@@ -26,7 +26,8 @@ private:
 // refuses, with a NativeError, a proxy of an interface other than `interfaceName`. `role` names the
 // proxy in that error ("listener"). Workers read `slot` under the same mutex when they report.
 std::function<native::Value(const native::Args&)> ProxySetter(const char* method, const char* role,
-                                                              std::string interfaceName, std::mutex& mutex,
+                                                              std::string interfaceName,
+                                                              std::mutex& mutex,
                                                               std::shared_ptr<native::Proxy>& slot);
 
 }  // namespace desktop

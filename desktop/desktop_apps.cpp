@@ -29,7 +29,6 @@ std::string Env(const char* name) {
 
 fs::path Home() { return Env("HOME"); }
 
-
 std::vector<fs::path> DataDirs() {
     std::string dirs = Env("XDG_DATA_DIRS");
     if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
@@ -37,7 +36,8 @@ std::vector<fs::path> DataDirs() {
     std::size_t start = 0;
     while (start <= dirs.size()) {
         const std::size_t colon = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        const std::string dir =
+            dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
         if (!dir.empty() && dir.front() == '/') out.emplace_back(dir);
         if (colon == std::string::npos) break;
         start = colon + 1;
@@ -61,7 +61,8 @@ fs::path DesktopApps::DefaultGamesDir() {
     const fs::path dataHome = engine::XdgDataHome();
     if (dataHome.empty()) return {};
     const fs::path native = dataHome / "mcpelauncher/games/com.mojang";
-    const fs::path flatpak = Home() / ".var/app/io.mrarm.mcpelauncher/data/mcpelauncher/games/com.mojang";
+    const fs::path flatpak =
+        Home() / ".var/app/io.mrarm.mcpelauncher/data/mcpelauncher/games/com.mojang";
     std::error_code ec;
     if (fs::is_directory(native, ec)) return native;
     if (fs::is_directory(flatpak, ec)) return flatpak;
@@ -73,7 +74,8 @@ std::optional<fs::path> DesktopApps::FindDesktopEntry(const std::string& id) {
     if (!file.ends_with(".desktop")) file += ".desktop";
     if (file.size() == 8 || file.front() == '.' || file.size() > 255) return std::nullopt;
     for (char c : file) {
-        const bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+        const bool ok =
+            std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
         if (!ok) return std::nullopt;
     }
     std::vector<fs::path> roots;
@@ -92,7 +94,8 @@ std::optional<fs::path> DesktopApps::FindProgram(const std::string& name) {
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t colon = path.find(':', start);
-        const std::string dir = path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        const std::string dir =
+            path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
         if (!dir.empty()) {
             const fs::path candidate = fs::path(dir) / name;
             if (access(candidate.c_str(), X_OK) == 0) return candidate;
@@ -119,7 +122,9 @@ std::string DesktopApps::Spawn(const std::vector<std::string>& argv) {
     return {};
 }
 
-bool DesktopApps::HasDisplay() { return !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty(); }
+bool DesktopApps::HasDisplay() {
+    return !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty();
+}
 
 }  // namespace desktop
 
@@ -143,7 +148,8 @@ std::optional<KeyFile> ReadKeyFile(const fs::path& path) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
-            group = line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1);
+            group = line.substr(
+                1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1);
             continue;
         }
         const auto eq = line.find('=');
@@ -178,14 +184,17 @@ std::string Get(const KeyFile& file, const std::string& group, const std::string
 std::vector<fs::path> ConfigDirs() {
     std::vector<fs::path> out;
     const std::string home = Env("XDG_CONFIG_HOME");
-    if (!home.empty() && home.front() == '/') out.emplace_back(home);
-    else if (!Home().empty()) out.push_back(Home() / ".config");
+    if (!home.empty() && home.front() == '/')
+        out.emplace_back(home);
+    else if (!Home().empty())
+        out.push_back(Home() / ".config");
     std::string dirs = Env("XDG_CONFIG_DIRS");
     if (dirs.empty()) dirs = "/etc/xdg";
     std::size_t start = 0;
     while (start <= dirs.size()) {
         const std::size_t colon = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        const std::string dir =
+            dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
         if (!dir.empty() && dir.front() == '/') out.emplace_back(dir);
         if (colon == std::string::npos) break;
         start = colon + 1;
@@ -283,7 +292,8 @@ std::optional<DesktopApps::Handler> DesktopApps::DefaultHandler(const std::strin
                 if (auto handler = LoadHandler(id)) return handler;
         for (const auto& id : SplitList(Get(*file, "Added Associations", mimeType)))
             if (!removed.count(Id(id))) added.push_back(Id(id));
-        for (const auto& id : SplitList(Get(*file, "Removed Associations", mimeType))) removed.insert(Id(id));
+        for (const auto& id : SplitList(Get(*file, "Removed Associations", mimeType)))
+            removed.insert(Id(id));
     }
     for (const auto& id : added)
         if (auto handler = LoadHandler(id)) return handler;
@@ -311,8 +321,9 @@ std::optional<DesktopApps::Handler> DesktopApps::DefaultHandler(const std::strin
 bool DesktopApps::IsThisApp(const Handler& handler) {
     if (handler.program.empty()) return false;
     if (fs::path(handler.program).filename() == "maroway") return true;
-    const fs::path program = handler.program.front() == '/' ? fs::path(handler.program)
-                                                            : FindProgram(handler.program).value_or(fs::path());
+    const fs::path program = handler.program.front() == '/'
+                                 ? fs::path(handler.program)
+                                 : FindProgram(handler.program).value_or(fs::path());
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return !ec && !program.empty() && fs::equivalent(program, self, ec);

@@ -53,8 +53,7 @@ std::string MemoryAdvice() {
 std::string DiskAdvice(int err) {
     switch (err) {
         case ENOSPC:
-        case EDQUOT:
-            return "Free some disk space, then try again.";
+        case EDQUOT: return "Free some disk space, then try again.";
         case EACCES:
         case EPERM:
             return "Check the folder's permissions (and that no file in it is read-only or marked "
@@ -74,27 +73,24 @@ std::string DiskAdvice(int err) {
                    "file-size limit, ulimit -f, or the file system's own): raise the limit, then try again.";
         case EIO:
             return "The disk reported an error: check the disk and its connection, then try again.";
-        case ENOMEM:
-            return "There is not enough memory. " + MemoryAdvice();
+        case ENOMEM: return "There is not enough memory. " + MemoryAdvice();
         case ELOOP:
         case ENOTDIR:
             return "A symbolic link or a file stands where a folder should be: check the games folder.";
         case EBUSY:
-        case ETXTBSY:
-            return "Another program is using the folder: close it, then try again.";
-        case ENOENT:
-            return "A folder disappeared while the add-on was being installed: try again.";
+        case ETXTBSY: return "Another program is using the folder: close it, then try again.";
+        case ENOENT: return "A folder disappeared while the add-on was being installed: try again.";
         case ENOLCK:
             return "The folder's file system does not offer file locks (a network file system without "
                    "its lock service?): install into a games folder on a local disk, or start the "
                    "file system's lock service.";
-        default:
-            return "Check the games folder, then try again.";
+        default: return "Check the games folder, then try again.";
     }
 }
 
 std::string WriteError(const std::filesystem::path& path, int err) {
-    return "Could not write \"" + path.string() + "\": " + std::strerror(err) + ". " + DiskAdvice(err);
+    return "Could not write \"" + path.string() + "\": " + std::strerror(err) + ". " +
+           DiskAdvice(err);
 }
 
 std::string CaseClashError(const std::filesystem::path& path, int err) {

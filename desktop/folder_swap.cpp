@@ -37,12 +37,13 @@ std::string TargetName(const std::string& leftover, std::string_view prefix) {
 // The token in a leftover's name: ".maroway-old.<token>.<name>".
 std::string TokenOf(const std::string& leftover, std::string_view prefix) {
     const auto dot = leftover.find('.', prefix.size());
-    return dot == std::string::npos ? std::string() : leftover.substr(prefix.size(), dot - prefix.size());
+    return dot == std::string::npos ? std::string()
+                                    : leftover.substr(prefix.size(), dot - prefix.size());
 }
 
 std::string RenameError(const fs::path& from, const fs::path& to, int err) {
-    return "Could not move \"" + from.string() + "\" to \"" + to.string() + "\": " +
-           std::strerror(err) + ". " + DiskAdvice(err);
+    return "Could not move \"" + from.string() + "\" to \"" + to.string() +
+           "\": " + std::strerror(err) + ". " + DiskAdvice(err);
 }
 
 bool Exists(const fs::path& path) {
@@ -66,11 +67,13 @@ std::string FolderSwap::NewToken() {
 }
 
 fs::path FolderSwap::StagingPath(const fs::path& target, const std::string& token) {
-    return target.parent_path() / (std::string(kNewPrefix) + token + "." + target.filename().string());
+    return target.parent_path() /
+           (std::string(kNewPrefix) + token + "." + target.filename().string());
 }
 
 fs::path FolderSwap::AsidePath(const fs::path& target, const std::string& token) {
-    return target.parent_path() / (std::string(kOldPrefix) + token + "." + target.filename().string());
+    return target.parent_path() /
+           (std::string(kOldPrefix) + token + "." + target.filename().string());
 }
 
 bool FolderSwap::IdOf(const fs::path& path, FolderId& id) {
@@ -84,14 +87,17 @@ bool FolderSwap::IsLeftoverName(const std::string& name) {
     return name.starts_with(kNewPrefix) || name.starts_with(kOldPrefix);
 }
 
-void FolderSwap::Recover(const fs::path& parent, const std::set<std::string>& keep, LeftoverReport& report) {
+void FolderSwap::Recover(const fs::path& parent, const std::set<std::string>& keep,
+                         LeftoverReport& report) {
     std::error_code ec;
     if (!fs::is_directory(parent, ec)) return;
     std::vector<fs::path> aside, staging;
     for (const auto& entry : fs::directory_iterator(parent, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with(kOldPrefix) && !keep.count(TokenOf(name, kOldPrefix))) aside.push_back(entry.path());
-        if (name.starts_with(kNewPrefix) && !keep.count(TokenOf(name, kNewPrefix))) staging.push_back(entry.path());
+        if (name.starts_with(kOldPrefix) && !keep.count(TokenOf(name, kOldPrefix)))
+            aside.push_back(entry.path());
+        if (name.starts_with(kNewPrefix) && !keep.count(TokenOf(name, kNewPrefix)))
+            staging.push_back(entry.path());
     }
     std::string warning;
     // Old folders first: one whose replacement never arrived is the only copy of that pack.
@@ -100,13 +106,15 @@ void FolderSwap::Recover(const fs::path& parent, const std::set<std::string>& ke
         if (!target.empty() && !fs::exists(parent / target, ec)) {
             const fs::path to = parent / target;
             if (MoveNoReplace(path, to)) {
-                report.notes.push_back("restored " + to.string() + ", whose replacement was interrupted");
+                report.notes.push_back("restored " + to.string() +
+                                       ", whose replacement was interrupted");
                 continue;
             }
             // Never delete the only copy of a pack because it could not be moved back.
             const int err = errno;
-            report.warnings.push_back("could not restore \"" + to.string() + "\" from \"" + path.string() +
-                                      "\": " + std::strerror(err) + ". " + DiskAdvice(err));
+            report.warnings.push_back("could not restore \"" + to.string() + "\" from \"" +
+                                      path.string() + "\": " + std::strerror(err) + ". " +
+                                      DiskAdvice(err));
             continue;
         }
         if (!RemoveOldCopy(path, warning)) report.warnings.push_back(warning);
@@ -123,7 +131,8 @@ bool FolderSwap::RemoveOldCopy(const fs::path& oldCopy, std::string& warning) {
     if (name.starts_with(kOldPrefix)) {
         // Under a staging name first: a copy that stays must never be "restored" later, when the
         // pack that replaced it has been removed.
-        const fs::path renamed = path.parent_path() / (std::string(kNewPrefix) + name.substr(kOldPrefix.size()));
+        const fs::path renamed =
+            path.parent_path() / (std::string(kNewPrefix) + name.substr(kOldPrefix.size()));
         if (MoveNoReplace(path, renamed)) path = renamed;
     }
     // The manifest next: a copy that cannot be removed whole then no longer passes for a second
@@ -131,8 +140,10 @@ bool FolderSwap::RemoveOldCopy(const fs::path& oldCopy, std::string& warning) {
     fs::remove(path / "manifest.json", ec);
     fs::remove_all(path, ec);
     if (!ec) return true;
-    warning = "could not remove \"" + path.string() + "\", left over from replacing a pack (" + ec.message() +
-              "); it is kept there and removing it is tried again at every import. " + DiskAdvice(ec.value());
+    warning = "could not remove \"" + path.string() + "\", left over from replacing a pack (" +
+              ec.message() +
+              "); it is kept there and removing it is tried again at every import. " +
+              DiskAdvice(ec.value());
     return false;
 }
 
@@ -171,7 +182,8 @@ bool FolderSwap::Revert(const fs::path& target, const std::string& token, Folder
     return true;
 }
 
-std::vector<fs::path> FolderSwap::OldCopies(const fs::path& target, const std::string& token, FolderId staged) {
+std::vector<fs::path> FolderSwap::OldCopies(const fs::path& target, const std::string& token,
+                                            FolderId staged) {
     std::vector<fs::path> copies;
     FolderId id;
     const fs::path staging = StagingPath(target, token);
@@ -195,9 +207,11 @@ fs::path FolderSwap::Swap(const fs::path& staging, const fs::path& target, const
     }
     // One atomic exchange when the file system offers it: the staging name then holds the old folder.
     if (allowExchange && Rename2(staging, target, RENAME_EXCHANGE) == 0) return staging;
-    if (allowExchange && !Unsupported(errno)) throw ImportError(RenameError(staging, target, errno));
+    if (allowExchange && !Unsupported(errno))
+        throw ImportError(RenameError(staging, target, errno));
     const fs::path aside = AsidePath(target, token);
-    if (std::rename(target.c_str(), aside.c_str()) != 0) throw ImportError(RenameError(target, aside, errno));
+    if (std::rename(target.c_str(), aside.c_str()) != 0)
+        throw ImportError(RenameError(target, aside, errno));
     if (std::rename(staging.c_str(), target.c_str()) != 0) {
         const int err = errno;
         std::rename(aside.c_str(), target.c_str());

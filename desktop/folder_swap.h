@@ -32,11 +32,12 @@ public:
     };
     static bool IdOf(const std::filesystem::path& path, FolderId& id);  // false when missing
 
-
     static std::string NewToken();
-    static std::filesystem::path StagingPath(const std::filesystem::path& target, const std::string& token);
+    static std::filesystem::path StagingPath(const std::filesystem::path& target,
+                                             const std::string& token);
 
-    static std::filesystem::path AsidePath(const std::filesystem::path& target, const std::string& token);
+    static std::filesystem::path AsidePath(const std::filesystem::path& target,
+                                           const std::string& token);
 
     // Settles leftovers in `parent`: an old folder set aside goes back when its target is missing
     // (the new one never arrived) and is removed otherwise; staging folders are removed. Leftovers
@@ -49,8 +50,10 @@ public:
     // staging folder's identity. Finish puts it in place of the target (false when it is gone, so
     // the swap cannot be finished); Revert puts the old folder back, or none when there was none,
     // and removes the staged one. Both may be repeated.
-    static bool Finish(const std::filesystem::path& target, const std::string& token, FolderId staged);
-    static bool Revert(const std::filesystem::path& target, const std::string& token, FolderId staged);
+    static bool Finish(const std::filesystem::path& target, const std::string& token,
+                       FolderId staged);
+    static bool Revert(const std::filesystem::path& target, const std::string& token,
+                       FolderId staged);
 
     // After a finished swap: the names that may still hold the old folder (to be removed).
     static std::vector<std::filesystem::path> OldCopies(const std::filesystem::path& target,
@@ -62,8 +65,9 @@ public:
     // Puts `staging` in place of `target`. Returns the path now holding the previous folder
     // (to be removed once the parent is flushed), or an empty path when there was none. Throws
     // ImportError when the renames fail; the target is then as it was.
-    static std::filesystem::path Swap(const std::filesystem::path& staging, const std::filesystem::path& target,
-                                      const std::string& token, bool allowExchange);
+    static std::filesystem::path Swap(const std::filesystem::path& staging,
+                                      const std::filesystem::path& target, const std::string& token,
+                                      bool allowExchange);
 
     static bool IsLeftoverName(const std::string& name);
 };

@@ -29,13 +29,14 @@ int RunImportCommand(const std::filesystem::path& file, const std::string& saveN
 }
 
 std::string ProgressBarLine(std::uint64_t done, std::uint64_t total, int width) {
-    const double part = total == 0 ? 1.0 : static_cast<double>(std::min(done, total)) / static_cast<double>(total);
+    const double part =
+        total == 0 ? 1.0 : static_cast<double>(std::min(done, total)) / static_cast<double>(total);
     const int filled = static_cast<int>(part * width + 0.5);
     char sizes[64];
     std::snprintf(sizes, sizeof sizes, "%3d %%  %.1f MB of %.1f MB", static_cast<int>(part * 100),
                   static_cast<double>(done) / 1e6, static_cast<double>(total) / 1e6);
-    return "[" + std::string(static_cast<std::size_t>(filled), '#') + std::string(static_cast<std::size_t>(width - filled), '.') +
-           "]  " + sizes;
+    return "[" + std::string(static_cast<std::size_t>(filled), '#') +
+           std::string(static_cast<std::size_t>(width - filled), '.') + "]  " + sizes;
 }
 
 int RunImportCommand(const std::filesystem::path& file, const std::string& saveName,

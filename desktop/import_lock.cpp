@@ -17,9 +17,9 @@ namespace desktop {
 namespace {
 
 std::string LockError(const std::filesystem::path& gamesDir, const std::string& why, int err) {
-    return "The games folder \"" + gamesDir.string() + "\" cannot be locked for the import (" + why + ": " +
-           std::strerror(err) + "), and another import could run over this one. Nothing was changed. " +
-           DiskAdvice(err);
+    return "The games folder \"" + gamesDir.string() + "\" cannot be locked for the import (" +
+           why + ": " + std::strerror(err) +
+           "), and another import could run over this one. Nothing was changed. " + DiskAdvice(err);
 }
 
 int LockWith(const ImportLock::LockCall& lockCall, int fd) {
@@ -69,15 +69,20 @@ void ImportLock::LockFile(const std::filesystem::path& gamesDir, const LockCall&
         if (fd >= 0 && fstat(fd, &held) != 0) {
             const int err = errno;
             close(fd);
-            throw ImportError(LockError(gamesDir, "its lock file " + path_.filename().string() + " cannot be read", err));
+            throw ImportError(LockError(
+                gamesDir, "its lock file " + path_.filename().string() + " cannot be read", err));
         }
         if ((fd < 0 && openErr == EISDIR) || (fd >= 0 && !S_ISREG(held.st_mode))) {
             if (fd >= 0) close(fd);
-            throw ImportError("The games folder \"" + gamesDir.string() + "\" cannot be locked for the import: \"" +
-                              path_.string() + "\" is not a plain file. Nothing was changed. Remove it, then try again.");
+            throw ImportError(
+                "The games folder \"" + gamesDir.string() +
+                "\" cannot be locked for the import: \"" + path_.string() +
+                "\" is not a plain file. Nothing was changed. Remove it, then try again.");
         }
         if (fd < 0) {
-            throw ImportError(LockError(gamesDir, "its lock file " + path_.filename().string() + " cannot be opened", openErr));
+            throw ImportError(LockError(
+                gamesDir, "its lock file " + path_.filename().string() + " cannot be opened",
+                openErr));
         }
         if (LockWith(lockCall, fd) != 0) {
             const int err = errno;
@@ -87,7 +92,8 @@ void ImportLock::LockFile(const std::filesystem::path& gamesDir, const LockCall&
             throw ImportError(LockError(gamesDir, "the file system refused the lock", err));
         }
         struct stat now {};
-        if (stat(path_.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+        if (stat(path_.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
+            now.st_ino == held.st_ino) {
             fileFd_ = fd;
             return;
         }

@@ -6,7 +6,8 @@ namespace desktop {
 
 namespace {
 
-const char* const kCancelled = "The app closed before the add-on was installed. Nothing was changed; install it again.";
+const char* const kCancelled =
+    "The app closed before the add-on was installed. Nothing was changed; install it again.";
 
 }  // namespace
 
@@ -80,7 +81,8 @@ void ImportWorker::Deliver(const Job& job, const ImportResult& result) {
     try {
         if (job.report) job.report(result);
     } catch (const std::exception& e) {
-        engine::LogError(std::string("Import: the report of ") + job.archive.string() + " failed: " + e.what());
+        engine::LogError(std::string("Import: the report of ") + job.archive.string() +
+                         " failed: " + e.what());
     } catch (...) {
         engine::LogError("Import: the report of " + job.archive.string() + " failed");
     }

@@ -1,10 +1,10 @@
 #include "desktop/installed_content.h"
 
 #include <dirent.h>
-#include <zip.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <array>
@@ -24,8 +24,8 @@ namespace {
 
 constexpr std::size_t kMaxManifestBytes = 1 << 20;
 constexpr std::size_t kMaxLangBytes = 4 << 20;
-constexpr std::array kKinds = {PackKind::Resource, PackKind::Behavior, PackKind::Skin, PackKind::WorldTemplate,
-                               PackKind::World};
+constexpr std::array kKinds = {PackKind::Resource, PackKind::Behavior, PackKind::Skin,
+                               PackKind::WorldTemplate, PackKind::World};
 
 // A descriptor closed with its scope.
 class Fd {
@@ -44,7 +44,8 @@ private:
 };
 
 int OpenDirAt(int parent, const char* name, bool followLink) {
-    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    return ::openat(parent, name,
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
 }
 
 // A small file beside an open folder, or nothing when it is missing, not a file or too large.
@@ -52,7 +53,8 @@ std::optional<std::string> ReadAt(int dir, const char* name, std::size_t maxByte
     Fd fd(::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!fd.ok()) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > maxBytes) {
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::size_t>(st.st_size) > maxBytes) {
         return std::nullopt;
     }
     std::string text(static_cast<std::size_t>(st.st_size), '\0');
@@ -74,7 +76,8 @@ public:
     explicit SizeWalker(const std::atomic<bool>* cancel) : cancel_(cancel) {}
 
     std::uint64_t Count(const struct stat& st) {
-        if (!S_ISDIR(st.st_mode) && st.st_nlink > 1 && !seen_.emplace(st.st_dev, st.st_ino).second) return 0;
+        if (!S_ISDIR(st.st_mode) && st.st_nlink > 1 && !seen_.emplace(st.st_dev, st.st_ino).second)
+            return 0;
         return static_cast<std::uint64_t>(st.st_blocks) * 512;
     }
 
@@ -118,7 +121,8 @@ std::string FirstLine(std::string text) {
 }
 
 // The shown name of a manifest name that is a text key, from the pack's texts/ folder.
-std::string ResolveName(int packDir, bool hasTexts, const std::string& name, const ListOptions& options) {
+std::string ResolveName(int packDir, bool hasTexts, const std::string& name,
+                        const ListOptions& options) {
     if (hasTexts) {
         Fd texts(OpenDirAt(packDir, "texts", false));
         if (texts.ok()) {
@@ -136,13 +140,16 @@ std::string ResolveName(int packDir, bool hasTexts, const std::string& name, con
 }
 
 struct TopNames {
-    bool manifest = false, texts = false, packIcon = false, worldIcon = false, levelName = false, levelDat = false;
+    bool manifest = false, texts = false, packIcon = false, worldIcon = false, levelName = false,
+         levelDat = false;
 };
 
-InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& entry, const ListOptions& options);
+InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& entry,
+                         const ListOptions& options);
 
-InstalledEntry ReadEntry(int kindDir, PackKind kind, const std::string& folder, const struct stat& own,
-                         const fs::path& kindPath, const ListOptions& options, SizeWalker& walker) {
+InstalledEntry ReadEntry(int kindDir, PackKind kind, const std::string& folder,
+                         const struct stat& own, const fs::path& kindPath,
+                         const ListOptions& options, SizeWalker& walker) {
     InstalledEntry entry;
     entry.kind = kind;
     entry.folder = folder;
@@ -167,25 +174,34 @@ InstalledEntry ReadEntry(int kindDir, PackKind kind, const std::string& folder, 
     const SizeWalker::OnTop onTop = [&](const char* name, const struct stat& st) {
         const std::string_view n = name;
         const bool file = S_ISREG(st.st_mode);
-        if (n == "manifest.json") top.manifest = true;
-        else if (n == "texts") top.texts = S_ISDIR(st.st_mode);
-        else if (n == "pack_icon.png") top.packIcon = file;
-        else if (n == "world_icon.jpeg") top.worldIcon = file;
-        else if (n == "levelname.txt") top.levelName = file;
-        else if (n == "level.dat") top.levelDat = file;
+        if (n == "manifest.json")
+            top.manifest = true;
+        else if (n == "texts")
+            top.texts = S_ISDIR(st.st_mode);
+        else if (n == "pack_icon.png")
+            top.packIcon = file;
+        else if (n == "world_icon.jpeg")
+            top.worldIcon = file;
+        else if (n == "levelname.txt")
+            top.levelName = file;
+        else if (n == "level.dat")
+            top.levelDat = file;
     };
     entry.sizeOnDisk += walker.Below(fd, &onTop);
     return ReadNamed(keep, top, entry, options);
 }
 
-InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& entry, const ListOptions& options) {
+InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& entry,
+                         const ListOptions& options) {
     const PackKind kind = entry.kind;
     if (!keep.ok()) {
         entry.problem = "cannot be read";
         return entry;
     }
-    if (top.packIcon) entry.icon = entry.path / "pack_icon.png";
-    else if (top.worldIcon) entry.icon = entry.path / "world_icon.jpeg";
+    if (top.packIcon)
+        entry.icon = entry.path / "pack_icon.png";
+    else if (top.worldIcon)
+        entry.icon = entry.path / "world_icon.jpeg";
 
     if (kind == PackKind::World) {
         std::string shown;
@@ -206,7 +222,8 @@ InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& en
         return entry;
     }
     const auto text = ReadAt(keep.get(), "manifest.json", kMaxManifestBytes);
-    if (!text && !options.sizes && ::faccessat(keep.get(), "manifest.json", F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!text && !options.sizes &&
+        ::faccessat(keep.get(), "manifest.json", F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
         entry.problem = "no manifest.json";
         return entry;
     }
@@ -218,7 +235,8 @@ InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& en
         const PackManifest manifest = ParseManifest(*text, "manifest.json");
         entry.uuid = manifest.uuid;
         entry.version = manifest.version;
-        const std::string shown = StripFormattingCodes(ResolveName(keep.get(), top.texts, manifest.name, options));
+        const std::string shown =
+            StripFormattingCodes(ResolveName(keep.get(), top.texts, manifest.name, options));
         if (!shown.empty()) entry.name = shown;
     } catch (const ImportError& e) {
         // The first sentence: what follows is advice for an archive about to be imported.
@@ -233,13 +251,15 @@ InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& en
 
 std::string Lower(std::string_view text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
 }  // namespace
 
-void ListInstalled(const fs::path& games, const ListOptions& options, const std::function<void(InstalledEntry)>& onEntry) {
+void ListInstalled(const fs::path& games, const ListOptions& options,
+                   const std::function<void(InstalledEntry)>& onEntry) {
     Fd root(::open(games.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.ok()) return;
     SizeWalker walker(options.cancel);
@@ -258,7 +278,9 @@ void ListInstalled(const fs::path& games, const ListOptions& options, const std:
                 if (::fstatat(kindDir.get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
                 if (S_ISLNK(st.st_mode)) {
                     struct stat target {};
-                    if (::fstatat(kindDir.get(), e->d_name, &target, 0) != 0 || !S_ISDIR(target.st_mode)) continue;
+                    if (::fstatat(kindDir.get(), e->d_name, &target, 0) != 0 ||
+                        !S_ISDIR(target.st_mode))
+                        continue;
                 } else if (!S_ISDIR(st.st_mode)) {
                     continue;
                 }
@@ -266,7 +288,8 @@ void ListInstalled(const fs::path& games, const ListOptions& options, const std:
             }
             ::closedir(dir);
         }
-        std::sort(packs.begin(), packs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(packs.begin(), packs.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         const fs::path kindPath = games / PackFolder(kind);
         for (const auto& [folder, st] : packs) {
             if (walker.Cancelled()) return;
@@ -281,7 +304,8 @@ std::vector<InstalledEntry> ListInstalled(const fs::path& games, const ListOptio
     return entries;
 }
 
-InstallState StateOf(const std::vector<InstalledEntry>& installed, std::string_view uuid, const PackVersion& packaged) {
+InstallState StateOf(const std::vector<InstalledEntry>& installed, std::string_view uuid,
+                     const PackVersion& packaged) {
     const std::string wanted = Lower(uuid);
     InstallState state = InstallState::NotInstalled;
     for (const auto& entry : installed) {
@@ -308,8 +332,8 @@ std::vector<std::pair<std::string, PackVersion>> ArchivePacks(const fs::path& ar
         const std::string_view path = name;
         if (path != "manifest.json" && !path.ends_with("/manifest.json")) continue;
         zip_stat_t st;
-        if (::zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-            st.size > kMaxManifestBytes)
+        if (::zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE) || st.size > kMaxManifestBytes)
             continue;
         zip_file_t* file = ::zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
         if (!file) continue;
@@ -340,8 +364,8 @@ InstallState ArchiveState(const std::vector<InstalledEntry>& installed, const fs
     return all ? InstallState::Installed : InstallState::NotInstalled;
 }
 
-std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& installed, std::string_view what,
-                                            bool* ambiguous) {
+std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& installed,
+                                            std::string_view what, bool* ambiguous) {
     if (ambiguous) *ambiguous = false;
     if (what.empty()) return std::nullopt;
     if (IsPackUuid(what)) {
@@ -363,12 +387,14 @@ std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& i
     return found;
 }
 
-TrashResult RemoveInstalled(const fs::path& games, const InstalledEntry& entry, const TrashOptions& options) {
+TrashResult RemoveInstalled(const fs::path& games, const InstalledEntry& entry,
+                            const TrashOptions& options) {
     const fs::path expected = games / PackFolder(entry.kind) / entry.folder;
-    if (entry.folder.empty() || entry.folder.starts_with('.') || entry.folder.find('/') != std::string::npos ||
-        entry.path != expected) {
+    if (entry.folder.empty() || entry.folder.starts_with('.') ||
+        entry.folder.find('/') != std::string::npos || entry.path != expected) {
         TrashResult refused;
-        refused.error = "cannot move " + entry.path.string() + " to the trash: it is not a pack folder of " + games.string();
+        refused.error = "cannot move " + entry.path.string() +
+                        " to the trash: it is not a pack folder of " + games.string();
         return refused;
     }
     try {
@@ -410,8 +436,10 @@ std::string HumanSize(std::uint64_t bytes) {
         ++unit;
     }
     char text[32];
-    if (unit == 0) std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(bytes));
-    else std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, kUnits[unit]);
+    if (unit == 0)
+        std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(bytes));
+    else
+        std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, kUnits[unit]);
     return text;
 }
 

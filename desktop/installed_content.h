@@ -23,14 +23,14 @@ namespace desktop {
 
 struct InstalledEntry {
     PackKind kind = PackKind::Resource;
-    std::string folder;           // its name under the kind's folder
-    std::filesystem::path path;   // games / kind folder / folder
-    std::string name;             // as the game shows it; the folder name when none is known
-    std::string uuid;             // lower case; empty for worlds and broken packs
-    PackVersion version;          // text empty when unknown
-    std::uint64_t sizeOnDisk = 0; // bytes of allocated blocks, as du counts them
-    std::filesystem::path icon;   // pack_icon.png / world_icon.jpeg, empty without one
-    std::string problem;          // why the pack is broken ("no manifest.json", ...), empty when fine
+    std::string folder;            // its name under the kind's folder
+    std::filesystem::path path;    // games / kind folder / folder
+    std::string name;              // as the game shows it; the folder name when none is known
+    std::string uuid;              // lower case; empty for worlds and broken packs
+    PackVersion version;           // text empty when unknown
+    std::uint64_t sizeOnDisk = 0;  // bytes of allocated blocks, as du counts them
+    std::filesystem::path icon;    // pack_icon.png / world_icon.jpeg, empty without one
+    std::string problem;  // why the pack is broken ("no manifest.json", ...), empty when fine
 
     bool Broken() const { return !problem.empty(); }
 };
@@ -50,13 +50,15 @@ struct ListOptions {
 // cannot be read, is no error: a pack that cannot be read is delivered with its problem set.
 void ListInstalled(const std::filesystem::path& games, const ListOptions& options,
                    const std::function<void(InstalledEntry)>& onEntry);
-std::vector<InstalledEntry> ListInstalled(const std::filesystem::path& games, const ListOptions& options = {});
+std::vector<InstalledEntry> ListInstalled(const std::filesystem::path& games,
+                                          const ListOptions& options = {});
 
 // How a catalogue pack stands against what is installed.
 enum class InstallState { NotInstalled, Installed, Update };
 // "Update" when an installed pack with this uuid is older than `packaged`; "Installed" when one
 // is as new or newer. Uuids compare case-insensitively.
-InstallState StateOf(const std::vector<InstalledEntry>& installed, std::string_view uuid, const PackVersion& packaged);
+InstallState StateOf(const std::vector<InstalledEntry>& installed, std::string_view uuid,
+                     const PackVersion& packaged);
 
 // The uuid and version of every pack an add-on archive carries (its manifest.json files, at any
 // depth; worlds have none). Empty when the archive cannot be read.
@@ -64,12 +66,14 @@ std::vector<std::pair<std::string, PackVersion>> ArchivePacks(const std::filesys
 
 // How an add-on archive stands against what is installed: Update when any of its packs is
 // installed in an older version, Installed when all of them are installed as new or newer.
-InstallState ArchiveState(const std::vector<InstalledEntry>& installed, const std::filesystem::path& archive);
+InstallState ArchiveState(const std::vector<InstalledEntry>& installed,
+                          const std::filesystem::path& archive);
 
 // The installed entry a user names by uuid or by folder ("resource_packs/Foo" or just "Foo").
 // Several folders of one name under different kinds are ambiguous: nothing is returned and
 // `ambiguous` is set.
-std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& installed, std::string_view uuidOrFolder,
+std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& installed,
+                                            std::string_view uuidOrFolder,
                                             bool* ambiguous = nullptr);
 
 // Moves an installed pack's folder to the trash, under the games folder's import lock so that it

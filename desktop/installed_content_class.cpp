@@ -155,9 +155,11 @@ Value List(const Args& args) {
             long long count = 0;
             ListInstalled(games, options, [&](InstalledEntry e) {
                 ++count;
-                Tell("onEntry", {Value(std::string(KindKey(e.kind))), Value(std::string(PackFolder(e.kind)) + "/" + e.folder),
+                Tell("onEntry", {Value(std::string(KindKey(e.kind))),
+                                 Value(std::string(PackFolder(e.kind)) + "/" + e.folder),
                                  Value(e.name), Value(e.version.text), Value(e.uuid),
-                                 Value(static_cast<long long>(e.sizeOnDisk)), Value(e.icon.string()), Value(e.problem)});
+                                 Value(static_cast<long long>(e.sizeOnDisk)),
+                                 Value(e.icon.string()), Value(e.problem)});
             });
             // A cancelled list is followed by the one that cancelled it: only that one ends.
             if (!cancel) Tell("onListed", {Value(count)});
@@ -175,14 +177,16 @@ Value Remove(const Args& args) {
             light.sizes = false;  // finding it needs no walk of every pack's files
             const auto entries = ListInstalled(games, light);
             const auto slash = folder.find('/');
-            const auto entry = slash == std::string::npos ? std::nullopt : FindInstalled(entries, folder);
+            const auto entry =
+                slash == std::string::npos ? std::nullopt : FindInstalled(entries, folder);
             if (!entry) {
                 Tell("onRemoveFailed", {Value(folder), Value("nothing is installed as " + folder)});
                 return;
             }
             const TrashResult result = RemoveInstalled(games, *entry);
             if (result.Ok()) {
-                engine::LogInfo("Removed to the trash: " + entry->path.string() + " -> " + result.trashed.string());
+                engine::LogInfo("Removed to the trash: " + entry->path.string() + " -> " +
+                                result.trashed.string());
                 Tell("onRemoved", {Value(folder), Value(result.trashed.string())});
             } else {
                 engine::LogWarning("Remove failed: " + result.error);
@@ -202,9 +206,10 @@ Value State(const Args& args) {
             ListOptions options;
             options.sizes = false;
             const InstallState state = ArchiveState(ListInstalled(games, options), archive);
-            Tell("onState", {Value(archive), Value(std::string(state == InstallState::Update      ? "update"
-                                                               : state == InstallState::Installed ? "installed"
-                                                                                                  : ""))});
+            Tell("onState",
+                 {Value(archive), Value(std::string(state == InstallState::Update      ? "update"
+                                                    : state == InstallState::Installed ? "installed"
+                                                                                       : ""))});
         },
         false);
     return {};
@@ -227,8 +232,8 @@ void RegisterInstalledContentClass(const DesktopSettings& settings) {
     UnregisterInstalledContentClass();
     Shared().settings = settings;
     native::ClassDefinition content;
-    content.staticMethods["SetListener"] =
-        ProxySetter("SetListener", "listener", kInstalledContentListener, Shared().mutex, Shared().listener);
+    content.staticMethods["SetListener"] = ProxySetter(
+        "SetListener", "listener", kInstalledContentListener, Shared().mutex, Shared().listener);
     content.staticMethods["List"] = List;
     content.staticMethods["Remove"] = Remove;
     content.staticMethods["State"] = State;

@@ -9,10 +9,10 @@
 #include <mutex>
 
 #include "desktop/addon_check.h"
+#include "desktop/addon_import_class.h"
 #include "desktop/class_registration.h"
 #include "desktop/desktop_apps.h"
 #include "desktop/import_worker.h"
-#include "desktop/addon_import_class.h"
 #include "desktop/installed_content_class.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -71,7 +71,6 @@ void Observe(const std::string& kind, const std::string& detail) {
     if (auto* engine = engine::Engine::CurrentOrNull()) engine->Observe(kind, detail);
 }
 
-
 void Report(const ImportResult& result, const std::string& archive, const fs::path& games) {
     std::shared_ptr<native::Proxy> callback;
     {
@@ -90,10 +89,12 @@ void Report(const ImportResult& result, const std::string& archive, const fs::pa
         // What went wrong without stopping the import travels with the success, one a line (the
         // importer escapes control characters in its texts, so a line break is a new warning).
         std::string warnings;
-        for (const auto& warning : result.warnings) warnings += (warnings.empty() ? "" : "\n") + warning;
+        for (const auto& warning : result.warnings)
+            warnings += (warnings.empty() ? "" : "\n") + warning;
         callback->Invoke("onSuccess", warnings.empty() ? Args{} : Args{Value(std::move(warnings))});
     } else {
-        callback->Invoke("onError", {Value("[" + ImportFailureTag(result, games) + "] " + result.error)});
+        callback->Invoke("onError",
+                         {Value("[" + ImportFailureTag(result, games) + "] " + result.error)});
     }
 }
 
@@ -111,8 +112,8 @@ Value ApplyMod(const Args& args) {
         if (engine::Engine::CurrentOrNull()) engine::Engine::OnReset([] { StopWorker(true); });
     }
     const fs::path games = GamesDir();
-    Shared().worker->Submit(path, saveName,
-                            [path, games](const ImportResult& result) { Report(result, path, games); });
+    Shared().worker->Submit(
+        path, saveName, [path, games](const ImportResult& result) { Report(result, path, games); });
     return {};
 }
 
@@ -156,12 +157,16 @@ Value OpenContent(const Args& args) {
     if (!handler) return std::string();
     Observe("open-content", path + " with " + handler->id);
     if (Shared().settings.headless) return handler->name;
-    if (!DesktopApps::HasDisplay()) throw NativeError("OpenContent: no display to open " + handler->name + " on");
+    if (!DesktopApps::HasDisplay())
+        throw NativeError("OpenContent: no display to open " + handler->name + " on");
     // Absolute, so the path can never read as an option of the launcher.
     const std::string file = fs::absolute(path).string();
-    const std::string error = DesktopApps::FindProgram("gio")          ? DesktopApps::Spawn({"gio", "launch", handler->entry.string(), file})
-                              : DesktopApps::FindProgram("gtk-launch") ? DesktopApps::Spawn({"gtk-launch", handler->id, file})
-                                                                       : DesktopApps::Spawn({"xdg-open", file});
+    const std::string error =
+        DesktopApps::FindProgram("gio")
+            ? DesktopApps::Spawn({"gio", "launch", handler->entry.string(), file})
+        : DesktopApps::FindProgram("gtk-launch")
+            ? DesktopApps::Spawn({"gtk-launch", handler->id, file})
+            : DesktopApps::Spawn({"xdg-open", file});
     if (!error.empty()) throw NativeError("OpenContent: " + error);
     return handler->name;
 }
@@ -177,7 +182,8 @@ std::string ImportFailureTag(const ImportResult& result, const fs::path& games) 
     if (says(ENOSPC) || says(EDQUOT)) return "no-space";
     if (says(EACCES) || says(EPERM) || says(EROFS)) return "no-permission";
     if (fs::is_directory(games, ec)) {
-        if (::access(games.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) return "no-permission";
+        if (::access(games.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS))
+            return "no-permission";
         struct statvfs disk {};
         if (::statvfs(games.c_str(), &disk) == 0 && disk.f_bavail == 0) return "no-space";
     }
@@ -189,20 +195,23 @@ void RegisterNativeClasses(const DesktopSettings& settings) {
     Shared().settings = settings;
 
     native::ClassDefinition plugin;
-    plugin.constructor = [](const Args&) { return std::make_shared<native::Object>(kPluginClassName); };
+    plugin.constructor = [](const Args&) {
+        return std::make_shared<native::Object>(kPluginClassName);
+    };
     plugin.staticMethods["Init"] = [](const Args& args) -> Value {
         Bridge::ObjectArg(args, 0, "Init");
         return {};
     };
-    plugin.staticMethods["SetCallbacks"] =
-        ProxySetter("SetCallbacks", "callback", kPluginCallbackInterface, Shared().mutex, Shared().callback);
+    plugin.staticMethods["SetCallbacks"] = ProxySetter(
+        "SetCallbacks", "callback", kPluginCallbackInterface, Shared().mutex, Shared().callback);
     plugin.staticMethods["ApplyMod"] = ApplyMod;
     plugin.staticMethods["IsMcpeInstalled"] = [](const Args&) -> Value {
         std::error_code ec;
         return fs::is_directory(GamesDir(), ec);
     };
     plugin.staticMethods["IsAppInstalled"] = [](const Args& args) -> Value {
-        return DesktopApps::FindDesktopEntry(Bridge::StringArg(args, 0, "IsAppInstalled")).has_value();
+        return DesktopApps::FindDesktopEntry(Bridge::StringArg(args, 0, "IsAppInstalled"))
+            .has_value();
     };
     plugin.staticMethods["OpenAppByName"] = [](const Args& args) -> Value {
         OpenApp(Bridge::StringArg(args, 0, "OpenAppByName"));
@@ -218,7 +227,8 @@ void RegisterNativeClasses(const DesktopSettings& settings) {
     native::ClassDefinition check;
     check.staticMethods["Check"] = [](const Args& args) -> Value {
         // Structure and manifests only: the app asks at every start, so nothing is inflated.
-        return CheckAddon(Bridge::StringArg(args, 0, "Check"), Shared().settings.limits, false).error;
+        return CheckAddon(Bridge::StringArg(args, 0, "Check"), Shared().settings.limits, false)
+            .error;
     };
     Shared().classes.Register(kAddonCheckClassName, std::move(check));
     RegisterInstalledContentClass(settings);

@@ -18,7 +18,8 @@ namespace {
 using nlohmann::json;
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
-    throw ImportError(where + " " + what + ". The pack is malformed; ask its author for a fixed "
+    throw ImportError(where + " " + what +
+                      ". The pack is malformed; ask its author for a fixed "
                       "version.");
 }
 
@@ -35,7 +36,8 @@ std::string Shown(const json& value) {
     std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
     if (text.size() > 40) {
         std::size_t cut = 37;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;  // whole characters
         text = text.substr(0, cut) + "...";
     }
     return text;
@@ -49,7 +51,8 @@ bool ParseNumber(std::string_view text, unsigned long long& out) {
 
 bool ParseVersionString(const std::string& text, PackVersion& v) {
     std::string_view core = text;
-    if (const auto plus = core.find('+'); plus != std::string_view::npos) core = core.substr(0, plus);
+    if (const auto plus = core.find('+'); plus != std::string_view::npos)
+        core = core.substr(0, plus);
     if (const auto dash = core.find('-'); dash != std::string_view::npos) {
         v.prerelease = std::string(core.substr(dash + 1));
         if (v.prerelease.empty()) return false;
@@ -80,8 +83,9 @@ PackVersion ParseVersion(const json& value, const std::string& where) {
         return v;
     }
     if (value.is_string() && ParseVersionString(value.get<std::string>(), v)) return v;
-    Fail(where, "has a header version that is neither [major, minor, patch] nor a version "
-                "string such as \"1.2.3\"");
+    Fail(where,
+         "has a header version that is neither [major, minor, patch] nor a version "
+         "string such as \"1.2.3\"");
 }
 
 PackKind KindOf(const json& modules, const std::string& where) {
@@ -131,8 +135,10 @@ LenientJson EscapeRawControls(std::string_view in) {
         const char next = i + 1 < in.size() ? in[i + 1] : '\0';
         switch (state) {
             case Code:
-                if (c == '"') state = String;
-                else if (c == '/' && next == '/') state = LineComment;
+                if (c == '"')
+                    state = String;
+                else if (c == '/' && next == '/')
+                    state = LineComment;
                 else if (c == '/' && next == '*') {
                     state = BlockComment;
                     out.text += c;
@@ -150,8 +156,11 @@ LenientJson EscapeRawControls(std::string_view in) {
                 }
                 if (c == '"') state = Code;
                 if (static_cast<unsigned char>(c) < 0x20) {
-                    const std::string escaped = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r"
-                        : std::string("\\u00") + kHex[(c >> 4) & 0xF] + kHex[c & 0xF];
+                    const std::string escaped =
+                        c == '\n'   ? "\\n"
+                        : c == '\t' ? "\\t"
+                        : c == '\r' ? "\\r"
+                                    : std::string("\\u00") + kHex[(c >> 4) & 0xF] + kHex[c & 0xF];
                     out.text += escaped;
                     total += escaped.size() - 1;
                     out.added.emplace_back(out.text.size(), total);
@@ -181,7 +190,8 @@ json ParseLenient(std::string_view text, const std::string& where) {
     try {
         return json::parse(lenient.text, nullptr, true, true);
     } catch (const json::parse_error& e) {
-        const std::size_t pos = std::min(lenient.Original(e.byte > 0 ? e.byte - 1 : 0), text.size());
+        const std::size_t pos =
+            std::min(lenient.Original(e.byte > 0 ? e.byte - 1 : 0), text.size());
         std::size_t line = 1, column = 1;
         for (std::size_t i = 0; i < pos; ++i) {
             if (text[i] == '\n') {
@@ -192,15 +202,17 @@ json ParseLenient(std::string_view text, const std::string& where) {
             }
         }
         std::string reason = e.what();
-        if (const auto colon = reason.find(": ", reason.find("column")); colon != std::string::npos) {
+        if (const auto colon = reason.find(": ", reason.find("column"));
+            colon != std::string::npos) {
             reason = reason.substr(colon + 2);
         }
-        Fail(where, "is not valid JSON (line " + std::to_string(line) + ", column " + std::to_string(column) +
-                        ": " + ShownName(reason, 160) + ")");
+        Fail(where, "is not valid JSON (line " + std::to_string(line) + ", column " +
+                        std::to_string(column) + ": " + ShownName(reason, 160) + ")");
     } catch (const json::exception& e) {
         // A number too large for any type, and the like: the parser says no more than that.
         std::string reason = e.what();
-        if (const auto bracket = reason.find("] "); bracket != std::string::npos) reason = reason.substr(bracket + 2);
+        if (const auto bracket = reason.find("] "); bracket != std::string::npos)
+            reason = reason.substr(bracket + 2);
         Fail(where, "is not valid JSON (" + ShownName(reason, 160) + ")");
     }
 }
@@ -248,7 +260,8 @@ bool IsPackUuid(std::string_view text) {
             ++pos;
         }
         for (std::size_t i = 0; i < kGroups[g]; ++i, ++pos) {
-            if (pos >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[pos]))) return false;
+            if (pos >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[pos])))
+                return false;
         }
     }
     return pos == text.size();
@@ -261,10 +274,12 @@ PackManifest ParseManifest(std::string_view text, const std::string& where) {
     const auto fv = doc.find("format_version");
     if (fv == doc.end()) Fail(where, "has no format_version");
     if (fv->is_number_unsigned()) {
-        m.formatVersion = static_cast<int>(std::min<unsigned long long>(fv->get<unsigned long long>(), 1000));
+        m.formatVersion =
+            static_cast<int>(std::min<unsigned long long>(fv->get<unsigned long long>(), 1000));
     } else if (fv->is_string()) {
         unsigned long long n = 0;
-        if (ParseNumber(fv->get<std::string>(), n)) m.formatVersion = static_cast<int>(std::min(n, 1000ull));
+        if (ParseNumber(fv->get<std::string>(), n))
+            m.formatVersion = static_cast<int>(std::min(n, 1000ull));
     }
     if (m.formatVersion < 1 || m.formatVersion > 3) {
         Fail(where, "has format_version " + Shown(*fv) + "; only 1, 2 and 3 exist");
@@ -297,7 +312,8 @@ std::string ReadInstalledUuid(std::string_view text) {
     const auto header = doc.find("header");
     if (header == doc.end() || !header->is_object()) return {};
     const auto uuid = header->find("uuid");
-    if (uuid == header->end() || !uuid->is_string() || !IsPackUuid(uuid->get<std::string>())) return {};
+    if (uuid == header->end() || !uuid->is_string() || !IsPackUuid(uuid->get<std::string>()))
+        return {};
     return Lower(uuid->get<std::string>());
 }
 
@@ -320,14 +336,16 @@ std::optional<std::string> LangValue(std::string_view text, std::string_view key
         std::string_view value = line.substr(eq + 1);
         value.remove_prefix(std::min(value.size(), value.find_first_not_of(kSpace)));
         // "##" after a space or tab starts a comment.
-        for (std::size_t hash = value.find("##"); hash != std::string_view::npos; hash = value.find("##", hash + 1)) {
+        for (std::size_t hash = value.find("##"); hash != std::string_view::npos;
+             hash = value.find("##", hash + 1)) {
             if (hash > 0 && (value[hash - 1] == ' ' || value[hash - 1] == '\t')) {
                 value = value.substr(0, hash);
                 break;
             }
         }
         const std::size_t last = value.find_last_not_of(kSpace);
-        return std::string(last == std::string_view::npos ? std::string_view() : value.substr(0, last + 1));
+        return std::string(last == std::string_view::npos ? std::string_view()
+                                                          : value.substr(0, last + 1));
     }
     return std::nullopt;
 }
@@ -354,14 +372,16 @@ public:
     bool U16(std::size_t& v) {
         std::string_view b;
         if (!Take(2, &b)) return false;
-        v = static_cast<unsigned char>(b[0]) | static_cast<std::size_t>(static_cast<unsigned char>(b[1])) << 8;
+        v = static_cast<unsigned char>(b[0]) |
+            static_cast<std::size_t>(static_cast<unsigned char>(b[1])) << 8;
         return true;
     }
     bool I32(std::int64_t& v) {
         std::string_view b;
         if (!Take(4, &b)) return false;
         std::uint32_t u = 0;
-        for (int i = 3; i >= 0; --i) u = u << 8 | static_cast<unsigned char>(b[static_cast<std::size_t>(i)]);
+        for (int i = 3; i >= 0; --i)
+            u = u << 8 | static_cast<unsigned char>(b[static_cast<std::size_t>(i)]);
         v = static_cast<std::int32_t>(u);
         return true;
     }
@@ -378,12 +398,21 @@ public:
         switch (type) {
             case 1: return Take(1);
             case 2: return Take(2);
-            case 3: case 5: return Take(4);
-            case 4: case 6: return Take(8);
+            case 3:
+            case 5: return Take(4);
+            case 4:
+            case 6: return Take(8);
             case 7: return I32(n) && n >= 0 && Take(static_cast<std::size_t>(n));
-            case 8: { std::string_view s; return String(s); }
-            case 11: return I32(n) && n >= 0 && static_cast<std::uint64_t>(n) <= Left() / 4 && Take(static_cast<std::size_t>(n) * 4);
-            case 12: return I32(n) && n >= 0 && static_cast<std::uint64_t>(n) <= Left() / 8 && Take(static_cast<std::size_t>(n) * 8);
+            case 8: {
+                std::string_view s;
+                return String(s);
+            }
+            case 11:
+                return I32(n) && n >= 0 && static_cast<std::uint64_t>(n) <= Left() / 4 &&
+                       Take(static_cast<std::size_t>(n) * 4);
+            case 12:
+                return I32(n) && n >= 0 && static_cast<std::uint64_t>(n) <= Left() / 8 &&
+                       Take(static_cast<std::size_t>(n) * 8);
             case 9: {
                 unsigned inner = 0;
                 if (!U8(inner) || !I32(n) || n < 0) return false;

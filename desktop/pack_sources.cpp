@@ -29,12 +29,14 @@ std::string Lower(std::string_view text) {
 }
 
 bool IsJunk(std::string_view name) {
-    return name == "__MACOSX" || name == ".DS_Store" || name == "Thumbs.db" || name == "desktop.ini";
+    return name == "__MACOSX" || name == ".DS_Store" || name == "Thumbs.db" ||
+           name == "desktop.ini";
 }
 
 bool IsArchiveName(std::string_view name) {
     const std::string ext = Lower(fs::path(name).extension().string());
-    return ext == ".mcpack" || ext == ".mcworld" || ext == ".mctemplate" || ext == ".mcaddon" || ext == ".zip";
+    return ext == ".mcpack" || ext == ".mcworld" || ext == ".mctemplate" || ext == ".mcaddon" ||
+           ext == ".zip";
 }
 
 // The items directly under one folder of an archive, each with every entry below it.
@@ -66,7 +68,9 @@ const ZipEntry* FileIn(const Level& level, std::string_view name) {
     return it == level.end() || it->second.folder ? nullptr : it->second.file;
 }
 
-bool IsPackRoot(const Level& level) { return FileIn(level, "manifest.json") || FileIn(level, "level.dat"); }
+bool IsPackRoot(const Level& level) {
+    return FileIn(level, "manifest.json") || FileIn(level, "level.dat");
+}
 
 // `"a/", "b/", "c/", "d/", "e/" and 3 more`: the names a note lists, at most five.
 std::string NameList(const std::vector<std::string>& names) {
@@ -75,7 +79,8 @@ std::string NameList(const std::vector<std::string>& names) {
         if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
         out += Quote(ShownName(names[i]));
     }
-    if (names.size() > kNamesInANote) out += " and " + std::to_string(names.size() - kNamesInANote) + " more";
+    if (names.size() > kNamesInANote)
+        out += " and " + std::to_string(names.size() - kNamesInANote) + " more";
     return out;
 }
 
@@ -132,10 +137,12 @@ private:
                 }
             }
             if (folders == 1 && !archives) {
-                hooks_.note("stripped the wrapper folder " + Quote(ShownName(wrapperName) + "/") + " of " + Quote(origin));
+                hooks_.note("stripped the wrapper folder " + Quote(ShownName(wrapperName) + "/") +
+                            " of " + Quote(origin));
                 if (!loose.empty()) {
-                    hooks_.note("ignored " + NameList(loose) + " beside the packs of " + Quote(origin) +
-                                (loose.size() == 1 ? ": it is not a pack" : ": they are not packs"));
+                    hooks_.note(
+                        "ignored " + NameList(loose) + " beside the packs of " + Quote(origin) +
+                        (loose.size() == 1 ? ": it is not a pack" : ": they are not packs"));
                 }
                 std::vector<const ZipEntry*> inner = wrapper->entries;
                 depth = 1;
@@ -150,8 +157,8 @@ private:
         }
     }
 
-    void Collection(const ZipReader& reader, const Level& level, std::size_t depth, const std::string& origin,
-                    int nesting) {
+    void Collection(const ZipReader& reader, const Level& level, std::size_t depth,
+                    const std::string& origin, int nesting) {
         const std::size_t before = set_.sources.size();
         std::vector<std::string> ignoredFolders, ignoredFiles;
         for (const auto& [name, item] : level) {
@@ -159,44 +166,55 @@ private:
             if (item.folder) {
                 const Level inner = Group(item.entries, depth + 1);
                 if (IsPackRoot(inner)) {
-                    AddSource(reader, item.entries, depth + 1, inner, origin + ": " + ShownName(name) + "/");
+                    AddSource(reader, item.entries, depth + 1, inner,
+                              origin + ": " + ShownName(name) + "/");
                 } else {
                     ignoredFolders.push_back(std::string(name) + "/");
                 }
             } else if (IsArchiveName(name) && item.file) {
-                Nested(reader, *item.file, ShownName(name) + " (inside " + origin + ")", nesting + 1);
+                Nested(reader, *item.file, ShownName(name) + " (inside " + origin + ")",
+                       nesting + 1);
             } else {
                 ignoredFiles.emplace_back(name);
             }
         }
         if (set_.sources.size() == before) {
             if (nesting > 0) {
-                throw ImportError(Quote(origin) + " has no manifest.json at its root (nor level.dat, for a world) "
-                                  "and no packs inside it, so it is not a pack. Ask its author for a fixed version.");
+                throw ImportError(
+                    Quote(origin) +
+                    " has no manifest.json at its root (nor level.dat, for a world) "
+                    "and no packs inside it, so it is not a pack. Ask its author for a fixed version.");
             }
-            throw ImportError(Quote(origin) + " contains no packs: expected a manifest.json at its "
-                              "root, or .mcpack and .mcworld files or pack folders inside it. Check "
-                              "that this is a Minecraft add-on.");
+            throw ImportError(
+                Quote(origin) +
+                " contains no packs: expected a manifest.json at its "
+                "root, or .mcpack and .mcworld files or pack folders inside it. Check "
+                "that this is a Minecraft add-on.");
         }
         if (!ignoredFolders.empty()) {
             hooks_.note("ignored " + NameList(ignoredFolders) + " of " + Quote(origin) +
-                        (ignoredFolders.size() == 1 ? ": it has" : ": they have") + " no manifest.json");
+                        (ignoredFolders.size() == 1 ? ": it has" : ": they have") +
+                        " no manifest.json");
         }
         if (!ignoredFiles.empty()) {
-            hooks_.note("ignored " + NameList(ignoredFiles) + " beside the packs of " + Quote(origin) +
+            hooks_.note("ignored " + NameList(ignoredFiles) + " beside the packs of " +
+                        Quote(origin) +
                         (ignoredFiles.size() == 1 ? ": it is not a pack" : ": they are not packs"));
         }
     }
 
-    void Nested(const ZipReader& outer, const ZipEntry& entry, const std::string& origin, int nesting) {
+    void Nested(const ZipReader& outer, const ZipEntry& entry, const std::string& origin,
+                int nesting) {
         if (nesting >= kMaxArchiveNesting) {
-            throw ImportError(Quote(origin) + " is an archive inside " + std::to_string(nesting) +
-                              " others, deeper than an add-on goes. Unpack the outer archives and import "
-                              "the files inside them one by one.");
+            throw ImportError(
+                Quote(origin) + " is an archive inside " + std::to_string(nesting) +
+                " others, deeper than an add-on goes. Unpack the outer archives and import "
+                "the files inside them one by one.");
         }
         const ScratchFile file = hooks_.scratchFile();
         auto failed = [&](int err) {
-            return ImportError("Could not unpack " + Quote(origin) + " to read it: " + std::strerror(err) +
+            return ImportError("Could not unpack " + Quote(origin) +
+                               " to read it: " + std::strerror(err) +
                                ". Free some disk space in the games folder, then try again.");
         };
         try {
@@ -223,33 +241,38 @@ private:
 
     // A header name that is a language key ("pack.name") shows as the game shows it: from the
     // pack's texts/en_US.lang, else from any other language file that has it.
-    std::string ResolveName(const ZipReader& reader, const Level& level, std::size_t depth, const std::string& name) {
+    std::string ResolveName(const ZipReader& reader, const Level& level, std::size_t depth,
+                            const std::string& name) {
         // A key ("pack.name") is dotted and has no spaces; other names are shown as written.
-        if (name.find('.') == std::string::npos || name.find_first_of(" \t\r\n") != std::string::npos) return name;
+        if (name.find('.') == std::string::npos ||
+            name.find_first_of(" \t\r\n") != std::string::npos)
+            return name;
         const auto texts = level.find("texts");
         if (texts == level.end() || !texts->second.folder) return name;
         std::vector<const ZipEntry*> langs;
         for (const ZipEntry* e : texts->second.entries) {
-            if (!e->isDirectory && e->components.size() == depth + 2 && Lower(e->components.back()).ends_with(".lang") &&
-                e->size <= kMaxLangBytes) {
+            if (!e->isDirectory && e->components.size() == depth + 2 &&
+                Lower(e->components.back()).ends_with(".lang") && e->size <= kMaxLangBytes) {
                 langs.push_back(e);
             }
         }
         std::stable_sort(langs.begin(), langs.end(), [](const ZipEntry* a, const ZipEntry* b) {
-            const bool aUs = Lower(a->components.back()) == "en_us.lang", bUs = Lower(b->components.back()) == "en_us.lang";
+            const bool aUs = Lower(a->components.back()) == "en_us.lang",
+                       bUs = Lower(b->components.back()) == "en_us.lang";
             if (aUs != bUs) return aUs;
             return a->components.back() < b->components.back();
         });
         for (const ZipEntry* lang : langs) {
-            if (const auto value = LangValue(ReadText(reader, *lang, kMaxLangBytes), name); value && !value->empty()) {
+            if (const auto value = LangValue(ReadText(reader, *lang, kMaxLangBytes), name);
+                value && !value->empty()) {
                 return *value;
             }
         }
         return name;
     }
 
-    void AddSource(const ZipReader& reader, const std::vector<const ZipEntry*>& under, std::size_t depth,
-                   const Level& level, const std::string& origin) {
+    void AddSource(const ZipReader& reader, const std::vector<const ZipEntry*>& under,
+                   std::size_t depth, const Level& level, const std::string& origin) {
         auto source = std::make_unique<PackSource>();
         source->reader = &reader;
         source->depth = depth;
@@ -264,7 +287,8 @@ private:
             const std::string where = "The manifest.json of " + Quote(origin);
             source->manifest = ParseManifest(ReadText(reader, *manifest, kMaxManifestBytes), where);
             source->kind = source->manifest.kind;
-            source->rawName = StripFormatting(ResolveName(reader, level, depth, source->manifest.name));
+            source->rawName =
+                StripFormatting(ResolveName(reader, level, depth, source->manifest.name));
             source->manifest.name = Printable(source->rawName);
         } else {
             source->kind = PackKind::World;
@@ -273,8 +297,10 @@ private:
                 source->rawName = text.substr(0, text.find_first_of("\r\n"));
             }
             if (source->rawName.empty()) {
-                if (const ZipEntry* dat = FileIn(level, "level.dat"); dat && dat->size <= kMaxLevelDatBytes) {
-                    source->rawName = LevelNameFromLevelDat(ReadText(reader, *dat, kMaxLevelDatBytes));
+                if (const ZipEntry* dat = FileIn(level, "level.dat");
+                    dat && dat->size <= kMaxLevelDatBytes) {
+                    source->rawName =
+                        LevelNameFromLevelDat(ReadText(reader, *dat, kMaxLevelDatBytes));
                 }
             }
             source->rawName = StripFormatting(source->rawName);
@@ -293,8 +319,8 @@ private:
 
 }  // namespace
 
-void CheckPackSet(const std::vector<std::unique_ptr<PackSource>>& sources, const std::string& displayName,
-                  const ZipLimits& limits) {
+void CheckPackSet(const std::vector<std::unique_ptr<PackSource>>& sources,
+                  const std::string& displayName, const ZipLimits& limits) {
     std::uint64_t bytes = 0, entries = 0, worlds = 0;
     std::map<std::string, const PackSource*> uuids;
     for (const auto& s : sources) {
@@ -305,23 +331,25 @@ void CheckPackSet(const std::vector<std::unique_ptr<PackSource>>& sources, const
             continue;
         }
         if (const auto [it, fresh] = uuids.emplace(s->manifest.uuid, s.get()); !fresh) {
-            throw ImportError(Quote(displayName) + " carries two packs with the same uuid " + s->manifest.uuid + " (" +
-                              Quote(it->second->origin) + " and " + Quote(s->origin) +
-                              "). Ask its author for a fixed version.");
+            throw ImportError(Quote(displayName) + " carries two packs with the same uuid " +
+                              s->manifest.uuid + " (" + Quote(it->second->origin) + " and " +
+                              Quote(s->origin) + "). Ask its author for a fixed version.");
         }
     }
     if (worlds > 1) {
-        throw ImportError(Quote(displayName) + " carries " + std::to_string(worlds) +
-                          " worlds; an add-on may carry one at most. Import the worlds one by one.");
+        throw ImportError(
+            Quote(displayName) + " carries " + std::to_string(worlds) +
+            " worlds; an add-on may carry one at most. Import the worlds one by one.");
     }
     if (bytes > limits.maxTotalBytes || entries > limits.maxEntries) {
-        throw ImportError(Quote(displayName) + " unpacks to more than an add-on may take (" + std::to_string(entries) +
-                          " files, " + std::to_string(bytes >> 20) + " MiB). It is not a usable add-on.");
+        throw ImportError(Quote(displayName) + " unpacks to more than an add-on may take (" +
+                          std::to_string(entries) + " files, " + std::to_string(bytes >> 20) +
+                          " MiB). It is not a usable add-on.");
     }
 }
 
-void CollectPacks(const fs::path& archive, const std::string& displayName, const ZipLimits& limits, ArchiveSet set,
-                  const CollectHooks& hooks) {
+void CollectPacks(const fs::path& archive, const std::string& displayName, const ZipLimits& limits,
+                  ArchiveSet set, const CollectHooks& hooks) {
     Collector(limits, set, hooks).Open(archive, displayName, 0);
 }
 

@@ -22,14 +22,14 @@ inline constexpr int kMaxArchiveNesting = 3;
 
 struct PackSource {
     const ZipReader* reader = nullptr;
-    std::size_t depth = 0;                    // path components above the pack's root
-    std::vector<const ZipEntry*> entries;     // everything under the root
-    std::string origin;                       // the archive as the user knows it (printable)
+    std::size_t depth = 0;                 // path components above the pack's root
+    std::vector<const ZipEntry*> entries;  // everything under the root
+    std::string origin;                    // the archive as the user knows it (printable)
     PackKind kind = PackKind::Resource;
-    PackManifest manifest;                    // not for worlds; its name is the shown one
-    std::string worldName;                    // shown name of a world
-    std::string rawName;                      // the resolved name as written, for the folder name
-    std::size_t longestPath = 0;              // bytes of the longest path below the root
+    PackManifest manifest;        // not for worlds; its name is the shown one
+    std::string worldName;        // shown name of a world
+    std::string rawName;          // the resolved name as written, for the folder name
+    std::size_t longestPath = 0;  // bytes of the longest path below the root
 };
 
 // What the import owns and the collector fills: readers outlive the sources pointing into them.
@@ -53,12 +53,12 @@ struct CollectHooks {
 
 // Opens `archive` and adds a source for every pack in it. Nested archives count against the same
 // limits as the outer one. Throws ImportError with a message for the user.
-void CollectPacks(const std::filesystem::path& archive, const std::string& displayName, const ZipLimits& limits,
-                  ArchiveSet set, const CollectHooks& hooks);
+void CollectPacks(const std::filesystem::path& archive, const std::string& displayName,
+                  const ZipLimits& limits, ArchiveSet set, const CollectHooks& hooks);
 
 // What holds for the packs together: one uuid per pack, one world at most, and the caps on what
 // they unpack to. Throws ImportError naming `displayName`.
-void CheckPackSet(const std::vector<std::unique_ptr<PackSource>>& sources, const std::string& displayName,
-                  const ZipLimits& limits);
+void CheckPackSet(const std::vector<std::unique_ptr<PackSource>>& sources,
+                  const std::string& displayName, const ZipLimits& limits);
 
 }  // namespace desktop

@@ -67,8 +67,8 @@ std::string SplitEntryName(std::string_view rawName, EntryPath& components) {
     if (rawName.empty()) return "has an empty name";
     // Length first: nothing below walks more than a file system's longest path.
     if (rawName.size() > kMaxPathBytes) {
-        return "has a path of " + std::to_string(rawName.size()) + " bytes, longer than a file system can hold (" +
-               std::to_string(kMaxPathBytes) + ")";
+        return "has a path of " + std::to_string(rawName.size()) +
+               " bytes, longer than a file system can hold (" + std::to_string(kMaxPathBytes) + ")";
     }
     for (char c : rawName) {
         const auto u = static_cast<unsigned char>(c);
@@ -87,11 +87,13 @@ std::string SplitEntryName(std::string_view rawName, EntryPath& components) {
         if (part == "..") return "points outside the archive with \"..\"";
         if (part.size() > kMaxNameBytes) {
             return "has a file or folder name of " + std::to_string(part.size()) +
-                   " bytes, longer than a file system can hold (" + std::to_string(kMaxNameBytes) + ")";
+                   " bytes, longer than a file system can hold (" + std::to_string(kMaxNameBytes) +
+                   ")";
         }
         if (part != ".") {
             if (components.size() == kMaxPathDepth) {
-                return "lies more than " + std::to_string(kMaxPathDepth) + " folders deep, deeper than a pack can be";
+                return "lies more than " + std::to_string(kMaxPathDepth) +
+                       " folders deep, deeper than a pack can be";
             }
             components.push_back(part);
         }
@@ -126,17 +128,22 @@ std::string SafeComponent(std::string_view text) {
         const char c = plain[i];
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F) continue;
-        if (u == 0xC2 && i + 1 < plain.size() && (static_cast<unsigned char>(plain[i + 1]) & 0xE0) == 0x80) {
+        if (u == 0xC2 && i + 1 < plain.size() &&
+            (static_cast<unsigned char>(plain[i + 1]) & 0xE0) == 0x80) {
             ++i;  // a C1 control character
             continue;
         }
         switch (c) {
-            case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>':
-            case '|':
-                out += '_';
-                break;
-            default:
-                out += c;
+            case '/':
+            case '\\':
+            case ':':
+            case '*':
+            case '?':
+            case '"':
+            case '<':
+            case '>':
+            case '|': out += '_'; break;
+            default: out += c;
         }
     }
     // Leading dots would hide the folder (and "." / ".." are not names); trailing dots and
@@ -163,9 +170,12 @@ std::string Printable(std::string_view text) {
             hex(u, 2);
             ++i;
         } else if (n == 1 && (u < 0x20 || u == 0x7F)) {
-            if (u == '\n') out += "\\n";
-            else if (u == '\t') out += "\\t";
-            else if (u == '\r') out += "\\r";
+            if (u == '\n')
+                out += "\\n";
+            else if (u == '\t')
+                out += "\\t";
+            else if (u == '\r')
+                out += "\\r";
             else {
                 out += "\\x";
                 hex(u, 2);

@@ -38,7 +38,8 @@ public:
     // The components from `first` on, joined: the entry's path below a pack's root.
     std::string_view From(std::size_t first) const {
         if (first == 0) return joined_;
-        return first >= size() ? std::string_view() : std::string_view(joined_).substr(ends_[first - 1] + 1u);
+        return first >= size() ? std::string_view()
+                               : std::string_view(joined_).substr(ends_[first - 1] + 1u);
     }
     bool operator==(const std::vector<std::string>& parts) const;
 

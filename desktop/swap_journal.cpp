@@ -58,7 +58,9 @@ bool Decode(const std::string& text, std::string& out) {
         unsigned value = 0;
         for (std::size_t k = i + 1; k <= i + 2; ++k) {
             const char h = text[k];
-            const int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+            const int digit = h >= '0' && h <= '9'   ? h - '0'
+                              : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                     : -1;
             if (digit < 0) return false;
             value = value * 16 + static_cast<unsigned>(digit);
         }
@@ -70,7 +72,8 @@ bool Decode(const std::string& text, std::string& out) {
 
 void WriteDurably(const fs::path& path, const std::string& text) {
     const fs::path temporary = path.string() + std::string(kTemporary);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) throw ImportError(WriteError(temporary, errno));
     const char* data = text.data();
     std::size_t left = text.size();
@@ -98,7 +101,8 @@ void WriteDurably(const fs::path& path, const std::string& text) {
 }
 
 // The journal's targets are relative to the games folder; one that would lead out of it is not ours.
-bool Read(const fs::path& gamesDir, const fs::path& path, bool& undo, std::vector<SwapJournal::Entry>& entries) {
+bool Read(const fs::path& gamesDir, const fs::path& path, bool& undo,
+          std::vector<SwapJournal::Entry>& entries) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -111,8 +115,11 @@ bool Read(const fs::path& gamesDir, const fs::path& path, bool& undo, std::vecto
             if (!Decode(item.at("target").get<std::string>(), bytes)) return false;
             const fs::path relative = bytes;
             const fs::path target = gamesDir / relative;
-            if (relative.empty() || relative.is_absolute() || !IsWithin(gamesDir, target)) return false;
-            entries.push_back({target, {item.at("dev").get<std::uint64_t>(), item.at("ino").get<std::uint64_t>()}});
+            if (relative.empty() || relative.is_absolute() || !IsWithin(gamesDir, target))
+                return false;
+            entries.push_back(
+                {target,
+                 {item.at("dev").get<std::uint64_t>(), item.at("ino").get<std::uint64_t>()}});
         }
     } catch (const nlohmann::json::exception&) {
         return false;
@@ -129,9 +136,10 @@ void SwapJournal::Write(const fs::path& gamesDir, const std::string& token, bool
     if (entries.empty()) return;
     nlohmann::json json{{"undo", undo}, {"entries", nlohmann::json::array()}};
     for (const auto& entry : entries) {
-        json["entries"].push_back({{"target", Encode(entry.target.lexically_relative(gamesDir).string())},
-                                   {"dev", entry.staged.dev},
-                                   {"ino", entry.staged.ino}});
+        json["entries"].push_back(
+            {{"target", Encode(entry.target.lexically_relative(gamesDir).string())},
+             {"dev", entry.staged.dev},
+             {"ino", entry.staged.ino}});
     }
     WriteDurably(JournalPath(entries, token), json.dump(1));
 }
@@ -146,13 +154,15 @@ bool SwapJournal::Recognised(const std::vector<Entry>& entries, const std::strin
     for (const auto& entry : entries) {
         FolderSwap::FolderId id;
         const bool target = FolderSwap::IdOf(entry.target, id) && id == entry.staged;
-        const bool staging = FolderSwap::IdOf(FolderSwap::StagingPath(entry.target, token), id) && id == entry.staged;
+        const bool staging = FolderSwap::IdOf(FolderSwap::StagingPath(entry.target, token), id) &&
+                             id == entry.staged;
         if (!target && !staging) return false;
     }
     return true;
 }
 
-bool SwapJournal::FinishAll(const std::vector<Entry>& entries, const std::string& token, const Checkpoint& checkpoint) {
+bool SwapJournal::FinishAll(const std::vector<Entry>& entries, const std::string& token,
+                            const Checkpoint& checkpoint) {
     bool all = true;
     for (const auto& entry : entries) {
         all = FolderSwap::Finish(entry.target, token, entry.staged) && all;
@@ -161,7 +171,8 @@ bool SwapJournal::FinishAll(const std::vector<Entry>& entries, const std::string
     return all;
 }
 
-bool SwapJournal::RevertAll(const std::vector<Entry>& entries, const std::string& token, const Checkpoint& checkpoint) {
+bool SwapJournal::RevertAll(const std::vector<Entry>& entries, const std::string& token,
+                            const Checkpoint& checkpoint) {
     bool all = true;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         all = FolderSwap::Revert(it->target, token, it->staged) && all;
@@ -170,7 +181,8 @@ bool SwapJournal::RevertAll(const std::vector<Entry>& entries, const std::string
     return all;
 }
 
-void SwapJournal::RemoveOldCopies(const std::vector<Entry>& entries, const std::string& token, LeftoverReport& report) {
+void SwapJournal::RemoveOldCopies(const std::vector<Entry>& entries, const std::string& token,
+                                  LeftoverReport& report) {
     std::string warning;
     for (const auto& entry : entries) {
         for (const auto& copy : FolderSwap::OldCopies(entry.target, token, entry.staged)) {
@@ -219,10 +231,11 @@ void SettleJournal(const fs::path& gamesDir, const fs::path& path, std::set<std:
         // The folders are not the ones written down (the games folder was copied back from
         // elsewhere, or changed by hand): guessing could delete the only copy of a pack.
         unsettled.insert(token);
-        report.warnings.push_back("the interrupted import recorded in \"" + path.string() +
-                                  "\" no longer matches the folders it names, so they are left as they are; "
-                                  "check them and remove that file and the folders named .maroway-*." + token +
-                                  ".* by hand");
+        report.warnings.push_back(
+            "the interrupted import recorded in \"" + path.string() +
+            "\" no longer matches the folders it names, so they are left as they are; "
+            "check them and remove that file and the folders named .maroway-*." +
+            token + ".* by hand");
         return;
     }
     if (!undo) {
@@ -237,15 +250,18 @@ void SettleJournal(const fs::path& gamesDir, const fs::path& path, std::set<std:
     }
     if (!finished && !SwapJournal::RevertAll(entries, token, checkpoint)) {
         unsettled.insert(token);
-        report.warnings.push_back("could not settle the interrupted import recorded in \"" + path.string() +
-                                  "\"; its folders are left as they are and settling them is tried again at "
-                                  "every import. Check the permissions of the games folder.");
+        report.warnings.push_back(
+            "could not settle the interrupted import recorded in \"" + path.string() +
+            "\"; its folders are left as they are and settling them is tried again at "
+            "every import. Check the permissions of the games folder.");
         return;
     }
     for (const auto& entry : entries) engine::SyncFolder(entry.target.parent_path());
     std::string targets;
-    for (const auto& entry : entries) targets += (targets.empty() ? "\"" : ", \"") + entry.target.string() + "\"";
-    report.notes.push_back(std::string(finished ? "finished" : "undid") + " an interrupted import of " + targets);
+    for (const auto& entry : entries)
+        targets += (targets.empty() ? "\"" : ", \"") + entry.target.string() + "\"";
+    report.notes.push_back(std::string(finished ? "finished" : "undid") +
+                           " an interrupted import of " + targets);
     if (checkpoint) checkpoint("settled");
     SwapJournal::RemoveOldCopies(entries, token, report);
     if (checkpoint) checkpoint("removed");
@@ -257,7 +273,8 @@ void SettleJournal(const fs::path& gamesDir, const fs::path& path, std::set<std:
 void SwapJournal::SettleAll(const fs::path& gamesDir, const std::vector<fs::path>& folders,
                             std::set<std::string>& unsettled, LeftoverReport& report,
                             const Checkpoint& checkpoint) {
-    for (const auto& path : TakeJournals(folders)) SettleJournal(gamesDir, path, unsettled, report, checkpoint);
+    for (const auto& path : TakeJournals(folders))
+        SettleJournal(gamesDir, path, unsettled, report, checkpoint);
 }
 
 }  // namespace desktop

@@ -41,8 +41,10 @@ public:
 
     // Finish every swap of the set / undo every one (the journal is marked to undo first, so an
     // undo cut short is never finished instead). False when one of them failed.
-    static bool FinishAll(const std::vector<Entry>& entries, const std::string& token, const Checkpoint& checkpoint = {});
-    static bool RevertAll(const std::vector<Entry>& entries, const std::string& token, const Checkpoint& checkpoint = {});
+    static bool FinishAll(const std::vector<Entry>& entries, const std::string& token,
+                          const Checkpoint& checkpoint = {});
+    static bool RevertAll(const std::vector<Entry>& entries, const std::string& token,
+                          const Checkpoint& checkpoint = {});
 
     // Removes what a settled set left behind (the old folders), with a warning for each that
     // cannot be removed.
@@ -51,7 +53,8 @@ public:
 
     // Settles every journal in `folders` (the games folder's pack folders). The tokens of journals
     // that could not be settled go into `unsettled`: their leftovers must be left alone.
-    static void SettleAll(const std::filesystem::path& gamesDir, const std::vector<std::filesystem::path>& folders,
+    static void SettleAll(const std::filesystem::path& gamesDir,
+                          const std::vector<std::filesystem::path>& folders,
                           std::set<std::string>& unsettled, LeftoverReport& report,
                           const Checkpoint& checkpoint = {});
 

@@ -43,15 +43,18 @@ fs::path TopDir(fs::path folder, dev_t device) {
 // A trash folder with files/ and info/, created private where missing.
 std::string MakeTrash(const fs::path& trash) {
     for (const fs::path& dir : {trash, trash / "files", trash / "info"}) {
-        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "cannot create " + dir.string() + ": " + Why(errno);
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return "cannot create " + dir.string() + ": " + Why(errno);
         struct stat st {};
-        if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dir.string() + " is not a folder";
+        if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return dir.string() + " is not a folder";
     }
     return {};
 }
 
 // The trash of the device the item is on, or an error.
-std::string ChooseTrash(const fs::path& parent, dev_t device, const TrashOptions& options, fs::path& trash) {
+std::string ChooseTrash(const fs::path& parent, dev_t device, const TrashOptions& options,
+                        fs::path& trash) {
     fs::path home = options.homeTrash;
     if (home.empty()) {
         const fs::path dataHome = engine::XdgDataHome();
@@ -78,7 +81,7 @@ std::string ChooseTrash(const fs::path& parent, dev_t device, const TrashOptions
 }
 
 std::string DeletionDate(std::time_t now) {
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&now, &local);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
@@ -143,12 +146,14 @@ TrashResult MoveToTrash(const fs::path& item, const TrashOptions& options) {
     }
 
     // The .trashinfo is made first with O_EXCL: it reserves the name against other trashers.
-    const std::string text = "[Trash Info]\nPath=" + EncodeTrashPath(original.string()) +
-                             "\nDeletionDate=" + DeletionDate(options.now ? options.now : std::time(nullptr)) + "\n";
+    const std::string text =
+        "[Trash Info]\nPath=" + EncodeTrashPath(original.string()) +
+        "\nDeletionDate=" + DeletionDate(options.now ? options.now : std::time(nullptr)) + "\n";
     for (int n = 1; n < 10000; ++n) {
         const std::string slot = n == 1 ? name : name + "." + std::to_string(n);
         const fs::path infoPath = info / (slot + ".trashinfo");
-        const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int fd =
+            ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return fail("cannot write " + infoPath.string() + ": " + Why(errno));

@@ -23,10 +23,10 @@ struct TrashOptions {
 };
 
 struct TrashResult {
-    std::string error;               // empty on success: "cannot move ... to the trash: why"
-    std::filesystem::path trash;     // the trash folder used (holding files/ and info/)
-    std::filesystem::path trashed;   // where the item is now
-    std::filesystem::path info;      // its .trashinfo
+    std::string error;              // empty on success: "cannot move ... to the trash: why"
+    std::filesystem::path trash;    // the trash folder used (holding files/ and info/)
+    std::filesystem::path trashed;  // where the item is now
+    std::filesystem::path info;     // its .trashinfo
 
     bool Ok() const { return error.empty(); }
 };

@@ -23,22 +23,23 @@ constexpr std::uint32_t kZip64EndSig = 0x06064b50;
 constexpr std::uint32_t kZip64LocatorSig = 0x07064b50;
 constexpr std::size_t kEndSize = 22;
 // Field offsets in the end record, the zip64 locator and the zip64 end record.
-constexpr std::size_t kEndThisDisk = 4, kEndDirectoryDisk = 6, kEndCount = 10, kEndDirectorySize = 12,
-                      kEndDirectoryOffset = 16, kEndCommentLength = 20;
+constexpr std::size_t kEndThisDisk = 4, kEndDirectoryDisk = 6, kEndCount = 10,
+                      kEndDirectorySize = 12, kEndDirectoryOffset = 16, kEndCommentLength = 20;
 constexpr std::size_t kZip64LocatorSize = 20, kZip64LocatorRecordOffset = 8;
 constexpr std::size_t kZip64EndSize = 56, kZip64EndCount = 32, kZip64EndDirectorySize = 40,
                       kZip64EndDirectoryOffset = 48;
 constexpr std::size_t kCentralSize = 46;
 // Field offsets in a central directory header and in a local header.
-constexpr std::size_t kCentralVersionMadeBy = 4, kCentralFlags = 8, kCentralMethod = 10, kCentralCrc = 16,
-                      kCentralCompressedSize = 20, kCentralUncompressedSize = 24, kCentralNameLength = 28,
-                      kCentralExtraLength = 30, kCentralCommentLength = 32, kCentralExternalAttributes = 38,
-                      kCentralLocalOffset = 42;
+constexpr std::size_t kCentralVersionMadeBy = 4, kCentralFlags = 8, kCentralMethod = 10,
+                      kCentralCrc = 16, kCentralCompressedSize = 20, kCentralUncompressedSize = 24,
+                      kCentralNameLength = 28, kCentralExtraLength = 30, kCentralCommentLength = 32,
+                      kCentralExternalAttributes = 38, kCentralLocalOffset = 42;
 constexpr std::size_t kLocalSize = 30;
 constexpr std::size_t kLocalFlags = 6, kLocalMethod = 8, kLocalCrc = 14, kLocalCompressedSize = 18,
                       kLocalUncompressedSize = 22, kLocalNameLength = 26, kLocalExtraLength = 28;
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
-constexpr std::uint32_t kSaturated32 = 0xFFFFFFFF;  // a 32-bit field whose value is in the Zip64 field
+constexpr std::uint32_t kSaturated32 =
+    0xFFFFFFFF;  // a 32-bit field whose value is in the Zip64 field
 constexpr std::uint16_t kEncryptedFlag = 0x0001;
 constexpr std::uint64_t kMaxCentralDirectory = 256ull << 20;
 
@@ -93,7 +94,8 @@ zip_int64_t ReadSource(FdSource& s, void* data, zip_uint64_t len) {
     if (want < FdSource::kWindow) {
         if (s.pos < s.windowAt || s.pos + want > s.windowAt + s.windowLen) {
             if (!s.window) s.window.reset(new char[FdSource::kWindow]);
-            const std::size_t fill = static_cast<std::size_t>(std::min<std::uint64_t>(FdSource::kWindow, s.size - s.pos));
+            const std::size_t fill = static_cast<std::size_t>(
+                std::min<std::uint64_t>(FdSource::kWindow, s.size - s.pos));
             ssize_t got;
             do {
                 got = pread(s.fd, s.window.get(), fill, static_cast<off_t>(s.pos));
@@ -125,13 +127,9 @@ zip_int64_t ReadSource(FdSource& s, void* data, zip_uint64_t len) {
 zip_int64_t FdSourceCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
     auto* s = static_cast<FdSource*>(userdata);
     switch (cmd) {
-        case ZIP_SOURCE_OPEN:
-            s->pos = 0;
-            return 0;
-        case ZIP_SOURCE_READ:
-            return ReadSource(*s, data, len);
-        case ZIP_SOURCE_CLOSE:
-            return 0;
+        case ZIP_SOURCE_OPEN: s->pos = 0; return 0;
+        case ZIP_SOURCE_READ: return ReadSource(*s, data, len);
+        case ZIP_SOURCE_CLOSE: return 0;
         case ZIP_SOURCE_STAT: {
             auto* st = static_cast<zip_stat_t*>(data);
             zip_stat_init(st);
@@ -139,28 +137,25 @@ zip_int64_t FdSourceCallback(void* userdata, void* data, zip_uint64_t len, zip_s
             st->valid |= ZIP_STAT_SIZE;
             return sizeof(*st);
         }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&s->error, data, len);
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, len);
         case ZIP_SOURCE_FREE:
             zip_error_fini(&s->error);
             delete s;
             return 0;
         case ZIP_SOURCE_SEEK: {
-            const zip_int64_t pos = zip_source_seek_compute_offset(s->pos, s->size, data, len, &s->error);
+            const zip_int64_t pos =
+                zip_source_seek_compute_offset(s->pos, s->size, data, len, &s->error);
             if (pos < 0) return -1;
             s->pos = static_cast<std::uint64_t>(pos);
             return 0;
         }
-        case ZIP_SOURCE_TELL:
-            return static_cast<zip_int64_t>(s->pos);
+        case ZIP_SOURCE_TELL: return static_cast<zip_int64_t>(s->pos);
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                                  ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                                                  ZIP_SOURCE_SUPPORTS, -1);
-        default:
-            zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                ZIP_SOURCE_SUPPORTS, -1);
+        default: zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0); return -1;
     }
 }
 
@@ -195,9 +190,11 @@ struct Range {
 // The first two entries whose data overlap (earlier, later), which would unpack the same bytes
 // many times over.
 std::optional<std::pair<std::size_t, std::size_t>> FirstOverlap(std::vector<Range>& ranges) {
-    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+    std::sort(ranges.begin(), ranges.end(),
+              [](const Range& a, const Range& b) { return a.begin < b.begin; });
     for (std::size_t i = 1; i < ranges.size(); ++i) {
-        if (ranges[i].begin < ranges[i - 1].end) return std::pair{ranges[i - 1].entry, ranges[i].entry};
+        if (ranges[i].begin < ranges[i - 1].end)
+            return std::pair{ranges[i - 1].entry, ranges[i].entry};
     }
     return std::nullopt;
 }
@@ -207,7 +204,8 @@ std::optional<std::pair<std::size_t, std::size_t>> FirstOverlap(std::vector<Rang
 bool ReadZip64End(int fd, std::uint64_t endOffset, std::uint64_t& count, std::uint64_t& cdSize,
                   std::uint64_t& cdOffset, std::uint64_t& cdLimit) {
     unsigned char loc[kZip64LocatorSize];
-    if (endOffset < kZip64LocatorSize || !ReadAt(fd, endOffset - kZip64LocatorSize, loc, kZip64LocatorSize) ||
+    if (endOffset < kZip64LocatorSize ||
+        !ReadAt(fd, endOffset - kZip64LocatorSize, loc, kZip64LocatorSize) ||
         U32(loc) != kZip64LocatorSig) {
         return false;
     }
@@ -239,15 +237,18 @@ void ForEachExtraField(const unsigned char* extra, std::size_t extraLen, Visit v
 constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
 
 const std::string kFixedVersion = " Ask its author for a fixed version.";
-const std::string kDownloadAgain = " Download the file again; if that does not help, ask its author for a fixed version.";
+const std::string kDownloadAgain =
+    " Download the file again; if that does not help, ask its author for a fixed version.";
 
 std::string NotZipText(const std::string& shown) {
-    return "\"" + shown + "\" is not an add-on archive (it is not a zip file). Use a .mcpack, .mcaddon, .mcworld or "
+    return "\"" + shown +
+           "\" is not an add-on archive (it is not a zip file). Use a .mcpack, .mcaddon, .mcworld or "
            ".mctemplate file as downloaded.";
 }
 
 std::string TruncatedText(const std::string& shown) {
-    return "\"" + shown + "\" is incomplete: its end is missing, so the download or copy was probably cut short. "
+    return "\"" + shown +
+           "\" is incomplete: its end is missing, so the download or copy was probably cut short. "
            "Download the file again.";
 }
 
@@ -272,7 +273,8 @@ std::string NameAdvice(const std::string& why) {
         return " It was made by a tool that writes Windows paths; make the archive again with 7-Zip, Info-ZIP or"
                " the system's own zip tool, or ask its author to.";
     }
-    if (why.find("longer than a file system") != std::string::npos || why.find("folders deep") != std::string::npos) {
+    if (why.find("longer than a file system") != std::string::npos ||
+        why.find("folders deep") != std::string::npos) {
         return " Ask its author to shorten its folder and file names.";
     }
     return kFixedVersion;
@@ -292,8 +294,8 @@ bool PathLess(std::string_view a, std::string_view b) {
 }
 
 std::string ZipReader::EntryError(const std::string& name, const std::string& what) const {
-    return "\"" + displayName_ + "\" cannot be installed: the entry \"" + ShownName(name) + "\" " + what +
-           (what.ends_with('.') ? "" : ".");
+    return "\"" + displayName_ + "\" cannot be installed: the entry \"" + ShownName(name) + "\" " +
+           what + (what.ends_with('.') ? "" : ".");
 }
 
 ZipReader::ZipReader(const std::filesystem::path& archive, std::string displayName,
@@ -307,7 +309,8 @@ ZipReader::ZipReader(const std::filesystem::path& archive, std::string displayNa
     try {
         struct stat st {};
         if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            throw ImportError("\"" + displayName_ + "\" is not a regular file. Choose the add-on file itself.");
+            throw ImportError("\"" + displayName_ +
+                              "\" is not a regular file. Choose the add-on file itself.");
         }
         fileSize_ = static_cast<std::uint64_t>(st.st_size);
         ReadCentralDirectory(limits);
@@ -328,16 +331,16 @@ struct ZipReader::EndRecord {
 };
 
 struct ZipReader::DirectoryPlace {
-    std::uint64_t count;   // entries
+    std::uint64_t count;  // entries
     std::uint64_t size;
     std::uint64_t offset;
-    std::uint64_t limit;   // where the record after it begins: the directory must end before that
+    std::uint64_t limit;  // where the record after it begins: the directory must end before that
 };
 
 struct ZipReader::CentralHeader {
-    ZipEntry entry;         // name, index, sizes, checksum and method as the directory says
+    ZipEntry entry;  // name, index, sizes, checksum and method as the directory says
     std::uint16_t flags = 0;
-    unsigned opsys = 0;     // the system that made the entry, which decides what `external` means
+    unsigned opsys = 0;  // the system that made the entry, which decides what `external` means
     std::uint32_t external = 0;
     std::uint64_t local = 0;  // the local header's offset
     std::size_t length = 0;   // of the whole header with its name, extra field and comment
@@ -347,21 +350,25 @@ struct ZipReader::CentralHeader {
 // comment is at most 65535 bytes).
 ZipReader::EndRecord ZipReader::FindEndRecord() const {
     if (fileSize_ < kEndSize) {
-        throw ImportError(StartsLikeZip(fd_, fileSize_) ? TruncatedText(displayName_) : NotZipText(displayName_));
+        throw ImportError(StartsLikeZip(fd_, fileSize_) ? TruncatedText(displayName_)
+                                                        : NotZipText(displayName_));
     }
     const std::uint64_t tail = std::min<std::uint64_t>(fileSize_, kEndSize + 0xFFFF);
     std::vector<unsigned char> buf(tail);
-    if (!ReadAt(fd_, fileSize_ - tail, buf.data(), tail)) throw ImportError(TruncatedText(displayName_));
+    if (!ReadAt(fd_, fileSize_ - tail, buf.data(), tail))
+        throw ImportError(TruncatedText(displayName_));
     for (std::int64_t i = static_cast<std::int64_t>(tail - kEndSize); i >= 0; --i) {
         const unsigned char* p = buf.data() + i;
-        if (U32(p) == kEndSig && static_cast<std::uint64_t>(i) + kEndSize + U16(p + kEndCommentLength) <= tail) {
+        if (U32(p) == kEndSig &&
+            static_cast<std::uint64_t>(i) + kEndSize + U16(p + kEndCommentLength) <= tail) {
             EndRecord end;
             std::memcpy(end.bytes, p, kEndSize);
             end.offset = fileSize_ - tail + static_cast<std::uint64_t>(i);
             return end;
         }
     }
-    throw ImportError(StartsLikeZip(fd_, fileSize_) ? TruncatedText(displayName_) : NotZipText(displayName_));
+    throw ImportError(StartsLikeZip(fd_, fileSize_) ? TruncatedText(displayName_)
+                                                    : NotZipText(displayName_));
 }
 
 // Where the directory is and how many entries it holds, from the end record or its zip64 twin,
@@ -374,34 +381,39 @@ ZipReader::DirectoryPlace ZipReader::FindDirectory(const ZipLimits& limits) {
     // another end record further on than the one checked here.
     viewSize_ = endRecord.offset + kEndSize + U16(end + kEndCommentLength);
     if (U16(end + kEndThisDisk) != 0 || U16(end + kEndDirectoryDisk) != 0) {
-        throw ImportError(broken + "is a split (multi-part) archive, which add-ons never are. Use the "
+        throw ImportError(broken +
+                          "is a split (multi-part) archive, which add-ons never are. Use the "
                           "add-on file as downloaded.");
     }
-    DirectoryPlace place{U16(end + kEndCount), U32(end + kEndDirectorySize), U32(end + kEndDirectoryOffset),
-                         endRecord.offset};
+    DirectoryPlace place{U16(end + kEndCount), U32(end + kEndDirectorySize),
+                         U32(end + kEndDirectoryOffset), endRecord.offset};
     if (place.count == 0xFFFF || place.size == kSaturated32 || place.offset == kSaturated32) {
-        if (!ReadZip64End(fd_, endRecord.offset, place.count, place.size, place.offset, place.limit)) {
+        if (!ReadZip64End(fd_, endRecord.offset, place.count, place.size, place.offset,
+                          place.limit)) {
             throw ImportError(TruncatedText(displayName_));
         }
     }
     if (place.count > limits.maxEntries) {
-        throw ImportError(broken + "has " + std::to_string(place.count) + " entries, more than the " +
-                          std::to_string(limits.maxEntries) + " allowed. It is not a usable add-on." + kFixedVersion);
+        throw ImportError(broken + "has " + std::to_string(place.count) +
+                          " entries, more than the " + std::to_string(limits.maxEntries) +
+                          " allowed. It is not a usable add-on." + kFixedVersion);
     }
     if (place.offset > place.limit || place.size > place.limit - place.offset) {
         throw ImportError(TruncatedText(displayName_));
     }
     if (place.size > kMaxCentralDirectory) {
-        throw ImportError(broken + "has a table of contents too large for an add-on. It is not a usable add-on.");
+        throw ImportError(
+            broken + "has a table of contents too large for an add-on. It is not a usable add-on.");
     }
     // Every directory entry takes at least its fixed part: a count the directory cannot hold is a lie.
-    if (place.count > place.size / kCentralSize) throw ImportError(DamagedDirectoryText(displayName_));
+    if (place.count > place.size / kCentralSize)
+        throw ImportError(DamagedDirectoryText(displayName_));
     return place;
 }
 
 // The header at `pos` as stored, with its Zip64 sizes and offset in place of the saturated fields.
-ZipReader::CentralHeader ZipReader::ReadCentralHeader(const std::vector<unsigned char>& cd, std::size_t pos,
-                                                      std::uint64_t index) const {
+ZipReader::CentralHeader ZipReader::ReadCentralHeader(const std::vector<unsigned char>& cd,
+                                                      std::size_t pos, std::uint64_t index) const {
     if (pos + kCentralSize > cd.size() || U32(cd.data() + pos) != kCentralSig) {
         throw ImportError(DamagedDirectoryText(displayName_));
     }
@@ -426,21 +438,23 @@ ZipReader::CentralHeader ZipReader::ReadCentralHeader(const std::vector<unsigned
     header.local = U32(h + kCentralLocalOffset);
     header.length = kCentralSize + nameLen + extraLen + commentLen;
     // Zip64 values live in extra field 0x0001, in this order, only for the saturated fields.
-    ForEachExtraField(h + kCentralSize + nameLen, extraLen, [&](std::uint16_t id, const unsigned char* v,
-                                                                std::size_t len) {
-        if (id != kZip64ExtraId) return true;
-        std::size_t vp = 0;
-        auto take = [&](std::uint64_t& field) {
-            if (field != kSaturated32) return;
-            if (vp + 8 > len) throw ImportError(EntryError(e.name, "has damaged size fields" + kDownloadAgain));
-            field = U64(v + vp);
-            vp += 8;
-        };
-        take(e.size);
-        take(e.compressedSize);
-        take(header.local);
-        return true;
-    });
+    ForEachExtraField(h + kCentralSize + nameLen, extraLen,
+                      [&](std::uint16_t id, const unsigned char* v, std::size_t len) {
+                          if (id != kZip64ExtraId) return true;
+                          std::size_t vp = 0;
+                          auto take = [&](std::uint64_t& field) {
+                              if (field != kSaturated32) return;
+                              if (vp + 8 > len)
+                                  throw ImportError(EntryError(
+                                      e.name, "has damaged size fields" + kDownloadAgain));
+                              field = U64(v + vp);
+                              vp += 8;
+                          };
+                          take(e.size);
+                          take(e.compressedSize);
+                          take(header.local);
+                          return true;
+                      });
     return header;
 }
 
@@ -449,25 +463,31 @@ ZipReader::CentralHeader ZipReader::ReadCentralHeader(const std::vector<unsigned
 void ZipReader::CheckEntry(CentralHeader& header) const {
     ZipEntry& e = header.entry;
     if (std::memchr(e.name.data(), 0, e.name.size())) {
-        throw ImportError(EntryError(std::string(e.name.c_str()), "has a NUL byte in its name" +
-                                     NameAdvice("points outside")));
+        throw ImportError(EntryError(std::string(e.name.c_str()),
+                                     "has a NUL byte in its name" + NameAdvice("points outside")));
     }
     if (header.flags & kEncryptedFlag) {
-        throw ImportError(EntryError(e.name, "is encrypted; add-ons cannot be password-protected." + kFixedVersion));
+        throw ImportError(EntryError(
+            e.name, "is encrypted; add-ons cannot be password-protected." + kFixedVersion));
     }
     e.isDirectory = !e.name.empty() && e.name.back() == '/';
     if (header.opsys == ZIP_OPSYS_UNIX || header.opsys == ZIP_OPSYS_OS_X) {
         const std::uint32_t mode = header.external >> 16;
         const std::uint32_t type = mode & S_IFMT;
         if (type == S_IFLNK) {
-            throw ImportError(EntryError(e.name, "is a symbolic link, which add-ons never contain; it could point"
-                                         " outside the game's folder." + kFixedVersion));
+            throw ImportError(
+                EntryError(e.name,
+                           "is a symbolic link, which add-ons never contain; it could point"
+                           " outside the game's folder." +
+                               kFixedVersion));
         }
         if (type != 0 && type != S_IFREG && type != S_IFDIR) {
-            throw ImportError(EntryError(e.name, "is a special file (not a regular file or folder)." + kFixedVersion));
+            throw ImportError(EntryError(
+                e.name, "is a special file (not a regular file or folder)." + kFixedVersion));
         }
         if (type == S_IFDIR && !e.isDirectory) {
-            throw ImportError(EntryError(e.name, "is marked as a folder but named as a file." + kFixedVersion));
+            throw ImportError(
+                EntryError(e.name, "is marked as a folder but named as a file." + kFixedVersion));
         }
     }
     if (const std::string why = SplitEntryName(e.name, e.components); !why.empty()) {
@@ -480,7 +500,8 @@ void ZipReader::CheckEntry(CentralHeader& header) const {
 
 void ZipReader::AddToTotal(std::uint64_t size, const ZipLimits& limits) {
     if (size > limits.maxTotalBytes || totalSize_ > limits.maxTotalBytes - size) {
-        throw ImportError("\"" + displayName_ + "\" unpacks to more than " + SizeText(limits.maxTotalBytes) +
+        throw ImportError("\"" + displayName_ + "\" unpacks to more than " +
+                          SizeText(limits.maxTotalBytes) +
                           ", the most an add-on may take. It is not a usable add-on.");
     }
     totalSize_ += size;
@@ -489,7 +510,8 @@ void ZipReader::AddToTotal(std::uint64_t size, const ZipLimits& limits) {
 void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
     const DirectoryPlace place = FindDirectory(limits);
     std::vector<unsigned char> cd(place.size);
-    if (!ReadAt(fd_, place.offset, cd.data(), place.size)) throw ImportError(TruncatedText(displayName_));
+    if (!ReadAt(fd_, place.offset, cd.data(), place.size))
+        throw ImportError(TruncatedText(displayName_));
     std::vector<Range> ranges;
     ranges.reserve(place.count);
     entries_.reserve(place.count);
@@ -508,9 +530,10 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
     CheckNames();
 
     if (const auto clash = FirstOverlap(ranges)) {
-        throw ImportError(EntryError(entries_[clash->second].name,
-                                     "shares its data with \"" + ShownName(entries_[clash->first].name) +
-                                         "\" (a trick used by zip bombs). It is not a usable add-on"));
+        throw ImportError(
+            EntryError(entries_[clash->second].name,
+                       "shares its data with \"" + ShownName(entries_[clash->first].name) +
+                           "\" (a trick used by zip bombs). It is not a usable add-on"));
     }
 }
 
@@ -520,26 +543,34 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
 // zeros there, or the sizes without the checksum).
 void ZipReader::CheckLocalHeader(ZipEntry& e, std::uint64_t local, std::uint64_t dataLimit,
                                  std::uint64_t& dataEnd) const {
-    const std::string damaged = "points to data that is not there (the archive is damaged)." + kDownloadAgain;
+    const std::string damaged =
+        "points to data that is not there (the archive is damaged)." + kDownloadAgain;
     std::vector<unsigned char> lh(kLocalSize + e.name.size());
-    if (local > dataLimit || dataLimit - local < lh.size() || !ReadAt(fd_, local, lh.data(), lh.size()) ||
-        U32(lh.data()) != kLocalSig) {
+    if (local > dataLimit || dataLimit - local < lh.size() ||
+        !ReadAt(fd_, local, lh.data(), lh.size()) || U32(lh.data()) != kLocalSig) {
         throw ImportError(EntryError(e.name, damaged));
     }
     const std::size_t nameLen = U16(lh.data() + kLocalNameLength);
     const std::size_t extraLen = U16(lh.data() + kLocalExtraLength);
-    if (nameLen != e.name.size() || std::memcmp(lh.data() + kLocalSize, e.name.data(), nameLen) != 0) {
-        throw ImportError(EntryError(e.name, "is named differently inside the archive than in its table of "
-                                     "contents (the archive is damaged or was tampered with)." + kFixedVersion));
+    if (nameLen != e.name.size() ||
+        std::memcmp(lh.data() + kLocalSize, e.name.data(), nameLen) != 0) {
+        throw ImportError(EntryError(e.name,
+                                     "is named differently inside the archive than in its table of "
+                                     "contents (the archive is damaged or was tampered with)." +
+                                         kFixedVersion));
     }
     if (U16(lh.data() + kLocalMethod) != e.method) {
-        throw ImportError(EntryError(e.name, "is compressed differently than its table of contents says (the "
-                                     "archive is damaged)." + kDownloadAgain));
+        throw ImportError(
+            EntryError(e.name,
+                       "is compressed differently than its table of contents says (the "
+                       "archive is damaged)." +
+                           kDownloadAgain));
     }
     const std::uint64_t dataBegin = local + kLocalSize + nameLen + extraLen;
     if (dataBegin > dataLimit || e.compressedSize > dataLimit - dataBegin) {
-        throw ImportError(EntryError(e.name, "runs past the end of the data (the archive is damaged or cut short)." +
-                                     kDownloadAgain));
+        throw ImportError(EntryError(
+            e.name, "runs past the end of the data (the archive is damaged or cut short)." +
+                        kDownloadAgain));
     }
     e.dataOffset = dataBegin;
     dataEnd = dataBegin + e.compressedSize;
@@ -550,17 +581,22 @@ void ZipReader::CheckLocalHeader(ZipEntry& e, std::uint64_t local, std::uint64_t
     if (csize == kSaturated32 || usize == kSaturated32) {
         // A local Zip64 field holds both sizes, uncompressed first.
         std::vector<unsigned char> extra(extraLen);
-        if (!ReadAt(fd_, local + kLocalSize + nameLen, extra.data(), extraLen)) throw ImportError(EntryError(e.name, damaged));
-        ForEachExtraField(extra.data(), extraLen, [&](std::uint16_t id, const unsigned char* v, std::size_t len) {
-            if (id != kZip64ExtraId || len < 16) return true;
-            usize = U64(v);
-            csize = U64(v + 8);
-            return false;
-        });
+        if (!ReadAt(fd_, local + kLocalSize + nameLen, extra.data(), extraLen))
+            throw ImportError(EntryError(e.name, damaged));
+        ForEachExtraField(extra.data(), extraLen,
+                          [&](std::uint16_t id, const unsigned char* v, std::size_t len) {
+                              if (id != kZip64ExtraId || len < 16) return true;
+                              usize = U64(v);
+                              csize = U64(v + 8);
+                              return false;
+                          });
     }
     if (U32(lh.data() + kLocalCrc) != e.crc || csize != e.compressedSize || usize != e.size) {
-        throw ImportError(EntryError(e.name, "has other sizes or another checksum inside the archive than in its "
-                                     "table of contents (the archive is damaged or was tampered with)." + kFixedVersion));
+        throw ImportError(
+            EntryError(e.name,
+                       "has other sizes or another checksum inside the archive than in its "
+                       "table of contents (the archive is damaged or was tampered with)." +
+                           kFixedVersion));
     }
 }
 
@@ -577,9 +613,12 @@ void ZipReader::CheckNames() const {
         const ZipEntry& cur = entries_[order[i]];
         const std::string& p = prev.components.Joined();
         const std::string& c = cur.components.Joined();
-        if (p == c) throw ImportError(EntryError(cur.name, "appears twice in the archive." + kFixedVersion));
+        if (p == c)
+            throw ImportError(
+                EntryError(cur.name, "appears twice in the archive." + kFixedVersion));
         if (!prev.isDirectory && c.size() > p.size() && c[p.size()] == '/' && c.starts_with(p)) {
-            throw ImportError(EntryError(cur.name, "lies inside \"" + ShownName(p) + "\", which is a file." + kFixedVersion));
+            throw ImportError(EntryError(cur.name, "lies inside \"" + ShownName(p) +
+                                                       "\", which is a file." + kFixedVersion));
         }
     }
 }
@@ -592,27 +631,35 @@ void ZipReader::CheckWithLibzip() {
     }
     std::string problem;
     if (static_cast<std::uint64_t>(zip_get_num_entries(za, 0)) != entries_.size()) {
-        problem = "\"" + displayName_ + "\" has an inconsistent table of contents." + kDownloadAgain;
+        problem =
+            "\"" + displayName_ + "\" has an inconsistent table of contents." + kDownloadAgain;
     }
     for (std::size_t i = 0; problem.empty() && i < entries_.size(); ++i) {
         auto& e = entries_[i];
         zip_stat_t st;
         const char* raw = zip_get_name(za, i, ZIP_FL_ENC_RAW);
         if (!raw || e.name != raw || zip_stat_index(za, i, 0, &st) != 0) {
-            problem = EntryError(e.name, "does not match the archive's table of contents." + kDownloadAgain);
+            problem = EntryError(
+                e.name, "does not match the archive's table of contents." + kDownloadAgain);
             break;
         }
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
-            problem = EntryError(e.name, "is encrypted; add-ons cannot be password-protected." + kFixedVersion);
+            problem = EntryError(
+                e.name, "is encrypted; add-ons cannot be password-protected." + kFixedVersion);
         } else if (!e.isDirectory && !zip_compression_method_supported(st.comp_method, 0)) {
-            problem = EntryError(e.name, "uses a compression method this installer does not know. Make the archive "
-                                 "again with ordinary (deflate) compression, or ask its author to");
-        } else if (st.size != e.size || st.comp_size != e.compressedSize || st.comp_method != e.method ||
-                   ((st.valid & ZIP_STAT_CRC) && st.crc != e.crc)) {
-            problem = EntryError(e.name, "has sizes that do not match the archive's table of contents." + kDownloadAgain);
+            problem = EntryError(
+                e.name,
+                "uses a compression method this installer does not know. Make the archive "
+                "again with ordinary (deflate) compression, or ask its author to");
+        } else if (st.size != e.size || st.comp_size != e.compressedSize ||
+                   st.comp_method != e.method || ((st.valid & ZIP_STAT_CRC) && st.crc != e.crc)) {
+            problem =
+                EntryError(e.name, "has sizes that do not match the archive's table of contents." +
+                                       kDownloadAgain);
         }
         // Names not flagged UTF-8 are in the old DOS code page; libzip converts them.
-        if (const char* decoded = zip_get_name(za, i, 0); problem.empty() && decoded && e.name != decoded) {
+        if (const char* decoded = zip_get_name(za, i, 0);
+            problem.empty() && decoded && e.name != decoded) {
             EntryPath components;
             if (const std::string why = SplitEntryName(decoded, components); !why.empty()) {
                 problem = EntryError(decoded, why + "." + NameAdvice(why));
@@ -684,10 +731,12 @@ void ZipReader::Cursor::ReadDirect(const ZipEntry& entry,
     // An empty file some tools mark as deflated without any data.
     bool ended = !deflated || (entry.compressedSize == 0 && entry.size == 0);
     while (left > 0 && !(deflated && ended)) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, Inflater::kIn));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, Inflater::kIn));
         errno = 0;
         if (!ReadAt(reader_.fd_, offset, z.in.get(), want)) {
-            fail(std::string("cannot be read (") + (errno != 0 ? std::strerror(errno) : "the archive ends early") + ")");
+            fail(std::string("cannot be read (") +
+                 (errno != 0 ? std::strerror(errno) : "the archive ends early") + ")");
         }
         offset += want;
         left -= want;
@@ -703,7 +752,8 @@ void ZipReader::Cursor::ReadDirect(const ZipEntry& entry,
             const int rc = inflate(&z.stream, Z_NO_FLUSH);
             if (rc == Z_MEM_ERROR) throw std::bad_alloc();
             if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-                fail(std::string("cannot be unpacked (") + (z.stream.msg ? z.stream.msg : "damaged data") + ")");
+                fail(std::string("cannot be unpacked (") +
+                     (z.stream.msg ? z.stream.msg : "damaged data") + ")");
             }
             const std::size_t produced = Inflater::kOut - z.stream.avail_out;
             if (produced > 0) emit(z.out.get(), produced);
@@ -713,7 +763,8 @@ void ZipReader::Cursor::ReadDirect(const ZipEntry& entry,
     }
     if (!ended) fail("cannot be unpacked (its compressed data ends early)");
     if (total != entry.size) fail("unpacks to fewer bytes than its header declares");
-    if (static_cast<std::uint32_t>(crc) != entry.crc) fail("is damaged (its checksum does not match)");
+    if (static_cast<std::uint32_t>(crc) != entry.crc)
+        fail("is damaged (its checksum does not match)");
 }
 
 void ZipReader::Cursor::ReadWithLibzip(const ZipEntry& entry,
@@ -721,12 +772,13 @@ void ZipReader::Cursor::ReadWithLibzip(const ZipEntry& entry,
     if (!archive_) {
         std::string error;
         archive_ = OpenLibzip(reader_.fd_, reader_.viewSize_, ZIP_RDONLY, error);
-        if (!archive_) throw ImportError("\"" + reader_.displayName_ + "\" cannot be read (" + error + ").");
+        if (!archive_)
+            throw ImportError("\"" + reader_.displayName_ + "\" cannot be read (" + error + ").");
     }
     zip_file_t* file = zip_fopen_index(archive_, entry.index, 0);
     if (!file) {
-        throw ImportError(reader_.EntryError(entry.name, std::string("cannot be read (") +
-                                                             zip_strerror(archive_) + ")"));
+        throw ImportError(reader_.EntryError(
+            entry.name, std::string("cannot be read (") + zip_strerror(archive_) + ")"));
     }
     constexpr std::size_t kChunk = 256 * 1024;
     thread_local std::unique_ptr<char[]> buffer(new char[kChunk]);
@@ -755,15 +807,17 @@ void ZipReader::Cursor::ReadWithLibzip(const ZipEntry& entry,
     }
     if (total != entry.size) fail("unpacks to fewer bytes than its header declares");
     if (zip_fclose(file) != 0) {
-        throw ImportError(reader_.EntryError(entry.name, "is damaged (its checksum does not match)") +
-                          kDownloadAgain);
+        throw ImportError(
+            reader_.EntryError(entry.name, "is damaged (its checksum does not match)") +
+            kDownloadAgain);
     }
 }
 
 std::string ZipReader::Cursor::ReadAll(const ZipEntry& entry, std::uint64_t maxBytes) {
     if (entry.size > maxBytes) {
-        throw ImportError(reader_.EntryError(entry.name, "is too large to read (" + SizeText(entry.size) + ", more than " +
-                                                             SizeText(maxBytes) + ")." + kFixedVersion));
+        throw ImportError(reader_.EntryError(
+            entry.name, "is too large to read (" + SizeText(entry.size) + ", more than " +
+                            SizeText(maxBytes) + ")." + kFixedVersion));
     }
     std::string out;
     out.reserve(entry.size);

@@ -37,14 +37,14 @@ struct ZipLimits {
 };
 
 struct ZipEntry {
-    std::string name;                     // as stored, '/'-separated
-    EntryPath components;                 // validated path components
-    std::uint64_t index = 0;              // libzip index
-    std::uint64_t size = 0;               // declared uncompressed size
+    std::string name;         // as stored, '/'-separated
+    EntryPath components;     // validated path components
+    std::uint64_t index = 0;  // libzip index
+    std::uint64_t size = 0;   // declared uncompressed size
     std::uint64_t compressedSize = 0;
     std::uint32_t crc = 0;
-    std::uint16_t method = 0;             // compression method (0 stored, 8 deflated)
-    std::uint64_t dataOffset = 0;         // where its data begins, past the checked local header
+    std::uint16_t method = 0;      // compression method (0 stored, 8 deflated)
+    std::uint64_t dataOffset = 0;  // where its data begins, past the checked local header
     bool isDirectory = false;
 };
 
@@ -57,7 +57,8 @@ class ZipReader {
 public:
     // Validates and opens `archive`; throws ImportError with a message naming `displayName`
     // (the file as the user knows it) and the faulty entry.
-    ZipReader(const std::filesystem::path& archive, std::string displayName, const ZipLimits& limits);
+    ZipReader(const std::filesystem::path& archive, std::string displayName,
+              const ZipLimits& limits);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -83,8 +84,10 @@ public:
 
     private:
         struct Inflater;
-        void ReadDirect(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink);
-        void ReadWithLibzip(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink);
+        void ReadDirect(const ZipEntry& entry,
+                        const std::function<void(const char*, std::size_t)>& sink);
+        void ReadWithLibzip(const ZipEntry& entry,
+                            const std::function<void(const char*, std::size_t)>& sink);
 
         const ZipReader& reader_;
         zip* archive_ = nullptr;
@@ -111,7 +114,8 @@ private:
 
     int fd_ = -1;
     std::uint64_t fileSize_ = 0;
-    std::uint64_t viewSize_ = 0;  // the archive up to the end of its end record; libzip sees no more
+    std::uint64_t viewSize_ =
+        0;  // the archive up to the end of its end record; libzip sees no more
     std::string displayName_;
     std::vector<ZipEntry> entries_;
     std::uint64_t totalSize_ = 0;

@@ -30,8 +30,8 @@ void SetChecksFatal(bool fatal) { Fatal().store(fatal); }
 
 bool Check(bool ok, std::string_view message, const char* file, int line) {
     if (ok) return true;
-    const std::string text = std::string(file) + ":" + std::to_string(line) + ": programming error: " +
-                             std::string(message);
+    const std::string text = std::string(file) + ":" + std::to_string(line) +
+                             ": programming error: " + std::string(message);
     if (ChecksAreFatal()) {
         std::fprintf(stderr, "%s\n", text.c_str());
         std::fflush(stderr);

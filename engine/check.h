@@ -18,6 +18,7 @@ void SetChecksFatal(bool fatal);
 // fallback:  if (!engine::Check(parent != this, "...")) return;
 // (The caller's place comes from the compiler built-ins: clang 14, which builds the fuzz targets,
 // has no std::source_location with this standard library.)
-bool Check(bool ok, std::string_view message, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+bool Check(bool ok, std::string_view message, const char* file = __builtin_FILE(),
+           int line = __builtin_LINE());
 
 }  // namespace engine

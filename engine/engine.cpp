@@ -58,7 +58,8 @@ Engine::Engine(EngineOptions options)
     impl_->step = options_.fixedStep;
     {
         const double rate = std::round(1.0 / options_.fixedStep);
-        if (rate >= 1 && std::abs(1.0 / rate - options_.fixedStep) <= 1e-6 * options_.fixedStep) impl_->step = 1.0 / rate;
+        if (rate >= 1 && std::abs(1.0 / rate - options_.fixedStep) <= 1e-6 * options_.fixedStep)
+            impl_->step = 1.0 / rate;
     }
     log_.clock = [impl = impl_.get()] { return impl->logTime.load(std::memory_order_relaxed); };
     if (options_.consoleLog) log_.EnableConsole(true);
@@ -67,9 +68,10 @@ Engine::Engine(EngineOptions options)
     if (badStep) log_.Warning("engine: the fixed step is not a positive time; using 1/60 s");
     impl_->previous = g_current.exchange(this);
     // The store logs through DebugLog(), which now reaches this engine's log.
-    prefs_ = options_.paths.persistentDataFolder.empty()
-                 ? std::make_unique<PreferenceStore>()
-                 : std::make_unique<PreferenceStore>(options_.paths.persistentDataFolder / "prefs.json");
+    prefs_ =
+        options_.paths.persistentDataFolder.empty()
+            ? std::make_unique<PreferenceStore>()
+            : std::make_unique<PreferenceStore>(options_.paths.persistentDataFolder / "prefs.json");
     scene_ = std::make_unique<Scene>(*this);
 }
 
@@ -107,7 +109,8 @@ std::chrono::system_clock::time_point Engine::WallClockNow() const {
             ? time_.time
             : std::chrono::duration<double>(impl_->clock() - impl_->realStart).count();
     return options_.wallClockStart +
-           std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(elapsed));
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(
+               std::chrono::duration<double>(elapsed));
 }
 
 void Engine::OpenUrl(const std::string& url) {
@@ -169,7 +172,8 @@ void Engine::Frame() {
         time_.time = static_cast<double>(time_.frameCount) * impl.step;
     } else {
         const auto now = impl.clock();
-        time_.deltaTime = std::min(std::chrono::duration<float>(now - impl.lastFrame).count(), kMaxRealDelta);
+        time_.deltaTime =
+            std::min(std::chrono::duration<float>(now - impl.lastFrame).count(), kMaxRealDelta);
         impl.lastFrame = now;
         ++time_.frameCount;
         time_.time += time_.deltaTime;

@@ -30,8 +30,8 @@
 namespace engine {
 
 struct Time {
-    float deltaTime = 0;      // seconds since the previous frame
-    double time = 0;          // seconds since start
+    float deltaTime = 0;  // seconds since the previous frame
+    double time = 0;      // seconds since start
     long long frameCount = 0;
 };
 

@@ -30,7 +30,8 @@ struct EventLink {
 class Connection {
 public:
     Connection() = default;
-    Connection(std::weak_ptr<detail::EventLink> link, std::uint64_t id) : link_(std::move(link)), id_(id) {}
+    Connection(std::weak_ptr<detail::EventLink> link, std::uint64_t id)
+        : link_(std::move(link)), id_(id) {}
     Connection(Connection&& o) noexcept : link_(std::move(o.link_)), id_(o.id_) { o.link_.reset(); }
     Connection& operator=(Connection&& o) noexcept {
         link_ = std::move(o.link_);
@@ -76,8 +77,7 @@ private:
 
 // Threads: add, remove and invoke on the main thread only; listeners run on the invoking thread
 // and nothing here locks. A worker with news posts to the CrossThreadQueue and invokes from there.
-template <class... Args>
-class Event {
+template <class... Args> class Event {
 public:
     using Handler = std::function<void(Args...)>;
 
@@ -98,19 +98,21 @@ public:
 
     // An owner with a life token (a component or scene object) ends the subscription when it is
     // destroyed, so a listener that was never removed cannot call into a freed owner.
-    template <class O>
-    Connection AddListener(O* owner, void (O::*fn)(Args...)) {
+    template <class O> Connection AddListener(O* owner, void (O::*fn)(Args...)) {
         if constexpr (requires { std::weak_ptr<const int>(owner->Token()); }) {
             std::weak_ptr<const int> life = owner->Token();
-            return Add(owner, Key(fn), [owner, fn, life](Args... a) {
-                if (!life.expired()) (owner->*fn)(a...);
-            }, false);
+            return Add(
+                owner, Key(fn),
+                [owner, fn, life](Args... a) {
+                    if (!life.expired()) (owner->*fn)(a...);
+                },
+                false);
         } else {
-            return Add(owner, Key(fn), [owner, fn](Args... a) { (owner->*fn)(a...); }, false);
+            return Add(
+                owner, Key(fn), [owner, fn](Args... a) { (owner->*fn)(a...); }, false);
         }
     }
-    template <class O>
-    void RemoveListener(O* owner, void (O::*fn)(Args...)) {
+    template <class O> void RemoveListener(O* owner, void (O::*fn)(Args...)) {
         auto key = Key(fn);
         for (auto& l : listeners_)
             if (!l.removed && l.owner == owner && l.key == key) {
@@ -166,9 +168,9 @@ private:
         std::uint64_t id = 0;
         bool removed = false;
     };
-    template <class F>
-    static KeyBytes Key(F fn) {
-        static_assert(sizeof(F) <= sizeof(KeyBytes::bytes), "a member function pointer wider than two words");
+    template <class F> static KeyBytes Key(F fn) {
+        static_assert(sizeof(F) <= sizeof(KeyBytes::bytes),
+                      "a member function pointer wider than two words");
         KeyBytes k;
         std::memcpy(k.bytes, &fn, sizeof(F));
         return k;
@@ -210,7 +212,8 @@ private:
     std::size_t removed_ = 0;  // entries marked removed, not yet erased
     int depth_ = 0;
     std::uint64_t nextId_ = 0;
-    std::shared_ptr<detail::EventLink> link_;  // made on the first listener; `this` bound, so never shared by copies
+    std::shared_ptr<detail::EventLink>
+        link_;  // made on the first listener; `this` bound, so never shared by copies
 };
 
 }  // namespace engine

@@ -12,8 +12,8 @@ namespace {
 
 struct Hit {
     SceneObject* object = nullptr;
-    bool byCollider = false;    // a box collider: the press goes to that object only
-    bool interactable = true;   // false under a non-interactable canvas group
+    bool byCollider = false;   // a box collider: the press goes to that object only
+    bool interactable = true;  // false under a non-interactable canvas group
 };
 
 bool Inside(const std::array<Vec2, 4>& q, Vec2 p) {
@@ -100,9 +100,13 @@ bool Input::TakeBackKey() {
     return true;
 }
 
-void Input::QueueScroll(Vec2 screenPoint, Vec2 pixels) { scrolls_.push_back({screenPoint, pixels}); }
+void Input::QueueScroll(Vec2 screenPoint, Vec2 pixels) {
+    scrolls_.push_back({screenPoint, pixels});
+}
 
-SceneObject* Input::Raycast(const Scene& scene, Vec2 screenPoint) { return Cast(scene, screenPoint).object; }
+SceneObject* Input::Raycast(const Scene& scene, Vec2 screenPoint) {
+    return Cast(scene, screenPoint).object;
+}
 
 void Input::Deliver(Scene& scene) {
     backDown_ = backQueued_;
@@ -120,7 +124,8 @@ void Input::Deliver(Scene& scene) {
         std::vector<PressReceiver*> receivers;
         if (hit.byCollider) {
             for (auto& c : hit.object->Components())
-                if (auto* r = dynamic_cast<PressReceiver*>(c.get()); r && Usable(c.get())) receivers.push_back(r);
+                if (auto* r = dynamic_cast<PressReceiver*>(c.get()); r && Usable(c.get()))
+                    receivers.push_back(r);
         } else {
             for (SceneObject* o = hit.object; o && receivers.empty(); o = o->Parent())
                 for (auto& c : o->Components())

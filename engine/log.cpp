@@ -50,8 +50,10 @@ protected:
         const LogLine line{FromSpd(msg.level), std::string(msg.payload.data(), msg.payload.size()),
                            *clock_ ? (*clock_)() : 0.0};
         if (callbacks.empty()) {
-            if (startup.size() < Log::kStartupLines) startup.push_back(line);
-            else ++startupDropped;
+            if (startup.size() < Log::kStartupLines)
+                startup.push_back(line);
+            else
+                ++startupDropped;
             return;
         }
         for (auto& cb : callbacks) cb(line);
@@ -100,16 +102,20 @@ int OpenLogFile(const std::string& path, std::string& why) {
     std::error_code ec;
     if (const auto folder = std::filesystem::path(path).parent_path(); !folder.empty())
         std::filesystem::create_directories(folder, ec);  // a failure shows in the open below
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
         // ENXIO: a FIFO with no reader; EISDIR: a folder.
         why = errno == ENXIO ? "it is a FIFO, not a regular file" : std::strerror(errno);
         return -1;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) why = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode)) why = std::string("it is ") + FileKind(st.st_mode) + ", not a regular file";
-    else return fd;
+    if (::fstat(fd, &st) != 0)
+        why = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = std::string("it is ") + FileKind(st.st_mode) + ", not a regular file";
+    else
+        return fd;
     ::close(fd);
     return -1;
 }
@@ -128,15 +134,20 @@ std::size_t Utf8Length(std::string_view text, std::size_t i) {
     const unsigned char b = byte(i);
     std::size_t n = 0;
     unsigned char lo = 0x80, hi = 0xbf;  // the range of the second byte
-    if (b >= 0xc2 && b <= 0xdf) n = 2;
+    if (b >= 0xc2 && b <= 0xdf)
+        n = 2;
     else if (b >= 0xe0 && b <= 0xef) {
         n = 3;
-        if (b == 0xe0) lo = 0xa0;       // overlong
-        else if (b == 0xed) hi = 0x9f;  // surrogates
+        if (b == 0xe0)
+            lo = 0xa0;  // overlong
+        else if (b == 0xed)
+            hi = 0x9f;  // surrogates
     } else if (b >= 0xf0 && b <= 0xf4) {
         n = 4;
-        if (b == 0xf0) lo = 0x90;       // overlong
-        else if (b == 0xf4) hi = 0x8f;  // above U+10FFFF
+        if (b == 0xf0)
+            lo = 0x90;  // overlong
+        else if (b == 0xf4)
+            hi = 0x8f;  // above U+10FFFF
     } else {
         return 0;
     }
@@ -159,11 +170,16 @@ std::string EscapeControlCharacters(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
-            if (b == '\n') out += "\\n";
-            else if (b == '\r') out += "\\r";
-            else if (b == '\t') out += "\\t";
-            else if (b < 0x20 || b == 0x7f) AppendHex(out, "\\x", b);
-            else out += static_cast<char>(b);
+            if (b == '\n')
+                out += "\\n";
+            else if (b == '\r')
+                out += "\\r";
+            else if (b == '\t')
+                out += "\\t";
+            else if (b < 0x20 || b == 0x7f)
+                AppendHex(out, "\\x", b);
+            else
+                out += static_cast<char>(b);
             ++i;
             continue;
         }
@@ -232,7 +248,8 @@ void Log::EnableFile(const std::string& path) {
     if (fd < 0) {
         // The log cannot report its own file failing through that file; the console and
         // captures still get it.
-        impl_->logger->log(spdlog::level::err, "Log file {} cannot be opened: {}; the log is not written to a file",
+        impl_->logger->log(spdlog::level::err,
+                           "Log file {} cannot be opened: {}; the log is not written to a file",
                            EscapeControlCharacters(path), why);
         return;
     }
@@ -248,7 +265,8 @@ void Log::AddSink(std::function<void(const LogLine&)> sink, bool withStartupLine
         for (const auto& line : callbacks.startup) sink(line);
         if (callbacks.startupDropped > 0)
             sink({LogLevel::Warning,
-                  std::to_string(callbacks.startupDropped) + " more lines written at start-up are not shown here",
+                  std::to_string(callbacks.startupDropped) +
+                      " more lines written at start-up are not shown here",
                   callbacks.startup.empty() ? 0.0 : callbacks.startup.back().time});
     }
     // From now on every line goes to a sink as it is written, and the start-up lines are final.

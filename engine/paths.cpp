@@ -20,7 +20,8 @@ std::string Errno(const std::string& what) { return what + ": " + std::strerror(
 
 // Digits as CreateFileBeside writes a number: at least one, no leading zero but in "0".
 bool IsNumber(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
            (text[0] != '0' || text.size() == 1);
 }
 
@@ -56,10 +57,12 @@ std::filesystem::path DefaultPersistentDataFolder(const std::string& application
 }
 
 std::string SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return Errno("cannot open folder " + folder.string());
     std::string error;
-    if (::fsync(fd) != 0 && errno != EINVAL) error = Errno("cannot flush folder " + folder.string());
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        error = Errno("cannot flush folder " + folder.string());
     ::close(fd);
     return error;
 }
@@ -78,21 +81,25 @@ LeftoverSweep RemoveFilesLeftBeside(const std::filesystem::path& target, std::st
     prefix += '-';
     const auto folder = target.parent_path();
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end;
+         !ec && it != end; it.increment(ec)) {
         const pid_t pid = WriterOf(it->path().filename().string(), prefix);
         if (pid <= 0 || (pid != ::getpid() && ProcessExists(pid))) continue;
         std::error_code typeError;
-        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;  // never made by us
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError))
+            continue;  // never made by us
         const auto path = folder / it->path().filename();
         std::error_code removeError;
-        if (std::filesystem::remove(path, removeError)) sweep.removed.push_back(path);
-        else if (removeError) sweep.errors.push_back("cannot remove " + path.string() + ": " + removeError.message());
+        if (std::filesystem::remove(path, removeError))
+            sweep.removed.push_back(path);
+        else if (removeError)
+            sweep.errors.push_back("cannot remove " + path.string() + ": " + removeError.message());
     }
     return sweep;
 }
 
-int CreateFileBeside(const std::filesystem::path& target, std::string_view kind, std::filesystem::path& created) {
+int CreateFileBeside(const std::filesystem::path& target, std::string_view kind,
+                     std::filesystem::path& created) {
     static std::atomic<unsigned> counter{0};
     int fd = -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -122,8 +129,10 @@ std::string WriteFileAtomic(const std::filesystem::path& path, std::string_view 
     for (std::size_t done = 0; done < data.size() && error.empty();) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) error = Errno("cannot write " + temp.string());
-        else done += static_cast<std::size_t>(n);
+        if (n <= 0)
+            error = Errno("cannot write " + temp.string());
+        else
+            done += static_cast<std::size_t>(n);
     }
     if (error.empty() && ::fsync(fd) != 0) error = Errno("cannot flush " + temp.string());
     if (::close(fd) != 0 && error.empty()) error = Errno("cannot close " + temp.string());

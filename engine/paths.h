@@ -28,7 +28,8 @@ std::filesystem::path DefaultPersistentDataFolder(const std::string& application
 // and sets `created` to its path. A name already taken is a file left by a crashed process that had
 // this same id (a sandbox hands out the same few ids): it is passed by, not taken as a failure.
 // Returns the descriptor, or -1 with errno set.
-int CreateFileBeside(const std::filesystem::path& target, std::string_view kind, std::filesystem::path& created);
+int CreateFileBeside(const std::filesystem::path& target, std::string_view kind,
+                     std::filesystem::path& created);
 
 // Whether a process with this id exists, whoever runs it: one of another user counts too.
 bool ProcessExists(pid_t pid);

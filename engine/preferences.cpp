@@ -40,7 +40,8 @@ std::string Parse(const std::string& text,
         if (value.is_string()) {
             out[key] = value.get<std::string>();
         } else if (value.is_number_unsigned() &&
-                   value.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<int>::max())) {
+                   value.get<unsigned long long>() <=
+                       static_cast<unsigned long long>(std::numeric_limits<int>::max())) {
             // Read unsigned first: 2^64-1 read as a signed value would pass as -1.
             out[key] = static_cast<int>(value.get<unsigned long long>());
         } else if (value.is_number_integer() && !value.is_number_unsigned() &&
@@ -82,11 +83,15 @@ std::string ReadFile(const std::filesystem::path& file, std::string& text, bool&
         while (got < text.size() && problem.empty()) {
             const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) problem = std::string("it cannot be read (") + std::strerror(errno) + ")";
-            else if (n == 0) break;
+            if (n < 0)
+                problem = std::string("it cannot be read (") + std::strerror(errno) + ")";
+            else if (n == 0)
+                break;
             else if ((got += static_cast<std::size_t>(n)) > PreferenceStore::kMaxFileBytes)
                 problem = "it is larger than " + CapText();
-            else if (got == text.size()) text.resize(std::min<std::size_t>(text.size() * 2, PreferenceStore::kMaxFileBytes + 1));
+            else if (got == text.size())
+                text.resize(
+                    std::min<std::size_t>(text.size() * 2, PreferenceStore::kMaxFileBytes + 1));
         }
         text.resize(got);
     }
@@ -101,8 +106,10 @@ PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(f
     // beside the file is a dead writer's, bar those of other running instances.
     const auto sweep = RemoveFilesLeftBeside(file_, "tmp");
     for (const auto& path : sweep.removed)
-        LogInfo("Removed " + path.string() + ", a preference write left unfinished by a process that ended");
-    for (const auto& error : sweep.errors) LogWarning("A leftover preference write stays: " + error);
+        LogInfo("Removed " + path.string() +
+                ", a preference write left unfinished by a process that ended");
+    for (const auto& error : sweep.errors)
+        LogWarning("A leftover preference write stays: " + error);
     std::string text;
     bool missing = false;
     std::string problem = ReadFile(file_, text, missing);
@@ -143,17 +150,23 @@ std::string PreferenceStore::GetString(const std::string& key, const std::string
 
 bool PreferenceStore::SetInt(const std::string& key, int value) { return Set(key, value); }
 
-bool PreferenceStore::SetString(const std::string& key, const std::string& value) { return Set(key, value); }
+bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    return Set(key, value);
+}
 
 bool PreferenceStore::Set(const std::string& key, std::variant<int, std::string> value) {
     auto it = values_.find(key);
     std::optional<std::variant<int, std::string>> previous;
-    if (it != values_.end()) previous = std::exchange(it->second, std::move(value));
-    else it = values_.emplace(key, std::move(value)).first;
+    if (it != values_.end())
+        previous = std::exchange(it->second, std::move(value));
+    else
+        it = values_.emplace(key, std::move(value)).first;
     const Saved saved = Persist();
     if (saved == Saved::TooLarge) {
-        if (previous) it->second = std::move(*previous);
-        else values_.erase(it);
+        if (previous)
+            it->second = std::move(*previous);
+        else
+            values_.erase(it);
     }
     return saved == Saved::Yes;
 }
@@ -178,11 +191,13 @@ PreferenceStore::Saved PreferenceStore::Persist() {
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
     // Invalid UTF-8 in a value is replaced rather than failing the whole write.
-    const std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string text =
+        json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     // A file the next start would refuse to read is not written.
     if (text.size() > kMaxFileBytes) {
         LogError("Preferences could not be saved to " + file_.string() + ": they would take " +
-                 std::to_string(text.size()) + " bytes, more than " + CapText() + "; the last value set is dropped");
+                 std::to_string(text.size()) + " bytes, more than " + CapText() +
+                 "; the last value set is dropped");
         return Saved::TooLarge;
     }
     const std::string error = WriteFileAtomic(file_, text);

@@ -11,15 +11,14 @@ using LifeToken = std::shared_ptr<const int>;
 
 // Threads: main thread only. The token's count is atomic, but a live Ref says nothing about what
 // another thread may do to the target, so a Ref is no licence to touch it off the main thread.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target);  // defined where T is complete (needs T::Token())
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : ptr_(other.ptr_), life_(other.life_) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+        : ptr_(other.ptr_), life_(other.life_) {}
 
     T* Get() const { return life_.expired() ? nullptr : ptr_; }
     T* operator->() const { return Get(); }
@@ -29,14 +28,12 @@ public:
     bool operator==(const T* p) const { return Get() == p; }
 
 private:
-    template <class U>
-    friend class Ref;
+    template <class U> friend class Ref;
     T* ptr_ = nullptr;
     std::weak_ptr<const int> life_;
 };
 
-template <class T>
-Ref<T>::Ref(T* target) : ptr_(target) {
+template <class T> Ref<T>::Ref(T* target) : ptr_(target) {
     if (target) life_ = target->Token();
 }
 

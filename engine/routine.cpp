@@ -72,7 +72,8 @@ std::coroutine_handle<> Routine::Awaiter::await_suspend(Handle parent) noexcept 
     promise_type& c = child.handle_.promise();
     c.continuation = parent;
     // The child may have been stepped on its own before: re-root its whole chain.
-    for (promise_type* p = c.innermost;; p = &Handle::from_address(p->continuation.address()).promise()) {
+    for (promise_type* p = c.innermost;;
+         p = &Handle::from_address(p->continuation.address()).promise()) {
         p->root = &root;
         if (p == &c) break;
     }

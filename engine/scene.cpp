@@ -19,9 +19,9 @@ struct OwnedRoutine {
     Routine routine;
     Component* owner = nullptr;  // cleared when finished
     std::function<void()> onEnd;
-    std::size_t slot = 0;        // index in owner->routines_
-    long long queuedFrame = 0;   // NextFrame: resumes in a later frame than this
-    bool running = false;        // inside Step: its frame must not be destroyed now
+    std::size_t slot = 0;       // index in owner->routines_
+    long long queuedFrame = 0;  // NextFrame: resumes in a later frame than this
+    bool running = false;       // inside Step: its frame must not be destroyed now
     bool stopped = false;
     bool finished = false;
     bool inTimerHeap = false;
@@ -118,8 +118,7 @@ struct Scene::Impl {
         }
     }
 
-    template <class Hook>
-    void Call(Component& c, const char* name, Hook hook) {
+    template <class Hook> void Call(Component& c, const char* name, Hook hook) {
         try {
             (c.*hook)();
         } catch (...) {
@@ -192,8 +191,10 @@ struct Scene::Impl {
             active = o.ActiveInHierarchy();
         }
         const bool want = active && c.enabled_;
-        if (want && !c.EnabledNow()) EnableNow(c);
-        else if (!want && c.EnabledNow()) DisableNow(c);
+        if (want && !c.EnabledNow())
+            EnableNow(c);
+        else if (!want && c.EnabledNow())
+            DisableNow(c);
     }
 
     void ReconcileSubtree(SceneObject& root) {
@@ -245,9 +246,7 @@ struct Scene::Impl {
                 r->queuedFrame = FrameNumber();
                 nextFrame.push_back(r);
                 return;
-            case WaitKind::EndOfFrame:
-                endOfFrame.push_back(r);
-                return;
+            case WaitKind::EndOfFrame: endOfFrame.push_back(r); return;
         }
     }
 
@@ -301,8 +300,10 @@ struct Scene::Impl {
         nextFrame.clear();
         for (auto& r : due) {
             if (r->stopped) continue;
-            if (r->queuedFrame >= frame) nextFrame.push_back(r);  // queued during this frame
-            else Step(r);
+            if (r->queuedFrame >= frame)
+                nextFrame.push_back(r);  // queued during this frame
+            else
+                Step(r);
         }
         // A routine resumed here can only wait again with a wake time beyond now.
         const double now = Now() + kTimeEpsilon;
@@ -353,8 +354,10 @@ bool RoutineHandle::IsRunning() const {
 void RoutineHandle::Stop() {
     auto r = routine_.lock();
     if (!r || r->stopped) return;
-    if (r->owner) r->owner->GetScene().impl_->Finish(r);
-    else r->stopped = true;
+    if (r->owner)
+        r->owner->GetScene().impl_->Finish(r);
+    else
+        r->stopped = true;
 }
 
 // ---- Component ---------------------------------------------------------------------------------
@@ -374,7 +377,9 @@ Scene& Component::GetScene() const { return object_->GetScene(); }
 
 Engine& Component::GetEngine() const { return GetScene().GetEngine(); }
 
-LayoutRect* Component::Rect() const { return object_ ? object_->GetComponent<LayoutRect>() : nullptr; }
+LayoutRect* Component::Rect() const {
+    return object_ ? object_->GetComponent<LayoutRect>() : nullptr;
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -426,8 +431,7 @@ void Component::StopAllRoutines() {
 
 // ---- SceneObject -------------------------------------------------------------------------------
 
-SceneObject::SceneObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)) {}
+SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
 
 const LifeToken& SceneObject::Token() const {
     if (!token_ && life_ != Life::Destroyed) token_ = std::make_shared<const int>(0);
@@ -465,7 +469,8 @@ void SceneObject::SetParent(SceneObject* parent) {
         for (auto* p = parent; p; p = p->parent_) cycle |= p == this;
         // The message is built only when it is needed: this runs for every object the scene makes.
         if (cycle) {
-            Check(false, "SetParent: " + parent->Name() + " cannot be the parent of " + name_ + " (it is inside it)");
+            Check(false, "SetParent: " + parent->Name() + " cannot be the parent of " + name_ +
+                             " (it is inside it)");
             return;
         }
         if (parent->scene_ != scene_ || !parent->Alive()) {
@@ -634,7 +639,8 @@ void Scene::Destroy(Component& component) {
     if (component.Gone()) return;
     impl_->DestroyComponent(component);
     auto& list = component.object_->components_;
-    auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == &component; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == &component; });
     if (it != list.end()) {
         impl_->deadComponents.push_back(std::move(*it));
         list.erase(it);

@@ -107,8 +107,8 @@ private:
     std::uint32_t typeSlot_ = 0;  // its type's number for the look-ups' cast cache; 0 none
     mutable LifeToken token_;
     std::vector<std::shared_ptr<OwnedRoutine>> routines_;
-    std::size_t orderIndex_ = 0;  // place in the scene's update order
-    bool enabled_ = true;  // what the owner asked for; the stage says which hooks have run
+    std::size_t orderIndex_ = 0;   // place in the scene's update order
+    bool enabled_ = true;          // what the owner asked for; the stage says which hooks have run
     bool inheritsUpdate_ = false;  // its OnUpdate turned out to be the base's
 
     // Where the component is in its hooks. Only these moves happen:

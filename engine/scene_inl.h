@@ -7,14 +7,12 @@
 
 namespace engine {
 
-template <class T>
-std::uint32_t SceneObject::TypeSlot() {
+template <class T> std::uint32_t SceneObject::TypeSlot() {
     static const std::uint32_t slot = NewTypeSlot();
     return slot;
 }
 
-template <class T>
-T* SceneObject::As(Component* c) {
+template <class T> T* SceneObject::As(Component* c) {
     if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
         return c;
     } else {
@@ -30,12 +28,12 @@ T* SceneObject::As(Component* c) {
             offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNone;
             return t;
         }
-        return offset == kNone ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+        return offset == kNone ? nullptr
+                               : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
     }
 }
 
-template <class T, class... Args>
-T& SceneObject::AddComponent(Args&&... args) {
+template <class T, class... Args> T& SceneObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a component type");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *component;
@@ -43,15 +41,13 @@ T& SceneObject::AddComponent(Args&&... args) {
     return ref;
 }
 
-template <class T>
-T* SceneObject::GetComponent() const {
+template <class T> T* SceneObject::GetComponent() const {
     for (auto& c : components_)
         if (auto* t = As<T>(c.get())) return t;
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> SceneObject::GetComponents() const {
+template <class T> std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
         if (auto* t = As<T>(c.get())) out.push_back(t);
@@ -74,8 +70,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
     return out;
 }
 
-template <class T>
-T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+template <class T> T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     std::vector<const SceneObject*> stack{this};
     while (!stack.empty()) {
         const SceneObject* o = stack.back();
@@ -88,32 +83,25 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     return nullptr;
 }
 
-template <class T>
-T* SceneObject::GetComponentInParent() const {
+template <class T> T* SceneObject::GetComponentInParent() const {
     for (const SceneObject* o = this; o; o = o->parent_)
         if (auto* t = o->GetComponent<T>()) return t;
     return nullptr;
 }
 
-template <class T>
-T* Component::GetComponent() const {
-    return object_->GetComponent<T>();
-}
+template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
 
-template <class T>
-std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+template <class T> std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
     return object_->GetComponentsInChildren<T>(includeInactive);
 }
 
-template <class T>
-T* Scene::FindComponent(bool includeInactive) const {
+template <class T> T* Scene::FindComponent(bool includeInactive) const {
     for (auto* root : roots_)
         if (auto* t = root->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> Scene::FindComponents(bool includeInactive) const {
+template <class T> std::vector<T*> Scene::FindComponents(bool includeInactive) const {
     std::vector<T*> out;
     for (auto* root : roots_) {
         auto part = root->GetComponentsInChildren<T>(includeInactive);

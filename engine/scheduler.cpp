@@ -24,9 +24,10 @@ Job& Job::Start() {
     state_->started = true;
     state_->running = true;
     std::weak_ptr<State> weak = state_;
-    state_->handle = MainThreadDispatcher::Instance().Launch(std::move(state_->pending), false, [weak] {
-        if (auto s = weak.lock()) s->running = false;
-    });
+    state_->handle =
+        MainThreadDispatcher::Instance().Launch(std::move(state_->pending), false, [weak] {
+            if (auto s = weak.lock()) s->running = false;
+        });
     return *this;
 }
 

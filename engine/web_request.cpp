@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -117,9 +117,11 @@ std::string Commit(WebRequest::Impl& r) {
     const int fd = std::exchange(r.fd, -1);
     std::string error;
     if (::fsync(fd) != 0) error = "cannot flush " + r.temp.string() + ": " + std::strerror(errno);
-    if (::close(fd) != 0 && error.empty()) error = "cannot close " + r.temp.string() + ": " + std::strerror(errno);
+    if (::close(fd) != 0 && error.empty())
+        error = "cannot close " + r.temp.string() + ": " + std::strerror(errno);
     if (error.empty() && ::rename(r.temp.c_str(), r.options.downloadTo.c_str()) != 0)
-        error = "cannot move the download to " + r.options.downloadTo.string() + ": " + std::strerror(errno);
+        error = "cannot move the download to " + r.options.downloadTo.string() + ": " +
+                std::strerror(errno);
     if (!error.empty()) return error;
     r.temp.clear();
     return SyncFolder(r.options.downloadTo.parent_path());
@@ -140,9 +142,10 @@ void Finish(WebRequest::Impl& r, CURLcode code) {
     } else if (code == CURLE_OPERATION_TIMEDOUT && connected) {
         // No overall timeout is set: once connected, only the low-speed limit ends a transfer.
         r.Complete(WebRequest::Result::ConnectionError,
-                   "the transfer was cut: slower than " + std::to_string(std::max(1L, r.options.minBytesPerSecond)) +
-                       " bytes a second for " + std::to_string(r.options.stallTimeoutSeconds) + " s (" +
-                       std::to_string(r.received) + " bytes received)");
+                   "the transfer was cut: slower than " +
+                       std::to_string(std::max(1L, r.options.minBytesPerSecond)) +
+                       " bytes a second for " + std::to_string(r.options.stallTimeoutSeconds) +
+                       " s (" + std::to_string(r.received) + " bytes received)");
     } else if (code != CURLE_OK) {
         r.Complete(WebRequest::Result::ConnectionError, detail);
     } else if (r.code >= 400) {
@@ -151,11 +154,14 @@ void Finish(WebRequest::Impl& r, CURLcode code) {
         r.Complete(WebRequest::Result::ProtocolError,
                    "HTTP " + std::to_string(r.code) + ": not a complete download");
     } else if (r.fd >= 0 && r.received == 0) {
-        r.Complete(WebRequest::Result::ProtocolError, "HTTP 200 with an empty body: nothing to download");
+        r.Complete(WebRequest::Result::ProtocolError,
+                   "HTTP 200 with an empty body: nothing to download");
     } else if (r.fd >= 0) {
         const std::string error = Commit(r);
-        if (error.empty()) r.Complete(WebRequest::Result::Success, {});
-        else r.Complete(WebRequest::Result::DataProcessingError, error);
+        if (error.empty())
+            r.Complete(WebRequest::Result::Success, {});
+        else
+            r.Complete(WebRequest::Result::DataProcessingError, error);
     } else {
         r.Complete(WebRequest::Result::Success, {});
     }
@@ -165,7 +171,8 @@ void Finish(WebRequest::Impl& r, CURLcode code) {
 
 }  // namespace
 
-WebRequest::WebRequest(std::string url, Options options, bool head) : impl_(std::make_unique<Impl>()) {
+WebRequest::WebRequest(std::string url, Options options, bool head)
+    : impl_(std::make_unique<Impl>()) {
     impl_->url = std::move(url);
     impl_->options = std::move(options);
     impl_->head = head;
@@ -180,26 +187,32 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Options options) {
     return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), std::move(options), false));
 }
 
-std::shared_ptr<WebRequest> WebRequest::Get(std::string url) { return Get(std::move(url), Options{}); }
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+    return Get(std::move(url), Options{});
+}
 
 std::shared_ptr<WebRequest> WebRequest::Head(std::string url, Options options) {
     return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), std::move(options), true));
 }
 
-std::shared_ptr<WebRequest> WebRequest::Head(std::string url) { return Head(std::move(url), Options{}); }
+std::shared_ptr<WebRequest> WebRequest::Head(std::string url) {
+    return Head(std::move(url), Options{});
+}
 
 void WebRequest::Send() {
     Impl& r = *impl_;
     if (r.sent) return;
     r.sent = true;
     if (!IsHttpUrl(r.url)) {
-        r.Complete(Result::ConnectionError, "unsupported address \"" + r.url + "\": only http and https");
+        r.Complete(Result::ConnectionError,
+                   "unsupported address \"" + r.url + "\": only http and https");
         return;
     }
     if (!r.options.downloadTo.empty() && !r.head) {
         r.fd = CreateFileBeside(r.options.downloadTo, "part", r.temp);
         if (r.fd < 0) {
-            const std::string error = "cannot create " + r.temp.string() + ": " + std::strerror(errno);
+            const std::string error =
+                "cannot create " + r.temp.string() + ": " + std::strerror(errno);
             r.temp.clear();
             r.Complete(Result::DataProcessingError, error);
             return;
@@ -227,8 +240,9 @@ void WebRequest::Send() {
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, r.options.connectTimeoutSeconds);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, r.options.minBytesPerSecond));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, r.options.stallTimeoutSeconds);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(
-        std::min<std::uint64_t>(r.options.maxBytes, INT64_MAX)));
+    curl_easy_setopt(
+        e, CURLOPT_MAXFILESIZE_LARGE,
+        static_cast<curl_off_t>(std::min<std::uint64_t>(r.options.maxBytes, INT64_MAX)));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &r);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
@@ -302,16 +316,20 @@ bool IsHttpUrl(const std::string& url) {
         return true;
     };
     std::size_t hostStart = 0;
-    if (starts("https://")) hostStart = 8;
-    else if (starts("http://")) hostStart = 7;
-    else return false;
+    if (starts("https://"))
+        hostStart = 8;
+    else if (starts("http://"))
+        hostStart = 7;
+    else
+        return false;
     const std::size_t hostEnd = url.find_first_of("/?#", hostStart);
-    std::string_view authority(url.data() + hostStart, (hostEnd == std::string::npos ? url.size() : hostEnd) - hostStart);
-    if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    std::string_view authority(url.data() + hostStart,
+                               (hostEnd == std::string::npos ? url.size() : hostEnd) - hostStart);
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
     if (authority.empty() || authority.front() == ':') return false;
-    return std::none_of(url.begin(), url.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
-    });
+    return std::none_of(url.begin(), url.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
 }
 
 }  // namespace engine

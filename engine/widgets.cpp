@@ -102,7 +102,8 @@ engine::Rect LayoutRect::WorldRect() const {
 
 float Canvas::ScaleFactor() const {
     const ScreenInfo& screen = GetEngine().Screen();
-    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.width <= 0 || screen.height <= 0)
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.width <= 0 ||
+        screen.height <= 0)
         return 1;
     // Blend in log space, so doubling width and halving height cancel out.
     const float w = std::log2(static_cast<float>(screen.width) / referenceResolution.x);
@@ -119,7 +120,8 @@ void Canvas::Fit() {
     r->anchorMin = r->anchorMax = {0, 0};
     r->pivot = {0.5f, 0.5f};
     r->sizeDelta = {static_cast<float>(screen.width) / f, static_cast<float>(screen.height) / f};
-    r->anchoredPosition = {static_cast<float>(screen.width) / 2, static_cast<float>(screen.height) / 2};
+    r->anchoredPosition = {static_cast<float>(screen.width) / 2,
+                           static_cast<float>(screen.height) / 2};
     r->rotation = 0;
     r->scale = {f, f, 1};
 }
@@ -257,6 +259,8 @@ engine::Rect BoxCollider::WorldRect() const {
     return {};
 }
 
-void AudioSource::PlayOneShot(const AudioClip& oneShot) { GetEngine().Observe("sound", oneShot.name); }
+void AudioSource::PlayOneShot(const AudioClip& oneShot) {
+    GetEngine().Observe("sound", oneShot.name);
+}
 
 }  // namespace engine

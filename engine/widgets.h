@@ -20,7 +20,7 @@ public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition{};  // offset of the pivot from the anchor reference point
+    Vec2 anchoredPosition{};   // offset of the pivot from the anchor reference point
     Vec2 sizeDelta{100, 100};  // size minus the anchors' span of the parent
     float localZ = 0;
     float rotation = 0;  // degrees, counter-clockwise, about the axis out of the screen
@@ -29,7 +29,7 @@ public:
     // Local position: the pivot relative to the parent's pivot (what move tweens animate).
     Vec3 LocalPosition() const;
     void SetLocalPosition(Vec3 p);
-    Vec2 Size() const;  // the rectangle's own width and height, before scale
+    Vec2 Size() const;        // the rectangle's own width and height, before scale
     void SetSize(Vec2 size);  // adjusts sizeDelta for the current anchors
     // Rectangle in the parent's space (relative to the parent's pivot), before this object's
     // rotation and scale.
@@ -86,10 +86,23 @@ public:
 
 class TextLabel : public Graphic {
 public:
-    TextLabel() { raycastTarget = false; color = {0.1f, 0.1f, 0.1f, 1}; }
+    TextLabel() {
+        raycastTarget = false;
+        color = {0.1f, 0.1f, 0.1f, 1};
+    }
     std::string text;  // UTF-8
     float fontSize = 40;
-    enum class Align { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+    enum class Align {
+        TopLeft,
+        Top,
+        TopRight,
+        Left,
+        Center,
+        Right,
+        BottomLeft,
+        Bottom,
+        BottomRight
+    };
     Align alignment = Align::Center;
     bool bold = false;
     bool wrap = true;

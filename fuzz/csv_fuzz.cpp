@@ -14,13 +14,16 @@ namespace {
 void CheckError(const l10n::CsvError& e, std::string_view text) {
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
     if (e.Source() != "fuzz.csv") fuzz::Violated("an error names another file");
-    if (e.Line() < 1 || e.Line() > lines) fuzz::Violated("an error names a line the file does not have");
-    if (std::string_view(e.what()).rfind("fuzz.csv:", 0) != 0) fuzz::Violated("a message does not start with file:line");
+    if (e.Line() < 1 || e.Line() > lines)
+        fuzz::Violated("an error names a line the file does not have");
+    if (std::string_view(e.what()).rfind("fuzz.csv:", 0) != 0)
+        fuzz::Violated("a message does not start with file:line");
 }
 
 std::vector<std::string> LineBreaksAsLf(std::vector<std::string> fields) {
     for (auto& f : fields)
-        for (std::size_t at = 0; (at = f.find("\r\n", at)) != std::string::npos; ++at) f.erase(at, 1);
+        for (std::size_t at = 0; (at = f.find("\r\n", at)) != std::string::npos; ++at)
+            f.erase(at, 1);
     return fields;
 }
 
@@ -56,9 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const l10n::CsvError&) {
             fuzz::Violated("written back, the records do not read at all");
         }
-        if (again.size() != records.size()) fuzz::Violated("written back, the records read as a different number");
+        if (again.size() != records.size())
+            fuzz::Violated("written back, the records read as a different number");
         for (std::size_t i = 0; i < records.size(); ++i)
-            if (again[i].fields != LineBreaksAsLf(records[i].fields)) fuzz::Violated("written back, a record reads differently");
+            if (again[i].fields != LineBreaksAsLf(records[i].fields))
+                fuzz::Violated("written back, a record reads differently");
     } catch (const l10n::CsvError& e) {
         CheckError(e, text);
     }

@@ -38,10 +38,12 @@ void ReadEveryEntry(const fs::path& archive) {
             } catch (const desktop::ImportError&) {
                 continue;  // a CRC or size error is a rejection of the entry, not of the harness
             }
-            if (bytes != entry.size) fuzz::Violated("an entry read back with a size other than its declared one");
+            if (bytes != entry.size)
+                fuzz::Violated("an entry read back with a size other than its declared one");
             if (!entry.components.empty() && entry.components.back() == "manifest.json") {
                 try {
-                    (void)desktop::ParseManifest(cursor.ReadAll(entry, 1 << 20), "fuzz: manifest.json");
+                    (void)desktop::ParseManifest(cursor.ReadAll(entry, 1 << 20),
+                                                 "fuzz: manifest.json");
                 } catch (const desktop::ImportError&) {
                 }
             }
@@ -73,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& file : fs::recursive_directory_iterator(games, ec)) {
             if (file.is_directory(ec)) continue;
             bool inPack = false;
-            for (const desktop::InstalledPack& pack : result.packs) inPack = inPack || desktop::IsWithin(pack.folder, file.path());
+            for (const desktop::InstalledPack& pack : result.packs)
+                inPack = inPack || desktop::IsWithin(pack.folder, file.path());
             if (!inPack) {
                 std::fprintf(stderr, "stray: %s\n", file.path().c_str());
                 fuzz::Violated("an import wrote a file outside the packs it reported");

@@ -9,13 +9,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const desktop::PackManifest m = desktop::ParseManifest(text, "fuzz: manifest.json");
         if (m.version.Compare(m.version) != 0) fuzz::Violated("a version differs from itself");
-        if (!desktop::IsPackUuid(m.uuid)) fuzz::Violated("an accepted manifest has an invalid uuid");
+        if (!desktop::IsPackUuid(m.uuid))
+            fuzz::Violated("an accepted manifest has an invalid uuid");
         if (m.name.empty()) fuzz::Violated("an accepted manifest has no name");
     } catch (const desktop::ImportError& e) {
         if (std::string_view(e.what()).find("fuzz: manifest.json") == std::string_view::npos)
             fuzz::Violated("a rejection does not name the file");
     }
     const std::string uuid = desktop::ReadInstalledUuid(text);
-    if (!uuid.empty() && !desktop::IsPackUuid(uuid)) fuzz::Violated("an installed uuid that is not a uuid");
+    if (!uuid.empty() && !desktop::IsPackUuid(uuid))
+        fuzz::Violated("an installed uuid that is not a uuid");
     return 0;
 }

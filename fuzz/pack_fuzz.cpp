@@ -13,7 +13,8 @@ constexpr std::string_view kSeparator = "\n----- Translations.csv -----\n";
 
 void CheckProblems(const scene::PackResult& result) {
     for (const scene::PackProblem& p : result.problems) {
-        if (p.file.empty() || p.message.empty()) fuzz::Violated("a problem without file or message");
+        if (p.file.empty() || p.message.empty())
+            fuzz::Violated("a problem without file or message");
         if (p.line < 0 || p.column < 0) fuzz::Violated("a problem at a negative position");
         (void)p.ToString();
     }

@@ -11,22 +11,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
     const frontend::ParseResult result = frontend::ParseScript(text);
     if (const auto* error = std::get_if<frontend::ScriptError>(&result)) {
-        if (error->line < 1 || error->line > lines) fuzz::Violated("an error names a line the script does not have");
+        if (error->line < 1 || error->line > lines)
+            fuzz::Violated("an error names a line the script does not have");
         if (error->message.empty()) fuzz::Violated("an error without a message");
         return 0;
     }
     int last = 0;
-    for (const frontend::ScriptCommand& c : std::get<std::vector<frontend::ScriptCommand>>(result)) {
+    for (const frontend::ScriptCommand& c :
+         std::get<std::vector<frontend::ScriptCommand>>(result)) {
         if (c.line <= last || c.line > lines) fuzz::Violated("a command on a line out of order");
         last = c.line;
-        const auto entry = std::find_if(frontend::Commands().begin(), frontend::Commands().end(),
-                                       [&](const frontend::CommandInfo& s) { return s.kind == c.kind; });
-        if (entry == frontend::Commands().end()) fuzz::Violated("a command the table does not have");
-        if (c.args.size() != entry->args.size()) fuzz::Violated("a command with another number of arguments");
-        const auto numeric = std::count_if(entry->args.begin(), entry->args.end(), [](frontend::ArgKind a) {
-            return a == frontend::ArgKind::Seconds || a == frontend::ArgKind::Count || a == frontend::ArgKind::Unit;
-        });
-        if (static_cast<std::size_t>(numeric) != c.numbers.size()) fuzz::Violated("numbers missing from a command");
+        const auto entry =
+            std::find_if(frontend::Commands().begin(), frontend::Commands().end(),
+                         [&](const frontend::CommandInfo& s) { return s.kind == c.kind; });
+        if (entry == frontend::Commands().end())
+            fuzz::Violated("a command the table does not have");
+        if (c.args.size() != entry->args.size())
+            fuzz::Violated("a command with another number of arguments");
+        const auto numeric =
+            std::count_if(entry->args.begin(), entry->args.end(), [](frontend::ArgKind a) {
+                return a == frontend::ArgKind::Seconds || a == frontend::ArgKind::Count ||
+                       a == frontend::ArgKind::Unit;
+            });
+        if (static_cast<std::size_t>(numeric) != c.numbers.size())
+            fuzz::Violated("numbers missing from a command");
         for (double n : c.numbers)
             if (!(n >= 0 && n <= 1e7)) fuzz::Violated("a number out of its range");
     }

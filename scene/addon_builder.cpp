@@ -67,7 +67,8 @@ std::string BuildOne(const fs::path& source, const fs::path& target) {
             fs::remove(temp, ec);
             return "cannot add " + name + ": " + text;
         }
-        zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 315532800, 0);  // 1980-01-01: reproducible
+        zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 315532800,
+                           0);  // 1980-01-01: reproducible
     }
     if (zip_close(archive) != 0) {
         std::string text = ZipError(archive);
@@ -98,7 +99,8 @@ std::vector<PackProblem> BuildAddons(const fs::path& sourceFolder, const fs::pat
     std::error_code ec;
     fs::create_directories(outFolder, ec);
     if (ec) {
-        problems.push_back({outFolder.string(), "", "cannot create the add-on build folder: " + ec.message()});
+        problems.push_back(
+            {outFolder.string(), "", "cannot create the add-on build folder: " + ec.message()});
         return problems;
     }
     std::vector<fs::path> sources;
@@ -111,8 +113,9 @@ std::vector<PackProblem> BuildAddons(const fs::path& sourceFolder, const fs::pat
         std::string ext = s.extension().string();
         for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (!kExtensions.count(ext)) {
-            problems.push_back({s.string(), "", "a source folder is named after its archive, ending in .mcpack, "
-                                                ".mcaddon, .mcworld or .mctemplate"});
+            problems.push_back({s.string(), "",
+                                "a source folder is named after its archive, ending in .mcpack, "
+                                ".mcaddon, .mcworld or .mctemplate"});
             continue;
         }
         std::string error = BuildOne(s, outFolder / name);

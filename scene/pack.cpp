@@ -33,13 +33,15 @@ std::string LowerExtension(const std::string& fileName) {
 // Collects problems of one file while a section of it is read.
 class Reader {
 public:
-    Reader(std::vector<PackProblem>& problems, std::string file) : problems_(problems), file_(std::move(file)) {}
+    Reader(std::vector<PackProblem>& problems, std::string file)
+        : problems_(problems), file_(std::move(file)) {}
 
     void Problem(const std::string& field, const std::string& message) {
         problems_.push_back({file_, field, message, 0, 0});
     }
 
-    const json* Member(const json& object, const std::string& pointer, const char* key, bool required = true) {
+    const json* Member(const json& object, const std::string& pointer, const char* key,
+                       bool required = true) {
         if (!object.is_object()) return nullptr;
         auto it = object.find(key);
         if (it == object.end()) {
@@ -49,8 +51,8 @@ public:
         return &*it;
     }
 
-    std::string String(const json& object, const std::string& pointer, const char* key, bool required = true,
-                       std::string fallback = {}) {
+    std::string String(const json& object, const std::string& pointer, const char* key,
+                       bool required = true, std::string fallback = {}) {
         const json* v = Member(object, pointer, key, required);
         if (!v) return fallback;
         if (!v->is_string()) {
@@ -66,14 +68,16 @@ public:
         const json* v = Member(object, pointer, key, false);
         if (!v) return fallback;
         if (!v->is_boolean()) {
-            Problem(pointer + "/" + key, std::string("must be true or false, not ") + v->type_name());
+            Problem(pointer + "/" + key,
+                    std::string("must be true or false, not ") + v->type_name());
             return fallback;
         }
         return v->get<bool>();
     }
 
     // Reports members not in `known`, so a misspelt optional key does not pass unnoticed.
-    void OnlyKnown(const json& object, const std::string& pointer, std::initializer_list<const char*> known) {
+    void OnlyKnown(const json& object, const std::string& pointer,
+                   std::initializer_list<const char*> known) {
         if (!object.is_object()) return;
         for (auto it = object.begin(); it != object.end(); ++it) {
             bool ok = false;
@@ -103,7 +107,8 @@ bool IsApplicationIdentifier(const std::string& s) {
     std::size_t start = 0;
     while (true) {
         std::size_t dot = s.find('.', start);
-        std::string part = s.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        std::string part =
+            s.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (part.empty() || !std::isalpha(static_cast<unsigned char>(part[0]))) return false;
         for (char c : part)
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
@@ -137,7 +142,8 @@ std::string UrlProblem(const std::string& url) {
     if (scheme == std::string::npos) return "is not an address (expected https://...)";
     std::string s = url.substr(0, scheme);
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (s != "http" && s != "https") return "uses '" + s + "'; only http and https addresses are opened";
+    if (s != "http" && s != "https")
+        return "uses '" + s + "'; only http and https addresses are opened";
     std::string rest = url.substr(scheme + 3);
     std::string host = rest.substr(0, rest.find_first_of("/?#"));
     if (host.empty()) return "has no host";
@@ -175,7 +181,8 @@ void ReadMods(Reader& r, const json& root, Pack& pack) {
             r.Problem(p, std::string("must be an object, not ") + m.type_name());
             continue;
         }
-        r.OnlyKnown(m, p, {"saveName", "fileName", "titleKey", "descriptionKey", "icon", "picture"});
+        r.OnlyKnown(m, p,
+                    {"saveName", "fileName", "titleKey", "descriptionKey", "icon", "picture"});
         PackMod mod;
         mod.saveName = r.String(m, p, "saveName");
         mod.fileName = r.String(m, p, "fileName");
@@ -185,23 +192,29 @@ void ReadMods(Reader& r, const json& root, Pack& pack) {
         mod.picture = r.String(m, p, "picture");
         if (!mod.saveName.empty()) {
             if (!IsPlainFileName(mod.saveName) || mod.saveName.front() == '.')
-                r.Problem(p + "/saveName", "'" + mod.saveName + "' must be one folder name (no '/', no leading '.')");
+                r.Problem(
+                    p + "/saveName",
+                    "'" + mod.saveName + "' must be one folder name (no '/', no leading '.')");
             if (!saveNames.insert(mod.saveName).second)
                 r.Problem(p + "/saveName", "'" + mod.saveName + "' is used by an earlier mod too");
         }
         if (!mod.fileName.empty()) {
             if (!IsPlainFileName(mod.fileName)) {
-                r.Problem(p + "/fileName", "'" + mod.fileName + "' must be a file name in addons/, without folders");
+                r.Problem(p + "/fileName",
+                          "'" + mod.fileName + "' must be a file name in addons/, without folders");
             } else if (!kAddonExtensions.count(LowerExtension(mod.fileName))) {
                 r.Problem(p + "/fileName",
-                          "'" + mod.fileName + "' must end in .mcpack, .mcaddon, .mcworld or .mctemplate");
+                          "'" + mod.fileName +
+                              "' must end in .mcpack, .mcaddon, .mcworld or .mctemplate");
             }
             if (!fileNames.insert(mod.fileName).second)
                 r.Problem(p + "/fileName", "'" + mod.fileName + "' is used by an earlier mod too");
         }
-        for (auto [field, value] : {std::pair{"icon", &mod.icon}, std::pair{"picture", &mod.picture}})
+        for (auto [field, value] :
+             {std::pair{"icon", &mod.icon}, std::pair{"picture", &mod.picture}})
             if (!value->empty() && !IsPackRelative(*value))
-                r.Problem(p + "/" + field, "'" + *value + "' must be a path inside the pack folder");
+                r.Problem(p + "/" + field,
+                          "'" + *value + "' must be a path inside the pack folder");
         pack.mods.push_back(std::move(mod));
     }
 }
@@ -211,7 +224,8 @@ void ReadAds(Reader& r, const json& root, Pack& pack) {
     if (!ads) return;
     r.OnlyKnown(*ads, "/ads", {"popupDelay", "primary", "secondary"});
     if (const json* d = r.Member(*ads, "/ads", "popupDelay")) {
-        if (!d->is_number() || !std::isfinite(d->get<double>()) || d->get<double>() < 0 || d->get<double>() > 60)
+        if (!d->is_number() || !std::isfinite(d->get<double>()) || d->get<double>() < 0 ||
+            d->get<double>() > 60)
             r.Problem("/ads/popupDelay", "must be a number of seconds from 0 to 60");
         else
             pack.ads.popupDelay = d->get<float>();
@@ -226,7 +240,8 @@ void ReadAds(Reader& r, const json& root, Pack& pack) {
         a.native = r.String(*p, "/ads/primary", "native");
     }
     if (const json* s = r.Object(*ads, "/ads", "secondary")) {
-        r.OnlyKnown(*s, "/ads/secondary", {"gameId", "testMode", "interstitial", "rewarded", "banner"});
+        r.OnlyKnown(*s, "/ads/secondary",
+                    {"gameId", "testMode", "interstitial", "rewarded", "banner"});
         auto& a = pack.ads.secondary;
         a.gameId = r.String(*s, "/ads/secondary", "gameId");
         a.testMode = r.Bool(*s, "/ads/secondary", "testMode", a.testMode);
@@ -272,22 +287,24 @@ void ReadTranslations(std::string_view text, const std::string& file, PackTransl
     for (std::size_t c = 1; c < header.size(); ++c) {
         if (!l10n::Locale::IsLocaleCode(header[c])) continue;  // comment columns
         if (!seenLocales.insert(header[c]).second) {
-            problems.push_back({file, header[c], "the locale column appears twice", records[0].line, 0});
+            problems.push_back(
+                {file, header[c], "the locale column appears twice", records[0].line, 0});
             continue;
         }
         localeColumns.push_back(static_cast<int>(c));
         out.locales.push_back(header[c]);
     }
     if (localeColumns.empty()) {
-        problems.push_back({file, "", "no locale columns (such as en, ru, pt) after 'keys'", records[0].line, 0});
+        problems.push_back(
+            {file, "", "no locale columns (such as en, ru, pt) after 'keys'", records[0].line, 0});
         return;
     }
     for (std::size_t i = 1; i < records.size(); ++i) {
         const auto& rec = records[i];
         if (rec.fields.size() != header.size()) {
             problems.push_back({file, rec.fields.empty() ? "" : rec.fields[0],
-                                "has " + std::to_string(rec.fields.size()) + " fields, the header has " +
-                                    std::to_string(header.size()),
+                                "has " + std::to_string(rec.fields.size()) +
+                                    " fields, the header has " + std::to_string(header.size()),
                                 rec.line, 0});
             continue;
         }
@@ -304,8 +321,10 @@ void ReadTranslations(std::string_view text, const std::string& file, PackTransl
         out.keys.push_back(key);
         for (std::size_t l = 0; l < localeColumns.size(); ++l) {
             const std::string& t = rec.fields[static_cast<std::size_t>(localeColumns[l])];
-            if (t.empty()) problems.push_back({file, key, "has no text in " + out.locales[l], rec.line, 0});
-            else row[out.locales[l]] = t;
+            if (t.empty())
+                problems.push_back({file, key, "has no text in " + out.locales[l], rec.line, 0});
+            else
+                row[out.locales[l]] = t;
         }
     }
 }
@@ -323,12 +342,16 @@ bool ReadFile(const fs::path& path, std::string& out) {
 fs::path DefaultBuildFolder(const fs::path& packFolder) {
     const char* cache = std::getenv("XDG_CACHE_HOME");
     fs::path base;
-    if (cache && *cache && fs::path(cache).is_absolute()) base = cache;
-    else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".cache";
-    else base = fs::temp_directory_path();
+    if (cache && *cache && fs::path(cache).is_absolute())
+        base = cache;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".cache";
+    else
+        base = fs::temp_directory_path();
     // One folder per pack path, so two packs never share archives.
     std::uint64_t h = 1469598103934665603ull;
-    for (char c : fs::weakly_canonical(packFolder).string()) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    for (char c : fs::weakly_canonical(packFolder).string())
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     char name[32];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
     return base / "maroway" / "packs" / name;
@@ -373,7 +396,8 @@ PackResult ParsePackJson(std::string_view text, const std::string& fileName) {
         LineColumn(text, e.byte > 0 ? e.byte - 1 : 0, p.line, p.column);
         std::string what = e.what();
         // nlohmann's text repeats the position; keep the part after "parse error at ...: ".
-        if (auto colon = what.find("]: "); colon != std::string::npos) what = what.substr(colon + 3);
+        if (auto colon = what.find("]: "); colon != std::string::npos)
+            what = what.substr(colon + 3);
         p.message = "not valid JSON: " + what;
         result.problems.push_back(std::move(p));
         return result;
@@ -383,8 +407,10 @@ PackResult ParsePackJson(std::string_view text, const std::string& fileName) {
         PackProblem p{fileName, "", "", 0, 0};
         std::string what = e.what();
         if (auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
-        if (auto open = what.find('\''), end = what.rfind('\''); open != std::string::npos && end > open + 1)
-            if (auto at = text.find(what.substr(open + 1, end - open - 1)); at != std::string_view::npos)
+        if (auto open = what.find('\''), end = what.rfind('\'');
+            open != std::string::npos && end > open + 1)
+            if (auto at = text.find(what.substr(open + 1, end - open - 1));
+                at != std::string_view::npos)
                 LineColumn(text, at, p.line, p.column);
         p.message = "not valid JSON: " + what + (e.id == 406 ? " (numbers must fit a double)" : "");
         result.problems.push_back(std::move(p));
@@ -396,12 +422,14 @@ PackResult ParsePackJson(std::string_view text, const std::string& fileName) {
         return result;
     }
     Pack& pack = result.pack;
-    r.OnlyKnown(root, "", {"applicationIdentifier", "title", "fallbackLocale", "loadingTextKey", "clickSound",
-                           "mods", "ads", "urls"});
+    r.OnlyKnown(root, "",
+                {"applicationIdentifier", "title", "fallbackLocale", "loadingTextKey", "clickSound",
+                 "mods", "ads", "urls"});
     pack.applicationIdentifier = r.String(root, "", "applicationIdentifier");
     if (!pack.applicationIdentifier.empty() && !IsApplicationIdentifier(pack.applicationIdentifier))
         r.Problem("/applicationIdentifier",
-                  "'" + pack.applicationIdentifier + "' must be a reverse domain name such as com.example.mods");
+                  "'" + pack.applicationIdentifier +
+                      "' must be a reverse domain name such as com.example.mods");
     pack.title = r.String(root, "", "title");
     pack.fallbackLocale = r.String(root, "", "fallbackLocale", false, pack.fallbackLocale);
     pack.loadingTextKey = r.String(root, "", "loadingTextKey", false, pack.loadingTextKey);
@@ -418,13 +446,15 @@ PackResult LoadPack(const fs::path& folder, const PackLoadOptions& options) {
     PackResult result;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
-        result.problems.push_back({folder.string(), "", "no such pack folder (it holds pack.json and Translations.csv)"});
+        result.problems.push_back(
+            {folder.string(), "", "no such pack folder (it holds pack.json and Translations.csv)"});
         return result;
     }
     const fs::path packFile = folder / kPackFile;
     std::string text;
     if (!ReadFile(packFile, text)) {
-        result.problems.push_back({packFile.string(), "", "cannot be read (missing or no permission)"});
+        result.problems.push_back(
+            {packFile.string(), "", "cannot be read (missing or no permission)"});
     } else {
         result = ParsePackJson(text, packFile.string());
     }
@@ -438,23 +468,29 @@ PackResult LoadPack(const fs::path& folder, const PackLoadOptions& options) {
         const auto& m = pack.mods[i];
         std::string p = "/mods/" + std::to_string(i);
         for (auto [field, value] : {std::pair{"icon", &m.icon}, std::pair{"picture", &m.picture}})
-            if (!value->empty() && IsPackRelative(*value) && !fs::is_regular_file(folder / *value, ec))
-                problems.push_back({packName, p + "/" + field, "'" + *value + "' does not exist in the pack folder"});
+            if (!value->empty() && IsPackRelative(*value) &&
+                !fs::is_regular_file(folder / *value, ec))
+                problems.push_back({packName, p + "/" + field,
+                                    "'" + *value + "' does not exist in the pack folder"});
     }
-    if (!pack.clickSound.empty() && IsPackRelative(pack.clickSound) && !fs::is_regular_file(folder / pack.clickSound, ec))
-        problems.push_back({packName, "/clickSound", "'" + pack.clickSound + "' does not exist in the pack folder"});
+    if (!pack.clickSound.empty() && IsPackRelative(pack.clickSound) &&
+        !fs::is_regular_file(folder / pack.clickSound, ec))
+        problems.push_back({packName, "/clickSound",
+                            "'" + pack.clickSound + "' does not exist in the pack folder"});
 
     // The add-on files: addons/, or built from addons-src/.
     if (fs::is_directory(folder / "addons", ec)) {
         pack.addonsFolder = folder / "addons";
     } else if (fs::is_directory(folder / "addons-src", ec)) {
-        fs::path out = options.buildFolder.empty() ? DefaultBuildFolder(folder) : options.buildFolder;
+        fs::path out =
+            options.buildFolder.empty() ? DefaultBuildFolder(folder) : options.buildFolder;
         out /= "addons";
         for (auto& p : BuildAddons(folder / "addons-src", out)) problems.push_back(std::move(p));
         pack.addonsFolder = out;
     } else {
-        problems.push_back({(folder / "addons").string(), "",
-                            "no add-on folder: put the add-on files in addons/ (or their sources in addons-src/)"});
+        problems.push_back(
+            {(folder / "addons").string(), "",
+             "no add-on folder: put the add-on files in addons/ (or their sources in addons-src/)"});
     }
     if (!pack.addonsFolder.empty())
         for (std::size_t i = 0; i < pack.mods.size(); ++i) {
@@ -498,7 +534,8 @@ PackResult LoadPack(const fs::path& folder, const PackLoadOptions& options) {
             std::string p = "pack.json /mods/" + std::to_string(i);
             need(pack.mods[i].titleKey, p + "/titleKey");
             need(pack.mods[i].descriptionKey, p + "/descriptionKey");
-            need("versions_" + std::to_string(i + 1), "the install page of mod " + std::to_string(i));
+            need("versions_" + std::to_string(i + 1),
+                 "the install page of mod " + std::to_string(i));
         }
     }
     return result;

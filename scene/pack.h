@@ -14,11 +14,11 @@ namespace scene {
 
 // One catalogue entry. Its index in Pack::mods is the mod id everywhere.
 struct PackMod {
-    std::string saveName;        // name the importer installs the add-on under
-    std::string fileName;        // the add-on file in the pack's addons/ folder
-    std::string titleKey;        // translation keys of the list entry and the description page
+    std::string saveName;  // name the importer installs the add-on under
+    std::string fileName;  // the add-on file in the pack's addons/ folder
+    std::string titleKey;  // translation keys of the list entry and the description page
     std::string descriptionKey;
-    std::string icon;            // images, relative to the pack folder
+    std::string icon;  // images, relative to the pack folder
     std::string picture;
 };
 
@@ -41,20 +41,21 @@ struct PackSecondaryAds {
 struct PackAds {
     PackPrimaryAds primary;
     PackSecondaryAds secondary;
-    float popupDelay = 3;  // seconds; the loading screen waits twice this for the first interstitial
+    float popupDelay =
+        3;  // seconds; the loading screen waits twice this for the first interstitial
 };
 
 struct PackUrls {
-    std::string store;            // the developer's page in the store
-    std::string primaryPolicy;    // privacy policies of the two ad networks
+    std::string store;          // the developer's page in the store
+    std::string primaryPolicy;  // privacy policies of the two ad networks
     std::string secondaryPolicy;
-    std::string probe;            // connectivity probe
+    std::string probe;  // connectivity probe
 };
 
 // The string table: rows of key -> text per locale code, in file order.
 struct PackTranslations {
-    std::vector<std::string> locales;  // column order of the file
-    std::vector<std::string> keys;     // row order of the file
+    std::vector<std::string> locales;                                 // column order of the file
+    std::vector<std::string> keys;                                    // row order of the file
     std::map<std::string, std::map<std::string, std::string>> texts;  // key -> locale -> text
     bool Has(const std::string& key) const { return texts.count(key) != 0; }
     // The text in locale, else in fallback, else the key in brackets (visible, never empty).
@@ -69,7 +70,7 @@ struct Pack {
     std::string title;
     std::string fallbackLocale = "en";
     std::string loadingTextKey = "loading";
-    std::string clickSound;              // relative to the pack folder
+    std::string clickSound;  // relative to the pack folder
     std::vector<PackMod> mods;
     PackAds ads;
     PackUrls urls;

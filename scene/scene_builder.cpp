@@ -42,8 +42,10 @@ using engine::SceneObject;
 void SetUpLocalization(const Pack& pack, const SceneOptions& options) {
     auto& l = l10n::Localization::Instance();
     try {
-        if (pack.stringTable) l.AddTable("Translations", *pack.stringTable);
-        else l.LoadTable("Translations", pack.folder / "Translations.csv");
+        if (pack.stringTable)
+            l.AddTable("Translations", *pack.stringTable);
+        else
+            l.LoadTable("Translations", pack.folder / "Translations.csv");
     } catch (const std::exception& e) {
         throw SceneError(std::string("the string table could not be loaded: ") + e.what());
     }
@@ -53,8 +55,9 @@ void SetUpLocalization(const Pack& pack, const SceneOptions& options) {
         l.SetSelectedLocale(locale);
         return;
     }
-    l.ChooseStartupLocale(options.systemLocale.empty() ? l10n::DetectSystemLanguage()
-                                                       : l10n::SystemLanguageFromPosix(options.systemLocale));
+    l.ChooseStartupLocale(options.systemLocale.empty()
+                              ? l10n::DetectSystemLanguage()
+                              : l10n::SystemLanguageFromPosix(options.systemLocale));
 }
 
 SceneObject& BuildCore(engine::Scene& scene, const Pack& pack) {
@@ -82,8 +85,8 @@ SceneObject& BuildAds(engine::Scene& scene, const Pack& pack) {
     manager.fallbackPlacements.banner = pack.ads.secondary.banner;
     ads.AddComponent<KeepAcrossScenes>();
     // The secondary network is configured on its own side with the pack's placements.
-    adsdk::SetSecondaryPlacements({pack.ads.secondary.interstitial, pack.ads.secondary.rewarded,
-                                   pack.ads.secondary.banner});
+    adsdk::SetSecondaryPlacements(
+        {pack.ads.secondary.interstitial, pack.ads.secondary.rewarded, pack.ads.secondary.banner});
     return ads;
 }
 
@@ -149,8 +152,9 @@ void CheckUsedKeys(const WidgetFactory& ui, const Pack& pack) {
     for (const auto& key : ui.UsedKeys())
         if (!pack.translations.Has(key)) missing += (missing.empty() ? "" : ", ") + key;
     if (!missing.empty())
-        throw SceneError((pack.folder / "Translations.csv").string() + ": missing keys used by the screens: " +
-                         missing + " (add a row for each, with a text in every locale)");
+        throw SceneError((pack.folder / "Translations.csv").string() +
+                         ": missing keys used by the screens: " + missing +
+                         " (add a row for each, with a text in every locale)");
 }
 
 }  // namespace
@@ -161,7 +165,8 @@ void BuildScene(engine::Engine& engine, const Pack& pack, const SceneOptions& op
     SetUpLocalization(pack, options);
     // The packaged add-ons are in place once the pack is loaded: their check reads them while the
     // scene is built and the first frames run. (The install road's builder sets the same folder.)
-    if (!pack.addonsFolder.empty()) MinecraftPlugin::SetPackagedAddonsFolder(pack.addonsFolder.string());
+    if (!pack.addonsFolder.empty())
+        MinecraftPlugin::SetPackagedAddonsFolder(pack.addonsFolder.string());
     MinecraftPlugin::StartPackagedAddonCheck(engine);
     auto& l = l10n::Localization::Instance();
     std::string locale = l.SelectedLocale() ? l.SelectedLocale()->code : pack.fallbackLocale;

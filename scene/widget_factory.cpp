@@ -76,7 +76,8 @@ Look LookOf(ButtonLook look) {
 
 }  // namespace
 
-WidgetFactory::WidgetFactory(const Pack& pack, std::string locale) : pack_(pack), locale_(std::move(locale)) {}
+WidgetFactory::WidgetFactory(const Pack& pack, std::string locale)
+    : pack_(pack), locale_(std::move(locale)) {}
 
 engine::LayoutRect& WidgetFactory::Apply(SceneObject& object, const Place& place) {
     auto* rect = object.GetComponent<engine::LayoutRect>();
@@ -99,12 +100,13 @@ std::string WidgetFactory::Translate(const std::string& key) const {
     return pack_.translations.Text(key, locale_, pack_.fallbackLocale);
 }
 
-SceneObject& WidgetFactory::Group(SceneObject& parent, const std::string& name, const Place& place) {
+SceneObject& WidgetFactory::Group(SceneObject& parent, const std::string& name,
+                                  const Place& place) {
     return Make(parent, name, place);
 }
 
-SceneObject& WidgetFactory::Panel(SceneObject& parent, const std::string& name, const Place& place, Color color,
-                                  bool blocksInput, float cornerRadius) {
+SceneObject& WidgetFactory::Panel(SceneObject& parent, const std::string& name, const Place& place,
+                                  Color color, bool blocksInput, float cornerRadius) {
     SceneObject& o = Make(parent, name, place);
     auto& image = o.AddComponent<engine::Image>();
     image.color = color;
@@ -113,8 +115,9 @@ SceneObject& WidgetFactory::Panel(SceneObject& parent, const std::string& name, 
     return o;
 }
 
-SceneObject& WidgetFactory::Label(SceneObject& parent, const std::string& name, const Text& text, const Place& place,
-                                  float size, engine::TextLabel::Align align, Color color, bool bold) {
+SceneObject& WidgetFactory::Label(SceneObject& parent, const std::string& name, const Text& text,
+                                  const Place& place, float size, engine::TextLabel::Align align,
+                                  Color color, bool bold) {
     SceneObject& o = Make(parent, name, place);
     auto& label = o.AddComponent<engine::TextLabel>();
     label.fontSize = size;
@@ -132,45 +135,48 @@ SceneObject& WidgetFactory::Label(SceneObject& parent, const std::string& name, 
     return o;
 }
 
-SceneObject& WidgetFactory::Button(SceneObject& parent, const std::string& name, const std::string& labelKey,
-                                   const Place& place, ButtonLook look) {
+SceneObject& WidgetFactory::Button(SceneObject& parent, const std::string& name,
+                                   const std::string& labelKey, const Place& place,
+                                   ButtonLook look) {
     Look l = LookOf(look);
     SceneObject& o = Panel(parent, name, place, l.fill, true, style::cornerRadius);
     o.AddComponent<engine::Button>();
     if (!labelKey.empty())
-        Label(o, "Label", Text::Key(labelKey), Place::Fill(style::gap, 0, style::gap, 0), style::buttonTextSize,
-              engine::TextLabel::Align::Center, l.text, true);
+        Label(o, "Label", Text::Key(labelKey), Place::Fill(style::gap, 0, style::gap, 0),
+              style::buttonTextSize, engine::TextLabel::Align::Center, l.text, true);
     return o;
 }
 
-SceneObject& WidgetFactory::IconButton(SceneObject& parent, const std::string& name, const std::string& spritePath,
-                                       const Place& place, ButtonLook look) {
+SceneObject& WidgetFactory::IconButton(SceneObject& parent, const std::string& name,
+                                       const std::string& spritePath, const Place& place,
+                                       ButtonLook look) {
     SceneObject& o = Panel(parent, name, place, LookOf(look).fill, true, place.sizeDelta.y / 2);
     o.AddComponent<engine::Button>();
     ImageWidget(o, "Icon", spritePath, Place::Fill(place.sizeDelta.y * 0.2f), true, false);
     return o;
 }
 
-SceneObject& WidgetFactory::Toggle(SceneObject& parent, const std::string& name, const std::string& labelKey,
-                                   const Place& place, bool isOn) {
+SceneObject& WidgetFactory::Toggle(SceneObject& parent, const std::string& name,
+                                   const std::string& labelKey, const Place& place, bool isOn) {
     // The whole row takes the press, as a finger expects of a settings switch.
     SceneObject& o = Panel(parent, name, place, style::clear, true);
     auto& toggle = o.AddComponent<engine::Toggle>();
     const float trackW = 150, trackH = 80, knob = 64;
-    SceneObject& track = Panel(o, "Background", Place::At({1, 0.5f}, {trackW, trackH}), style::secondary, false,
-                               trackH / 2);
-    SceneObject& mark = Panel(track, "Checkmark", Place::At({1, 0.5f}, {knob, knob}, {-(trackH - knob) / 2, 0}),
-                              style::accent, false, knob / 2);
+    SceneObject& track = Panel(o, "Background", Place::At({1, 0.5f}, {trackW, trackH}),
+                               style::secondary, false, trackH / 2);
+    SceneObject& mark =
+        Panel(track, "Checkmark", Place::At({1, 0.5f}, {knob, knob}, {-(trackH - knob) / 2, 0}),
+              style::accent, false, knob / 2);
     toggle.checkmark = engine::Ref<engine::Graphic>(mark.GetComponent<engine::Image>());
     toggle.SetIsOnWithoutNotify(isOn);
     if (!labelKey.empty())
-        Label(o, "Label", Text::Key(labelKey), Place::Fill(0, 0, trackW + style::gap, 0), style::bodySize,
-              engine::TextLabel::Align::Left);
+        Label(o, "Label", Text::Key(labelKey), Place::Fill(0, 0, trackW + style::gap, 0),
+              style::bodySize, engine::TextLabel::Align::Left);
     return o;
 }
 
-ScrollParts WidgetFactory::ScrollView(SceneObject& parent, const std::string& name, const Place& place, float spacing,
-                                      float padding) {
+ScrollParts WidgetFactory::ScrollView(SceneObject& parent, const std::string& name,
+                                      const Place& place, float spacing, float padding) {
     SceneObject& root = Panel(parent, name, place, style::clear, true);
     auto& view = root.AddComponent<engine::ScrollView>();
     SceneObject& viewport = Make(root, "Viewport", Place::Fill());
@@ -183,8 +189,9 @@ ScrollParts WidgetFactory::ScrollView(SceneObject& parent, const std::string& na
     return {root, viewport, content};
 }
 
-SceneObject& WidgetFactory::ImageWidget(SceneObject& parent, const std::string& name, const std::string& spritePath,
-                                        const Place& place, bool preserveAspect, bool takesPresses) {
+SceneObject& WidgetFactory::ImageWidget(SceneObject& parent, const std::string& name,
+                                        const std::string& spritePath, const Place& place,
+                                        bool preserveAspect, bool takesPresses) {
     SceneObject& o = Make(parent, name, place);
     auto& image = o.AddComponent<engine::Image>();
     image.sprite.path = spritePath;

@@ -62,15 +62,16 @@ public:
     explicit WidgetFactory(const Pack& pack, std::string locale);
 
     // An object with only a layout rectangle (a group, a page root without backdrop).
-    engine::SceneObject& Group(engine::SceneObject& parent, const std::string& name, const Place& place);
+    engine::SceneObject& Group(engine::SceneObject& parent, const std::string& name,
+                               const Place& place);
     // A filled rectangle. It takes presses (so a popup's panel covers what lies under it) unless
     // blocksInput is false.
-    engine::SceneObject& Panel(engine::SceneObject& parent, const std::string& name, const Place& place,
-                               engine::Color color = style::surface, bool blocksInput = true,
-                               float cornerRadius = 0);
+    engine::SceneObject& Panel(engine::SceneObject& parent, const std::string& name,
+                               const Place& place, engine::Color color = style::surface,
+                               bool blocksInput = true, float cornerRadius = 0);
     // A text label; with a key it also carries a LocalizedText that follows the selected locale.
-    engine::SceneObject& Label(engine::SceneObject& parent, const std::string& name, const Text& text,
-                               const Place& place, float size = style::bodySize,
+    engine::SceneObject& Label(engine::SceneObject& parent, const std::string& name,
+                               const Text& text, const Place& place, float size = style::bodySize,
                                engine::TextLabel::Align align = engine::TextLabel::Align::Center,
                                engine::Color color = style::text, bool bold = false);
     // Image + Button on the object, a child label "Label" with the key's text.
@@ -103,7 +104,8 @@ public:
     void UseKey(const std::string& key) { usedKeys_.insert(key); }
 
 private:
-    engine::SceneObject& Make(engine::SceneObject& parent, const std::string& name, const Place& place);
+    engine::SceneObject& Make(engine::SceneObject& parent, const std::string& name,
+                              const Place& place);
     const Pack& pack_;
     std::string locale_;
     std::set<std::string> usedKeys_;

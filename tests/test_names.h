@@ -14,7 +14,8 @@ inline std::string Identifier(std::string_view text) {
     std::string out;
     bool gap = false;
     for (const char ch : text) {
-        const bool keep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+        const bool keep =
+            (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
         if (!keep) {
             gap = !out.empty();
             continue;
@@ -28,8 +29,7 @@ inline std::string Identifier(std::string_view text) {
 
 // The generator for tables whose cases carry a `name`.
 struct ByName {
-    template <class Case>
-    std::string operator()(const testing::TestParamInfo<Case>& info) const {
+    template <class Case> std::string operator()(const testing::TestParamInfo<Case>& info) const {
         return Identifier(info.param.name);
     }
 };

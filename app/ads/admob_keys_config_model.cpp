@@ -9,7 +9,8 @@ AdmobKeysConfigModel::AdmobKeysConfigModel(const AdmobKeysConfigModel& copy)
       NativeAdId(copy.NativeAdId) {}
 
 std::string AdmobKeysConfigModel::ToString() const {
-    return Version + "\n" + AppId + "\n" + BannerId + "\n" + InterstitialAdId + "\n" + RewardedAdId + "\n" + NativeAdId;
+    return Version + "\n" + AppId + "\n" + BannerId + "\n" + InterstitialAdId + "\n" +
+           RewardedAdId + "\n" + NativeAdId;
 }
 
 std::unique_ptr<AdmobKeysConfigModel> AdmobKeysConfigModel::Clone() const {

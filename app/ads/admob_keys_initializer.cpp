@@ -6,7 +6,8 @@ namespace Maroway::Ads {
 
 void AdmobKeysInitializer::OnCreate() {
     if (!defaultAppKeys) {
-        engine::LogError("AdmobKeysInitializer has no ad unit ids set in the scene: primary network ads are not requested");
+        engine::LogError(
+            "AdmobKeysInitializer has no ad unit ids set in the scene: primary network ads are not requested");
         return;
     }
     actualAppKeys = std::shared_ptr<AdmobKeysConfigModel>(defaultAppKeys->Clone());

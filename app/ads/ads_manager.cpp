@@ -67,7 +67,8 @@ bool AdsManager::HasUnitIds(const char* request) const {
 void AdsManager::OnFirstFrame() { startUp = StartRoutine(StartUpJob()); }
 
 engine::Routine AdsManager::StartUpJob() {
-    fallbackAdsManager = std::make_unique<FallbackAdsManager>(fallbackAdsId, fallbackAdsTestMode, fallbackPlacements);
+    fallbackAdsManager = std::make_unique<FallbackAdsManager>(fallbackAdsId, fallbackAdsTestMode,
+                                                              fallbackPlacements);
 
     engine::PreferenceStore& prefs = Prefs();
     // Anything stored but the exact consent values counts as no consent.
@@ -78,7 +79,8 @@ engine::Routine AdsManager::StartUpJob() {
         isPersonalizeAdsAdmob = false;
         isAdmobNpa = "1";
     }
-    isPersonalizeAdsFallback = prefs.HasKey(IsFallbackAdsConsentKey) && prefs.GetString(IsFallbackAdsConsentKey) == "true";
+    isPersonalizeAdsFallback =
+        prefs.HasKey(IsFallbackAdsConsentKey) && prefs.GetString(IsFallbackAdsConsentKey) == "true";
     ChangeMetaDataPersonalizeAds(isPersonalizeAdsFallback);
 
     adsLastShownTime = Now();
@@ -168,7 +170,8 @@ bool AdsManager::StoredPersonalizeAdsAdmob() const {
 
 bool AdsManager::StoredPersonalizeAdsFallback() const {
     const engine::PreferenceStore& prefs = Prefs();
-    return prefs.HasKey(IsFallbackAdsConsentKey) && prefs.GetString(IsFallbackAdsConsentKey) == "true";
+    return prefs.HasKey(IsFallbackAdsConsentKey) &&
+           prefs.GetString(IsFallbackAdsConsentKey) == "true";
 }
 
 adsdk::AdRequest AdsManager::CreateAdRequest() const {
@@ -199,7 +202,8 @@ void AdsManager::ShowBanner() {
             if (fallbackAdsManager)
                 fallbackAdsManager->ShowBanner();
             else
-                engine::LogWarning("Secondary banner request skipped: the ad networks have not started yet");
+                engine::LogWarning(
+                    "Secondary banner request skipped: the ad networks have not started yet");
             break;
     }
 }
@@ -213,9 +217,7 @@ void AdsManager::HideBanner() {
                 bannerView->Hide();
             }
             break;
-        case BannerShown::None:
-            CheckBannerAndUnsubscribe();
-            break;
+        case BannerShown::None: CheckBannerAndUnsubscribe(); break;
         case BannerShown::FallbackAds:
             if (fallbackAdsManager) fallbackAdsManager->HideBanner();
             break;
@@ -232,7 +234,8 @@ void AdsManager::RequestBannerAdmob() {
     if (!HasUnitIds("Banner")) return;
     const std::string unitId = admobConfigModel->BannerId;
     CheckBannerAndUnsubscribe();
-    bannerView = std::make_shared<adsdk::BannerView>(unitId, adsdk::AdSize::Banner, adsdk::AdPosition::Bottom);
+    bannerView = std::make_shared<adsdk::BannerView>(unitId, adsdk::AdSize::Banner,
+                                                     adsdk::AdPosition::Bottom);
     bannerSubscriptions.emplace_back(
         bannerView->OnBannerAdLoaded.AddListener(this, &AdsManager::HandleOnBannerLoaded));
     bannerSubscriptions.emplace_back(
@@ -255,7 +258,9 @@ void AdsManager::HandleOnBannerLoaded() {
     isAdmobBannerShown = true;  // the SDK displays a banner as soon as it has loaded
 }
 
-void AdsManager::HandleOnBannerFailed(const adsdk::AdError&) { SetCurrentBanner(BannerShown::None); }
+void AdsManager::HandleOnBannerFailed(const adsdk::AdError&) {
+    SetCurrentBanner(BannerShown::None);
+}
 
 void AdsManager::HandleOnBannerClosed() { SetCurrentBanner(BannerShown::None); }
 
@@ -275,7 +280,9 @@ void AdsManager::InvokeAdsShown() {
     if (action) action();
 }
 
-bool AdsManager::IsInterstitialLoaded() const { return interstitialAd && interstitialAd->IsLoaded(); }
+bool AdsManager::IsInterstitialLoaded() const {
+    return interstitialAd && interstitialAd->IsLoaded();
+}
 
 void AdsManager::CreateAndLoadInterstitial() {
     RunOnMainThread([](AdsManager& m) { m.CreateAndLoadInterstitialAd(); });
@@ -290,7 +297,8 @@ void AdsManager::CreateAndLoadInterstitialAd() {
     }
     if (!HasUnitIds("Interstitial")) return;
     interstitialAd = std::make_shared<adsdk::InterstitialAd>(admobConfigModel->InterstitialAdId);
-    interstitialClosed = interstitialAd->OnAdClosed.AddListener(this, &AdsManager::InterstitialClosedRaised);
+    interstitialClosed =
+        interstitialAd->OnAdClosed.AddListener(this, &AdsManager::InterstitialClosedRaised);
     interstitialAd->LoadAd(CreateAdRequest());
 }
 
@@ -334,7 +342,8 @@ void AdsManager::ShowAdmobInterstitial(Action onFinish) {
 
     const std::string& placement = fallbackPlacements.interstitial;
     if (fallbackAdsManager && fallbackAdsManager->IsVideoAdReady(placement))
-        fallbackAdsManager->ShowFallbackAd(placement, [this](adsdk::ShowCompletionState) { InvokeAdsShown(); });
+        fallbackAdsManager->ShowFallbackAd(
+            placement, [this](adsdk::ShowCompletionState) { InvokeAdsShown(); });
     else
         InvokeAdsShown();
 }
@@ -392,12 +401,15 @@ engine::Routine AdsManager::LoadInterstitialsFallback(bool withShow) {
     waitTime = 0;
     const float delay = 0.1f;
     const std::string placement = fallbackPlacements.interstitial;
-    auto ready = [this, &placement] { return fallbackAdsManager && fallbackAdsManager->IsVideoAdReady(placement); };
+    auto ready = [this, &placement] {
+        return fallbackAdsManager && fallbackAdsManager->IsVideoAdReady(placement);
+    };
 
     if (!appCore->IsFirstAdRun()) {
         if (ready() && withShow && CheckTimeDelay()) {
             adsLastShownTime = Now();
-            fallbackAdsManager->ShowFallbackAd(placement, [this](adsdk::ShowCompletionState) { InvokeAdsShown(); });
+            fallbackAdsManager->ShowFallbackAd(
+                placement, [this](adsdk::ShowCompletionState) { InvokeAdsShown(); });
         } else {
             InvokeAdsShown();
         }
@@ -424,7 +436,9 @@ engine::Routine AdsManager::LoadInterstitialsFallback(bool withShow) {
 // ---------------------------------------------------------------------------------------------
 // Rewarded
 
-bool AdsManager::IsRewardedAdLoaded() const { return rewardedAd && rewardedAd->IsLoaded() && !rewardedAdFailedToLoad; }
+bool AdsManager::IsRewardedAdLoaded() const {
+    return rewardedAd && rewardedAd->IsLoaded() && !rewardedAdFailedToLoad;
+}
 
 void AdsManager::CreateAndLoadRewardedAd() {
     rewardedAdFailedToLoad = false;
@@ -436,7 +450,9 @@ void AdsManager::CreateAndLoadRewardedAd() {
     rewardedAd->LoadAd(CreateAdRequest());
 }
 
-void AdsManager::HandleRewardedFailedToLoad(const adsdk::AdError&) { rewardedAdFailedToLoad = true; }
+void AdsManager::HandleRewardedFailedToLoad(const adsdk::AdError&) {
+    rewardedAdFailedToLoad = true;
+}
 
 void AdsManager::HandleUserEarnedReward(const adsdk::Reward&) { rewardEarned = true; }
 
@@ -487,13 +503,14 @@ void AdsManager::ShowRewardedAdsCombined(Action onResultCallback, Action onFailC
 
     const std::string& placement = fallbackPlacements.rewarded;
     if (fallbackAdsManager && fallbackAdsManager->IsVideoAdReady(placement)) {
-        fallbackAdsManager->ShowFallbackAd(placement, [this, onResultCallback](adsdk::ShowCompletionState state) {
-            if (state == adsdk::ShowCompletionState::Completed) {
-                if (onResultCallback) onResultCallback();
-            } else {
-                InvokeRewardedFailed();
-            }
-        });
+        fallbackAdsManager->ShowFallbackAd(
+            placement, [this, onResultCallback](adsdk::ShowCompletionState state) {
+                if (state == adsdk::ShowCompletionState::Completed) {
+                    if (onResultCallback) onResultCallback();
+                } else {
+                    InvokeRewardedFailed();
+                }
+            });
         return;
     }
 

@@ -54,7 +54,8 @@ public:
     static constexpr double InterstitialInterval = 10.0;
 
     // Scene settings.
-    float popupDelay = 3;  // seconds the interstitial load routines wait; also read by the loading screen
+    float popupDelay =
+        3;  // seconds the interstitial load routines wait; also read by the loading screen
     std::string fallbackAdsId;
     bool fallbackAdsTestMode = true;
     FallbackPlacementIds fallbackPlacements;
@@ -78,7 +79,9 @@ public:
     // The primary SDK has initialised and the first interstitial and rewarded loads have started.
     bool IsAdmobReady() const { return isAdmobReady; }
     // The ad unit ids in use; empty until start-up has taken them (1000 ms after it began).
-    const std::shared_ptr<AdmobKeysConfigModel>& AdmobConfigModel() const { return admobConfigModel; }
+    const std::shared_ptr<AdmobKeysConfigModel>& AdmobConfigModel() const {
+        return admobConfigModel;
+    }
     // Setting ids runs the requests that were waiting for them.
     void SetAdmobConfigModel(std::shared_ptr<AdmobKeysConfigModel> model);
     // Runs `request` now when the ids are set, else once they are (main thread). Dropped with a
@@ -113,7 +116,9 @@ public:
     bool IsPersonalizeAdsFallbackAtStart() const { return isPersonalizeAdsFallback; }
     bool IsAdmobBannerShown() const { return isAdmobBannerShown.load(); }
     bool HasPendingFinishAction() const { return static_cast<bool>(OnAdsShown); }
-    int InterstitialRequestCount() const { return interstitialRequests; }  // ShowAdmobInterstitial calls
+    int InterstitialRequestCount() const {
+        return interstitialRequests;
+    }  // ShowAdmobInterstitial calls
     bool HasPendingFailureAction() const { return static_cast<bool>(OnRewardedFailed); }
     const engine::Job& LoadingJob() const { return loadingJob; }
     float WaitTime() const { return waitTime; }
@@ -143,7 +148,8 @@ private:
     bool IsInterstitialLoaded() const;
     void CreateAndLoadInterstitialAd();
     void HandleOnInterstitialAdClosed();
-    void InterstitialClosedRaised();  // the SDK's thread: moves the closed handler to the main thread
+    void
+    InterstitialClosedRaised();  // the SDK's thread: moves the closed handler to the main thread
     engine::Routine LoadInterstitialsAdmob(bool withShow, Action onFinish);
     engine::Routine LoadInterstitialsFallback(bool withShow);
 
@@ -189,8 +195,9 @@ private:
     engine::RoutineHandle startUp;
     // Requests made before the ids were set; start-up runs them (or drops them) when it takes the ids.
     std::vector<Action> waitingForIds;
-    bool unitIdsTaken = false;      // start-up has taken the ids (or found none)
-    bool bannerWaitsForIds = false; // a banner was asked for before the ids; a HideBanner cancels it
+    bool unitIdsTaken = false;  // start-up has taken the ids (or found none)
+    bool bannerWaitsForIds =
+        false;  // a banner was asked for before the ids; a HideBanner cancels it
     std::vector<engine::Job> jobs;  // every job started, so none outlives the manager
     // Executor actions and SDK callbacks outlive a call; they check this before touching the manager.
     std::shared_ptr<AdsManager*> self;

@@ -6,7 +6,8 @@ using adsdk::SecondaryAds;
 using adsdk::SecondaryBanner;
 using adsdk::ShowCompletionState;
 
-FallbackAdsManager::FallbackAdsManager(const std::string& androidAdsID, bool isTestMode, FallbackPlacementIds ids)
+FallbackAdsManager::FallbackAdsManager(const std::string& androidAdsID, bool isTestMode,
+                                       FallbackPlacementIds ids)
     : placements(std::move(ids)), self(std::make_shared<FallbackAdsManager*>(this)) {
     SecondaryAds::Initialize(androidAdsID, isTestMode, this);
     loadJob = engine::Job::Make(LoadAdJob(1.0f));
@@ -26,7 +27,9 @@ engine::Routine FallbackAdsManager::LoadAdJob(float delay) {
     SecondaryAds::Load(placements.rewarded, this);
 }
 
-bool FallbackAdsManager::IsVideoAdReady(const std::string&) const { return SecondaryAds::IsInitialized() && isAdsReady; }
+bool FallbackAdsManager::IsVideoAdReady(const std::string&) const {
+    return SecondaryAds::IsInitialized() && isAdsReady;
+}
 
 void FallbackAdsManager::ShowFallbackAd(const std::string& type, ShowCallback callback) {
     showAdsCallback = std::move(callback);
@@ -50,7 +53,8 @@ void FallbackAdsManager::OnInitializationFailed(adsdk::InitializationError, cons
 
 void FallbackAdsManager::OnAdLoaded(const std::string& placementId) {
     isAdsReady = true;
-    if (placementId == placements.interstitial || placementId == placements.rewarded) RetryOf(placementId).failures = 0;
+    if (placementId == placements.interstitial || placementId == placements.rewarded)
+        RetryOf(placementId).failures = 0;
 }
 
 FallbackAdsManager::Retry& FallbackAdsManager::RetryOf(const std::string& placementId) {
@@ -64,7 +68,8 @@ float FallbackAdsManager::DelayAfter(int failures) {
     return delay < MaxRetryBackoff ? delay : MaxRetryBackoff;
 }
 
-void FallbackAdsManager::OnAdFailedToLoad(const std::string& placementId, adsdk::LoadError, const std::string&) {
+void FallbackAdsManager::OnAdFailedToLoad(const std::string& placementId, adsdk::LoadError,
+                                          const std::string&) {
     // Only the two ad placements are kept loaded; each retry waits for the SDK's asynchronous answer.
     if (placementId != placements.interstitial && placementId != placements.rewarded) return;
     Retry& retry = RetryOf(placementId);

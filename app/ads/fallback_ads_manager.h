@@ -23,7 +23,8 @@ public:
     using ShowCallback = std::function<void(adsdk::ShowCompletionState)>;
 
     // Initialises the SDK and schedules the first loads one second after the job's first step.
-    FallbackAdsManager(const std::string& androidAdsID, bool isTestMode, FallbackPlacementIds placements = {});
+    FallbackAdsManager(const std::string& androidAdsID, bool isTestMode,
+                       FallbackPlacementIds placements = {});
     ~FallbackAdsManager() override;
     FallbackAdsManager(const FallbackAdsManager&) = delete;
     FallbackAdsManager& operator=(const FallbackAdsManager&) = delete;
@@ -48,10 +49,13 @@ public:
 
     // Listener roles of the SDK.
     void OnInitializationComplete() override;
-    void OnInitializationFailed(adsdk::InitializationError error, const std::string& message) override;
+    void OnInitializationFailed(adsdk::InitializationError error,
+                                const std::string& message) override;
     void OnAdLoaded(const std::string& placementId) override;
-    void OnAdFailedToLoad(const std::string& placementId, adsdk::LoadError error, const std::string& message) override;
-    void OnShowFailure(const std::string& placementId, adsdk::ShowError error, const std::string& message) override;
+    void OnAdFailedToLoad(const std::string& placementId, adsdk::LoadError error,
+                          const std::string& message) override;
+    void OnShowFailure(const std::string& placementId, adsdk::ShowError error,
+                       const std::string& message) override;
     void OnShowStart(const std::string& placementId) override;
     void OnShowClick(const std::string& placementId) override;
     void OnShowComplete(const std::string& placementId, adsdk::ShowCompletionState state) override;

@@ -14,7 +14,9 @@ using UI::Utils::UIOverlaps;
 
 namespace {
 
-engine::SceneObject* ObjectOf(const engine::Component* component) { return component ? &component->Object() : nullptr; }
+engine::SceneObject* ObjectOf(const engine::Component* component) {
+    return component ? &component->Object() : nullptr;
+}
 
 void SetActive(engine::SceneObject* object, bool active) {
     if (object) object->SetActive(active);
@@ -28,7 +30,8 @@ void WarnUnlessRegistered(bool registered, const char* what) {
 // registered with the ad; without a value the widget is hidden.
 template <class Widget>
 void InitPart(Widget* widget, std::string Widget::*field, const std::optional<std::string>& value,
-              adsdk::NativeAd& ad, bool (adsdk::NativeAd::*registerObject)(engine::SceneObject*), const char* what) {
+              adsdk::NativeAd& ad, bool (adsdk::NativeAd::*registerObject)(engine::SceneObject*),
+              const char* what) {
     if (!widget) return;
     if (!value) {
         SetActive(ObjectOf(widget), false);
@@ -44,7 +47,9 @@ NativeAdsManager::NativeAdsManager() : self(std::make_shared<NativeAdsManager*>(
 
 NativeAdsManager::~NativeAdsManager() { requestAdJob.Kill(); }
 
-void NativeAdsManager::Inject(const di::Container& container) { adsManager = &container.Resolve<AdsManager>(); }
+void NativeAdsManager::Inject(const di::Container& container) {
+    adsManager = &container.Resolve<AdsManager>();
+}
 
 std::shared_ptr<adsdk::NativeAd> NativeAdsManager::CurrentNativeAd() const {
     std::lock_guard lock(nativeAdMutex);
@@ -77,7 +82,8 @@ void NativeAdsManager::CheckOverlappableItems() {
     itemsToCheck.clear();
     if (!nativeAdPanel) return;
     // Only the parts active now: a part hidden at creation is never tested.
-    for (engine::BoxCollider* collider : nativeAdPanel->GetComponentsInChildren<engine::BoxCollider>(true)) {
+    for (engine::BoxCollider* collider :
+         nativeAdPanel->GetComponentsInChildren<engine::BoxCollider>(true)) {
         if (!ActiveBelow(collider->Object(), *nativeAdPanel)) continue;
         itemsToCheck.emplace_back(collider);
         overlappableItems.emplace_back(*collider);
@@ -121,7 +127,8 @@ void NativeAdsManager::OnUpdate() {
 
 void NativeAdsManager::RequestNativeAd() {
     if (!adsManager) {
-        engine::LogWarning("Native ad request skipped: no ads manager (not injected) -> " + Object().Name());
+        engine::LogWarning("Native ad request skipped: no ads manager (not injected) -> " +
+                           Object().Name());
         return;
     }
     const auto* keys = adsManager->AdmobConfigModel().get();
@@ -142,10 +149,10 @@ void NativeAdsManager::RequestNativeAd() {
     const std::string unitId = keys->NativeAdId;
     adLoaderSubscriptions.clear();
     adLoader = adsdk::AdLoader::Builder(unitId).ForNativeAd().Build();
-    adLoaderSubscriptions.emplace_back(
-        adLoader->OnNativeAdLoaded.AddListener(this, &NativeAdsManager::HandleUnifiedNativeAdLoaded));
-    adLoaderSubscriptions.emplace_back(
-        adLoader->OnAdFailedToLoad.AddListener(this, &NativeAdsManager::HandleNativeAdFailedToLoad));
+    adLoaderSubscriptions.emplace_back(adLoader->OnNativeAdLoaded.AddListener(
+        this, &NativeAdsManager::HandleUnifiedNativeAdLoaded));
+    adLoaderSubscriptions.emplace_back(adLoader->OnAdFailedToLoad.AddListener(
+        this, &NativeAdsManager::HandleNativeAdFailedToLoad));
     adLoader->LoadAd(adsManager->CreateAdRequest());  // with the consent, as every primary request
 }
 
@@ -196,29 +203,30 @@ void NativeAdsManager::CheckAndEnable(engine::SceneObject* object) {
 }
 
 void NativeAdsManager::InitIcon(adsdk::NativeAd& ad) {
-    InitPart(appIcon.Get(), &engine::RawImage::texture, ad.GetIconTexture(),
-             ad, &adsdk::NativeAd::RegisterIconImageObject, "Icon image");
+    InitPart(appIcon.Get(), &engine::RawImage::texture, ad.GetIconTexture(), ad,
+             &adsdk::NativeAd::RegisterIconImageObject, "Icon image");
 }
 
 void NativeAdsManager::InitHeadline(adsdk::NativeAd& ad) {
-    InitPart(headlines.Get(), &engine::TextLabel::text, ad.GetHeadlineText(),
-             ad, &adsdk::NativeAd::RegisterHeadlineTextObject, "Headline text");
+    InitPart(headlines.Get(), &engine::TextLabel::text, ad.GetHeadlineText(), ad,
+             &adsdk::NativeAd::RegisterHeadlineTextObject, "Headline text");
 }
 
 void NativeAdsManager::InitScore(adsdk::NativeAd& ad) {
-    InitPart(store.Get(), &engine::TextLabel::text, ad.GetStore(),
-             ad, &adsdk::NativeAd::RegisterStoreObject, "Store");
+    InitPart(store.Get(), &engine::TextLabel::text, ad.GetStore(), ad,
+             &adsdk::NativeAd::RegisterStoreObject, "Store");
 }
 
 void NativeAdsManager::InitBodyText(adsdk::NativeAd& ad) {
-    InitPart(bodyText.Get(), &engine::TextLabel::text, ad.GetBodyText(),
-             ad, &adsdk::NativeAd::RegisterBodyTextObject, "Body text");
+    InitPart(bodyText.Get(), &engine::TextLabel::text, ad.GetBodyText(), ad,
+             &adsdk::NativeAd::RegisterBodyTextObject, "Body text");
 }
 
 void NativeAdsManager::InitStarRating(adsdk::NativeAd& ad) {
     const double rating = ad.GetStarRating();
     if (rating >= 0 && starRating) {  // NaN compares false: no rating
-        auto* image = coloredStarsRoot ? coloredStarsRoot->Object().GetComponent<engine::Image>() : nullptr;
+        auto* image =
+            coloredStarsRoot ? coloredStarsRoot->Object().GetComponent<engine::Image>() : nullptr;
         if (image) image->fillAmount = static_cast<float>(rating) / 5;
         return;
     }
@@ -246,7 +254,8 @@ void NativeAdsManager::InitButtonText(adsdk::NativeAd& ad) {
     }
     if (!buttonText) return;
     buttonText->text = *text;
-    WarnUnlessRegistered(ad.RegisterCallToActionObject(ObjectOf(buttonText.Get())), "Call to action");
+    WarnUnlessRegistered(ad.RegisterCallToActionObject(ObjectOf(buttonText.Get())),
+                         "Call to action");
 }
 
 // ---------------------------------------------------------------------------------------------

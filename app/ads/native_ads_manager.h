@@ -41,7 +41,8 @@ public:
     engine::Ref<engine::RawImage> bigImage;
     engine::Ref<engine::TextLabel> buttonText;  // registered as the ad's call-to-action view
     engine::Ref<engine::SceneObject> buttonBack;
-    std::vector<engine::Ref<engine::LayoutRect>> transformsToCheck;  // items that may lie over the panel
+    std::vector<engine::Ref<engine::LayoutRect>>
+        transformsToCheck;  // items that may lie over the panel
 
     NativeAdsManager();
     ~NativeAdsManager() override;

@@ -12,7 +12,8 @@ engine::Rect UIOverlaps::WorldRect(const engine::LayoutRect& rect) {
 }
 
 bool UIOverlaps::Overlaps(const engine::Rect& a, const engine::Rect& b) {
-    return a.x + a.width > b.x && b.x + b.width > a.x && a.y + a.height > b.y && b.y + b.height > a.y;
+    return a.x + a.width > b.x && b.x + b.width > a.x && a.y + a.height > b.y &&
+           b.y + b.height > a.y;
 }
 
 bool UIOverlaps::OverlapsFully(const engine::Rect& a, const engine::Rect& b) {

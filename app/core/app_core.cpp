@@ -19,7 +19,8 @@ void AppCore::Inject(const di::Container& container) {
 }
 
 const AppCore::ModDescription& AppCore::GetModDescription(int id) const {
-    if (id >= 0 && static_cast<std::size_t>(id) < modDescriptions.size()) return modDescriptions[id];
+    if (id >= 0 && static_cast<std::size_t>(id) < modDescriptions.size())
+        return modDescriptions[id];
     // Outside the catalogue: an empty entry, which the installer bridge refuses as a file name.
     static const ModDescription none;
     engine::LogError("Unknown mod ID -> " + std::to_string(id));
@@ -49,9 +50,7 @@ void AppCore::OnCreate() {
     SoundsManager::SetIsSoundOn(SoundsManager::StoredSwitch(GetEngine().Prefs()));
 }
 
-void AppCore::OnFirstFrame() {
-    StartRoutine(FirstFrameJob());
-}
+void AppCore::OnFirstFrame() { StartRoutine(FirstFrameJob()); }
 
 engine::Routine AppCore::FirstFrameJob() {
     auto& prefs = GetEngine().Prefs();

@@ -40,7 +40,8 @@ void GameInstaller::InstallFromAppCore(di::Container& container) {
 }
 
 void GameInstaller::InstallAds(di::Container& container) {
-    container.Bind<Ads::AdmobKeysInitializer>().FromComponentOn(Required(admobKeysInitializer, "admobKeysInitializer"));
+    container.Bind<Ads::AdmobKeysInitializer>().FromComponentOn(
+        Required(admobKeysInitializer, "admobKeysInitializer"));
     container.Bind<Ads::AdsManager>().FromComponentOn(Required(adsManager, "adsManager"));
 }
 

@@ -11,7 +11,8 @@ namespace Maroway::Composition {
 class GameInstaller : public di::SceneInstaller {
 public:
     // Set in the scene.
-    engine::Ref<engine::SceneObject> appCore;  // carries AppCore, WindowsManager, SoundsManager, TweenController
+    engine::Ref<engine::SceneObject>
+        appCore;  // carries AppCore, WindowsManager, SoundsManager, TweenController
     engine::Ref<engine::SceneObject> adsManager;            // carries AdsManager
     engine::Ref<engine::SceneObject> admobKeysInitializer;  // carries AdmobKeysInitializer
 

@@ -26,7 +26,8 @@ void InternetHelper::RegisterReset() {
 
 InternetHelper& InternetHelper::Instance() {
     if (InternetHelper* existing = instance.Get()) return *existing;
-    engine::SceneObject& object = engine::Engine::Current().GetScene().CreateObject("InternetHelper");
+    engine::SceneObject& object =
+        engine::Engine::Current().GetScene().CreateObject("InternetHelper");
     object.KeepAcrossScenes();
     InternetHelper& helper = object.AddComponent<InternetHelper>();
     instance = &helper;
@@ -34,9 +35,7 @@ InternetHelper& InternetHelper::Instance() {
     return helper;
 }
 
-const std::string& InternetHelper::ProbeAddress() {
-    return probeAddress;
-}
+const std::string& InternetHelper::ProbeAddress() { return probeAddress; }
 
 void InternetHelper::SetProbeAddress(std::string address) {
     probeAddress = std::move(address);
@@ -50,7 +49,9 @@ engine::Job InternetHelper::CheckInternetConnection(std::function<void(bool)> re
 engine::Routine InternetHelper::CheckConnectionInternal(std::function<void(bool)> result) {
     const std::string address = probeAddress;
     if (!engine::IsHttpUrl(address)) {
-        engine::LogError("Connectivity probe address is not an http or https address; set another -> " + address);
+        engine::LogError(
+            "Connectivity probe address is not an http or https address; set another -> " +
+            address);
         if (result) result(false);
         co_return;
     }

@@ -1,5 +1,3 @@
 #include "app/core/keep_across_scenes.h"
 
-void KeepAcrossScenes::OnCreate() {
-    Object().KeepAcrossScenes();
-}
+void KeepAcrossScenes::OnCreate() { Object().KeepAcrossScenes(); }

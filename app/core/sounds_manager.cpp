@@ -42,13 +42,15 @@ bool SoundsManager::StoredSwitch(const engine::PreferenceStore& prefs, bool logO
         auto [ptr, ec] = std::from_chars(first, last, value);
         if (ec == std::errc() && ptr == last) return value == 1;
     }
-    if (logOddValue) engine::LogWarning("Stored \"sound\" is not an integer; the sound is on -> " + text);
+    if (logOddValue)
+        engine::LogWarning("Stored \"sound\" is not an integer; the sound is on -> " + text);
     return true;
 }
 
 void SoundsManager::OnCreate() {
     mainSource = GetComponent<engine::AudioSource>();
-    if (!mainSource) engine::LogError("SoundsManager has no audio source on its object -> " + Object().Name());
+    if (!mainSource)
+        engine::LogError("SoundsManager has no audio source on its object -> " + Object().Name());
 }
 
 void SoundsManager::PlayClick() {

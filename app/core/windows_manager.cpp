@@ -25,10 +25,10 @@ using UI::SavingScreenResult::SaveStatus;
 namespace {
 
 // A screen reference the scene left empty: the operation is skipped, never dereferenced.
-template <class T>
-T* Required(const engine::Ref<T>& ref, const char* field) {
+template <class T> T* Required(const engine::Ref<T>& ref, const char* field) {
     T* target = ref.Get();
-    if (!target) engine::LogError(std::string("WindowsManager: screen reference not set -> ") + field);
+    if (!target)
+        engine::LogError(std::string("WindowsManager: screen reference not set -> ") + field);
     return target;
 }
 
@@ -65,16 +65,19 @@ void WindowsManager::HideStartMenu() {
 }
 
 void WindowsManager::ShowModSelectionScreen() {
-    if (auto* c = Required(modSelectionScreemController, "modSelectionScreemController")) c->ShowScreen(false);
+    if (auto* c = Required(modSelectionScreemController, "modSelectionScreemController"))
+        c->ShowScreen(false);
 }
 
 void WindowsManager::HideModSelectionScreen() {
-    if (auto* c = Required(modSelectionScreemController, "modSelectionScreemController")) c->HideScreen({});
+    if (auto* c = Required(modSelectionScreemController, "modSelectionScreemController"))
+        c->HideScreen({});
 }
 
 void WindowsManager::ShowAppDescriptionScreen(int id) {
     if (id >= 0 && static_cast<std::size_t>(id) < appDescriptionScreens.size()) {
-        if (auto* c = Required(appDescriptionScreens[static_cast<std::size_t>(id)], "appDescriptionScreens"))
+        if (auto* c = Required(appDescriptionScreens[static_cast<std::size_t>(id)],
+                               "appDescriptionScreens"))
             c->ShowScreen(false);
     } else {
         engine::LogError("Unknown description screen ID -> " + std::to_string(id));
@@ -96,7 +99,8 @@ void WindowsManager::ShowInstallModScreen(int id) {
 }
 
 void WindowsManager::HideInstallModScreen() {
-    if (auto* c = Required(installModScreenController, "installModScreenController")) c->HideScreen({});
+    if (auto* c = Required(installModScreenController, "installModScreenController"))
+        c->HideScreen({});
 }
 
 void WindowsManager::ShowInstallModResultScreen() {
@@ -107,7 +111,8 @@ void WindowsManager::ShowInstallModResultScreen() {
 }
 
 void WindowsManager::HideInstallModResultScreen() {
-    if (auto* c = Required(installModResultScreenController, "installModResultScreenController")) c->HideScreen({});
+    if (auto* c = Required(installModResultScreenController, "installModResultScreenController"))
+        c->HideScreen({});
 }
 
 void WindowsManager::ShowUniversalMessage(const std::string& localizedKey) {
@@ -118,7 +123,8 @@ void WindowsManager::ShowUniversalMessage(const std::string& localizedKey) {
 }
 
 void WindowsManager::HideUniversalMessage() {
-    if (auto* c = Required(universalMessageController, "universalMessageController")) c->HideScreen({});
+    if (auto* c = Required(universalMessageController, "universalMessageController"))
+        c->HideScreen({});
 }
 
 void WindowsManager::ShowConsentPage(Action onConsentShown) {
@@ -142,13 +148,15 @@ void WindowsManager::ShowPolicyScreen(Action callback) {
         scroll->SetNormalizedPosition({at.x, 1});
     }
     onPolicyScreenClose = std::move(callback);
-    if (auto* c = Required(privacyPolicyScreenController, "privacyPolicyScreenController")) c->ShowScreen(false);
+    if (auto* c = Required(privacyPolicyScreenController, "privacyPolicyScreenController"))
+        c->ShowScreen(false);
 }
 
 void WindowsManager::HidePolicyScreen(bool withCallback) {
     engine::Ref<WindowsManager> self(this);
     adsManager->ShowAdmobInterstitial([self, withCallback] {
-        if (self) engine::MainThreadDispatcher::Instance().Enqueue(self->AfterPolicyAdsJob(withCallback));
+        if (self)
+            engine::MainThreadDispatcher::Instance().Enqueue(self->AfterPolicyAdsJob(withCallback));
     });
 }
 
@@ -159,7 +167,8 @@ engine::Routine WindowsManager::AfterPolicyAdsJob(bool withCallback) {
         onPolicyScreenClose = nullptr;
         callback();
     }
-    if (auto* c = Required(privacyPolicyScreenController, "privacyPolicyScreenController")) c->GoBack();
+    if (auto* c = Required(privacyPolicyScreenController, "privacyPolicyScreenController"))
+        c->GoBack();
     co_await engine::NextFrame{};
 }
 
@@ -193,17 +202,13 @@ engine::Routine WindowsManager::AfterHelpScreenJob() {
     co_await engine::NextFrame{};
 }
 
-void WindowsManager::HidePrevious() {
-    pageController->Hide();
-}
+void WindowsManager::HidePrevious() { pageController->Hide(); }
 
 void WindowsManager::ShowSavingPopup() {
     if (auto* c = Required(savingScreenController, "savingScreenController")) c->ShowScreen(true);
 }
 
-void WindowsManager::HideSavingPopup() {
-    HideSavingPopup(SaveStatus::Successful, {});
-}
+void WindowsManager::HideSavingPopup() { HideSavingPopup(SaveStatus::Successful, {}); }
 
 void WindowsManager::HideSavingPopup(SaveStatus status, const std::string& reason) {
     if (auto* c = Required(savingScreenController, "savingScreenController")) c->HideScreen({});
@@ -214,7 +219,8 @@ void WindowsManager::HideSavingPopup(SaveStatus status, const std::string& reaso
 }
 
 void WindowsManager::ShowInstallFailedMessage(const std::string& localizedKey) {
-    if (auto* result = installModResultScreenController.Get(); result && result->Object().ActiveSelf())
+    if (auto* result = installModResultScreenController.Get();
+        result && result->Object().ActiveSelf())
         result->GoBack();
     ShowUniversalMessage(localizedKey);
 }
@@ -236,7 +242,8 @@ void WindowsManager::HideWatchAdPopup() {
 }
 
 void WindowsManager::ShowMyAddonsScreen() {
-    if (auto* c = Required(myAddonsScreenController, "myAddonsScreenController")) c->ShowScreen(false);
+    if (auto* c = Required(myAddonsScreenController, "myAddonsScreenController"))
+        c->ShowScreen(false);
 }
 
 }  // namespace Maroway

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/screens/saving_result/save_status.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
-#include "app/ui/screens/saving_result/save_status.h"
 #include "platform/di/container.h"
 
 namespace engine {
@@ -40,7 +40,7 @@ class SavingScreenController;
 namespace InstallScreen {
 class InstallScreenController;
 class InstallScreenResultController;
-}
+}  // namespace InstallScreen
 namespace UniversalMessage {
 class UniversalMessageController;
 }
@@ -55,7 +55,8 @@ public:
     engine::Ref<UI::BaseScreenController> privacyPolicyScreenController;
     engine::Ref<UI::ConsentScreen::ConsentScreenController> consentScreenController;
     engine::Ref<UI::BaseScreenController> modSelectionScreemController;
-    std::vector<engine::Ref<UI::AppDescriptionScreen::AppDescriptionScreenController>> appDescriptionScreens;
+    std::vector<engine::Ref<UI::AppDescriptionScreen::AppDescriptionScreenController>>
+        appDescriptionScreens;
     engine::Ref<UI::WatchAdScreen::WatchAdScreenController> watchAdScreenController;
     engine::Ref<UI::BaseScreenController> helpScreenController;
     engine::Ref<UI::SavingScreen::SavingScreenController> savingScreenController;

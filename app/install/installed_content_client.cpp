@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "engine/engine.h"
 #include "app/install/main_thread_listener.h"
+#include "engine/engine.h"
 #include "engine/log.h"
 
 class InstalledContentClient::Listener : public MainThreadListener<InstalledContentClient> {
@@ -21,7 +21,8 @@ public:
             return n ? *n : 0;
         };
         if (method == "onEntry") {
-            InstalledItem item{text(0), text(1), text(2), text(3), text(4), number(5), text(6), text(7)};
+            InstalledItem item{text(0), text(1),   text(2), text(3),
+                               text(4), number(5), text(6), text(7)};
             Post([item](InstalledContentClient& c) {
                 if (c.OnEntry) c.OnEntry(item);
             });
@@ -64,7 +65,8 @@ InstalledContentClient::~InstalledContentClient() {
     LastListener().reset();
     if (native::Bridge::HasClass(ClassName)) {
         try {
-            native::Bridge::CallStatic(ClassName, "SetListener", {std::shared_ptr<native::Proxy>()});
+            native::Bridge::CallStatic(ClassName, "SetListener",
+                                       {std::shared_ptr<native::Proxy>()});
         } catch (const native::NativeError&) {
         }
     }
@@ -81,7 +83,8 @@ bool InstalledContentClient::Available() const { return native::Bridge::HasClass
 
 void InstalledContentClient::List(const std::string& languages) {
     if (!Available()) {
-        engine::LogWarning(std::string("Installed content: no native class ") + ClassName + "; nothing to list");
+        engine::LogWarning(std::string("Installed content: no native class ") + ClassName +
+                           "; nothing to list");
         if (OnListed) OnListed(0);
         return;
     }

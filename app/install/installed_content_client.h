@@ -13,14 +13,14 @@
 #include "platform/native/bridge.h"
 
 struct InstalledItem {
-    std::string kind;     // resource, behavior, skin, world_template, world
-    std::string folder;   // "resource_packs/Caves"
+    std::string kind;    // resource, behavior, skin, world_template, world
+    std::string folder;  // "resource_packs/Caves"
     std::string name;
     std::string version;  // empty when unknown
     std::string uuid;
     std::int64_t size = 0;  // bytes on disk
-    std::string icon;     // a picture's path, empty without one
-    std::string problem;  // why the pack is broken, empty when fine
+    std::string icon;       // a picture's path, empty without one
+    std::string problem;    // why the pack is broken, empty when fine
 };
 
 class InstalledContentClient {

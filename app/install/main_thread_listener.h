@@ -13,9 +13,11 @@
 #include "platform/native/bridge.h"
 
 template <class Owner>
-class MainThreadListener : public native::Proxy, public std::enable_shared_from_this<MainThreadListener<Owner>> {
+class MainThreadListener : public native::Proxy,
+                           public std::enable_shared_from_this<MainThreadListener<Owner>> {
 public:
-    MainThreadListener(const char* interfaceName, const char* guardName, Owner* owner, engine::CrossThreadQueue* queue)
+    MainThreadListener(const char* interfaceName, const char* guardName, Owner* owner,
+                       engine::CrossThreadQueue* queue)
         : native::Proxy(interfaceName), guardName_(guardName), owner_(owner), queue_(queue) {}
 
     void Cut() {

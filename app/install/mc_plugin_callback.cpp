@@ -59,8 +59,7 @@ void PostToMain(McPluginCallback::Link& link, const char* what, std::function<vo
 
 // Runs a handler at the engine's hook boundary, so a throwing handler is logged like any other.
 void RunHandler(const char* where, const std::function<void()>& fn) {
-    if (auto* engine = engine::Engine::CurrentOrNull())
-        engine->GetScene().Guard(where, fn);
+    if (auto* engine = engine::Engine::CurrentOrNull()) engine->GetScene().Guard(where, fn);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 
 #include "platform/native/bridge.h"
 
-class McPluginCallback : public native::Proxy, public std::enable_shared_from_this<McPluginCallback> {
+class McPluginCallback : public native::Proxy,
+                         public std::enable_shared_from_this<McPluginCallback> {
 public:
     static constexpr const char* InterfaceId = "com.mcpe.mcplugin.McPluginCallback";
 

@@ -35,8 +35,8 @@ bool resetRegistered = false;
 
 // A caller's file name must stay inside the add-on folder: exactly one path component.
 bool IsFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -62,8 +62,12 @@ struct CopyError {
     bool Failed() const { return !text.empty(); }
 };
 
-CopyError SourceError(std::string text, int err) { return {std::move(text), CopyFailureCause(err, true)}; }
-CopyError TargetError(std::string text, int err) { return {std::move(text), CopyFailureCause(err, false)}; }
+CopyError SourceError(std::string text, int err) {
+    return {std::move(text), CopyFailureCause(err, true)};
+}
+CopyError TargetError(std::string text, int err) {
+    return {std::move(text), CopyFailureCause(err, false)};
+}
 
 // Copies the whole of `in` to `out`. In-kernel first (no user memory touched, and the file
 // system may share extents); a plain chunked copy where the kernel declines.
@@ -83,7 +87,8 @@ CopyError CopyAll(int in, int out) {
             }
             // One call reads and writes; only a full disk is told apart.
             const int err = errno;
-            return {"read or write failed: " + ErrnoText(err), CopyFailureCause(err, err != ENOSPC && err != EDQUOT)};
+            return {"read or write failed: " + ErrnoText(err),
+                    CopyFailureCause(err, err != ENOSPC && err != EDQUOT)};
         }
         static constexpr std::size_t Chunk = std::size_t{1} << 20;
         std::vector<char> buffer(Chunk);
@@ -134,11 +139,13 @@ void RemoveDeadCopies(const std::string& folder) {
 // complete, so a crash of the app leaves the old target or the new one, never a half copy.
 // Not flushed to the disk: the copy is a cache of the packaged add-on, made afresh before every
 // hand-over, so a power cut can cost nothing the next install does not redo.
-CopyError AtomicCopy(const std::string& source, const std::string& folder, const std::string& target) {
+CopyError AtomicCopy(const std::string& source, const std::string& folder,
+                     const std::string& target) {
     Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) return {"cannot open it: " + ErrnoText(errno), InstallFailure::AddonUnreadable};
     struct stat st {};
-    if (::fstat(in.fd, &st) != 0) return {"cannot read it: " + ErrnoText(errno), InstallFailure::AddonUnreadable};
+    if (::fstat(in.fd, &st) != 0)
+        return {"cannot read it: " + ErrnoText(errno), InstallFailure::AddonUnreadable};
     if (!S_ISREG(st.st_mode)) return {"it is not a regular file", InstallFailure::AddonUnreadable};
 
     RemoveDeadCopies(folder);
@@ -149,7 +156,8 @@ CopyError AtomicCopy(const std::string& source, const std::string& folder, const
     Fd out(::mkostemp(temp.data(), O_CLOEXEC));
     if (out.fd < 0) {
         const int err = errno;
-        return TargetError("cannot create a temporary file in " + folder + ": " + ErrnoText(err), err);
+        return TargetError("cannot create a temporary file in " + folder + ": " + ErrnoText(err),
+                           err);
     }
     auto fail = [&](CopyError why) {
         ::close(out.Release());
@@ -159,7 +167,8 @@ CopyError AtomicCopy(const std::string& source, const std::string& folder, const
     if (CopyError err = CopyAll(in.fd, out.fd); err.Failed()) return fail(std::move(err));
     struct stat written {};
     if (::fstat(out.fd, &written) != 0 || written.st_size != st.st_size)
-        return fail({"the copy is incomplete (the file changed while it was read?)", InstallFailure::AddonUnreadable});
+        return fail({"the copy is incomplete (the file changed while it was read?)",
+                     InstallFailure::AddonUnreadable});
     if (::fchmod(out.fd, 0644) != 0) {
         const int err = errno;
         return fail(TargetError("cannot set permissions: " + ErrnoText(err), err));
@@ -224,7 +233,8 @@ void MinecraftPlugin::OnCreate() {
 // first frames do not wait for them; the installer's copies only read the packaged files too.
 void MinecraftPlugin::CheckPackagedAddons() {
     if (!PackagedAddonCheck::TakeAhead()) StartCheck(GetEngine(), PackagedAddonsFolder(), false);
-    if (PackagedAddonCheck::Current()) StartRoutine(PackagedAddonCheck::JoinCurrentAfter(CheckDeadlineSeconds));
+    if (PackagedAddonCheck::Current())
+        StartRoutine(PackagedAddonCheck::JoinCurrentAfter(CheckDeadlineSeconds));
 }
 
 void MinecraftPlugin::StartPackagedAddonCheck(engine::Engine& engine) {
@@ -239,7 +249,8 @@ void MinecraftPlugin::StartCheck(engine::Engine& engine, const std::string& fold
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string ext = it->path().extension().string();
         for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const bool addon = ext == ".mcpack" || ext == ".mcaddon" || ext == ".mcworld" || ext == ".mctemplate";
+        const bool addon =
+            ext == ".mcpack" || ext == ".mcaddon" || ext == ".mcworld" || ext == ".mctemplate";
         if (addon && it->is_regular_file(ec)) files.push_back(it->path().string());
     }
     if (files.empty()) return;
@@ -269,7 +280,9 @@ void MinecraftPlugin::SetCallbacks(std::function<void()> OnSuccess,
     auto callback = std::make_shared<McPluginCallback>();
     callback->OnOperationSuccess = std::move(OnSuccess);
     callback->OnOperationError = std::move(OnError);
-    callback->OnOperationWarnings = [](std::string warnings) { lastInstallWarnings = std::move(warnings); };
+    callback->OnOperationWarnings = [](std::string warnings) {
+        lastInstallWarnings = std::move(warnings);
+    };
     CallPlugin("SetCallbacks", {std::shared_ptr<native::Proxy>(callback)});
     callbacks = std::move(callback);
 }
@@ -306,16 +319,18 @@ void MinecraftPlugin::AddModFromAppManually(const std::string& modName,
         return;
     }
     if (!MoveToPersistFolderInternal(modName)) {
-        ReportError(TagInstallError(lastCopyFailure, "The add-on " + Quoted(modName) +
-                                                         " could not be copied from the app's files: " +
-                                                         lastCopyError + "."),
+        ReportError(TagInstallError(
+                        lastCopyFailure,
+                        "The add-on " + Quoted(modName) +
+                            " could not be copied from the app's files: " + lastCopyError + "."),
                     true);
         return;
     }
     CallAddModNative(modName, saveFileName);
 }
 
-void MinecraftPlugin::CallAddModNative(const std::string& modName, const std::string& saveFileName) {
+void MinecraftPlugin::CallAddModNative(const std::string& modName,
+                                       const std::string& saveFileName) {
     lastInstallWarnings.clear();
     CallPlugin("ApplyMod", {addonsPath + modName, saveFileName,
                             GetEngine().GetPaths().applicationIdentifier + ".provider"});
@@ -326,7 +341,9 @@ bool MinecraftPlugin::MoveToPersistFolderInternal(const std::string& modName) {
     return MoveModToPersistFolder(modName);
 }
 
-std::string MinecraftPlugin::PackagedAddonsFolder() const { return PackagedAddonsFolderOf(GetEngine()); }
+std::string MinecraftPlugin::PackagedAddonsFolder() const {
+    return PackagedAddonsFolderOf(GetEngine());
+}
 
 std::string MinecraftPlugin::PackagedAddonsFolderOf(const engine::Engine& engine) {
     if (!packagedAddonsFolder.empty()) {

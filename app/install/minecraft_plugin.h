@@ -14,12 +14,12 @@
 #include <memory>
 #include <string>
 
+#include "app/install/install_failure.h"
 #include "engine/event.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/web_request.h"
-#include "app/install/install_failure.h"
 #include "platform/native/bridge.h"
 
 class McPluginCallback;

@@ -12,7 +12,10 @@ std::unique_ptr<PackagedAddonCheck> current;
 
 PackagedAddonCheck::PackagedAddonCheck(std::vector<std::string> files, CheckFn check,
                                        engine::CrossThreadQueue& queue)
-    : files_(std::move(files)), check_(std::move(check)), queue_(queue), worker_([this] { Run(); }) {}
+    : files_(std::move(files)),
+      check_(std::move(check)),
+      queue_(queue),
+      worker_([this] { Run(); }) {}
 
 PackagedAddonCheck::~PackagedAddonCheck() {
     Cancel();
@@ -25,13 +28,16 @@ void PackagedAddonCheck::Join() {
     posted_ = true;
     for (auto& f : findings_)
         queue_.Post([error = f.error, text = std::move(f.text)] {
-            if (error) engine::LogError(text);
-            else engine::LogWarning(text);
+            if (error)
+                engine::LogError(text);
+            else
+                engine::LogWarning(text);
         });
     findings_.clear();
 }
 
-std::string PackagedAddonCheck::WarningText(const std::string& fileName, const std::string& reason) {
+std::string PackagedAddonCheck::WarningText(const std::string& fileName,
+                                            const std::string& reason) {
     return "MinecraftPlugin: the packaged add-on " + fileName + " would not install: " + reason;
 }
 
@@ -51,15 +57,17 @@ void PackagedAddonCheck::Run() {
             continue;
         }
         if (reason.empty()) continue;
-        findings_.push_back({false, WarningText(std::filesystem::path(file).filename().string(), reason)});
+        findings_.push_back(
+            {false, WarningText(std::filesystem::path(file).filename().string(), reason)});
     }
 }
 
-void PackagedAddonCheck::Start(engine::Engine& engine, std::vector<std::string> files, CheckFn check,
-                               bool ahead) {
+void PackagedAddonCheck::Start(engine::Engine& engine, std::vector<std::string> files,
+                               CheckFn check, bool ahead) {
     // The earlier check (if any) is cancelled and joined before the new one starts.
     current.reset();
-    current = std::make_unique<PackagedAddonCheck>(std::move(files), std::move(check), engine.MainThreadQueue());
+    current = std::make_unique<PackagedAddonCheck>(std::move(files), std::move(check),
+                                                   engine.MainThreadQueue());
     current->ahead_ = ahead;
     engine::Engine::OnReset([] { current.reset(); });
 }

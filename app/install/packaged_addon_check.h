@@ -6,9 +6,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
-#include <memory>
 #include <vector>
 
 #include "engine/cross_thread_queue.h"
@@ -26,7 +26,8 @@ public:
 
     // Starts the worker at once. `queue` must outlive this object (the engine's queue does: the
     // engine stops the check before it goes).
-    PackagedAddonCheck(std::vector<std::string> files, CheckFn check, engine::CrossThreadQueue& queue);
+    PackagedAddonCheck(std::vector<std::string> files, CheckFn check,
+                       engine::CrossThreadQueue& queue);
     ~PackagedAddonCheck();  // Cancel, then Join
     PackagedAddonCheck(const PackagedAddonCheck&) = delete;
     PackagedAddonCheck& operator=(const PackagedAddonCheck&) = delete;

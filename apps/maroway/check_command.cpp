@@ -38,7 +38,8 @@ std::string ReadHead(const fs::path& path, std::size_t size, bool& readable) {
 }
 
 std::uint32_t BigEndian(const std::string& s, std::size_t at) {
-    return (std::uint32_t(std::uint8_t(s[at])) << 24) | (std::uint32_t(std::uint8_t(s[at + 1])) << 16) |
+    return (std::uint32_t(std::uint8_t(s[at])) << 24) |
+           (std::uint32_t(std::uint8_t(s[at + 1])) << 16) |
            (std::uint32_t(std::uint8_t(s[at + 2])) << 8) | std::uint32_t(std::uint8_t(s[at + 3]));
 }
 
@@ -49,7 +50,8 @@ std::string PictureProblem(const fs::path& path) {
     bool readable = false;
     const std::string head = ReadHead(path, 33, readable);
     if (!readable) return "the picture cannot be read";
-    if (head.size() < 33 || head.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || head.compare(12, 4, "IHDR") != 0)
+    if (head.size() < 33 || head.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+        head.compare(12, 4, "IHDR") != 0)
         return "not a PNG picture (pictures must be PNG files)";
     if (BigEndian(head, 16) == 0 || BigEndian(head, 20) == 0) return "the PNG picture has no size";
     return {};
@@ -68,10 +70,12 @@ std::string SoundProblem(const fs::path& path) {
 
 // Builds the scene once, with nothing registered on the native side and a throw-away data folder,
 // for what only the screens know: the keys they ask for and the pictures they show.
-void CheckScene(const scene::Pack& pack, std::vector<Problem>& problems, std::set<fs::path>& pictures) {
+void CheckScene(const scene::Pack& pack, std::vector<Problem>& problems,
+                std::set<fs::path>& pictures) {
     char pattern[] = "/tmp/maroway-check-XXXXXX";
     if (!::mkdtemp(pattern)) {
-        problems.push_back({pack.folder.string(), "cannot make a scratch folder to build the screens in"});
+        problems.push_back(
+            {pack.folder.string(), "cannot make a scratch folder to build the screens in"});
         return;
     }
     const fs::path scratch = pattern;
@@ -99,7 +103,8 @@ void CheckScene(const scene::Pack& pack, std::vector<Problem>& problems, std::se
     fs::remove_all(scratch, ec);
 }
 
-void CheckMedia(const scene::Pack& pack, std::set<fs::path> pictures, std::vector<Problem>& problems) {
+void CheckMedia(const scene::Pack& pack, std::set<fs::path> pictures,
+                std::vector<Problem>& problems) {
     std::set<fs::path> sounds;
     // The files pack.json names: the pack's reading has said already when one is missing.
     std::set<fs::path> named;
@@ -108,17 +113,21 @@ void CheckMedia(const scene::Pack& pack, std::set<fs::path> pictures, std::vecto
         for (const auto* picture : {&mod.icon, &mod.picture})
             if (!picture->empty()) named.insert(*pictures.insert(pack.folder / *picture).first);
     // Everything the pack carries in its picture and sound folders, used or not.
-    for (const auto& [folder, into, ext] : {std::tuple{"images", &pictures, ".png"}, std::tuple{"sounds", &sounds, ".wav"}}) {
+    for (const auto& [folder, into, ext] :
+         {std::tuple{"images", &pictures, ".png"}, std::tuple{"sounds", &sounds, ".wav"}}) {
         std::error_code ec;
-        for (fs::recursive_directory_iterator it(pack.folder / folder, ec), end; !ec && it != end; it.increment(ec))
+        for (fs::recursive_directory_iterator it(pack.folder / folder, ec), end; !ec && it != end;
+             it.increment(ec))
             if (it->is_regular_file(ec) && it->path().extension() == ext) into->insert(it->path());
     }
     std::error_code ec;
     for (const auto& p : pictures)
-        if (std::string why = PictureProblem(p); !why.empty() && !(named.count(p) && !fs::exists(p, ec)))
+        if (std::string why = PictureProblem(p);
+            !why.empty() && !(named.count(p) && !fs::exists(p, ec)))
             problems.push_back({p.string(), why});
     for (const auto& s : sounds)
-        if (std::string why = SoundProblem(s); !why.empty() && !(named.count(s) && !fs::exists(s, ec)))
+        if (std::string why = SoundProblem(s);
+            !why.empty() && !(named.count(s) && !fs::exists(s, ec)))
             problems.push_back({s.string(), why});
 }
 
@@ -142,19 +151,25 @@ int RunCheckCommand(const fs::path& packFolder, std::ostream& out) {
     std::error_code ec;
     for (const auto& mod : pack.mods) {
         const fs::path file = pack.addonsFolder / mod.fileName;
-        if (pack.addonsFolder.empty() || !fs::is_regular_file(file, ec)) continue;  // pack.json's problem
+        if (pack.addonsFolder.empty() || !fs::is_regular_file(file, ec))
+            continue;  // pack.json's problem
         const desktop::AddonCheck check = desktop::CheckAddon(file);
         ++addons;
         if (check.Ok()) continue;
         // A pack run from its sources: the maker edits the source folder, not the built archive.
         const fs::path source = pack.folder / "addons-src" / mod.fileName;
-        const bool built = pack.addonsFolder != pack.folder / "addons" && fs::is_directory(source, ec);
+        const bool built =
+            pack.addonsFolder != pack.folder / "addons" && fs::is_directory(source, ec);
         problems.push_back({built ? source.string() + "/" : file.string(), check.error});
     }
-    for (const auto& p : problems) out << (p.file.empty() ? "" : p.file + ": ") << p.message << "\n";
+    for (const auto& p : problems)
+        out << (p.file.empty() ? "" : p.file + ": ") << p.message << "\n";
     if (!problems.empty()) {
-        out << packFolder.string() << ": " << problems.size() << (problems.size() == 1 ? " problem" : " problems")
-            << (loaded.Ok() ? "" : " (the pack would be refused at start; fix these, then check again)") << "\n";
+        out << packFolder.string() << ": " << problems.size()
+            << (problems.size() == 1 ? " problem" : " problems")
+            << (loaded.Ok() ? ""
+                            : " (the pack would be refused at start; fix these, then check again)")
+            << "\n";
         return 1;
     }
     out << packFolder.string() << ": no problems (" << pack.mods.size() << " mods, " << addons

@@ -34,18 +34,24 @@ std::string Printable(const std::string& text) {
 
 // Display width in characters, for lining columns up: UTF-8 continuation bytes take none.
 std::size_t Width(const std::string& text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
-std::string Folder(const desktop::InstalledEntry& e) { return std::string(desktop::PackFolder(e.kind)) + "/" + e.folder; }
+std::string Folder(const desktop::InstalledEntry& e) {
+    return std::string(desktop::PackFolder(e.kind)) + "/" + e.folder;
+}
 
-fs::path GamesOrDefault(const fs::path& games) { return games.empty() ? desktop::DesktopApps::DefaultGamesDir() : games; }
+fs::path GamesOrDefault(const fs::path& games) {
+    return games.empty() ? desktop::DesktopApps::DefaultGamesDir() : games;
+}
 
 bool CheckGames(const fs::path& games, const char* command, std::ostream& err) {
     std::error_code ec;
     if (games.empty()) {
-        err << "maroway " << command << ": no home folder is known to find the game's data folder in: give --games-dir\n";
+        err << "maroway " << command
+            << ": no home folder is known to find the game's data folder in: give --games-dir\n";
         return false;
     }
     if (!fs::is_directory(games, ec)) {
@@ -65,8 +71,12 @@ int RunListCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::o
     if (json) {
         nlohmann::json list = nlohmann::json::array();
         for (const auto& e : entries) {
-            nlohmann::json item = {{"kind", desktop::KindKey(e.kind)}, {"name", e.name},       {"version", e.version.text},
-                                   {"uuid", e.uuid},          {"folder", Folder(e)},  {"path", e.path.string()},
+            nlohmann::json item = {{"kind", desktop::KindKey(e.kind)},
+                                   {"name", e.name},
+                                   {"version", e.version.text},
+                                   {"uuid", e.uuid},
+                                   {"folder", Folder(e)},
+                                   {"path", e.path.string()},
                                    {"size", e.sizeOnDisk}};
             if (e.Broken()) item["problem"] = e.problem;
             list.push_back(std::move(item));
@@ -83,8 +93,10 @@ int RunListCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::o
     std::size_t broken = 0;
     for (const auto& e : entries) {
         if (e.Broken()) ++broken;
-        rows.push_back({desktop::PackLabel(e.kind), Printable(e.name), e.version.text.empty() ? "-" : Printable(e.version.text),
-                        e.uuid.empty() ? "-" : e.uuid, Printable(Folder(e)), desktop::HumanSize(e.sizeOnDisk),
+        rows.push_back({desktop::PackLabel(e.kind), Printable(e.name),
+                        e.version.text.empty() ? "-" : Printable(e.version.text),
+                        e.uuid.empty() ? "-" : e.uuid, Printable(Folder(e)),
+                        desktop::HumanSize(e.sizeOnDisk),
                         e.Broken() ? "broken: " + Printable(e.problem) : ""});
     }
     std::vector<std::size_t> widths(rows[0].size(), 0);
@@ -94,7 +106,8 @@ int RunListCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::o
         std::string line;
         for (std::size_t i = 0; i < row.size(); ++i) {
             line += row[i];
-            if (i + 1 < row.size() && !row[i + 1].empty()) line += std::string(widths[i] - Width(row[i]) + 2, ' ');
+            if (i + 1 < row.size() && !row[i + 1].empty())
+                line += std::string(widths[i] - Width(row[i]) + 2, ' ');
         }
         out << line << "\n";
     }
@@ -104,8 +117,8 @@ int RunListCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::o
     return 0;
 }
 
-int RunRemoveCommand(const fs::path& gamesIn, const std::string& what, std::ostream& out, std::ostream& err,
-                     const desktop::TrashOptions& options) {
+int RunRemoveCommand(const fs::path& gamesIn, const std::string& what, std::ostream& out,
+                     std::ostream& err, const desktop::TrashOptions& options) {
     const fs::path games = GamesOrDefault(gamesIn);
     if (!CheckGames(games, "remove", err)) return 1;
     desktop::ListOptions light;
@@ -115,13 +128,15 @@ int RunRemoveCommand(const fs::path& gamesIn, const std::string& what, std::ostr
     const auto entry = desktop::FindInstalled(entries, what, &ambiguous);
     if (!entry) {
         if (ambiguous) {
-            err << "maroway remove: '" << Printable(what) << "' names folders of several kinds; give one of:";
+            err << "maroway remove: '" << Printable(what)
+                << "' names folders of several kinds; give one of:";
             for (const auto& e : entries)
                 if (e.folder == what) err << " " << Folder(e);
             err << "\n";
         } else {
-            err << "maroway remove: nothing installed in " << games.string() << " has the uuid or folder '"
-                << Printable(what) << "' (maroway list shows what is there)\n";
+            err << "maroway remove: nothing installed in " << games.string()
+                << " has the uuid or folder '" << Printable(what)
+                << "' (maroway list shows what is there)\n";
         }
         return 1;
     }
@@ -131,7 +146,8 @@ int RunRemoveCommand(const fs::path& gamesIn, const std::string& what, std::ostr
         return 1;
     }
     out << desktop::PackLabel(entry->kind) << " \"" << Printable(entry->name) << "\""
-        << (entry->version.text.empty() ? "" : " " + Printable(entry->version.text)) << " (" << Printable(Folder(*entry))
+        << (entry->version.text.empty() ? "" : " " + Printable(entry->version.text)) << " ("
+        << Printable(Folder(*entry))
         << ") moved to the trash: " << Printable(result.trashed.string()) << "\n";
     return 0;
 }

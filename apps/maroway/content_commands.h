@@ -11,7 +11,8 @@
 // Prints one line per installed pack (kind, name, version, uuid, folder, size) and a summary, or a
 // JSON array with --json; returns 0, or 1 when there is no games folder to read. An empty
 // `games` means the launcher's folder.
-int RunListCommand(const std::filesystem::path& games, bool json, std::ostream& out, std::ostream& err);
+int RunListCommand(const std::filesystem::path& games, bool json, std::ostream& out,
+                   std::ostream& err);
 
 // Moves the pack named by its uuid or its folder to the trash; returns 0, or 1 with the reason.
 int RunRemoveCommand(const std::filesystem::path& games, const std::string& what, std::ostream& out,

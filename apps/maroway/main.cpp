@@ -42,7 +42,8 @@ fs::path DefaultPack() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "maroway" / "packs" / "demo";
+        const fs::path installed =
+            exe.parent_path().parent_path() / "share" / "maroway" / "packs" / "demo";
         if (fs::is_directory(installed, ec)) return installed;
     }
 #ifdef MAROWAY_DEFAULT_PACK
@@ -70,34 +71,48 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     cli.name("maroway");
     cli.set_version_flag("--version", "maroway " MAROWAY_VERSION);
 
-    cli.add_option("--pack", o.packDir, "the pack folder (default: the demo pack built with the app)");
-    cli.add_option("--data-dir", o.dataDir, "the persistent data folder (default: $XDG_DATA_HOME/<application id>)");
-    cli.add_option("--games-dir", o.gamesDir, "the game's data folder that add-ons are installed into");
-    cli.add_option("--ads", o.ads, "simulation profiles PRIMARY,SECONDARY: fill, nofill, slow, flaky, off");
-    cli.add_flag("--headless", o.headless, "run without a window, on the simulated clock (needs --script)");
-    cli.add_option("--script", o.scriptFile, "run a script and print the transcript")->check(CLI::ExistingFile);
+    cli.add_option("--pack", o.packDir,
+                   "the pack folder (default: the demo pack built with the app)");
+    cli.add_option("--data-dir", o.dataDir,
+                   "the persistent data folder (default: $XDG_DATA_HOME/<application id>)");
+    cli.add_option("--games-dir", o.gamesDir,
+                   "the game's data folder that add-ons are installed into");
+    cli.add_option("--ads", o.ads,
+                   "simulation profiles PRIMARY,SECONDARY: fill, nofill, slow, flaky, off");
+    cli.add_flag("--headless", o.headless,
+                 "run without a window, on the simulated clock (needs --script)");
+    cli.add_option("--script", o.scriptFile, "run a script and print the transcript")
+        ->check(CLI::ExistingFile);
     cli.add_option("--device", o.device, "screen profile of the window")
         ->check(CLI::IsMember({"phone", "tablet", "notch"}));
     cli.add_flag("--realtime", o.realtime, "run a script in the window on the real clock");
-    cli.add_option("--locale", o.locale, "start in this locale (ru, en, pt) instead of the system's language");
-    cli.add_option("FILE", o.openFiles, "add-on files to install in the window's import panel (as the file manager opens them)")
+    cli.add_option("--locale", o.locale,
+                   "start in this locale (ru, en, pt) instead of the system's language");
+    cli.add_option(
+           "FILE", o.openFiles,
+           "add-on files to install in the window's import panel (as the file manager opens them)")
         ->check(CLI::ExistingFile);
 
-    auto* import = cli.add_subcommand("import", "install one add-on file into the game's data folder");
+    auto* import =
+        cli.add_subcommand("import", "install one add-on file into the game's data folder");
     import->add_option("FILE", o.importFile, "a .mcpack, .mcaddon, .mcworld or .mctemplate file")
         ->required()
         ->check(CLI::ExistingFile);
-    import->add_option("--save-name", o.saveName, "the name to install it under (default: from the file)");
+    import->add_option("--save-name", o.saveName,
+                       "the name to install it under (default: from the file)");
     import->add_option("--games-dir", o.importGames, "the game's data folder");
 
-    auto* check = cli.add_subcommand("check", "check a pack without running it: pack.json, texts, pictures, sounds, add-ons");
+    auto* check = cli.add_subcommand(
+        "check", "check a pack without running it: pack.json, texts, pictures, sounds, add-ons");
     check->add_option("--pack,PACK", o.checkPack, "the pack folder (default: the demo pack)");
 
     auto* list = cli.add_subcommand("list", "list what is installed in the game's data folder");
     list->add_option("--games-dir", o.listGames, "the game's data folder");
-    list->add_flag("--json", o.listJson, "print a JSON array (kind, name, version, uuid, folder, path, size)");
+    list->add_flag("--json", o.listJson,
+                   "print a JSON array (kind, name, version, uuid, folder, path, size)");
     auto* remove = cli.add_subcommand("remove", "move one installed pack to the trash");
-    remove->add_option("PACK", o.removeWhat, "its uuid or its folder, as maroway list shows them")->required();
+    remove->add_option("PACK", o.removeWhat, "its uuid or its folder, as maroway list shows them")
+        ->required();
     remove->add_option("--games-dir", o.removeGames, "the game's data folder");
 
     try {
@@ -107,9 +122,9 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         return code == 0 ? 0 : 2;
     }
     using Command = Options::Command;
-    o.command = *import ? Command::Import
-                : *check ? Command::Check
-                : *list  ? Command::List
+    o.command = *import   ? Command::Import
+                : *check  ? Command::Check
+                : *list   ? Command::List
                 : *remove ? Command::Remove
                           : Command::App;
     return std::nullopt;
@@ -119,20 +134,22 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
 int RunCommand(const Options& o) {
 #ifdef MAROWAY_HAS_DESKTOP
     switch (o.command) {
-    case Options::Command::Import:
-        return desktop::RunImportCommand(o.importFile, o.saveName, o.importGames.empty() ? o.gamesDir : o.importGames);
-    case Options::Command::Check: {
-        const fs::path folder = !o.checkPack.empty() ? fs::path(o.checkPack)
-                                : !o.packDir.empty() ? fs::path(o.packDir)
-                                                     : DefaultPack();
-        return RunCheckCommand(folder, std::cout);
-    }
-    case Options::Command::List:
-        return RunListCommand(o.listGames.empty() ? o.gamesDir : o.listGames, o.listJson, std::cout, std::cerr);
-    case Options::Command::Remove:
-        return RunRemoveCommand(o.removeGames.empty() ? o.gamesDir : o.removeGames, o.removeWhat, std::cout, std::cerr);
-    case Options::Command::App:
-        break;
+        case Options::Command::Import:
+            return desktop::RunImportCommand(o.importFile, o.saveName,
+                                             o.importGames.empty() ? o.gamesDir : o.importGames);
+        case Options::Command::Check: {
+            const fs::path folder = !o.checkPack.empty() ? fs::path(o.checkPack)
+                                    : !o.packDir.empty() ? fs::path(o.packDir)
+                                                         : DefaultPack();
+            return RunCheckCommand(folder, std::cout);
+        }
+        case Options::Command::List:
+            return RunListCommand(o.listGames.empty() ? o.gamesDir : o.listGames, o.listJson,
+                                  std::cout, std::cerr);
+        case Options::Command::Remove:
+            return RunRemoveCommand(o.removeGames.empty() ? o.gamesDir : o.removeGames,
+                                    o.removeWhat, std::cout, std::cerr);
+        case Options::Command::App: break;
     }
     return 3;
 #else
@@ -150,7 +167,8 @@ std::optional<int> Check(const Options& o, frontend::AppRun& run) {
             std::cerr << "maroway: --ads takes PRIMARY,SECONDARY, such as fill,nofill\n";
             return 2;
         }
-        run.adsProfiles = {{"primary", o.ads.substr(0, comma)}, {"secondary", o.ads.substr(comma + 1)}};
+        run.adsProfiles = {{"primary", o.ads.substr(0, comma)},
+                           {"secondary", o.ads.substr(comma + 1)}};
         for (const auto& [network, profile] : run.adsProfiles)
             if (!adsdk::ProfileNamed(profile)) {
                 std::cerr << "maroway: --ads: unknown " << network << " profile '" << profile
@@ -159,7 +177,8 @@ std::optional<int> Check(const Options& o, frontend::AppRun& run) {
             }
     }
     if (o.headless && o.realtime) {
-        std::cerr << "maroway: --realtime is for a script in the window; --headless runs on the simulated clock\n";
+        std::cerr
+            << "maroway: --realtime is for a script in the window; --headless runs on the simulated clock\n";
         return 2;
     }
 
@@ -175,7 +194,8 @@ std::optional<int> Check(const Options& o, frontend::AppRun& run) {
         if (std::find(locales.begin(), locales.end(), o.locale) == locales.end()) {
             std::string known;
             for (const auto& l : locales) known += (known.empty() ? "" : ", ") + l;
-            std::cerr << "maroway: --locale: the pack has no locale '" << o.locale << "' (it has: " << known << ")\n";
+            std::cerr << "maroway: --locale: the pack has no locale '" << o.locale
+                      << "' (it has: " << known << ")\n";
             return 2;
         }
     }
@@ -183,9 +203,11 @@ std::optional<int> Check(const Options& o, frontend::AppRun& run) {
     run.engine.paths.assetsFolder = run.pack.folder;
     run.engine.paths.applicationIdentifier = run.pack.applicationIdentifier;
     run.engine.paths.persistentDataFolder =
-        o.dataDir.empty() ? engine::DefaultPersistentDataFolder(run.pack.applicationIdentifier) : fs::path(o.dataDir);
+        o.dataDir.empty() ? engine::DefaultPersistentDataFolder(run.pack.applicationIdentifier)
+                          : fs::path(o.dataDir);
     if (run.engine.paths.persistentDataFolder.empty()) {
-        std::cerr << "maroway: no home folder is known (HOME and XDG_DATA_HOME are unset): give --data-dir\n";
+        std::cerr
+            << "maroway: no home folder is known (HOME and XDG_DATA_HOME are unset): give --data-dir\n";
         return 2;
     }
     engine::DeviceProfile(o.device, run.engine.screen);
@@ -196,8 +218,8 @@ std::optional<int> Check(const Options& o, frontend::AppRun& run) {
     std::error_code ec;
     fs::create_directories(run.engine.paths.persistentDataFolder, ec);
     if (ec) {
-        std::cerr << "maroway: cannot create the data folder " << run.engine.paths.persistentDataFolder.string()
-                  << ": " << ec.message() << "\n";
+        std::cerr << "maroway: cannot create the data folder "
+                  << run.engine.paths.persistentDataFolder.string() << ": " << ec.message() << "\n";
         return 3;
     }
     return std::nullopt;
@@ -208,7 +230,8 @@ int RunApp(const Options& o, frontend::AppRun& run) {
     desktop::DesktopSettings settings;
     settings.headless = o.headless;
     if (!o.gamesDir.empty()) settings.gamesDir = o.gamesDir;
-    for (const auto& file : o.openFiles) settings.openedFiles.push_back(fs::absolute(file).string());
+    for (const auto& file : o.openFiles)
+        settings.openedFiles.push_back(fs::absolute(file).string());
     run.beforeStart = [settings] { desktop::RegisterNativeClasses(settings); };
 #endif
 
@@ -216,8 +239,9 @@ int RunApp(const Options& o, frontend::AppRun& run) {
 #ifdef MAROWAY_HAS_WINDOW
     return frontend::RunWindow(run);
 #else
-    std::cerr << "maroway: the window is not built in this tree (configure with -DMAROWAY_WINDOW=ON once "
-                 "frontend/sdl exists); run headless: maroway --headless --script FILE\n";
+    std::cerr
+        << "maroway: the window is not built in this tree (configure with -DMAROWAY_WINDOW=ON once "
+           "frontend/sdl exists); run headless: maroway --headless --script FILE\n";
     return 3;
 #endif
 }

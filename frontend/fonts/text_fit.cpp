@@ -22,7 +22,8 @@ std::vector<fs::path> FontFolders() {
     auto add = [&](const fs::path& p) {
         if (p.is_absolute()) folders.push_back(p);
     };
-    if (const char* home = std::getenv("XDG_DATA_HOME"); home && *home) add(fs::path(home) / "fonts");
+    if (const char* home = std::getenv("XDG_DATA_HOME"); home && *home)
+        add(fs::path(home) / "fonts");
     if (const char* home = std::getenv("HOME"); home && *home) {
         add(fs::path(home) / ".local/share/fonts");
         add(fs::path(home) / ".fonts");
@@ -42,8 +43,11 @@ std::vector<fs::path> FontFolders() {
 fs::path FindFile(const fs::path& folder, const std::string& name) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return {};
-    if (fs::path direct = folder / "truetype/dejavu" / name; fs::is_regular_file(direct, ec)) return direct;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    if (fs::path direct = folder / "truetype/dejavu" / name; fs::is_regular_file(direct, ec))
+        return direct;
+    for (fs::recursive_directory_iterator
+             it(folder, fs::directory_options::skip_permission_denied, ec),
+         end;
          !ec && it != end; it.increment(ec)) {
         if (it.depth() > 4) {
             it.disable_recursion_pending();
@@ -93,7 +97,8 @@ std::optional<FontFiles> FindFonts(std::string& searched) {
 TextMetrics::TextMetrics(FontFiles fonts) : fonts_(std::move(fonts)) {
     // Counted by SDL2_ttf: each TTF_Init is matched by a TTF_Quit.
     initialised_ = TTF_Init() == 0;
-    if (!initialised_) engine::LogError(std::string("Text: SDL2_ttf could not start -> ") + TTF_GetError());
+    if (!initialised_)
+        engine::LogError(std::string("Text: SDL2_ttf could not start -> ") + TTF_GetError());
 }
 
 TextMetrics::~TextMetrics() {
@@ -111,7 +116,8 @@ TTF_Font* TextMetrics::Font(int pixelSize, bool bold) {
         const fs::path& file = ownBold ? fonts_.bold : fonts_.regular;
         font = TTF_OpenFont(file.c_str(), pixelSize);
         if (!font)
-            engine::LogError("Font could not be opened -> " + file.string() + ": " + TTF_GetError());
+            engine::LogError("Font could not be opened -> " + file.string() + ": " +
+                             TTF_GetError());
         else if (bold && !ownBold)
             TTF_SetFontStyle(font, TTF_STYLE_BOLD);
     }
@@ -157,8 +163,8 @@ bool TextMetrics::Fits(const std::string& text, int pixelSize, const TextBox& bo
 }
 
 const FittedText& TextMetrics::Fit(const std::string& text, const TextBox& box) {
-    FitKey key{text, box.pixelSize, box.minPixelSize, box.bold, box.wrap, box.width, box.height,
-               static_cast<int>(box.overflow)};
+    FitKey key{text,     box.pixelSize, box.minPixelSize, box.bold,
+               box.wrap, box.width,     box.height,       static_cast<int>(box.overflow)};
     auto it = fits_.find(key);
     if (it == fits_.end()) {
         // Texts that change as they run (a percentage, a countdown) would grow the cache for good.
@@ -201,7 +207,9 @@ FittedText TextMetrics::Compute(const std::string& text, const TextBox& box) {
 
     // The longest start of the text that fits with "…" after it.
     const std::vector<std::size_t> starts = CodePointStarts(text);
-    auto candidate = [&](std::size_t points) { return TrimRight(text.substr(0, starts[points])) + kEllipsis; };
+    auto candidate = [&](std::size_t points) {
+        return TrimRight(text.substr(0, starts[points])) + kEllipsis;
+    };
     std::size_t lo = 0, hi = starts.size() - 2, best = 0;
     bool any = false;
     while (lo <= hi) {
@@ -240,8 +248,10 @@ FittedText TextMetrics::Compute(const std::string& text, const TextBox& box) {
 TextBox BoxOf(const engine::TextLabel& label, float width, float height, float pixelsPerUnit) {
     TextBox box;
     box.pixelSize = static_cast<int>(std::lround(label.fontSize * pixelsPerUnit));
-    const float minSize = label.minFontSize > 0 ? label.minFontSize : label.fontSize * engine::TextLabel::MinShrink;
-    box.minPixelSize = std::max(1, static_cast<int>(std::lround(std::min(minSize, label.fontSize) * pixelsPerUnit)));
+    const float minSize =
+        label.minFontSize > 0 ? label.minFontSize : label.fontSize * engine::TextLabel::MinShrink;
+    box.minPixelSize = std::max(
+        1, static_cast<int>(std::lround(std::min(minSize, label.fontSize) * pixelsPerUnit)));
     box.bold = label.bold;
     box.wrap = label.wrap;
     box.width = std::max(0, static_cast<int>(std::floor(width * pixelsPerUnit)));

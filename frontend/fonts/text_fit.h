@@ -34,8 +34,8 @@ struct TextSize {
 struct FittedText {
     std::string text;
     int pixelSize = 0;
-    TextSize size;      // measured, as drawn
-    bool fits = true;   // false: not even "…" fits the rectangle
+    TextSize size;     // measured, as drawn
+    bool fits = true;  // false: not even "…" fits the rectangle
     bool shrunk = false;
     bool cut = false;
 };

@@ -1,6 +1,5 @@
 #include "frontend/headless/app_run.h"
 
-
 #include "app/ui/framework/ui_page.h"
 #include "app/ui/framework/ui_page_controller.h"
 #include "platform/adsdk/simulation.h"
@@ -18,7 +17,8 @@ ScriptHooks AppScriptHooks(const AppRun& run) {
         if (!page) return std::nullopt;
         return page->Object().Name();
     };
-    hooks.setAdsProfile = [](const std::string& network, const std::string& profile) -> std::string {
+    hooks.setAdsProfile = [](const std::string& network,
+                             const std::string& profile) -> std::string {
         auto net = network == "primary" ? adsdk::Network::Primary : adsdk::Network::Secondary;
         if (!adsdk::SetProfile(net, profile))
             return "unknown ads profile '" + profile + "' (one of: " + adsdk::ProfileNames() + ")";
@@ -42,7 +42,8 @@ ScriptHooks AppScriptHooks(const AppRun& run) {
         auto ad = adsdk::CurrentShowingAd();
         if (!ad) return "no ad";
         if (ad->kind != "rewarded") return adsdk::CloseShowingAd() ? "closed" : "no ad";
-        if (now - ad->since >= RewardedAdSeconds) return adsdk::WatchRewarded() ? "watched" : "no ad";
+        if (now - ad->since >= RewardedAdSeconds)
+            return adsdk::WatchRewarded() ? "watched" : "no ad";
         return adsdk::SkipRewarded() ? "skipped" : "no ad";
     };
     hooks.backKeyReceiver = [] { return Maroway::UI::UIPageController::TakeBackKeyNote(); };

@@ -18,9 +18,9 @@ namespace frontend {
 struct AppRun {
     scene::Pack pack;
     scene::SceneOptions sceneOptions;
-    engine::EngineOptions engine;                    // paths and screen filled in
-    std::optional<std::filesystem::path> script;     // --script
-    bool realtime = false;                           // --realtime (window only)
+    engine::EngineOptions engine;                                  // paths and screen filled in
+    std::optional<std::filesystem::path> script;                   // --script
+    bool realtime = false;                                         // --realtime (window only)
     std::vector<std::pair<std::string, std::string>> adsProfiles;  // ("primary", "fill"), ...
     // Runs before each engine is made (first start and every restart): class registrations.
     std::function<void()> beforeStart;

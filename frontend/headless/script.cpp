@@ -21,51 +21,126 @@ const std::vector<CommandInfo>& Table() {
         {"wait", K::Wait, {A::Seconds}, {}, "advance simulated time by S seconds, frame by frame"},
         {"frames", K::Frames, {A::Count}, {}, "advance N frames"},
         {"click", K::Click, {A::Path}, {}, "press at the centre of the widget at PATH (one frame)"},
-        {"toggle", K::Toggle, {A::Path, A::Word}, {"on", "off"},
+        {"toggle",
+         K::Toggle,
+         {A::Path, A::Word},
+         {"on", "off"},
          "press the toggle at PATH if its state differs (one frame)"},
         {"back", K::Back, {}, {}, "the back key goes down in the next frame (one frame)"},
-        {"scroll", K::Scroll, {A::Path, A::Unit, A::Unit}, {},
+        {"scroll",
+         K::Scroll,
+         {A::Path, A::Unit, A::Unit},
+         {},
          "set the scroll view's normalised position (0..1 each)"},
-        {"expect scroll", K::ExpectScroll, {A::Path, A::Unit, A::Unit}, {},
+        {"expect scroll",
+         K::ExpectScroll,
+         {A::Path, A::Unit, A::Unit},
+         {},
          "the scroll view's normalised position is X, Y (to 0.001)"},
-        {"expect visible", K::ExpectVisible, {A::Path}, {}, "the object is active in the hierarchy"},
-        {"expect hidden", K::ExpectHidden, {A::Path}, {}, "the object is not active in the hierarchy"},
-        {"expect text", K::ExpectText, {A::Path, A::Text}, {},
+        {"expect visible",
+         K::ExpectVisible,
+         {A::Path},
+         {},
+         "the object is active in the hierarchy"},
+        {"expect hidden",
+         K::ExpectHidden,
+         {A::Path},
+         {},
+         "the object is not active in the hierarchy"},
+        {"expect text",
+         K::ExpectText,
+         {A::Path, A::Text},
+         {},
          "the label at PATH, or the first label under it, shows TEXT exactly"},
-        {"expect log", K::ExpectLog, {A::Text}, {},
+        {"expect log",
+         K::ExpectLog,
+         {A::Text},
+         {},
          "a log line containing TEXT was written since the start or the last mark"},
         {"expect nolog", K::ExpectNoLog, {A::Text}, {}, "no such log line"},
         {"mark", K::Mark, {}, {}, "start a new window for expect log/nolog/sound"},
-        {"expect pref", K::ExpectPref, {A::Key, A::Text}, {},
+        {"expect pref",
+         K::ExpectPref,
+         {A::Key, A::Text},
+         {},
          "the preference store holds VALUE under KEY (an int in decimal)"},
         {"expect nopref", K::ExpectNoPref, {A::Key}, {}, "the preference store lacks KEY"},
-        {"expect file", K::ExpectFile, {A::FilePath}, {}, "the file exists in the persistent data folder"},
-        {"expect nofile", K::ExpectNoFile, {A::FilePath}, {},
+        {"expect file",
+         K::ExpectFile,
+         {A::FilePath},
+         {},
+         "the file exists in the persistent data folder"},
+        {"expect nofile",
+         K::ExpectNoFile,
+         {A::FilePath},
+         {},
          "the file does not exist in the persistent data folder"},
-        {"restart", K::Restart, {}, {},
+        {"restart",
+         K::Restart,
+         {},
+         {},
          "close the app and start it again on the same data folder, class-wide state afresh"},
-        {"expect active", K::ExpectActive, {A::Name}, {}, "the page stack's active page is on object NAME"},
-        {"expect sound", K::ExpectSound, {A::Count}, {}, "N click sounds played since the last mark"},
-        {"wait until active", K::WaitUntilActive, {A::Name}, {},
+        {"expect active",
+         K::ExpectActive,
+         {A::Name},
+         {},
+         "the page stack's active page is on object NAME"},
+        {"expect sound",
+         K::ExpectSound,
+         {A::Count},
+         {},
+         "N click sounds played since the last mark"},
+        {"wait until active",
+         K::WaitUntilActive,
+         {A::Name},
+         {},
          "frames until the active page is on object NAME (work on other threads, such as an import, "
          "runs in real time); fails after 30 seconds of real time"},
-        {"drop", K::Drop, {A::Text}, {}, "drop the file at the path TEXT on the window (one frame)"},
-        {"wait until visible", K::WaitUntilVisible, {A::Path}, {},
+        {"drop",
+         K::Drop,
+         {A::Text},
+         {},
+         "drop the file at the path TEXT on the window (one frame)"},
+        {"wait until visible",
+         K::WaitUntilVisible,
+         {A::Path},
+         {},
          "frames until the object is active in the hierarchy (in real time, as wait until active); "
          "fails after 30 seconds of real time"},
-        {"wait until hidden", K::WaitUntilHidden, {A::Path}, {},
+        {"wait until hidden",
+         K::WaitUntilHidden,
+         {A::Path},
+         {},
          "frames until the object is not active in the hierarchy; fails after 30 seconds of real time"},
-        {"expect observed", K::ExpectObserved, {A::Text}, {},
+        {"expect observed",
+         K::ExpectObserved,
+         {A::Text},
+         {},
          "an observation (the transcript's ad, open-url, sound ... lines) containing TEXT since the start or the last mark"},
-        {"ads", K::Ads, {A::Word, A::Name}, {"primary", "secondary"},
+        {"ads",
+         K::Ads,
+         {A::Word, A::Name},
+         {"primary", "secondary"},
          "set a network's simulation profile (fill, nofill, slow, flaky)"},
-        {"ad", K::Ad, {A::Word}, {"close", "watch", "skip"},
+        {"ad",
+         K::Ad,
+         {A::Word},
+         {"close", "watch", "skip"},
          "end the showing ad: close it, watch it to its reward, or skip it"},
-        {"expect ad", K::ExpectAd, {A::Word}, {"interstitial", "rewarded", "none"},
+        {"expect ad",
+         K::ExpectAd,
+         {A::Word},
+         {"interstitial", "rewarded", "none"},
          "the ad showing now, on either network"},
-        {"expect banner", K::ExpectBanner, {A::Word}, {"shown", "hidden"},
+        {"expect banner",
+         K::ExpectBanner,
+         {A::Word},
+         {"shown", "hidden"},
          "whether a banner of either network is on screen"},
-        {"screenshot", K::Screenshot, {A::FilePath}, {},
+        {"screenshot",
+         K::Screenshot,
+         {A::FilePath},
+         {},
          "write a PNG of the window (a note only, headless)"},
     };
     return table;
@@ -150,7 +225,8 @@ bool ValidFilePath(const std::string& s) {
     std::size_t start = 0;
     while (start <= s.size()) {
         std::size_t slash = s.find('/', start);
-        std::string part = s.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part =
+            s.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (part.empty() || part == "." || part == "..") return false;
         if (slash == std::string::npos) break;
         start = slash + 1;
@@ -238,16 +314,19 @@ ParseResult ParseScript(std::string_view text) {
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t nl = text.find('\n', pos);
-        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        std::string_view line =
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         ++lineNo;
         pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
-        if (line.find('\0') != std::string_view::npos) return ScriptError{lineNo, "a NUL byte in the line"};
+        if (line.find('\0') != std::string_view::npos)
+            return ScriptError{lineNo, "a NUL byte in the line"};
 
         std::vector<Token> tokens;
         std::string error;
         if (!Tokenize(line, tokens, error)) return ScriptError{lineNo, error};
         if (tokens.empty()) continue;
-        if (tokens[0].quoted) return ScriptError{lineNo, "a line starts with a command, not a quoted text"};
+        if (tokens[0].quoted)
+            return ScriptError{lineNo, "a line starts with a command, not a quoted text"};
 
         // Longest match first: "expect text" before "expect", "wait until active" before "wait".
         const CommandInfo* entry = nullptr;
@@ -257,7 +336,8 @@ ParseResult ParseScript(std::string_view text) {
             bool match = true;
             while (match && start <= s.words.size()) {
                 std::size_t space = s.words.find(' ', start);
-                std::string_view word = s.words.substr(start, space == std::string_view::npos ? space : space - start);
+                std::string_view word =
+                    s.words.substr(start, space == std::string_view::npos ? space : space - start);
                 match = n < tokens.size() && !tokens[n].quoted && tokens[n].text == word;
                 ++n;
                 if (space == std::string_view::npos) break;
@@ -274,9 +354,10 @@ ParseResult ParseScript(std::string_view text) {
         ScriptCommand cmd{entry->kind, lineNo, Trim(line), {}, {}};
         std::size_t given = tokens.size() - used;
         if (given != entry->args.size())
-            return ScriptError{lineNo, std::string(entry->words) + " takes " + std::to_string(entry->args.size()) +
-                                           " argument" + (entry->args.size() == 1 ? "" : "s") + ", got " +
-                                           std::to_string(given) + " (usage: " + Usage(*entry) + ")"};
+            return ScriptError{
+                lineNo, std::string(entry->words) + " takes " + std::to_string(entry->args.size()) +
+                            " argument" + (entry->args.size() == 1 ? "" : "s") + ", got " +
+                            std::to_string(given) + " (usage: " + Usage(*entry) + ")"};
         for (std::size_t i = 0; i < entry->args.size(); ++i) {
             const Token& t = tokens[used + i];
             std::string argError = CheckArg(*entry, entry->args[i], t, cmd);
@@ -303,7 +384,9 @@ const char* FileKind(mode_t mode) {
 std::string ReadScriptFile(const std::filesystem::path& path, std::string& text) {
     text.clear();
     const std::string cannot = path.string() + ": cannot read the script: ";
-    auto systemError = [&](int err) { return cannot + std::error_code(err, std::generic_category()).message(); };
+    auto systemError = [&](int err) {
+        return cannot + std::error_code(err, std::generic_category()).message();
+    };
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return systemError(errno);
     struct stat st {};
@@ -311,7 +394,8 @@ std::string ReadScriptFile(const std::filesystem::path& path, std::string& text)
     if (::fstat(fd, &st) != 0) {
         error = systemError(errno);
     } else if (!S_ISREG(st.st_mode)) {
-        error = cannot + "it is " + FileKind(st.st_mode) + ", not a regular file; give the path of the script file itself";
+        error = cannot + "it is " + FileKind(st.st_mode) +
+                ", not a regular file; give the path of the script file itself";
     } else {
         char buffer[64 * 1024];
         for (;;) {

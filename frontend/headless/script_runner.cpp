@@ -1,8 +1,8 @@
 #include "frontend/headless/script_runner.h"
 
-#include <cstdio>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 
@@ -84,7 +84,8 @@ void ScriptRunner::StartApp() {
     for (auto& [network, profile] : options_.adsProfiles) {
         if (!hooks_.setAdsProfile) break;
         std::string error = hooks_.setAdsProfile(network, profile);
-        if (!error.empty()) throw std::runtime_error("ads " + network + " " + profile + ": " + error);
+        if (!error.empty())
+            throw std::runtime_error("ads " + network + " " + profile + ": " + error);
     }
     engine_ = std::make_unique<engine::Engine>(options_.engine);
     auto record = record_;
@@ -107,8 +108,10 @@ void ScriptRunner::StartApp() {
         record->pending.push_back(TimeStamp(offset + o.time) + text);
         record->observations.push_back(std::move(text));
     });
-    if (hooks_.startApp) hooks_.startApp(*engine_);
-    else engine_->StartScene();
+    if (hooks_.startApp)
+        hooks_.startApp(*engine_);
+    else
+        engine_->StartScene();
     FlushPending();
 }
 
@@ -156,7 +159,8 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
     }
     CloseApp();
     if (failed_ > 0) {
-        err_ << options_.scriptName << ": " << failed_ << " of " << expectations_ << " expectations failed\n";
+        err_ << options_.scriptName << ": " << failed_ << " of " << expectations_
+             << " expectations failed\n";
         return 1;
     }
     out_ << options_.scriptName << ": " << expectations_ << " expectations held\n";
@@ -175,8 +179,8 @@ void ScriptRunner::Expect(const ScriptCommand& cmd, bool ok, const std::string& 
     ++expectations_;
     if (ok) return;
     ++failed_;
-    std::string message =
-        options_.scriptName + ":" + std::to_string(cmd.line) + ": expected " + expected + ", got " + got;
+    std::string message = options_.scriptName + ":" + std::to_string(cmd.line) + ": expected " +
+                          expected + ", got " + got;
     FlushPending();
     out_ << TimeStamp(Now()) << "FAILED " << message << '\n';
     err_ << message << '\n';
@@ -216,7 +220,9 @@ void ScriptRunner::AdvanceSeconds(double seconds) {
     }
 }
 
-std::string ScriptRunner::CoveringAd() const { return hooks_.coveringAd ? hooks_.coveringAd() : std::string(); }
+std::string ScriptRunner::CoveringAd() const {
+    return hooks_.coveringAd ? hooks_.coveringAd() : std::string();
+}
 
 // The same road as a finger in the window: a full-screen ad takes the press, and the page beneath
 // never sees it (it would change under the ad, and the navigation the ad holds would run again).
@@ -235,9 +241,12 @@ void ScriptRunner::Press(const ScriptCommand& cmd, engine::SceneObject& target) 
     engine_->GetInput().QueuePress(centre);
     engine_->Frame();
     std::string hit = engine_->GetInput().LastPressTargetPath();
-    if (hit.empty()) NoteInput("press at " + where + " reached nothing");
-    else if (hit == wanted || hit.starts_with(wanted + "/")) NoteInput("press at " + where + " reached " + hit);
-    else NoteInput("press at " + where + " reached " + hit + " (not " + wanted + ")");
+    if (hit.empty())
+        NoteInput("press at " + where + " reached nothing");
+    else if (hit == wanted || hit.starts_with(wanted + "/"))
+        NoteInput("press at " + where + " reached " + hit);
+    else
+        NoteInput("press at " + where + " reached " + hit + " (not " + wanted + ")");
 }
 
 void ScriptRunner::BackKey() {
@@ -251,11 +260,13 @@ void ScriptRunner::BackKey() {
     engine_->GetInput().QueueBackKey();
     engine_->Frame();
     std::string receiver = hooks_.backKeyReceiver ? hooks_.backKeyReceiver() : std::string();
-    NoteInput("back key reached " + (receiver.empty() ? std::string("the app (nothing took it)") : receiver));
+    NoteInput("back key reached " +
+              (receiver.empty() ? std::string("the app (nothing took it)") : receiver));
 }
 
-void ScriptRunner::ExpectLine(const ScriptCommand& cmd, const std::vector<std::string> Record::*lines,
-                              std::size_t mark, bool wanted, const char* what) {
+void ScriptRunner::ExpectLine(const ScriptCommand& cmd,
+                              const std::vector<std::string> Record::*lines, std::size_t mark,
+                              bool wanted, const char* what) {
     const std::string& text = cmd.args[0];
     std::size_t count = 0;
     std::optional<std::string> found;
@@ -268,16 +279,19 @@ void ScriptRunner::ExpectLine(const ScriptCommand& cmd, const std::vector<std::s
     }
     std::string kind(what);
     if (wanted)
-        Expect(cmd, found.has_value(), (kind[0] == 'o' ? "an " : "a ") + kind + " containing " + Quote(text),
+        Expect(cmd, found.has_value(),
+               (kind[0] == 'o' ? "an " : "a ") + kind + " containing " + Quote(text),
                "none in " + std::to_string(count) + " " + kind + "s since the mark");
     else
-        Expect(cmd, !found, "no " + kind + " containing " + Quote(text), found ? Quote(*found) : "");
+        Expect(cmd, !found, "no " + kind + " containing " + Quote(text),
+               found ? Quote(*found) : "");
 }
 
 // Work on other threads (an import) runs in real time while simulated frames race ahead, so this
 // waits in real time too: one frame, then a millisecond's pause, until the page is active.
 void ScriptRunner::WaitUntilActive(const ScriptCommand& cmd) {
-    if (!hooks_.activePage) ScriptFail(cmd, "wait until active is not available: no page stack in this app");
+    if (!hooks_.activePage)
+        ScriptFail(cmd, "wait until active is not available: no page stack in this app");
     const std::string& name = cmd.args[0];
     constexpr std::chrono::seconds kLimit{30};
     const auto deadline = std::chrono::steady_clock::now() + kLimit;
@@ -306,7 +320,8 @@ void ScriptRunner::WaitUntilShown(const ScriptCommand& cmd, bool visible) {
         now = Resolve(cmd, path).ActiveInHierarchy();
         if (now != visible) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    Expect(cmd, now == visible, path + (visible ? " visible" : " hidden") + " within 30 s of real time",
+    Expect(cmd, now == visible,
+           path + (visible ? " visible" : " hidden") + " within 30 s of real time",
            now ? "visible" : "hidden");
 }
 
@@ -330,8 +345,10 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
             auto* toggle = o.GetComponent<engine::Toggle>();
             if (!toggle) ScriptFail(cmd, "'" + a[0] + "' is not a toggle");
             bool want = a[1] == "on";
-            if (toggle->IsOn() == want) Note("toggle already " + a[1]);
-            else Press(cmd, o);
+            if (toggle->IsOn() == want)
+                Note("toggle already " + a[1]);
+            else
+                Press(cmd, o);
             break;
         }
         case K::Back: BackKey(); break;
@@ -339,7 +356,8 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
             auto& o = Resolve(cmd, a[0]);
             auto* view = o.GetComponent<engine::ScrollView>();
             if (!view) ScriptFail(cmd, "'" + a[0] + "' is not a scroll view");
-            view->SetNormalizedPosition({static_cast<float>(cmd.numbers[0]), static_cast<float>(cmd.numbers[1])});
+            view->SetNormalizedPosition(
+                {static_cast<float>(cmd.numbers[0]), static_cast<float>(cmd.numbers[1])});
             break;
         }
         case K::ExpectScroll: {
@@ -347,13 +365,15 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
             auto* view = o.GetComponent<engine::ScrollView>();
             if (!view) ScriptFail(cmd, "'" + a[0] + "' is not a scroll view");
             const engine::Vec2 at = view->NormalizedPosition();
-            const bool ok = std::abs(at.x - cmd.numbers[0]) <= 0.001 && std::abs(at.y - cmd.numbers[1]) <= 0.001;
+            const bool ok = std::abs(at.x - cmd.numbers[0]) <= 0.001 &&
+                            std::abs(at.y - cmd.numbers[1]) <= 0.001;
             auto two = [](double x, double y) {
                 char buf[64];
                 std::snprintf(buf, sizeof buf, "%.3f, %.3f", x, y);
                 return std::string(buf);
             };
-            Expect(cmd, ok, "scroll position " + two(cmd.numbers[0], cmd.numbers[1]), two(at.x, at.y));
+            Expect(cmd, ok, "scroll position " + two(cmd.numbers[0], cmd.numbers[1]),
+                   two(at.x, at.y));
             break;
         }
         case K::ExpectVisible:
@@ -396,21 +416,25 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
             auto& prefs = engine_->Prefs();
             bool has = prefs.HasKey(a[0]);
             std::string value = has ? prefs.Describe(a[0]) : "";
-            Expect(cmd, has && value == a[1], a[0] + " = " + Quote(a[1]), has ? Quote(value) : "no such key");
+            Expect(cmd, has && value == a[1], a[0] + " = " + Quote(a[1]),
+                   has ? Quote(value) : "no such key");
             break;
         }
         case K::ExpectNoPref: {
             auto& prefs = engine_->Prefs();
             bool has = prefs.HasKey(a[0]);
-            Expect(cmd, !has, "no key " + a[0], has ? a[0] + " = " + Quote(prefs.Describe(a[0])) : "");
+            Expect(cmd, !has, "no key " + a[0],
+                   has ? a[0] + " = " + Quote(prefs.Describe(a[0])) : "");
             break;
         }
         case K::ExpectFile:
         case K::ExpectNoFile: {
             std::error_code ec;
-            bool exists = std::filesystem::exists(engine_->GetPaths().persistentDataFolder / a[0], ec);
+            bool exists =
+                std::filesystem::exists(engine_->GetPaths().persistentDataFolder / a[0], ec);
             bool want = cmd.kind == K::ExpectFile;
-            Expect(cmd, exists == want, (want ? "file " : "no file ") + a[0], exists ? "it exists" : "no such file");
+            Expect(cmd, exists == want, (want ? "file " : "no file ") + a[0],
+                   exists ? "it exists" : "no such file");
             break;
         }
         case K::Restart:
@@ -418,16 +442,18 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
             try {
                 StartApp();
             } catch (const std::exception& e) {
-                err_ << options_.scriptName << ":" << cmd.line << ": the app could not start again: " << e.what()
-                     << '\n';
+                err_ << options_.scriptName << ":" << cmd.line
+                     << ": the app could not start again: " << e.what() << '\n';
                 engine_.reset();
                 throw Stop{3};
             }
             break;
         case K::ExpectActive: {
-            if (!hooks_.activePage) ScriptFail(cmd, "expect active is not available: no page stack in this app");
+            if (!hooks_.activePage)
+                ScriptFail(cmd, "expect active is not available: no page stack in this app");
             auto active = hooks_.activePage(*engine_);
-            Expect(cmd, active && *active == a[0], "active page " + a[0], active ? *active : "no active page");
+            Expect(cmd, active && *active == a[0], "active page " + a[0],
+                   active ? *active : "no active page");
             break;
         }
         case K::ExpectSound: {
@@ -437,11 +463,13 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
                 sounds = record_->sounds - soundMark_;
             }
             int want = static_cast<int>(cmd.numbers[0]);
-            Expect(cmd, sounds == want, std::to_string(want) + " click sounds", std::to_string(sounds));
+            Expect(cmd, sounds == want, std::to_string(want) + " click sounds",
+                   std::to_string(sounds));
             break;
         }
         case K::Ads: {
-            if (!hooks_.setAdsProfile) ScriptFail(cmd, "ads is not available: no ad networks in this app");
+            if (!hooks_.setAdsProfile)
+                ScriptFail(cmd, "ads is not available: no ad networks in this app");
             std::string error = hooks_.setAdsProfile(a[0], a[1]);
             if (!error.empty()) ScriptFail(cmd, error);
             // A restart keeps the profile, as the command line's --ads does.
@@ -450,20 +478,23 @@ void ScriptRunner::Execute(const ScriptCommand& cmd) {
             break;
         }
         case K::Ad: {
-            if (!hooks_.adAction) ScriptFail(cmd, "ad is not available: no ad networks in this app");
+            if (!hooks_.adAction)
+                ScriptFail(cmd, "ad is not available: no ad networks in this app");
             // No ad to end is the app's doing, not the script's: a failed expectation.
             std::string error = hooks_.adAction(a[0]);
             Expect(cmd, error.empty(), "a showing ad to " + a[0], error);
             break;
         }
         case K::ExpectAd: {
-            if (!hooks_.showingAd) ScriptFail(cmd, "expect ad is not available: no ad networks in this app");
+            if (!hooks_.showingAd)
+                ScriptFail(cmd, "expect ad is not available: no ad networks in this app");
             std::string showing = hooks_.showingAd();
             Expect(cmd, showing == a[0], "ad " + a[0], showing);
             break;
         }
         case K::ExpectBanner: {
-            if (!hooks_.bannerShown) ScriptFail(cmd, "expect banner is not available: no ad networks in this app");
+            if (!hooks_.bannerShown)
+                ScriptFail(cmd, "expect banner is not available: no ad networks in this app");
             bool shown = hooks_.bannerShown();
             Expect(cmd, shown == (a[0] == "shown"), "banner " + a[0], shown ? "shown" : "hidden");
             break;

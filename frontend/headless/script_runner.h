@@ -7,13 +7,13 @@
 // 3 the app could not start.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,8 @@ struct ScriptHooks {
     std::function<std::optional<std::string>(engine::Engine&)> activePage;
     // "primary"/"secondary" and a profile name; returns an error text, empty on success. Called
     // for the command and again after each restart (profiles are the runner's setting).
-    std::function<std::string(const std::string& network, const std::string& profile)> setAdsProfile;
+    std::function<std::string(const std::string& network, const std::string& profile)>
+        setAdsProfile;
     // "close", "watch", "skip"; returns an error text (e.g. "no ad is showing"), empty on success.
     std::function<std::string(const std::string& action)> adAction;
     // "interstitial", "rewarded" or "none".
@@ -51,16 +52,17 @@ struct ScriptHooks {
 };
 
 struct ScriptRunOptions {
-    engine::EngineOptions engine;       // paths, screen, clock; a new engine for each start
-    std::string scriptName = "script";  // for messages: "<scriptName>:<line>: ..."
+    engine::EngineOptions engine;            // paths, screen, clock; a new engine for each start
+    std::string scriptName = "script";       // for messages: "<scriptName>:<line>: ..."
     std::filesystem::path screenshotFolder;  // relative screenshot files resolve here
-    bool echoCommands = true;           // "> click ..." lines in the transcript
+    bool echoCommands = true;                // "> click ..." lines in the transcript
     std::vector<std::pair<std::string, std::string>> adsProfiles;  // applied before the first start
 };
 
 class ScriptRunner {
 public:
-    ScriptRunner(ScriptRunOptions options, ScriptHooks hooks, std::ostream& transcript, std::ostream& errors);
+    ScriptRunner(ScriptRunOptions options, ScriptHooks hooks, std::ostream& transcript,
+                 std::ostream& errors);
     ~ScriptRunner();
 
     // Parses and runs the script text; returns the exit code.
@@ -78,7 +80,8 @@ private:
     void StartApp();
     void CloseApp();
     void Execute(const ScriptCommand& cmd);
-    void Expect(const ScriptCommand& cmd, bool ok, const std::string& expected, const std::string& got);
+    void Expect(const ScriptCommand& cmd, bool ok, const std::string& expected,
+                const std::string& got);
     [[noreturn]] void ScriptFail(const ScriptCommand& cmd, const std::string& message);
     engine::SceneObject& Resolve(const ScriptCommand& cmd, const std::string& path);
     void Press(const ScriptCommand& cmd, engine::SceneObject& target);
@@ -87,7 +90,8 @@ private:
     void Note(const std::string& text);
     void NoteInput(const std::string& text);
     void AdvanceSeconds(double seconds);
-    void StopIfSignalled();  // between frames: SIGTERM or SIGINT ends the run (frontend/headless/stop_signal.h)
+    void
+    StopIfSignalled();  // between frames: SIGTERM or SIGINT ends the run (frontend/headless/stop_signal.h)
     void FlushPending();
     double Now() const;
 
@@ -103,12 +107,12 @@ private:
         std::mutex mutex;
         std::vector<std::string> logLines;
         std::vector<std::string> observations;  // "kind detail"
-        std::vector<std::string> pending;  // transcript lines not yet printed
+        std::vector<std::string> pending;       // transcript lines not yet printed
         int sounds = 0;
     };
     std::shared_ptr<Record> record_;
-    void ExpectLine(const ScriptCommand& cmd, const std::vector<std::string> Record::*lines, std::size_t mark,
-                    bool wanted, const char* what);
+    void ExpectLine(const ScriptCommand& cmd, const std::vector<std::string> Record::*lines,
+                    std::size_t mark, bool wanted, const char* what);
     void WaitUntilActive(const ScriptCommand& cmd);
     void WaitUntilShown(const ScriptCommand& cmd, bool visible);
 

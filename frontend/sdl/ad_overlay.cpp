@@ -52,7 +52,9 @@ void AdOverlay::Update(double now) {
         return;
     }
     const std::string network = adsdk::ToString(ad->network);
-    if (showing_ && showing_->network == network && showing_->kind == ad->kind && showing_->unit == ad->unit) return;
+    if (showing_ && showing_->network == network && showing_->kind == ad->kind &&
+        showing_->unit == ad->unit)
+        return;
     showing_ = Showing{network, ad->kind, ad->unit, now};
 }
 
@@ -80,9 +82,11 @@ void AdOverlay::Draw(Painter& p, const engine::ScreenInfo& s, double now) {
     Badge(p, {48 * u, top - 63 * u}, u);
     if (rewarded) {
         const Rect pill{240 * u, top - 119 * u, 420 * u, 56 * u};
-        p.FillScreen(pill, left > 0 ? Color{0.88f, 0.89f, 0.92f, 1} : Color{0.80f, 0.93f, 0.82f, 1}, 28 * u);
-        const std::string text = left > 0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
-                                          : "Reward earned";
+        p.FillScreen(pill, left > 0 ? Color{0.88f, 0.89f, 0.92f, 1} : Color{0.80f, 0.93f, 0.82f, 1},
+                     28 * u);
+        const std::string text =
+            left > 0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
+                     : "Reward earned";
         p.TextScreen(text, pill, {30 * u, kInk, Align::Center, true, false});
     }
     const Rect close = CloseButtonRect(s);
@@ -90,14 +94,18 @@ void AdOverlay::Draw(Painter& p, const engine::ScreenInfo& s, double now) {
     p.TextScreen("\xC3\x97", close, {72 * u, kWhite, Align::Center, false, false});  // U+00D7
 
     const Rect picture{90 * u, H * 0.5f, W - 180 * u, (W - 180 * u) * 9 / 16};
-    p.Picture(p.Texture("test-ad/image"), picture, [](Vec2 v) { return v; }, kWhite);
+    p.Picture(
+        p.Texture("test-ad/image"), picture, [](Vec2 v) { return v; }, kWhite);
     const std::string headline = rewarded ? "Test rewarded ad" : "Test interstitial ad";
-    p.TextScreen(headline, {90 * u, picture.y - 150 * u, W - 180 * u, 110 * u}, {60 * u, kInk, Align::Center, true});
-    const std::string who = std::string(showing_->network == "primary" ? "Primary" : "Secondary") + " network \xC2\xB7 " +
-                            showing_->unit;
-    p.TextScreen(who, {90 * u, picture.y - 250 * u, W - 180 * u, 90 * u}, {34 * u, kInkMuted, Align::Center});
+    p.TextScreen(headline, {90 * u, picture.y - 150 * u, W - 180 * u, 110 * u},
+                 {60 * u, kInk, Align::Center, true});
+    const std::string who = std::string(showing_->network == "primary" ? "Primary" : "Secondary") +
+                            " network \xC2\xB7 " + showing_->unit;
+    p.TextScreen(who, {90 * u, picture.y - 250 * u, W - 180 * u, 90 * u},
+                 {34 * u, kInkMuted, Align::Center});
     if (rewarded && left > 0)
-        p.TextScreen("Closing now gives up the reward", {90 * u, picture.y - 340 * u, W - 180 * u, 80 * u},
+        p.TextScreen("Closing now gives up the reward",
+                     {90 * u, picture.y - 340 * u, W - 180 * u, 80 * u},
                      {32 * u, kInkMuted, Align::Center});
     const Rect cta{90 * u, s.safeArea.y + 120 * u, W - 180 * u, 140 * u};
     p.FillScreen(cta, kAction, 70 * u);
@@ -107,9 +115,12 @@ void AdOverlay::Draw(Painter& p, const engine::ScreenInfo& s, double now) {
 void AdOverlay::Close(double now) {
     if (!showing_) return;
     const bool rewarded = showing_->kind == "rewarded";
-    if (!rewarded) adsdk::CloseShowingAd();
-    else if (now - showing_->since >= kRewardSeconds) adsdk::WatchRewarded();
-    else adsdk::SkipRewarded();
+    if (!rewarded)
+        adsdk::CloseShowingAd();
+    else if (now - showing_->since >= kRewardSeconds)
+        adsdk::WatchRewarded();
+    else
+        adsdk::SkipRewarded();
     showing_.reset();
 }
 

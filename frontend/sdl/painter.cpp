@@ -21,7 +21,8 @@ using engine::Vec2;
 namespace {
 
 constexpr int kDiscSize = 128;
-constexpr long long kTextKeepFrames = 180;  // a text unused this long is re-rendered when it returns
+constexpr long long kTextKeepFrames =
+    180;  // a text unused this long is re-rendered when it returns
 constexpr int kMaxFontPixels = 400;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
@@ -36,18 +37,22 @@ SDL_Rect ViewTransform::ToWindow(engine::Rect r) const {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-ViewTransform ViewTransform::Fit(int screenWidth, int screenHeight, int outputWidth, int outputHeight) {
+ViewTransform ViewTransform::Fit(int screenWidth, int screenHeight, int outputWidth,
+                                 int outputHeight) {
     ViewTransform v;
     v.screenWidth = static_cast<float>(std::max(1, screenWidth));
     v.screenHeight = static_cast<float>(std::max(1, screenHeight));
-    v.scale = std::min(static_cast<float>(outputWidth) / v.screenWidth, static_cast<float>(outputHeight) / v.screenHeight);
+    v.scale = std::min(static_cast<float>(outputWidth) / v.screenWidth,
+                       static_cast<float>(outputHeight) / v.screenHeight);
     if (!(v.scale > 0)) v.scale = 1;
     v.offsetX = std::round((static_cast<float>(outputWidth) - v.screenWidth * v.scale) / 2);
     v.offsetY = std::round((static_cast<float>(outputHeight) - v.screenHeight * v.scale) / 2);
     return v;
 }
 
-SDL_Color ToSdl(Color c, float alpha) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a * alpha)}; }
+SDL_Color ToSdl(Color c, float alpha) {
+    return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a * alpha)};
+}
 
 namespace {
 
@@ -56,15 +61,16 @@ namespace {
 // in the software renderer than triangles.
 bool Upright(const SDL_FPoint (&q)[4], SDL_FRect& out) {
     constexpr float e = 0.01f;
-    if (std::abs(q[0].x - q[1].x) > e || std::abs(q[2].x - q[3].x) > e || std::abs(q[1].y - q[2].y) > e ||
-        std::abs(q[0].y - q[3].y) > e)
+    if (std::abs(q[0].x - q[1].x) > e || std::abs(q[2].x - q[3].x) > e ||
+        std::abs(q[1].y - q[2].y) > e || std::abs(q[0].y - q[3].y) > e)
         return false;
     if (q[2].x <= q[1].x || q[0].y <= q[1].y) return false;
     out = {q[1].x, q[1].y, q[2].x - q[1].x, q[0].y - q[1].y};
     return true;
 }
 
-void Corners(const Rect& local, const ToScreenFn& toScreen, const ViewTransform& view, SDL_FPoint (&q)[4]) {
+void Corners(const Rect& local, const ToScreenFn& toScreen, const ViewTransform& view,
+             SDL_FPoint (&q)[4]) {
     q[0] = view.ToWindow(toScreen({local.x, local.y}));
     q[1] = view.ToWindow(toScreen({local.x, local.y + local.height}));
     q[2] = view.ToWindow(toScreen({local.x + local.width, local.y + local.height}));
@@ -76,15 +82,18 @@ void Corners(const Rect& local, const ToScreenFn& toScreen, const ViewTransform&
 Painter::Painter(SDL_Renderer* renderer, FontFiles fonts, fs::path assets)
     : renderer_(renderer), fonts_(std::move(fonts)), assets_(std::move(assets)), metrics_(fonts_) {
     if (SDL_RendererInfo info; SDL_GetRendererInfo(renderer_, &info) == 0)
-        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kDiscSize, kDiscSize, 32, SDL_PIXELFORMAT_RGBA32);
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+                    (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, kDiscSize, kDiscSize, 32, SDL_PIXELFORMAT_RGBA32);
     if (s) {
         SDL_LockSurface(s);
         const float r = kDiscSize / 2.0f;
         for (int y = 0; y < kDiscSize; ++y) {
             auto* row = reinterpret_cast<Uint8*>(s->pixels) + y * s->pitch;
             for (int x = 0; x < kDiscSize; ++x) {
-                const float d = std::hypot(static_cast<float>(x) + 0.5f - r, static_cast<float>(y) + 0.5f - r);
+                const float d =
+                    std::hypot(static_cast<float>(x) + 0.5f - r, static_cast<float>(y) + 0.5f - r);
                 row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
                 row[x * 4 + 3] = Byte(r - d + 0.5f);
             }
@@ -121,10 +130,11 @@ SDL_Vertex Painter::Vertex(Vec2 screen, SDL_Color color, float u, float v) const
     return {view_.ToWindow(screen), color, {u, v}};
 }
 
-void Painter::Emit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
+void Painter::Emit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
+                   const std::vector<int>& indices) {
     if (vertices.empty()) return;
-    SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.data(), static_cast<int>(indices.size()));
 }
 
 void Painter::Fill(const Rect& local, const ToScreenFn& toScreen, Color color, float radius) {
@@ -142,8 +152,8 @@ void Painter::Fill(const Rect& local, const ToScreenFn& toScreen, Color color, f
         // Whole pixels, so the five bands and four corners meet without seams or overlaps.
         const float x0 = std::round(box.x), y0 = std::round(box.y);
         const float x1 = std::round(box.x + box.w), y1 = std::round(box.y + box.h);
-        const float r = std::min({std::round(radius * box.w / local.width), std::floor((x1 - x0) / 2),
-                                  std::floor((y1 - y0) / 2)});
+        const float r = std::min({std::round(radius * box.w / local.width),
+                                  std::floor((x1 - x0) / 2), std::floor((y1 - y0) / 2)});
         const SDL_FRect bands[3] = {{x0 + r, y0, x1 - x0 - 2 * r, y1 - y0},
                                     {x0, y0 + r, r, y1 - y0 - 2 * r},
                                     {x1 - r, y0 + r, r, y1 - y0 - 2 * r}};
@@ -151,14 +161,17 @@ void Painter::Fill(const Rect& local, const ToScreenFn& toScreen, Color color, f
         if (r > 0) {
             const int h = kDiscSize / 2;
             const SDL_Rect src[4] = {{0, 0, h, h}, {h, 0, h, h}, {0, h, h, h}, {h, h, h, h}};
-            const SDL_FRect dst[4] = {{x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
+            const SDL_FRect dst[4] = {
+                {x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
             for (int i = 0; i < 4; ++i) Copy(disc_, src[i], dst[i], c);
         }
         return;
     }
     // A 4x4 grid: the outer cells take the disc's quarters, the rest its opaque centre.
-    const float xs[4] = {local.x, local.x + radius, local.x + local.width - radius, local.x + local.width};
-    const float ys[4] = {local.y, local.y + radius, local.y + local.height - radius, local.y + local.height};
+    const float xs[4] = {local.x, local.x + radius, local.x + local.width - radius,
+                         local.x + local.width};
+    const float ys[4] = {local.y, local.y + radius, local.y + local.height - radius,
+                         local.y + local.height};
     const float us[4] = {0, 0.5f, 0.5f, 1};
     const float vs[4] = {1, 0.5f, 0.5f, 0};
     std::vector<SDL_Vertex> v;
@@ -175,7 +188,8 @@ void Painter::Fill(const Rect& local, const ToScreenFn& toScreen, Color color, f
     Emit(disc_, v, idx);
 }
 
-void Painter::Picture(SDL_Texture* texture, const Rect& local, const ToScreenFn& toScreen, Color tint, SDL_FRect uv) {
+void Painter::Picture(SDL_Texture* texture, const Rect& local, const ToScreenFn& toScreen,
+                      Color tint, SDL_FRect uv) {
     const SDL_Color c = ToSdl(tint);
     if (c.a == 0 || local.width <= 0 || local.height <= 0) return;
     SDL_FPoint q[4];
@@ -187,10 +201,11 @@ void Painter::Picture(SDL_Texture* texture, const Rect& local, const ToScreenFn&
         }
         int tw = 0, th = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-        const SDL_Rect src{static_cast<int>(std::lround(uv.x * static_cast<float>(tw))),
-                           static_cast<int>(std::lround(uv.y * static_cast<float>(th))),
-                           std::max(1, static_cast<int>(std::lround(uv.w * static_cast<float>(tw)))),
-                           std::max(1, static_cast<int>(std::lround(uv.h * static_cast<float>(th))))};
+        const SDL_Rect src{
+            static_cast<int>(std::lround(uv.x * static_cast<float>(tw))),
+            static_cast<int>(std::lround(uv.y * static_cast<float>(th))),
+            std::max(1, static_cast<int>(std::lround(uv.w * static_cast<float>(tw)))),
+            std::max(1, static_cast<int>(std::lround(uv.h * static_cast<float>(th))))};
         Copy(texture, src, box, c);
         return;
     }
@@ -232,7 +247,8 @@ SDL_Surface* Painter::FlushedWindowSurface() {
     return surface;
 }
 
-bool Painter::BlendTextIntoWindow(const SDL_Surface* text, const SDL_Rect& src, const SDL_FRect& box, SDL_Color tint) {
+bool Painter::BlendTextIntoWindow(const SDL_Surface* text, const SDL_Rect& src,
+                                  const SDL_FRect& box, SDL_Color tint) {
     SDL_Surface* surface = FlushedWindowSurface();
     if (!surface) return false;
     const bool alpha = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
@@ -240,7 +256,8 @@ bool Painter::BlendTextIntoWindow(const SDL_Surface* text, const SDL_Rect& src, 
     // the surface, the source moved along.
     const SDL_Rect want{static_cast<int>(box.x), static_cast<int>(box.y), src.w, src.h};
     SDL_Rect bounds{0, 0, surface->w, surface->h}, hit;
-    if (!clips_.empty() && !SDL_IntersectRect(&bounds, &clips_.back(), &bounds)) bounds = {0, 0, 0, 0};
+    if (!clips_.empty() && !SDL_IntersectRect(&bounds, &clips_.back(), &bounds))
+        bounds = {0, 0, 0, 0};
     if (src.x < 0 || src.y < 0 || src.x + src.w > text->w || src.y + src.h > text->h) {
         SDL_UnlockSurface(surface);
         return false;
@@ -255,9 +272,13 @@ bool Painter::BlendTextIntoWindow(const SDL_Surface* text, const SDL_Rect& src, 
         const int width = hit.w, pitch = surface->pitch, textPitch = text->pitch;
         const int sx0 = src.x + hit.x - want.x, sy0 = src.y + hit.y - want.y;
         for (int y = 0; y < hit.h; ++y) {
-            const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(text->pixels) +
-                                                               (sy0 + y) * textPitch) + sx0;
-            auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + (hit.y + y) * pitch) + hit.x;
+            const auto* from =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(text->pixels) +
+                                                (sy0 + y) * textPitch) +
+                sx0;
+            auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                                 (hit.y + y) * pitch) +
+                       hit.x;
             for (int x = 0; x < width; ++x) {
                 const Uint32 s = from[x], d = to[x];
                 const Uint32 sa = div255((s >> 24) * ma);
@@ -265,7 +286,8 @@ bool Painter::BlendTextIntoWindow(const SDL_Surface* text, const SDL_Rect& src, 
                 const Uint32 sg = div255(div255((s >> 8 & 0xff) * mg) * sa);
                 const Uint32 sb = div255(div255((s & 0xff) * mb) * sa);
                 const Uint32 keep = 255 - sa;
-                const Uint32 dr = sr + div255(keep * (d >> 16 & 0xff)), dg = sg + div255(keep * (d >> 8 & 0xff)),
+                const Uint32 dr = sr + div255(keep * (d >> 16 & 0xff)),
+                             dg = sg + div255(keep * (d >> 8 & 0xff)),
                              db = sb + div255(keep * (d & 0xff));
                 const Uint32 da = alpha ? (sa + div255(keep * (d >> 24))) << 24 : 0;
                 to[x] = da | dr << 16 | dg << 8 | db;
@@ -282,7 +304,8 @@ bool Painter::BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color
     const bool alpha = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
     SDL_Rect hit;
     SDL_Rect bounds{0, 0, surface->w, surface->h};
-    if (!clips_.empty() && !SDL_IntersectRect(&bounds, &clips_.back(), &bounds)) bounds = {0, 0, 0, 0};
+    if (!clips_.empty() && !SDL_IntersectRect(&bounds, &clips_.back(), &bounds))
+        bounds = {0, 0, 0, 0};
     // SDL_BlendFillRect's arithmetic for SDL_BLENDMODE_BLEND: the colour premultiplied, then
     // dst = dst * (255 - a) / 255 + colour, each division truncated.
     const unsigned a = color.a, inva = 255 - a;
@@ -290,7 +313,8 @@ bool Painter::BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color
     for (int i = 0; i < count; ++i) {
         // The software renderer's own rounding of a float rectangle.
         const SDL_Rect want{static_cast<int>(rects[i].x), static_cast<int>(rects[i].y),
-                            std::max(static_cast<int>(rects[i].w), 1), std::max(static_cast<int>(rects[i].h), 1)};
+                            std::max(static_cast<int>(rects[i].w), 1),
+                            std::max(static_cast<int>(rects[i].h), 1)};
         if (!SDL_IntersectRect(&want, &bounds, &hit)) continue;
         // Each byte scaled alike, then the colour added to whole pixels: two plain passes over the
         // row that the compiler turns into wide instructions. (v + 1 + (v >> 8)) >> 8 is v / 255
@@ -316,7 +340,8 @@ bool Painter::BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color
     return true;
 }
 
-void Painter::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& box, SDL_Color tint) {
+void Painter::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& box,
+                   SDL_Color tint) {
     SDL_Rect from = src;
     SDL_FRect to = box;
     if (software_ && quickPaths_) {
@@ -331,35 +356,41 @@ void Painter::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& b
             if (SDL_Texture* scaled = ScaledCopy(texture, src, w, h)) {
                 texture = scaled;
                 from = {0, 0, w, h};
-                to = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+                to = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                      static_cast<float>(h)};
             }
         }
     }
-    if (software_ && quickPaths_ && (tint.r & tint.g & tint.b) != 255 && from.w == static_cast<int>(to.w) &&
-        from.h == static_cast<int>(to.h))
-        if (auto it = textPixels_.find(texture); it != textPixels_.end() && BlendTextIntoWindow(it->second, from, to, tint))
+    if (software_ && quickPaths_ && (tint.r & tint.g & tint.b) != 255 &&
+        from.w == static_cast<int>(to.w) && from.h == static_cast<int>(to.h))
+        if (auto it = textPixels_.find(texture);
+            it != textPixels_.end() && BlendTextIntoWindow(it->second, from, to, tint))
             return;
     // An opaque picture copied one to one, untinted, covers what is under it: blending it gives
     // its own pixels, which the software renderer would otherwise work out one by one.
     const bool cover = software_ && quickPaths_ && (tint.r & tint.g & tint.b & tint.a) == 255 &&
-                       from.w == static_cast<int>(to.w) && from.h == static_cast<int>(to.h) && opaque_.contains(texture);
+                       from.w == static_cast<int>(to.w) && from.h == static_cast<int>(to.h) &&
+                       opaque_.contains(texture);
     if (cover) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
     SDL_RenderCopyF(renderer_, texture, &from, &to);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);  // triangles take their colour from the vertices
+    SDL_SetTextureColorMod(texture, 255, 255,
+                           255);  // triangles take their colour from the vertices
     SDL_SetTextureAlphaMod(texture, 255);
     if (cover) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 }
 
 bool Painter::AllOpaque(SDL_Surface* surface) {
     if (!surface || !surface->format) return false;
-    if (surface->format->Amask == 0 && !SDL_ISPIXELFORMAT_INDEXED(surface->format->format)) return true;
+    if (surface->format->Amask == 0 && !SDL_ISPIXELFORMAT_INDEXED(surface->format->format))
+        return true;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!argb) return false;
     bool opaque = SDL_LockSurface(argb) == 0;
     for (int y = 0; opaque && y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          y * argb->pitch);
         for (int x = 0; x < argb->w; ++x) opaque = opaque && (row[x] >> 24) == 0xff;
     }
     if (opaque) SDL_UnlockSurface(argb);
@@ -369,15 +400,20 @@ bool Painter::AllOpaque(SDL_Surface* surface) {
 
 bool Painter::Unclipped(const SDL_Rect& r) const {
     SDL_Rect bounds{0, 0, 0, 0};
-    if (!clips_.empty()) bounds = clips_.back();
-    else SDL_GetRendererOutputSize(renderer_, &bounds.w, &bounds.h);
-    return r.x >= bounds.x && r.y >= bounds.y && r.x + r.w <= bounds.x + bounds.w && r.y + r.h <= bounds.y + bounds.h;
+    if (!clips_.empty())
+        bounds = clips_.back();
+    else
+        SDL_GetRendererOutputSize(renderer_, &bounds.w, &bounds.h);
+    return r.x >= bounds.x && r.y >= bounds.y && r.x + r.w <= bounds.x + bounds.w &&
+           r.y + r.h <= bounds.y + bounds.h;
 }
 
 SDL_Texture* Painter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int width, int height) {
-    constexpr int kMaxScaledSide = 4096;  // larger ones are off the window and rare: not worth the memory
+    constexpr int kMaxScaledSide =
+        4096;  // larger ones are off the window and rare: not worth the memory
     if (width > kMaxScaledSide || height > kMaxScaledSide) return nullptr;
-    const ScaledKey key{reinterpret_cast<std::uintptr_t>(texture), src.x, src.y, src.w, src.h, width, height};
+    const ScaledKey key{
+        reinterpret_cast<std::uintptr_t>(texture), src.x, src.y, src.w, src.h, width, height};
     auto it = scaled_.find(key);
     if (it == scaled_.end()) {
         ScaledEntry entry;
@@ -385,7 +421,8 @@ SDL_Texture* Painter::ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int 
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
         SDL_GetTextureBlendMode(texture, &blend);
-        entry.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
+        entry.texture =
+            SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
         SDL_Texture* target = SDL_GetRenderTarget(renderer_);
         if (entry.texture && SDL_SetRenderTarget(renderer_, entry.texture) == 0) {
             // A plain copy, untinted: the same stretch SDL makes before it blends a scaled picture.
@@ -412,7 +449,8 @@ void Painter::DestroyTexture(SDL_Texture* texture) {
     if (!texture) return;
     // Keys are ordered by source first: its scaled copies are one run.
     const auto source = reinterpret_cast<std::uintptr_t>(texture);
-    for (auto it = scaled_.lower_bound(ScaledKey{source, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
+    for (auto it = scaled_.lower_bound(
+             ScaledKey{source, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
          it != scaled_.end() && it->first.source == source;) {
         if (it->second.texture) {
             opaque_.erase(it->second.texture);
@@ -428,8 +466,8 @@ void Painter::DestroyTexture(SDL_Texture* texture) {
     SDL_DestroyTexture(texture);
 }
 
-void Painter::RadialFill(SDL_Texture* texture, const Rect& local, const ToScreenFn& toScreen, Color tint,
-                         float amount) {
+void Painter::RadialFill(SDL_Texture* texture, const Rect& local, const ToScreenFn& toScreen,
+                         Color tint, float amount) {
     const SDL_Color c = ToSdl(tint);
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (c.a == 0 || amount <= 0 || local.width <= 0 || local.height <= 0) return;
@@ -449,7 +487,8 @@ void Painter::RadialFill(SDL_Texture* texture, const Rect& local, const ToScreen
     std::vector<SDL_Vertex> v{at(centre)};
     const float total = amount * 2 * std::numbers::pi_v<float>;
     const int steps = std::max(2, static_cast<int>(std::ceil(amount * 64)));
-    for (int i = 0; i <= steps; ++i) v.push_back(at(edge(total * static_cast<float>(i) / static_cast<float>(steps))));
+    for (int i = 0; i <= steps; ++i)
+        v.push_back(at(edge(total * static_cast<float>(i) / static_cast<float>(steps))));
     std::vector<int> idx;
     for (int i = 1; i <= steps; ++i) idx.insert(idx.end(), {0, i, i + 1});
     Emit(texture, v, idx);
@@ -465,7 +504,8 @@ const Painter::TextEntry& Painter::RenderText(const TextKey& key) {
             TTF_SetFontWrappedAlign(font, key.align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                           : key.align == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                                            : TTF_WRAPPED_ALIGN_RIGHT);
-            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), SDL_Color{255, 255, 255, 255},
+            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(),
+                                                            SDL_Color{255, 255, 255, 255},
                                                             static_cast<Uint32>(key.wrapWidth));
             if (s) {
                 entry.texture = SDL_CreateTextureFromSurface(renderer_, s);
@@ -487,20 +527,26 @@ const Painter::TextEntry& Painter::RenderText(const TextKey& key) {
     return it->second;
 }
 
-void Painter::Text(const std::string& text, const Rect& local, const ToScreenFn& toScreen, float localToPixels,
-                   const TextStyle& style) {
+void Painter::Text(const std::string& text, const Rect& local, const ToScreenFn& toScreen,
+                   float localToPixels, const TextStyle& style) {
     if (text.empty() || style.color.a <= 0 || localToPixels <= 0) return;
-    const int pixels = std::min(kMaxFontPixels, static_cast<int>(std::lround(style.size * localToPixels)));
+    const int pixels =
+        std::min(kMaxFontPixels, static_cast<int>(std::lround(style.size * localToPixels)));
     if (pixels < 2) return;
     using A = engine::TextLabel::Align;
-    const int column = (style.align == A::TopLeft || style.align == A::Left || style.align == A::BottomLeft) ? 0
-                       : (style.align == A::TopRight || style.align == A::Right || style.align == A::BottomRight)
-                           ? 2
-                           : 1;
-    const int row = (style.align == A::TopLeft || style.align == A::Top || style.align == A::TopRight)      ? 0
-                    : (style.align == A::BottomLeft || style.align == A::Bottom || style.align == A::BottomRight) ? 2
-                                                                                                                  : 1;
-    const int wrapWidth = style.wrap ? std::max(1, static_cast<int>(std::floor(local.width * localToPixels))) : 0;
+    const int column =
+        (style.align == A::TopLeft || style.align == A::Left || style.align == A::BottomLeft) ? 0
+        : (style.align == A::TopRight || style.align == A::Right || style.align == A::BottomRight)
+            ? 2
+            : 1;
+    const int row =
+        (style.align == A::TopLeft || style.align == A::Top || style.align == A::TopRight) ? 0
+        : (style.align == A::BottomLeft || style.align == A::Bottom ||
+           style.align == A::BottomRight)
+            ? 2
+            : 1;
+    const int wrapWidth =
+        style.wrap ? std::max(1, static_cast<int>(std::floor(local.width * localToPixels))) : 0;
     // Too big for the rectangle: smaller or cut, as the label says (the same fit the label tests check).
     engine::TextLabel rule;
     rule.fontSize = style.size;
@@ -513,20 +559,28 @@ void Painter::Text(const std::string& text, const Rect& local, const ToScreenFn&
     box.minPixelSize = std::min(box.minPixelSize, pixels);
     const FittedText& fitted = metrics_.Fit(text, box);
     if (fitted.text.empty() || fitted.pixelSize < 2) return;
-    const TextEntry& entry = RenderText({fitted.text, fitted.pixelSize, style.bold, wrapWidth, column});
+    const TextEntry& entry =
+        RenderText({fitted.text, fitted.pixelSize, style.bold, wrapWidth, column});
     if (!entry.texture) return;
-    const float w = static_cast<float>(entry.width) / localToPixels, h = static_cast<float>(entry.height) / localToPixels;
-    const float x = column == 0 ? local.x : column == 2 ? local.x + local.width - w : local.x + (local.width - w) / 2;
-    const float y = row == 0 ? local.y + local.height - h : row == 2 ? local.y : local.y + (local.height - h) / 2;
+    const float w = static_cast<float>(entry.width) / localToPixels,
+                h = static_cast<float>(entry.height) / localToPixels;
+    const float x = column == 0   ? local.x
+                    : column == 2 ? local.x + local.width - w
+                                  : local.x + (local.width - w) / 2;
+    const float y = row == 0   ? local.y + local.height - h
+                    : row == 2 ? local.y
+                               : local.y + (local.height - h) / 2;
     Picture(entry.texture, {x, y, w, h}, toScreen, style.color);
 }
 
 void Painter::FillScreen(const Rect& screenRect, Color color, float radius) {
-    Fill(screenRect, [](Vec2 p) { return p; }, color, radius);
+    Fill(
+        screenRect, [](Vec2 p) { return p; }, color, radius);
 }
 
 void Painter::TextScreen(const std::string& text, const Rect& screenRect, const TextStyle& style) {
-    Text(text, screenRect, [](Vec2 p) { return p; }, view_.scale, style);
+    Text(
+        text, screenRect, [](Vec2 p) { return p; }, view_.scale, style);
 }
 
 SDL_Texture* Painter::Generated(const std::string& name) {
@@ -538,7 +592,9 @@ SDL_Texture* Painter::Generated(const std::string& name) {
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<Uint8*>(s->pixels) + y * s->pitch;
         for (int x = 0; x < w; ++x) {
-            const float t = (static_cast<float>(x) / static_cast<float>(w) + static_cast<float>(y) / static_cast<float>(h)) / 2;
+            const float t = (static_cast<float>(x) / static_cast<float>(w) +
+                             static_cast<float>(y) / static_cast<float>(h)) /
+                            2;
             // A blue-to-violet sweep: plainly an advertisement, not part of the app's green look.
             row[x * 4 + 0] = Byte(0.20f + 0.45f * t);
             row[x * 4 + 1] = Byte(0.45f - 0.20f * t);
@@ -548,7 +604,8 @@ SDL_Texture* Painter::Generated(const std::string& name) {
     }
     SDL_UnlockSurface(s);
     if (TTF_Font* font = Font(icon ? 56 : 64, true)) {
-        if (SDL_Surface* label = TTF_RenderUTF8_Blended(font, icon ? "Ad" : "Test ad", SDL_Color{255, 255, 255, 255})) {
+        if (SDL_Surface* label = TTF_RenderUTF8_Blended(font, icon ? "Ad" : "Test ad",
+                                                        SDL_Color{255, 255, 255, 255})) {
             SDL_Rect at{(w - label->w) / 2, (h - label->h) / 2, label->w, label->h};
             SDL_BlitSurface(label, nullptr, s, &at);
             SDL_FreeSurface(label);
@@ -590,7 +647,8 @@ SDL_Texture* Painter::Texture(const std::string& path) {
             if (picture.texture && AllOpaque(s)) opaque_.insert(picture.texture);
             SDL_FreeSurface(s);
         } else {
-            engine::LogWarning("Picture could not be loaded -> " + (assets_ / relative).string() + ": " + IMG_GetError());
+            engine::LogWarning("Picture could not be loaded -> " + (assets_ / relative).string() +
+                               ": " + IMG_GetError());
         }
     }
     if (picture.texture) {
@@ -635,7 +693,8 @@ void Painter::PopClip() {
 void Painter::EndFrame() {
     ++frame_;
     for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (frame_ - it->second.lastUsed > kTextKeepFrames) {  // a size left behind, e.g. by a resize
+        if (frame_ - it->second.lastUsed >
+            kTextKeepFrames) {  // a size left behind, e.g. by a resize
             if (it->second.texture) {
                 opaque_.erase(it->second.texture);
                 SDL_DestroyTexture(it->second.texture);

@@ -77,20 +77,22 @@ public:
     void SetAssets(std::filesystem::path assets);
 
     // A filled rectangle (local space: lower-left corner x,y and size), rounded by radius.
-    void Fill(const engine::Rect& local, const ToScreenFn& toScreen, engine::Color color, float radius = 0);
+    void Fill(const engine::Rect& local, const ToScreenFn& toScreen, engine::Color color,
+              float radius = 0);
     // A picture stretched over the rectangle, tinted; uv is the source part in 0..1 (y down).
-    void Picture(SDL_Texture* texture, const engine::Rect& local, const ToScreenFn& toScreen, engine::Color tint,
-                 SDL_FRect uv = {0, 0, 1, 1});
+    void Picture(SDL_Texture* texture, const engine::Rect& local, const ToScreenFn& toScreen,
+                 engine::Color tint, SDL_FRect uv = {0, 0, 1, 1});
     // A picture (or plain colour when texture is null) cut by a radial fill, clockwise from the top.
-    void RadialFill(SDL_Texture* texture, const engine::Rect& local, const ToScreenFn& toScreen, engine::Color tint,
-                    float amount);
+    void RadialFill(SDL_Texture* texture, const engine::Rect& local, const ToScreenFn& toScreen,
+                    engine::Color tint, float amount);
     // Text laid out in the rectangle, fitted to it by the style's overflow rule. localToPixels: how
     // many window pixels one local unit spans.
-    void Text(const std::string& text, const engine::Rect& local, const ToScreenFn& toScreen, float localToPixels,
-              const TextStyle& style);
+    void Text(const std::string& text, const engine::Rect& local, const ToScreenFn& toScreen,
+              float localToPixels, const TextStyle& style);
     // Screen-space helpers for overlays (identity mapping).
     void FillScreen(const engine::Rect& screenRect, engine::Color color, float radius = 0);
-    void TextScreen(const std::string& text, const engine::Rect& screenRect, const TextStyle& style);
+    void TextScreen(const std::string& text, const engine::Rect& screenRect,
+                    const TextStyle& style);
 
     // A picture from the assets folder, or a generated one for the names in GeneratedNames();
     // nullptr (logged once) when it cannot be loaded.
@@ -132,7 +134,8 @@ private:
     bool BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color);
     // Blends a tinted text one to one into the window surface as SDL's blitter would; false when
     // it cannot, and SDL is to do it.
-    bool BlendTextIntoWindow(const SDL_Surface* text, const SDL_Rect& src, const SDL_FRect& box, SDL_Color tint);
+    bool BlendTextIntoWindow(const SDL_Surface* text, const SDL_Rect& src, const SDL_FRect& box,
+                             SDL_Color tint);
     // The window surface the software renderer draws into, with what is queued drawn first;
     // nullptr when it draws elsewhere or in a form the painter's own blending does not handle.
     SDL_Surface* FlushedWindowSurface();
@@ -142,7 +145,8 @@ private:
     bool Unclipped(const SDL_Rect& windowRect) const;  // wholly inside the clip and the output
     SDL_Texture* ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int width, int height);
     void DestroyTexture(SDL_Texture* texture);  // and every scaled copy of it
-    void Emit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
+    void Emit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
+              const std::vector<int>& indices);
     SDL_Vertex Vertex(engine::Vec2 screen, SDL_Color color, float u, float v) const;
 
     SDL_Renderer* renderer_;
@@ -150,7 +154,7 @@ private:
     std::filesystem::path assets_;
     ViewTransform view_;
     SDL_Texture* disc_ = nullptr;  // anti-aliased disc: corners of rounded shapes, its centre fills
-    TextMetrics metrics_;  // fonts by pixel size, and the fitted form of each text
+    TextMetrics metrics_;          // fonts by pixel size, and the fitted form of each text
     std::map<TextKey, TextEntry> texts_;
     struct LoadedPicture {
         SDL_Texture* texture = nullptr;
@@ -170,7 +174,8 @@ private:
     bool software_ = false;
     bool quickPaths_ = true;
     std::map<ScaledKey, ScaledEntry> scaled_;
-    std::unordered_set<SDL_Texture*> opaque_;  // pictures and scaled copies with no see-through pixel
+    std::unordered_set<SDL_Texture*>
+        opaque_;  // pictures and scaled copies with no see-through pixel
     std::unordered_map<SDL_Texture*, SDL_Surface*> textPixels_;  // each text texture's own pixels
     std::vector<SDL_Rect> clips_;
     long long frame_ = 0;

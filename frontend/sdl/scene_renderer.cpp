@@ -25,7 +25,9 @@ ToScreenFn Mapping(const LayoutRect& r) {
 
 float Length(Vec2 v) { return std::hypot(v.x, v.y); }
 
-Color Scaled(Color c, float alpha, float shade = 1) { return {c.r * shade, c.g * shade, c.b * shade, c.a * alpha}; }
+Color Scaled(Color c, float alpha, float shade = 1) {
+    return {c.r * shade, c.g * shade, c.b * shade, c.a * alpha};
+}
 
 // The Toggle whose checkmark sits on this object's child: the object is that toggle's track.
 const engine::Toggle* ToggleOfTrack(const engine::SceneObject& object) {
@@ -53,7 +55,8 @@ void SceneRenderer::DrawImage(const engine::Image& image, const LayoutRect& rect
     if (!image.sprite.path.empty() && !texture) return;  // logged once by the painter
     if (texture && image.preserveAspect) {
         Vec2 natural = image.sprite.size;
-        if (natural.x <= 0 || natural.y <= 0) natural = painter_.TextureSize(image.sprite.path).value_or(Vec2{1, 1});
+        if (natural.x <= 0 || natural.y <= 0)
+            natural = painter_.TextureSize(image.sprite.path).value_or(Vec2{1, 1});
         const float k = std::min(local.width / natural.x, local.height / natural.y);
         const float w = natural.x * k, h = natural.y * k;
         local = {local.x + (local.width - w) / 2, local.y + (local.height - h) / 2, w, h};
@@ -62,20 +65,23 @@ void SceneRenderer::DrawImage(const engine::Image& image, const LayoutRect& rect
     switch (image.fillMethod) {
         case Fill::Radial360: painter_.RadialFill(texture, local, map, color, amount); return;
         case Fill::Horizontal:
-            painter_.Picture(texture, {local.x, local.y, local.width * amount, local.height}, map, color,
-                             {0, 0, amount, 1});
+            painter_.Picture(texture, {local.x, local.y, local.width * amount, local.height}, map,
+                             color, {0, 0, amount, 1});
             return;
         case Fill::Vertical:
-            painter_.Picture(texture, {local.x, local.y, local.width, local.height * amount}, map, color,
-                             {0, 1 - amount, 1, amount});
+            painter_.Picture(texture, {local.x, local.y, local.width, local.height * amount}, map,
+                             color, {0, 1 - amount, 1, amount});
             return;
         case Fill::None: break;
     }
-    if (texture) painter_.Picture(texture, local, map, color);
-    else painter_.Fill(local, map, color, image.sprite.cornerRadius);
+    if (texture)
+        painter_.Picture(texture, local, map, color);
+    else
+        painter_.Fill(local, map, color, image.sprite.cornerRadius);
 }
 
-void SceneRenderer::DrawToggleKnob(const engine::Toggle& toggle, const LayoutRect& track, const Context& context) {
+void SceneRenderer::DrawToggleKnob(const engine::Toggle& toggle, const LayoutRect& track,
+                                   const Context& context) {
     const engine::Graphic* mark = toggle.checkmark.Get();
     const LayoutRect* knob = mark ? mark->Rect() : nullptr;
     if (!knob || toggle.IsOn()) return;
@@ -85,7 +91,8 @@ void SceneRenderer::DrawToggleKnob(const engine::Toggle& toggle, const LayoutRec
     const float inset = (t.height - size.y) / 2;
     const Rect at{t.x + inset, t.y + inset, size.x, size.y};
     const float radius = std::min(size.x, size.y) / 2;
-    painter_.Fill(at, Mapping(track), Scaled(Color{0.66f, 0.74f, 0.71f, 1}, context.alpha * context.dim), radius);
+    painter_.Fill(at, Mapping(track),
+                  Scaled(Color{0.66f, 0.74f, 0.71f, 1}, context.alpha * context.dim), radius);
 }
 
 void SceneRenderer::Walk(const engine::SceneObject& object, Context context) {
@@ -96,12 +103,16 @@ void SceneRenderer::Walk(const engine::SceneObject& object, Context context) {
 
     bool pressed = false;
     if (auto* button = object.GetComponent<engine::Button>(); button && button->Enabled()) {
-        if (!button->interactable) context.dim *= 0.45f;
-        else pressed = button->IsPressedVisual() || held_ == &object;
+        if (!button->interactable)
+            context.dim *= 0.45f;
+        else
+            pressed = button->IsPressedVisual() || held_ == &object;
     }
     if (auto* toggle = object.GetComponent<engine::Toggle>(); toggle && toggle->Enabled()) {
-        if (!toggle->interactable) context.dim *= 0.45f;
-        else pressed = held_ == &object;
+        if (!toggle->interactable)
+            context.dim *= 0.45f;
+        else
+            pressed = held_ == &object;
     }
     const float alpha = context.alpha * context.dim;
     const float shade = pressed ? 0.8f : 1.0f;
@@ -115,15 +126,20 @@ void SceneRenderer::Walk(const engine::SceneObject& object, Context context) {
             } else if (auto* raw = dynamic_cast<const engine::RawImage*>(c.get())) {
                 SDL_Texture* texture = painter_.Texture(raw->texture);
                 if (texture || raw->texture.empty())
-                    painter_.Picture(texture, OwnRect(*rect), Mapping(*rect), Scaled(raw->color, alpha, shade));
+                    painter_.Picture(texture, OwnRect(*rect), Mapping(*rect),
+                                     Scaled(raw->color, alpha, shade));
             } else if (auto* label = dynamic_cast<const engine::TextLabel*>(c.get())) {
                 const float unit = Length(rect->ToWorld({0, 1}) - rect->ToWorld({0, 0}));
-                TextStyle style{label->fontSize, Scaled(label->color, alpha), label->alignment, label->bold, label->wrap,
-                                label->overflow, label->minFontSize};
-                painter_.Text(label->text, OwnRect(*rect), Mapping(*rect), unit * painter_.Transform().scale, style);
+                TextStyle style{label->fontSize,   Scaled(label->color, alpha),
+                                label->alignment,  label->bold,
+                                label->wrap,       label->overflow,
+                                label->minFontSize};
+                painter_.Text(label->text, OwnRect(*rect), Mapping(*rect),
+                              unit * painter_.Transform().scale, style);
             }
         }
-        if (const engine::Toggle* toggle = ToggleOfTrack(object)) DrawToggleKnob(*toggle, *rect, context);
+        if (const engine::Toggle* toggle = ToggleOfTrack(object))
+            DrawToggleKnob(*toggle, *rect, context);
     }
 
     bool clipped = false;

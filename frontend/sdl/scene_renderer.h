@@ -23,7 +23,8 @@ private:
     };
     void Walk(const engine::SceneObject& object, Context context);
     void DrawImage(const engine::Image& image, const engine::LayoutRect& rect, engine::Color color);
-    void DrawToggleKnob(const engine::Toggle& toggle, const engine::LayoutRect& track, const Context& context);
+    void DrawToggleKnob(const engine::Toggle& toggle, const engine::LayoutRect& track,
+                        const Context& context);
 
     Painter& painter_;
     const engine::SceneObject* held_ = nullptr;

@@ -14,7 +14,8 @@ namespace frontend {
 
 std::string CheckAddress(const std::string& url) {
     std::string lower;
-    for (char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : url.substr(0, 8))
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool web = lower.starts_with("https://") || lower.starts_with("http://");
     if (!web) return "only http and https addresses are opened";
     const std::size_t host = url.find("://") + 3;

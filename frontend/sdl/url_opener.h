@@ -2,8 +2,8 @@
 // shell ever reads the address. Only http and https addresses are opened.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 namespace frontend {

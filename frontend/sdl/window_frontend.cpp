@@ -19,8 +19,8 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kDragThreshold = 10;   // window pixels before a press turns into a drag
-constexpr float kWheelStep = 160;      // screen pixels per wheel notch
+constexpr float kDragThreshold = 10;  // window pixels before a press turns into a drag
+constexpr float kWheelStep = 160;     // screen pixels per wheel notch
 constexpr std::uint64_t kFrameMs = 16;
 
 // The nearest object at or above the hit that carries a button or a toggle: the one drawn pressed.
@@ -32,13 +32,15 @@ engine::SceneObject* PressableAt(engine::SceneObject* hit) {
 
 }  // namespace
 
-std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& options, const engine::ScreenInfo& screen,
+std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& options,
+                                                       const engine::ScreenInfo& screen,
                                                        const fs::path& assets, std::string& error) {
     std::string searched;
     std::optional<FontFiles> fonts = FindFonts(searched);
     if (!fonts) {
-        error = "the font DejaVu Sans (DejaVuSans.ttf) was not found in " + searched +
-                ". Install it with: apt-get install fonts-dejavu-core (or set MAROWAY_FONT to a .ttf file).";
+        error =
+            "the font DejaVu Sans (DejaVuSans.ttf) was not found in " + searched +
+            ". Install it with: apt-get install fonts-dejavu-core (or set MAROWAY_FONT to a .ttf file).";
         return nullptr;
     }
     std::unique_ptr<WindowFrontend> w(new WindowFrontend());
@@ -64,8 +66,8 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
     const int height = options.height > 0 ? options.height : std::max(1, screen.height / 2);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  flags);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w->window_) {
         error = std::string("the window could not open: ") + SDL_GetError();
         return nullptr;
@@ -77,7 +79,8 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
             SDL_FreeSurface(icon);
         }
     if (!options.software)
-        w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        w->renderer_ = SDL_CreateRenderer(w->window_, -1,
+                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!w->renderer_) {
         error = std::string("no renderer for the window: ") + SDL_GetError();
@@ -156,7 +159,8 @@ Vec2 WindowFrontend::ToScreen(float wx, float wy) const {
 }
 
 bool WindowFrontend::OnScreen(Vec2 p) const {
-    return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(screen_.width) && p.y <= static_cast<float>(screen_.height);
+    return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(screen_.width) &&
+           p.y <= static_cast<float>(screen_.height);
 }
 
 void WindowFrontend::OnPointerDown(float wx, float wy) {
@@ -167,7 +171,8 @@ void WindowFrontend::OnPointerDown(float wx, float wy) {
     downPoint_ = ToScreen(wx, wy);
     held_ = {};
     if (!engine_ || !OnScreen(downPoint_) || ads_.FullScreenShowing()) return;
-    held_ = engine::Ref<engine::SceneObject>(PressableAt(engine::Input::Raycast(engine_->GetScene(), downPoint_)));
+    held_ = engine::Ref<engine::SceneObject>(
+        PressableAt(engine::Input::Raycast(engine_->GetScene(), downPoint_)));
 }
 
 void WindowFrontend::OnPointerMove(float wx, float wy) {
@@ -183,7 +188,8 @@ void WindowFrontend::OnPointerMove(float wx, float wy) {
     lastX_ = wx;
     lastY_ = wy;
     // Where the drag began decides which scroll view moves, as a finger on a list does.
-    if (OnScreen(downPoint_) && !ads_.FullScreenShowing()) engine_->GetInput().QueueScroll(downPoint_, b - a);
+    if (OnScreen(downPoint_) && !ads_.FullScreenShowing())
+        engine_->GetInput().QueueScroll(downPoint_, b - a);
 }
 
 void WindowFrontend::OnPointerUp(float wx, float wy) {
@@ -214,11 +220,14 @@ bool WindowFrontend::PumpEvents() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (!options_.acceptInput) break;
-                if (e.button.button == SDL_BUTTON_LEFT) OnPointerDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                else if (e.button.button == SDL_BUTTON_X1) OnBack();  // the mouse's back button
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    OnPointerDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                else if (e.button.button == SDL_BUTTON_X1)
+                    OnBack();  // the mouse's back button
                 break;
             case SDL_MOUSEMOTION:
-                if (options_.acceptInput) OnPointerMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                if (options_.acceptInput)
+                    OnPointerMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (options_.acceptInput && e.button.button == SDL_BUTTON_LEFT)
@@ -232,12 +241,14 @@ bool WindowFrontend::PumpEvents() {
                 float steps = e.wheel.preciseY;
                 if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
                 // Wheel up shows what lies above: the content moves down.
-                if (OnScreen(p) && steps != 0) engine_->GetInput().QueueScroll(p, {0, -steps * kWheelStep});
+                if (OnScreen(p) && steps != 0)
+                    engine_->GetInput().QueueScroll(p, {0, -steps * kWheelStep});
                 break;
             }
             case SDL_DROPFILE:
                 if (e.drop.file) {
-                    if (options_.acceptInput && engine_) engine_->GetInput().QueueDroppedFile(e.drop.file);
+                    if (options_.acceptInput && engine_)
+                        engine_->GetInput().QueueDroppedFile(e.drop.file);
                     SDL_free(e.drop.file);
                 }
                 break;
@@ -262,7 +273,8 @@ void WindowFrontend::DrawDevice() {
     }
     if (screen_.safeArea.y > 1) {
         const float w = W * 0.36f, h = std::max(8.0f, screen_.safeArea.y * 0.16f);
-        painter_->FillScreen({(W - w) / 2, screen_.safeArea.y / 2 - h / 2, w, h}, {0.9f, 0.92f, 0.91f, 0.7f}, h / 2);
+        painter_->FillScreen({(W - w) / 2, screen_.safeArea.y / 2 - h / 2, w, h},
+                             {0.9f, 0.92f, 0.91f, 0.7f}, h / 2);
     }
 }
 
@@ -297,15 +309,18 @@ void WindowFrontend::FramePhase() {
     Present();
     if (options_.pace && engine_ && !engine_->IsSimulated()) {
         const std::uint64_t now = SDL_GetTicks64();
-        if (lastFrameTicks_ && now - lastFrameTicks_ < kFrameMs) SDL_Delay(static_cast<Uint32>(kFrameMs - (now - lastFrameTicks_)));
+        if (lastFrameTicks_ && now - lastFrameTicks_ < kFrameMs)
+            SDL_Delay(static_cast<Uint32>(kFrameMs - (now - lastFrameTicks_)));
         lastFrameTicks_ = SDL_GetTicks64();
     }
 }
 
 std::vector<std::uint32_t> WindowFrontend::ReadPixels(const SDL_Rect& rect) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(std::max(0, rect.w) * std::max(0, rect.h)));
+    std::vector<std::uint32_t> pixels(
+        static_cast<std::size_t>(std::max(0, rect.w) * std::max(0, rect.h)));
     if (pixels.empty()) return pixels;
-    if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(), rect.w * 4) != 0)
+    if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             rect.w * 4) != 0)
         pixels.clear();
     return pixels;
 }
@@ -317,7 +332,8 @@ std::string WindowFrontend::Screenshot(const fs::path& file) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return std::string("no memory for the picture: ") + SDL_GetError();
     std::string error;
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) !=
+        0) {
         error = std::string("the window could not be read: ") + SDL_GetError();
     } else {
         std::error_code ec;
@@ -362,8 +378,10 @@ int RunScriptInWindow(const AppRun& run, WindowFrontend& window, ScriptHooks hoo
     WindowFrontend* w = &window;
     hooks.startApp = [start, w](engine::Engine& engine) {
         w->Attach(engine);
-        if (start) start(engine);
-        else engine.StartScene();
+        if (start)
+            start(engine);
+        else
+            engine.StartScene();
     };
     hooks.screenshot = [w](engine::Engine&, const fs::path& file) { return w->Screenshot(file); };
     ScriptRunner runner(std::move(runOptions), std::move(hooks), std::cout, std::cerr);
@@ -391,7 +409,8 @@ int RunInteractive(const AppRun& run, WindowFrontend& window, const ScriptHooks&
     // The render phase draws and paces each frame; a stop signal ends the loop between frames.
     while (window.PumpEvents() && StopSignal() == 0) engine->Frame();
     const int signal = StopSignal();
-    if (signal != 0) engine->GetLog().Info("Stopped by " + StopSignalName(signal) + ": closing the app");
+    if (signal != 0)
+        engine->GetLog().Info("Stopped by " + StopSignalName(signal) + ": closing the app");
     window.Detach();
     engine.reset();
     return signal != 0 ? StopExitCode(signal) : 0;
@@ -401,15 +420,18 @@ int RunInteractive(const AppRun& run, WindowFrontend& window, const ScriptHooks&
 
 int RunWindow(const AppRun& run, const WindowOptions& given) {
     WindowOptions options = given;
-    if (options.title == "Maroway" && !run.pack.title.empty()) options.title = "Maroway \xE2\x80\x94 " + run.pack.title;
+    if (options.title == "Maroway" && !run.pack.title.empty())
+        options.title = "Maroway \xE2\x80\x94 " + run.pack.title;
     if (options.icon.empty()) {
         std::error_code ec;
-        if (fs::path logo = run.pack.folder / "images/ui/logo.png"; fs::is_regular_file(logo, ec)) options.icon = logo;
+        if (fs::path logo = run.pack.folder / "images/ui/logo.png"; fs::is_regular_file(logo, ec))
+            options.icon = logo;
     }
     const bool scripted = run.script.has_value();
     if (scripted) {
         options.acceptInput = false;
-        options.openAddresses = false;  // recorded in the transcript; a script never starts a browser
+        options.openAddresses =
+            false;  // recorded in the transcript; a script never starts a browser
     }
 
     std::string error;
@@ -419,7 +441,8 @@ int RunWindow(const AppRun& run, const WindowOptions& given) {
         return 3;
     }
     ScriptHooks hooks = AppScriptHooks(run);
-    return scripted ? RunScriptInWindow(run, *window, std::move(hooks)) : RunInteractive(run, *window, hooks);
+    return scripted ? RunScriptInWindow(run, *window, std::move(hooks))
+                    : RunInteractive(run, *window, hooks);
 }
 
 }  // namespace frontend

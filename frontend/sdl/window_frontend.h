@@ -28,13 +28,13 @@ namespace frontend {
 struct WindowOptions {
     int width = 0, height = 0;  // 0: half the device screen (540x960 for the 1080x1920 phone)
     std::string title = "Maroway";
-    bool hidden = false;          // tests and benchmarks
-    bool software = false;        // the software renderer (tests, benchmarks); else accelerated if any
-    bool sound = true;            // open the audio device
-    bool openAddresses = true;    // hand addresses to xdg-open; off: only recorded
-    bool acceptInput = true;      // off under a script, so a stray click cannot change its run
-    bool pace = true;             // hold frames to about 60 a second on the real clock
-    std::filesystem::path icon;   // a PNG for the window's icon, optional
+    bool hidden = false;    // tests and benchmarks
+    bool software = false;  // the software renderer (tests, benchmarks); else accelerated if any
+    bool sound = true;      // open the audio device
+    bool openAddresses = true;   // hand addresses to xdg-open; off: only recorded
+    bool acceptInput = true;     // off under a script, so a stray click cannot change its run
+    bool pace = true;            // hold frames to about 60 a second on the real clock
+    std::filesystem::path icon;  // a PNG for the window's icon, optional
 
     // What tests and benchmarks draw into: a hidden phone-sized window on the software renderer
     // that opens no audio device and hands no address to the system.
@@ -53,8 +53,10 @@ struct WindowOptions {
 class WindowFrontend {
 public:
     // Opens the window; nullptr with a message (what is missing and how to get it) on failure.
-    static std::unique_ptr<WindowFrontend> Create(const WindowOptions& options, const engine::ScreenInfo& screen,
-                                                  const std::filesystem::path& assets, std::string& error);
+    static std::unique_ptr<WindowFrontend> Create(const WindowOptions& options,
+                                                  const engine::ScreenInfo& screen,
+                                                  const std::filesystem::path& assets,
+                                                  std::string& error);
     ~WindowFrontend();
     WindowFrontend(const WindowFrontend&) = delete;
     WindowFrontend& operator=(const WindowFrontend&) = delete;
@@ -110,7 +112,8 @@ private:
     std::filesystem::path assets_;
     engine::Engine* engine_ = nullptr;
     int renderHook_ = -1;
-    std::shared_ptr<WindowFrontend*> alive_;  // closures on the engine check it before touching this
+    std::shared_ptr<WindowFrontend*>
+        alive_;  // closures on the engine check it before touching this
     bool quit_ = false;
     bool sdlReady_ = false;
 

@@ -27,8 +27,7 @@ inline void CpuRelax() {
 }
 
 // True as soon as ready() is; false once `budget` has passed without it.
-template <class Ready>
-bool SpinUntil(std::chrono::microseconds budget, Ready ready) {
+template <class Ready> bool SpinUntil(std::chrono::microseconds budget, Ready ready) {
     if (ready()) return true;
     const auto until = std::chrono::steady_clock::now() + budget;
     for (;;) {
@@ -89,13 +88,15 @@ void EventWorker::RunAndWait(std::function<void()> action) {
     }
     const std::uint64_t ticket = Push(std::move(action));
     wake_.notify_one();
-    if (SpinUntil(kWaiterSpin, [&] { return finishedSeen_.load(std::memory_order_acquire) >= ticket; }))
+    if (SpinUntil(kWaiterSpin,
+                  [&] { return finishedSeen_.load(std::memory_order_acquire) >= ticket; }))
         return;
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return finished_ >= ticket; });
 }
 
-void EventWorker::RaiseThenPost(std::function<std::function<void()>()> raise, engine::CrossThreadQueue& queue) {
+void EventWorker::RaiseThenPost(std::function<std::function<void()>()> raise,
+                                engine::CrossThreadQueue& queue) {
     if (onWorkerThread) {
         if (auto onMain = raise()) queue.Post(std::move(onMain));
         return;
@@ -165,7 +166,8 @@ void EventWorker::Loop() {
         try {
             task();
         } catch (const std::exception& e) {
-            engine::LogError(std::string("Unhandled error on the ") + name_ + " thread: " + e.what());
+            engine::LogError(std::string("Unhandled error on the ") + name_ +
+                             " thread: " + e.what());
         } catch (...) {
             engine::LogError("Unhandled error on the " + name_ + " thread");
         }

@@ -39,7 +39,8 @@ public:
     // `raise` runs on the worker and gives what the main thread is to run. That part holds this
     // call's place in the queue (posted now), so it runs in the drain it would have run in had the
     // call waited; only if the worker has not got to it by then does that drain wait for it.
-    void RaiseThenPost(std::function<std::function<void()>()> raise, engine::CrossThreadQueue& queue);
+    void RaiseThenPost(std::function<std::function<void()>()> raise,
+                       engine::CrossThreadQueue& queue);
 
     // Wakes the worker to poll for a while (as after a task), for a hand-over expected soon.
     void Prewake();

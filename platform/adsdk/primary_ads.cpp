@@ -21,8 +21,7 @@ const AdError NotNative{1, "The loader was built for no ad format"};
 // ad was destroyed in the meantime. Reading the state and calling the owner there is safe because
 // RaiseOnWorker waits: the main thread, the only other one to touch them, is parked until the
 // handler has returned, and the worker's hand-over lock orders both sides.
-template <class State, class Fn>
-void RaiseOnOwner(const std::weak_ptr<State>& weak, Fn fn) {
+template <class State, class Fn> void RaiseOnOwner(const std::weak_ptr<State>& weak, Fn fn) {
     Runtime::Get().primary.RaiseOnWorker([weak, fn] {
         auto state = weak.lock();
         if (state && state->owner && !state->destroyed) fn(*state->owner);
@@ -44,8 +43,7 @@ void ScheduleLoad(const std::shared_ptr<State>& state, Answer answer) {
     });
 }
 
-template <class State>
-void BeginLoad(State& state, const char* kind, const AdRequest& request) {
+template <class State> void BeginLoad(State& state, const char* kind, const AdRequest& request) {
     Runtime& rt = Runtime::Get();
     rt.Record(Primary, kind, state.unit, request.extras);
     rt.Observe(Primary, kind, "load", state.unit, request.extras);
@@ -63,7 +61,8 @@ void PrimaryAds::Initialize(std::function<void(const InitializationStatus&)> onC
     rt.primary.Initialize([onComplete = std::move(onComplete)] {
         Runtime& r = Runtime::Get();
         r.engine.Observe("ad", "primary initialized");
-        if (onComplete) r.primary.RaiseOnWorker([onComplete] { onComplete(InitializationStatus{}); });
+        if (onComplete)
+            r.primary.RaiseOnWorker([onComplete] { onComplete(InitializationStatus{}); });
     });
 }
 
@@ -115,7 +114,8 @@ void SetDisplayed(const std::shared_ptr<BannerView::State>& state, bool displaye
 }
 }  // namespace
 
-BannerView::BannerView(std::string unitId, AdSize, AdPosition position) : state_(std::make_shared<State>()) {
+BannerView::BannerView(std::string unitId, AdSize, AdPosition position)
+    : state_(std::make_shared<State>()) {
     state_->owner = this;
     state_->unit = std::move(unitId);
     state_->position = position;
@@ -146,7 +146,8 @@ void BannerView::LoadAd(const AdRequest& request) {
         } else {
             Runtime::Get().Observe(Primary, "banner", "failed", s->unit);
             const AdError error = FailureFor(s->unit);
-            RaiseOnOwner(weak, [error](BannerView& view) { view.OnBannerAdLoadFailed.Invoke(error); });
+            RaiseOnOwner(weak,
+                         [error](BannerView& view) { view.OnBannerAdLoadFailed.Invoke(error); });
         }
     });
 }
@@ -192,10 +193,12 @@ struct RewardedAd::State {
 namespace {
 
 template <class Ad>
-void LoadFullScreen(const std::shared_ptr<typename Ad::State>& state, const char* kind, const AdRequest& request) {
+void LoadFullScreen(const std::shared_ptr<typename Ad::State>& state, const char* kind,
+                    const AdRequest& request) {
     BeginLoad(*state, kind, request);
     if (state->destroyed) {
-        engine::LogWarning(std::string("Ad loaded after it was destroyed: ") + kind + " " + state->unit);
+        engine::LogWarning(std::string("Ad loaded after it was destroyed: ") + kind + " " +
+                           state->unit);
         return;
     }
     state->loaded = false;
@@ -214,14 +217,16 @@ void LoadFullScreen(const std::shared_ptr<typename Ad::State>& state, const char
 
 // Puts the ad on screen until the user ends it; `ended` raises the closing events.
 template <class Ad, class Ended>
-void ShowFullScreen(const std::shared_ptr<typename Ad::State>& state, const char* kind, Ended ended) {
+void ShowFullScreen(const std::shared_ptr<typename Ad::State>& state, const char* kind,
+                    Ended ended) {
     if (state->destroyed || !state->loaded) {
         engine::LogWarning(std::string("Ad shown before it loaded: ") + kind + " " + state->unit);
         return;
     }
     std::weak_ptr<typename Ad::State> weak = state;
     Runtime& rt = Runtime::Get();
-    detail::Showing showing{Primary, kind, state->unit, [weak, ended](bool watched) { ended(weak, watched); }};
+    detail::Showing showing{Primary, kind, state->unit,
+                            [weak, ended](bool watched) { ended(weak, watched); }};
     if (!rt.BeginShow(std::move(showing))) return;
     state->loaded = false;  // an ad shows once
     rt.primary.Schedule(0, [weak] { RaiseOnOwner(weak, [](Ad& ad) { ad.OnAdOpening.Invoke(); }); });
@@ -239,17 +244,22 @@ InterstitialAd::~InterstitialAd() {
     state_->destroyed = true;
 }
 
-void InterstitialAd::LoadAd(const AdRequest& request) { LoadFullScreen<InterstitialAd>(state_, "interstitial", request); }
+void InterstitialAd::LoadAd(const AdRequest& request) {
+    LoadFullScreen<InterstitialAd>(state_, "interstitial", request);
+}
 
 bool InterstitialAd::IsLoaded() const { return state_->loaded && !state_->destroyed; }
 
 void InterstitialAd::Show() {
-    ShowFullScreen<InterstitialAd>(state_, "interstitial", [](const std::weak_ptr<State>& weak, bool) {
-        Runtime& rt = Runtime::Get();
-        auto s = weak.lock();
-        rt.Observe(Primary, "interstitial", "close", s ? s->unit : std::string());
-        rt.primary.Schedule(0, [weak] { RaiseOnOwner(weak, [](InterstitialAd& ad) { ad.OnAdClosed.Invoke(); }); });
-    });
+    ShowFullScreen<InterstitialAd>(
+        state_, "interstitial", [](const std::weak_ptr<State>& weak, bool) {
+            Runtime& rt = Runtime::Get();
+            auto s = weak.lock();
+            rt.Observe(Primary, "interstitial", "close", s ? s->unit : std::string());
+            rt.primary.Schedule(0, [weak] {
+                RaiseOnOwner(weak, [](InterstitialAd& ad) { ad.OnAdClosed.Invoke(); });
+            });
+        });
 }
 
 void InterstitialAd::Destroy() {
@@ -269,24 +279,29 @@ RewardedAd::~RewardedAd() {
     state_->destroyed = true;
 }
 
-void RewardedAd::LoadAd(const AdRequest& request) { LoadFullScreen<RewardedAd>(state_, "rewarded", request); }
+void RewardedAd::LoadAd(const AdRequest& request) {
+    LoadFullScreen<RewardedAd>(state_, "rewarded", request);
+}
 
 bool RewardedAd::IsLoaded() const { return state_->loaded && !state_->destroyed; }
 
 void RewardedAd::Show() {
-    ShowFullScreen<RewardedAd>(state_, "rewarded", [](const std::weak_ptr<State>& weak, bool watched) {
-        Runtime& rt = Runtime::Get();
-        auto s = weak.lock();
-        const std::string unit = s ? s->unit : std::string();
-        if (watched) {
-            rt.Observe(Primary, "rewarded", "reward", unit);
-            rt.primary.Schedule(0, [weak] {
-                RaiseOnOwner(weak, [](RewardedAd& ad) { ad.OnUserEarnedReward.Invoke(Reward{}); });
-            });
-        }
-        rt.Observe(Primary, "rewarded", "close", unit);
-        rt.primary.Schedule(0, [weak] { RaiseOnOwner(weak, [](RewardedAd& ad) { ad.OnAdClosed.Invoke(); }); });
-    });
+    ShowFullScreen<RewardedAd>(
+        state_, "rewarded", [](const std::weak_ptr<State>& weak, bool watched) {
+            Runtime& rt = Runtime::Get();
+            auto s = weak.lock();
+            const std::string unit = s ? s->unit : std::string();
+            if (watched) {
+                rt.Observe(Primary, "rewarded", "reward", unit);
+                rt.primary.Schedule(0, [weak] {
+                    RaiseOnOwner(weak,
+                                 [](RewardedAd& ad) { ad.OnUserEarnedReward.Invoke(Reward{}); });
+                });
+            }
+            rt.Observe(Primary, "rewarded", "close", unit);
+            rt.primary.Schedule(
+                0, [weak] { RaiseOnOwner(weak, [](RewardedAd& ad) { ad.OnAdClosed.Invoke(); }); });
+        });
 }
 
 void RewardedAd::Destroy() {
@@ -309,11 +324,21 @@ bool NativeAd::Register(const char* part, engine::SceneObject* object) {
     return true;
 }
 
-bool NativeAd::RegisterIconImageObject(engine::SceneObject* object) { return Register("icon", object); }
-bool NativeAd::RegisterHeadlineTextObject(engine::SceneObject* object) { return Register("headline", object); }
-bool NativeAd::RegisterBodyTextObject(engine::SceneObject* object) { return Register("body", object); }
-bool NativeAd::RegisterCallToActionObject(engine::SceneObject* object) { return Register("callToAction", object); }
-bool NativeAd::RegisterStoreObject(engine::SceneObject* object) { return Register("store", object); }
+bool NativeAd::RegisterIconImageObject(engine::SceneObject* object) {
+    return Register("icon", object);
+}
+bool NativeAd::RegisterHeadlineTextObject(engine::SceneObject* object) {
+    return Register("headline", object);
+}
+bool NativeAd::RegisterBodyTextObject(engine::SceneObject* object) {
+    return Register("body", object);
+}
+bool NativeAd::RegisterCallToActionObject(engine::SceneObject* object) {
+    return Register("callToAction", object);
+}
+bool NativeAd::RegisterStoreObject(engine::SceneObject* object) {
+    return Register("store", object);
+}
 
 int NativeAd::RegisterImageObjects(const std::vector<engine::SceneObject*>& objects) {
     int count = 0;
@@ -360,7 +385,8 @@ void AdLoader::LoadAd(const AdRequest& request) {
             } else {
                 rt.Observe(Primary, "native", "failed", s->unit);
                 const AdError error = !s->native ? NotNative : FailureFor(s->unit);
-                RaiseOnOwner(weak, [error](AdLoader& loader) { loader.OnAdFailedToLoad.Invoke(error); });
+                RaiseOnOwner(weak,
+                             [error](AdLoader& loader) { loader.OnAdFailedToLoad.Invoke(error); });
             }
         });
     });

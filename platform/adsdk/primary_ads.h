@@ -170,7 +170,9 @@ public:
 
     const std::string& UnitId() const { return unitId_; }
     // Registered objects by part ("icon", "headline", "body", "callToAction", "store", "image").
-    const std::multimap<std::string, const engine::SceneObject*>& Registered() const { return registered_; }
+    const std::multimap<std::string, const engine::SceneObject*>& Registered() const {
+        return registered_;
+    }
 
 private:
     bool Register(const char* part, engine::SceneObject* object);

@@ -82,7 +82,8 @@ void NetworkSim::Pump(double time) {
         try {
             action();
         } catch (const std::exception& e) {
-            engine::LogError(std::string("Unhandled error in the ") + ToString(network_) + " ad network: " + e.what());
+            engine::LogError(std::string("Unhandled error in the ") + ToString(network_) +
+                             " ad network: " + e.what());
         }
     }
 }
@@ -147,7 +148,9 @@ void Runtime::Destroy() {
 }
 
 Runtime::Runtime(engine::Engine& e)
-    : engine(e), primary(Network::Primary, GetSettings().seed), secondary(Network::Secondary, GetSettings().seed) {
+    : engine(e),
+      primary(Network::Primary, GetSettings().seed),
+      secondary(Network::Secondary, GetSettings().seed) {
     primary.now = secondary.now = Now();
     hook_ = engine.AddPhaseHook(engine::Phase::AfterRoutines, [this] { Frame(); });
 }
@@ -174,8 +177,8 @@ void Runtime::Frame() {
     }
 }
 
-void Runtime::Observe(Network network, const std::string& kind, const std::string& event, const std::string& unit,
-                      const std::map<std::string, std::string>& extras) {
+void Runtime::Observe(Network network, const std::string& kind, const std::string& event,
+                      const std::string& unit, const std::map<std::string, std::string>& extras) {
     std::string detail = std::string(ToString(network)) + " " + kind + " " + event + " " +
                          (unit.empty() ? std::string("(no unit)") : unit);
     for (const auto& [key, value] : extras) detail += " " + key + "=" + value;
@@ -190,7 +193,8 @@ void Runtime::Record(Network network, const std::string& kind, const std::string
 
 bool Runtime::BeginShow(Showing show) {
     if (showing) {
-        engine::LogWarning("Ad show refused, another ad is showing: " + show.kind + " " + show.unit);
+        engine::LogWarning("Ad show refused, another ad is showing: " + show.kind + " " +
+                           show.unit);
         Observe(show.network, show.kind, "show-refused", show.unit);
         return false;
     }
@@ -238,7 +242,8 @@ void RunExecutorActions() {
         try {
             action();
         } catch (const std::exception& e) {
-            engine::LogError(std::string("Unhandled error in an ad event executor action: ") + e.what());
+            engine::LogError(std::string("Unhandled error in an ad event executor action: ") +
+                             e.what());
         } catch (...) {
             engine::LogError("Unhandled error in an ad event executor action");
         }

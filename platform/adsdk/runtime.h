@@ -37,7 +37,8 @@ public:
     void RaiseOnWorker(std::function<void()> action) { worker_.RunAndWait(std::move(action)); }
     // Raises an event on the network's own thread whose handlers run on the main thread through
     // `queue`; returns at once (see EventWorker::RaiseThenPost).
-    void RaiseForMain(std::function<std::function<void()>()> raise, engine::CrossThreadQueue& queue) {
+    void RaiseForMain(std::function<std::function<void()>()> raise,
+                      engine::CrossThreadQueue& queue) {
         worker_.RaiseThenPost(std::move(raise), queue);
     }
     // Delivers every answer that is due. Answers scheduled meanwhile wait for the next pump.
@@ -89,8 +90,8 @@ public:
     explicit Runtime(engine::Engine& engine);
     ~Runtime();
 
-    void Observe(Network network, const std::string& kind, const std::string& event, const std::string& unit,
-                 const std::map<std::string, std::string>& extras = {});
+    void Observe(Network network, const std::string& kind, const std::string& event,
+                 const std::string& unit, const std::map<std::string, std::string>& extras = {});
     void Record(Network network, const std::string& kind, const std::string& unit,
                 const std::map<std::string, std::string>& extras);
     NetworkSim& Sim(Network network) { return network == Network::Primary ? primary : secondary; }

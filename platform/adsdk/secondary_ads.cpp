@@ -15,20 +15,17 @@ constexpr Network Secondary = Network::Secondary;
 
 // A listener as handed to a call, with its life taken then: the answer may come after the listener
 // is gone, and then its address must not even be read.
-template <class Listener>
-struct Target {
+template <class Listener> struct Target {
     Listener* listener = nullptr;
     std::weak_ptr<const int> life;
 };
-template <class Listener>
-Target<Listener> TargetOf(Listener* listener) {
+template <class Listener> Target<Listener> TargetOf(Listener* listener) {
     return listener ? Target<Listener>{listener, listener->Life()} : Target<Listener>{};
 }
 
 // A listener call as the secondary SDK delivers it: raised on the network's thread, which hands it
 // to the main thread through the engine's queue. A listener gone by then hears nothing.
-template <class Listener, class Fn>
-void Deliver(const Target<Listener>& target, Fn fn) {
+template <class Listener, class Fn> void Deliver(const Target<Listener>& target, Fn fn) {
     if (!target.listener) return;
     Runtime& rt = Runtime::Get();
     rt.secondary.RaiseForMain(
@@ -44,7 +41,8 @@ void Deliver(const Target<Listener>& target, Fn fn) {
 void DeliverCallback(std::function<void()> callback) {
     if (!callback) return;
     Runtime& rt = Runtime::Get();
-    rt.secondary.RaiseForMain([callback = std::move(callback)] { return callback; }, rt.MainThreadQueue());
+    rt.secondary.RaiseForMain([callback = std::move(callback)] { return callback; },
+                              rt.MainThreadQueue());
 }
 
 std::string KindOrUnknown(const std::string& placementId) {
@@ -63,14 +61,17 @@ const char* ToString(ShowCompletionState state) {
     return "unknown";
 }
 
-void SecondaryAds::Initialize(const std::string& gameId, bool testMode, IInitializationListener* listener) {
+void SecondaryAds::Initialize(const std::string& gameId, bool testMode,
+                              IInitializationListener* listener) {
     Runtime& rt = Runtime::Get();
-    rt.engine.Observe("ad", "secondary init game=" + (gameId.empty() ? std::string("(none)") : gameId) +
-                                " test=" + (testMode ? "true" : "false"));
+    rt.engine.Observe("ad",
+                      "secondary init game=" + (gameId.empty() ? std::string("(none)") : gameId) +
+                          " test=" + (testMode ? "true" : "false"));
     if (gameId.empty()) {
         rt.secondary.Schedule(0, [target = TargetOf(listener)] {
             Deliver(target, [](IInitializationListener& l) {
-                l.OnInitializationFailed(InitializationError::InvalidArgument, "The game id is empty");
+                l.OnInitializationFailed(InitializationError::InvalidArgument,
+                                         "The game id is empty");
             });
         });
         return;
@@ -103,7 +104,8 @@ void SecondaryAds::Load(const std::string& placementId, ILoadListener* listener)
             } else {
                 r.Observe(Secondary, kind, "failed", placementId);
                 const LoadError error = configured ? LoadError::NoFill : LoadError::InvalidArgument;
-                const std::string message = configured ? "No fill" : "The placement is not configured";
+                const std::string message =
+                    configured ? "No fill" : "The placement is not configured";
                 Deliver(target, [placementId, error, message](ILoadListener& l) {
                     l.OnAdFailedToLoad(placementId, error, message);
                 });
@@ -124,23 +126,29 @@ void SecondaryAds::Show(const std::string& placementId, IShowListener* listener)
             });
         });
     };
-    if (!rt.secondary.IsInitialized()) return fail(ShowError::NotInitialized, "The SDK is not initialised");
+    if (!rt.secondary.IsInitialized())
+        return fail(ShowError::NotInitialized, "The SDK is not initialised");
     if (rt.showing) return fail(ShowError::AlreadyShowing, "Another ad is showing");
-    if (!rt.secondaryLoaded.count(placementId)) return fail(ShowError::NotReady, "The placement is not loaded");
+    if (!rt.secondaryLoaded.count(placementId))
+        return fail(ShowError::NotReady, "The placement is not loaded");
 
     rt.secondaryLoaded.erase(placementId);
     const bool rewarded = kind == "rewarded";
-    detail::Showing showing{Secondary, kind, placementId, [placementId, target, kind, rewarded](bool watched) {
-        Runtime& r = Runtime::Get();
-        // Closing an interstitial completes it; a rewarded ad completes only when watched.
-        const ShowCompletionState state =
-            (!rewarded || watched) ? ShowCompletionState::Completed : ShowCompletionState::Skipped;
-        if (rewarded && watched) r.Observe(Secondary, kind, "reward", placementId);
-        r.Observe(Secondary, kind, "close", placementId);
-        r.secondary.Schedule(0, [placementId, target, state] {
-            Deliver(target, [placementId, state](IShowListener& l) { l.OnShowComplete(placementId, state); });
-        });
-    }};
+    detail::Showing showing{
+        Secondary, kind, placementId, [placementId, target, kind, rewarded](bool watched) {
+            Runtime& r = Runtime::Get();
+            // Closing an interstitial completes it; a rewarded ad completes only when watched.
+            const ShowCompletionState state = (!rewarded || watched)
+                                                  ? ShowCompletionState::Completed
+                                                  : ShowCompletionState::Skipped;
+            if (rewarded && watched) r.Observe(Secondary, kind, "reward", placementId);
+            r.Observe(Secondary, kind, "close", placementId);
+            r.secondary.Schedule(0, [placementId, target, state] {
+                Deliver(target, [placementId, state](IShowListener& l) {
+                    l.OnShowComplete(placementId, state);
+                });
+            });
+        }};
     rt.BeginShow(std::move(showing));
     rt.secondary.Schedule(0, [placementId, target] {
         Deliver(target, [placementId](IShowListener& l) { l.OnShowStart(placementId); });
@@ -151,7 +159,8 @@ void SecondaryAds::SetMetaData(const MetaData& metaData) {
     Runtime& rt = Runtime::Get();
     for (const auto& [key, value] : metaData.Values()) {
         rt.metaData[metaData.Category() + "." + key] = value;
-        rt.engine.Observe("ad", "secondary metadata " + metaData.Category() + "." + key + "=" + value);
+        rt.engine.Observe("ad",
+                          "secondary metadata " + metaData.Category() + "." + key + "=" + value);
     }
 }
 
@@ -165,7 +174,9 @@ std::string SecondaryAds::MetaDataValue(const std::string& category, const std::
 // ---------------------------------------------------------------------------------------------
 // Banner
 
-void SecondaryBanner::SetPosition(BannerPosition position) { Runtime::Get().secondaryBannerPosition = position; }
+void SecondaryBanner::SetPosition(BannerPosition position) {
+    Runtime::Get().secondaryBannerPosition = position;
+}
 
 void SecondaryBanner::Load(const std::string& placementId, BannerLoadOptions options) {
     Runtime& rt = Runtime::Get();
@@ -182,9 +193,11 @@ void SecondaryBanner::Load(const std::string& placementId, BannerLoadOptions opt
                 DeliverCallback(shared->loadCallback);
             } else {
                 r.Observe(Secondary, "banner", "failed", placementId);
-                const std::string message = configured ? "No fill" : "The placement is not configured";
+                const std::string message =
+                    configured ? "No fill" : "The placement is not configured";
                 if (shared->errorCallback)
-                    DeliverCallback([callback = shared->errorCallback, message] { callback(message); });
+                    DeliverCallback(
+                        [callback = shared->errorCallback, message] { callback(message); });
             }
         });
     });
@@ -201,7 +214,8 @@ void SecondaryBanner::Show(const std::string& placementId, BannerOptions options
         rt.secondaryBannerShown = true;
         rt.Observe(Secondary, "banner", "shown", placementId);
     }
-    rt.secondary.Schedule(0, [callback = std::move(options.showCallback)] { DeliverCallback(callback); });
+    rt.secondary.Schedule(
+        0, [callback = std::move(options.showCallback)] { DeliverCallback(callback); });
 }
 
 void SecondaryBanner::Hide(bool destroy) {
@@ -210,7 +224,9 @@ void SecondaryBanner::Hide(bool destroy) {
     if (rt.secondaryBannerShown) {
         rt.secondaryBannerShown = false;
         rt.Observe(Secondary, "banner", "hidden", placement);
-        rt.secondary.Schedule(0, [callback = std::move(rt.secondaryBannerHideCallback)] { DeliverCallback(callback); });
+        rt.secondary.Schedule(0, [callback = std::move(rt.secondaryBannerHideCallback)] {
+            DeliverCallback(callback);
+        });
         rt.secondaryBannerHideCallback = nullptr;
     }
     if (destroy) rt.secondaryBannerLoaded = false;

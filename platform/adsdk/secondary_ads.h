@@ -16,7 +16,14 @@ namespace adsdk {
 enum class ShowCompletionState { Completed, Skipped, Unknown };
 enum class InitializationError { Unknown, InternalError, InvalidArgument };
 enum class LoadError { Unknown, Initialize, InternalError, InvalidArgument, NoFill, Timeout };
-enum class ShowError { Unknown, NotInitialized, NotReady, InvalidArgument, AlreadyShowing, InternalError };
+enum class ShowError {
+    Unknown,
+    NotInitialized,
+    NotReady,
+    InvalidArgument,
+    AlreadyShowing,
+    InternalError
+};
 
 const char* ToString(ShowCompletionState state);
 
@@ -32,7 +39,8 @@ protected:
 class ILoadListener : public ListenerLife {
 public:
     virtual void OnAdLoaded(const std::string& placementId) = 0;
-    virtual void OnAdFailedToLoad(const std::string& placementId, LoadError error, const std::string& message) = 0;
+    virtual void OnAdFailedToLoad(const std::string& placementId, LoadError error,
+                                  const std::string& message) = 0;
 
 protected:
     virtual ~ILoadListener() = default;
@@ -40,7 +48,8 @@ protected:
 
 class IShowListener : public ListenerLife {
 public:
-    virtual void OnShowFailure(const std::string& placementId, ShowError error, const std::string& message) = 0;
+    virtual void OnShowFailure(const std::string& placementId, ShowError error,
+                               const std::string& message) = 0;
     virtual void OnShowStart(const std::string& placementId) = 0;
     virtual void OnShowClick(const std::string& placementId) = 0;
     virtual void OnShowComplete(const std::string& placementId, ShowCompletionState state) = 0;
@@ -65,7 +74,8 @@ private:
 class SecondaryAds {
 public:
     // The listener hears "complete" once the network answers (never with the `off` profile).
-    static void Initialize(const std::string& gameId, bool testMode, IInitializationListener* listener);
+    static void Initialize(const std::string& gameId, bool testMode,
+                           IInitializationListener* listener);
     static bool IsInitialized();
     // A load asked before initialisation has completed waits for it.
     static void Load(const std::string& placementId, ILoadListener* listener);

@@ -8,7 +8,9 @@ namespace adsdk {
 using detail::GetSettings;
 using detail::Runtime;
 
-const char* ToString(Network network) { return network == Network::Primary ? "primary" : "secondary"; }
+const char* ToString(Network network) {
+    return network == Network::Primary ? "primary" : "secondary";
+}
 
 std::optional<Profile> ProfileNamed(std::string_view name) {
     Profile p;
@@ -62,7 +64,9 @@ const Profile& GetProfile(Network network) {
 
 void SetSeed(std::uint64_t seed) { GetSettings().seed = seed; }
 
-void SetSecondaryPlacements(const SecondaryPlacements& placements) { GetSettings().placements = placements; }
+void SetSecondaryPlacements(const SecondaryPlacements& placements) {
+    GetSettings().placements = placements;
+}
 const SecondaryPlacements& GetSecondaryPlacements() { return GetSettings().placements; }
 
 void SetNativeAdContent(const NativeAdContent& content) { GetSettings().nativeContent = content; }
@@ -70,7 +74,8 @@ void SetNativeAdContent(const NativeAdContent& content) { GetSettings().nativeCo
 std::optional<ShowingAd> CurrentShowingAd() {
     Runtime* rt = Runtime::Existing();
     if (!rt || !rt->showing) return std::nullopt;
-    return ShowingAd{rt->showing->network, rt->showing->kind, rt->showing->unit, rt->showing->since};
+    return ShowingAd{rt->showing->network, rt->showing->kind, rt->showing->unit,
+                     rt->showing->since};
 }
 
 std::string ShowingAdKind() {

@@ -6,12 +6,14 @@ namespace di {
 
 std::string ObjectPath(const engine::SceneObject& object) {
     std::string path = object.Name();
-    for (const engine::SceneObject* p = object.Parent(); p; p = p->Parent()) path = p->Name() + "/" + path;
+    for (const engine::SceneObject* p = object.Parent(); p; p = p->Parent())
+        path = p->Name() + "/" + path;
     return path;
 }
 
 void Container::Add(std::type_index type, const std::string& typeName, Binding binding) {
-    if (bindings_.count(type)) throw BindingError(typeName + " is already bound (" + bindings_.at(type).where + ")");
+    if (bindings_.count(type))
+        throw BindingError(typeName + " is already bound (" + bindings_.at(type).where + ")");
     bindings_.emplace(type, std::move(binding));
 }
 
@@ -19,11 +21,12 @@ void Container::Add(std::type_index type, const std::string& typeName, Binding b
 // injected field of every component at every scene build.
 void* Container::Find(const std::type_info& type) const {
     auto it = bindings_.find(type);
-    if (it == bindings_.end()) throw BindingError("No binding for " + TypeName(type) + " needed by " + ReceiverName());
+    if (it == bindings_.end())
+        throw BindingError("No binding for " + TypeName(type) + " needed by " + ReceiverName());
     const Binding& b = it->second;
     if (b.isComponent && !b.component)
-        throw BindingError("Bound component " + TypeName(type) + " " + b.where + " was destroyed (needed by " +
-                           ReceiverName() + ")");
+        throw BindingError("Bound component " + TypeName(type) + " " + b.where +
+                           " was destroyed (needed by " + ReceiverName() + ")");
     return b.instance;
 }
 

@@ -34,8 +34,7 @@ std::string ObjectPath(const engine::SceneObject& object);
 
 class Container {
 public:
-    template <class T>
-    class Binder {
+    template <class T> class Binder {
     public:
         // The component of type T on object, as a single instance. Throws when object has none:
         // "No component <T> on scene object '<path>'".
@@ -57,27 +56,22 @@ public:
     Container& operator=(const Container&) = delete;
 
     // Binding a type twice throws: "<T> is already bound".
-    template <class T>
-    Binder<T> Bind() {
+    template <class T> Binder<T> Bind() {
         static_assert(!std::is_reference_v<T> && !std::is_const_v<T>, "bind the plain type");
         return Binder<T>(*this);
     }
 
     // The bound instance. Throws "No binding for <T> needed by <receiver>" (the receiver is the one
     // being injected, see InjectInto), or "Bound component <T> on '<path>' was destroyed".
-    template <class T>
-    T& Resolve() const {
-        return *static_cast<T*>(Find(typeid(T)));
-    }
-    template <class T>
-    bool HasBinding() const {
-        return bindings_.count(typeid(T)) != 0;
-    }
+    template <class T> T& Resolve() const { return *static_cast<T*>(Find(typeid(T))); }
+    template <class T> bool HasBinding() const { return bindings_.count(typeid(T)) != 0; }
 
     // Calls target.Inject(*this) with receiver named in messages of failed lookups.
     void InjectInto(Injectable& target, std::string receiver) const;
     // Container-made objects that want injection, in binding order.
-    const std::vector<std::pair<Injectable*, std::string>>& OwnedInjectables() const { return ownedInjectables_; }
+    const std::vector<std::pair<Injectable*, std::string>>& OwnedInjectables() const {
+        return ownedInjectables_;
+    }
 
 private:
     friend class SceneContext;
@@ -89,8 +83,8 @@ private:
         void* instance = nullptr;
         engine::Ref<engine::Component> component;  // watched for component bindings
         bool isComponent = false;
-        std::string where;                         // "on 'Core'" for messages
-        std::shared_ptr<void> owned;               // container-made instances
+        std::string where;            // "on 'Core'" for messages
+        std::shared_ptr<void> owned;  // container-made instances
     };
     void Add(std::type_index type, const std::string& typeName, Binding binding);
     void* Find(const std::type_info& type) const;
@@ -101,12 +95,13 @@ private:
     mutable const Injectable* receiverComponent_ = nullptr;  // named lazily when set
 };
 
-template <class T>
-void Container::Binder<T>::FromComponentOn(engine::SceneObject& object) {
-    static_assert(std::is_base_of_v<engine::Component, T>, "FromComponentOn needs a component type");
+template <class T> void Container::Binder<T>::FromComponentOn(engine::SceneObject& object) {
+    static_assert(std::is_base_of_v<engine::Component, T>,
+                  "FromComponentOn needs a component type");
     T* component = object.GetComponent<T>();
     if (!component)
-        throw BindingError("No component " + TypeName<T>() + " on scene object '" + ObjectPath(object) + "'");
+        throw BindingError("No component " + TypeName<T>() + " on scene object '" +
+                           ObjectPath(object) + "'");
     Binding b;
     b.instance = component;
     b.component = engine::Ref<engine::Component>(component);
@@ -115,8 +110,7 @@ void Container::Binder<T>::FromComponentOn(engine::SceneObject& object) {
     container_.Add(typeid(T), TypeName<T>(), std::move(b));
 }
 
-template <class T>
-void Container::Binder<T>::FromNew() {
+template <class T> void Container::Binder<T>::FromNew() {
     static_assert(std::is_default_constructible_v<T>, "FromNew needs a default constructor");
     auto owned = std::make_shared<T>();
     Binding b;
@@ -125,11 +119,11 @@ void Container::Binder<T>::FromNew() {
     b.owned = owned;
     container_.Add(typeid(T), TypeName<T>(), std::move(b));
     if constexpr (std::is_base_of_v<Injectable, T>)
-        container_.ownedInjectables_.emplace_back(owned.get(), TypeName<T>() + " (made by the container)");
+        container_.ownedInjectables_.emplace_back(owned.get(),
+                                                  TypeName<T>() + " (made by the container)");
 }
 
-template <class T>
-void Container::Binder<T>::FromInstance(T& instance) {
+template <class T> void Container::Binder<T>::FromInstance(T& instance) {
     Binding b;
     b.instance = &instance;
     b.where = "given instance";

@@ -22,7 +22,8 @@ std::unordered_map<engine::Engine*, std::unique_ptr<Container>>& Registry() {
 Container& SceneContext::Build(engine::Scene& scene) {
     engine::Engine* e = &scene.GetEngine();
     auto container = std::make_unique<Container>();
-    for (SceneInstaller* installer : scene.FindComponents<SceneInstaller>(true)) installer->InstallBindings(*container);
+    for (SceneInstaller* installer : scene.FindComponents<SceneInstaller>(true))
+        installer->InstallBindings(*container);
     InjectScene(*container, scene);
     // Kept only once the whole scene is injected: a failed start leaves no half-built container.
     auto& registry = Registry();
@@ -39,8 +40,10 @@ Container* SceneContext::Find(engine::Engine& engine) {
 }
 
 void SceneContext::InjectScene(const Container& container, engine::Scene& scene) {
-    for (const auto& [target, name] : container.OwnedInjectables()) container.InjectInto(*target, name);
-    for (Injectable* target : scene.FindComponents<Injectable>(true)) container.InjectComponent(*target);
+    for (const auto& [target, name] : container.OwnedInjectables())
+        container.InjectInto(*target, name);
+    for (Injectable* target : scene.FindComponents<Injectable>(true))
+        container.InjectComponent(*target);
 }
 
 }  // namespace di

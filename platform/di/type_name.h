@@ -8,9 +8,6 @@ namespace di {
 
 std::string TypeName(const std::type_info& type);
 
-template <class T>
-std::string TypeName() {
-    return TypeName(typeid(T));
-}
+template <class T> std::string TypeName() { return TypeName(typeid(T)); }
 
 }  // namespace di

@@ -58,7 +58,8 @@ std::vector<CsvRecord> ParseCsv(std::string_view text, std::string_view sourceVi
     std::size_t i = 0;
     int line = 1;
     const auto atLineEnd = [&](std::size_t at) {
-        return at < n && (text[at] == '\n' || (text[at] == '\r' && at + 1 < n && text[at + 1] == '\n'));
+        return at < n &&
+               (text[at] == '\n' || (text[at] == '\r' && at + 1 < n && text[at + 1] == '\n'));
     };
     const auto skipLineEnd = [&] {
         i += text[i] == '\r' ? 2 : 1;
@@ -77,7 +78,9 @@ std::vector<CsvRecord> ParseCsv(std::string_view text, std::string_view sourceVi
                 const int opened = line;
                 ++i;
                 for (;;) {
-                    if (i >= n) throw CsvError(source, opened, "quoted field is never closed (a quote is missing)");
+                    if (i >= n)
+                        throw CsvError(source, opened,
+                                       "quoted field is never closed (a quote is missing)");
                     const char c = text[i];
                     if (c == '"') {
                         if (i + 1 < n && text[i + 1] == '"') {
@@ -88,7 +91,8 @@ std::vector<CsvRecord> ParseCsv(std::string_view text, std::string_view sourceVi
                         ++i;
                         break;
                     }
-                    if (c == '\r' && i + 1 < n && text[i + 1] == '\n') {  // line breaks inside are LF
+                    if (c == '\r' && i + 1 < n &&
+                        text[i + 1] == '\n') {  // line breaks inside are LF
                         ++i;
                         continue;
                     }
@@ -97,12 +101,15 @@ std::vector<CsvRecord> ParseCsv(std::string_view text, std::string_view sourceVi
                     ++i;
                 }
                 if (i < n && text[i] != ',' && !atLineEnd(i))
-                    throw CsvError(source, line, "text after a closing quote (double a quote inside a quoted field)");
+                    throw CsvError(
+                        source, line,
+                        "text after a closing quote (double a quote inside a quoted field)");
             } else {
                 while (i < n && text[i] != ',' && !atLineEnd(i)) {
                     if (text[i] == '"')
-                        throw CsvError(source, line,
-                                       "quote inside an unquoted field (quote the whole field and double the quote)");
+                        throw CsvError(
+                            source, line,
+                            "quote inside an unquoted field (quote the whole field and double the quote)");
                     field += text[i++];
                 }
             }

@@ -14,14 +14,14 @@ struct LanguageInfo {
 };
 
 inline constexpr LanguageInfo kLanguages[] = {
-    {SystemLanguage::Arabic, "ar", "Arabic"},         {SystemLanguage::Chinese, "zh", "Chinese"},
-    {SystemLanguage::Czech, "cs", "Czech"},           {SystemLanguage::Dutch, "nl", "Dutch"},
-    {SystemLanguage::English, "en", "English"},       {SystemLanguage::French, "fr", "French"},
-    {SystemLanguage::German, "de", "German"},         {SystemLanguage::Italian, "it", "Italian"},
-    {SystemLanguage::Japanese, "ja", "Japanese"},     {SystemLanguage::Korean, "ko", "Korean"},
-    {SystemLanguage::Polish, "pl", "Polish"},         {SystemLanguage::Portuguese, "pt", "Portuguese"},
-    {SystemLanguage::Russian, "ru", "Russian"},       {SystemLanguage::Spanish, "es", "Spanish"},
-    {SystemLanguage::Turkish, "tr", "Turkish"},       {SystemLanguage::Ukrainian, "uk", "Ukrainian"},
+    {SystemLanguage::Arabic, "ar", "Arabic"},     {SystemLanguage::Chinese, "zh", "Chinese"},
+    {SystemLanguage::Czech, "cs", "Czech"},       {SystemLanguage::Dutch, "nl", "Dutch"},
+    {SystemLanguage::English, "en", "English"},   {SystemLanguage::French, "fr", "French"},
+    {SystemLanguage::German, "de", "German"},     {SystemLanguage::Italian, "it", "Italian"},
+    {SystemLanguage::Japanese, "ja", "Japanese"}, {SystemLanguage::Korean, "ko", "Korean"},
+    {SystemLanguage::Polish, "pl", "Polish"},     {SystemLanguage::Portuguese, "pt", "Portuguese"},
+    {SystemLanguage::Russian, "ru", "Russian"},   {SystemLanguage::Spanish, "es", "Spanish"},
+    {SystemLanguage::Turkish, "tr", "Turkish"},   {SystemLanguage::Ukrainian, "uk", "Ukrainian"},
 };
 
 }  // namespace l10n

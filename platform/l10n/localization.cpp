@@ -65,7 +65,8 @@ std::optional<Locale> Localization::GetLocale(std::string_view code) const {
 }
 
 void Localization::SetSelectedLocale(std::optional<Locale> locale) {
-    const bool changed = selected_.has_value() != locale.has_value() || (locale && selected_->code != locale->code);
+    const bool changed =
+        selected_.has_value() != locale.has_value() || (locale && selected_->code != locale->code);
     selected_ = std::move(locale);
     if (changed) onSelectedLocaleChanged.Invoke();
 }
@@ -89,17 +90,18 @@ std::string Localization::GetString(std::string_view tableName, std::string_view
     const StringTable* table = GetTable(tableName);
     if (table) {
         // The locale, its language without the region ("pt-BR" -> "pt"), then the fallback.
-        for (std::string_view code : {std::string_view(wanted.code), std::string_view(wanted.code).substr(0, 2),
-                                      std::string_view(fallback_.code)})
+        for (std::string_view code :
+             {std::string_view(wanted.code), std::string_view(wanted.code).substr(0, 2),
+              std::string_view(fallback_.code)})
             if (const std::string* s = table->Find(key, code); s && !s->empty()) return *s;
     }
     std::string id = std::string(tableName) + "/" + std::string(key);
     if (!reportedMissing_.count(id)) {
-        engine::LogWarning(table ? "Localization: no text for key \"" + std::string(key) + "\" in table \"" +
-                                       std::string(tableName) + "\" (locale " + wanted.code + ", fallback " +
-                                       fallback_.code + ")"
-                                 : "Localization: no string table \"" + std::string(tableName) + "\" (key \"" +
-                                       std::string(key) + "\")");
+        engine::LogWarning(table ? "Localization: no text for key \"" + std::string(key) +
+                                       "\" in table \"" + std::string(tableName) + "\" (locale " +
+                                       wanted.code + ", fallback " + fallback_.code + ")"
+                                 : "Localization: no string table \"" + std::string(tableName) +
+                                       "\" (key \"" + std::string(key) + "\")");
         reportedMissing_.insert(std::move(id));
     }
     return MissingText(key);

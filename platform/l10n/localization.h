@@ -52,8 +52,11 @@ public:
 
     // In the selected locale.
     std::string GetString(std::string_view table, std::string_view key) const;
-    std::string GetString(std::string_view table, std::string_view key, const std::optional<Locale>& locale) const;
-    static std::string MissingText(std::string_view key) { return "[missing: " + std::string(key) + "]"; }
+    std::string GetString(std::string_view table, std::string_view key,
+                          const std::optional<Locale>& locale) const;
+    static std::string MissingText(std::string_view key) {
+        return "[missing: " + std::string(key) + "]";
+    }
 
 private:
     void RebuildAvailable();

@@ -21,7 +21,8 @@ void LocalizedText::OnDisable() {
 void LocalizedText::Refresh() {
     auto* label = GetComponent<engine::TextLabel>();
     if (!label) {
-        if (!reportedNoLabel_) engine::LogWarning("LocalizedText: no text label on " + Object().Name());
+        if (!reportedNoLabel_)
+            engine::LogWarning("LocalizedText: no text label on " + Object().Name());
         reportedNoLabel_ = true;
         return;
     }

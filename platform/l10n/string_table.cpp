@@ -26,7 +26,8 @@ bool AllEmpty(const std::vector<std::string>& fields) {
 StringTable StringTable::FromCsv(std::string_view text, std::string_view sourceView) {
     const std::string source(sourceView);
     const std::vector<CsvRecord> records = ParseCsv(text, source);
-    if (records.empty()) throw CsvError(source, 1, "empty file: expected a header row starting with \"keys\"");
+    if (records.empty())
+        throw CsvError(source, 1, "empty file: expected a header row starting with \"keys\"");
 
     const CsvRecord& header = records.front();
     if (Trim(header.fields[0]) != "keys")
@@ -40,12 +41,15 @@ StringTable StringTable::FromCsv(std::string_view text, std::string_view sourceV
         if (!Locale::IsLocaleCode(name)) continue;  // a comment or notes column
         const std::string code = Locale::FromCode(name).code;
         for (const auto& known : table.localeCodes_)
-            if (known == code) throw CsvError(source, header.line, "locale column \"" + code + "\" appears twice");
+            if (known == code)
+                throw CsvError(source, header.line, "locale column \"" + code + "\" appears twice");
         table.localeCodes_.push_back(code);
         columnOf.push_back(static_cast<int>(col));
     }
     if (table.localeCodes_.empty())
-        throw CsvError(source, header.line, "no locale columns: after \"keys\" the header needs locale codes such as en");
+        throw CsvError(
+            source, header.line,
+            "no locale columns: after \"keys\" the header needs locale codes such as en");
 
     std::unordered_map<std::string, int> firstLine;
     for (std::size_t r = 1; r < records.size(); ++r) {
@@ -53,13 +57,14 @@ StringTable StringTable::FromCsv(std::string_view text, std::string_view sourceV
         if (AllEmpty(row.fields)) continue;  // spreadsheets export blank rows as ",,,"
         if (row.fields.size() != header.fields.size())
             throw CsvError(source, row.line,
-                           "ragged row: " + std::to_string(row.fields.size()) + " fields, the header has " +
-                               std::to_string(header.fields.size()));
+                           "ragged row: " + std::to_string(row.fields.size()) +
+                               " fields, the header has " + std::to_string(header.fields.size()));
         const std::string& key = row.fields[0];
         if (key.empty()) throw CsvError(source, row.line, "empty key");
         if (auto [it, fresh] = firstLine.emplace(key, row.line); !fresh)
-            throw CsvError(source, row.line,
-                           "duplicate key \"" + key + "\" (first on line " + std::to_string(it->second) + ")");
+            throw CsvError(
+                source, row.line,
+                "duplicate key \"" + key + "\" (first on line " + std::to_string(it->second) + ")");
         std::vector<std::string> values;
         values.reserve(columnOf.size());
         for (int col : columnOf) values.push_back(row.fields[static_cast<std::size_t>(col)]);

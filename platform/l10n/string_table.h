@@ -36,7 +36,9 @@ public:
 private:
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     std::vector<std::string> localeCodes_;
     std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> rows_;

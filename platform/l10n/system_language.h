@@ -7,8 +7,22 @@ namespace l10n {
 
 enum class SystemLanguage {
     Unknown,
-    Arabic, Chinese, Czech, Dutch, English, French, German, Italian, Japanese, Korean,
-    Polish, Portuguese, Russian, Spanish, Turkish, Ukrainian,
+    Arabic,
+    Chinese,
+    Czech,
+    Dutch,
+    English,
+    French,
+    German,
+    Italian,
+    Japanese,
+    Korean,
+    Polish,
+    Portuguese,
+    Russian,
+    Spanish,
+    Turkish,
+    Ukrainian,
 };
 
 // From a POSIX locale string: "pt_BR.UTF-8", "ru_RU", "en", "C" (Unknown).

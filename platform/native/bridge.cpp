@@ -23,8 +23,7 @@ void Record(const std::string& className, const std::string& method, const Args&
 }
 
 // Runs a native method and turns whatever it throws into a NativeError that names the call.
-template <class F>
-auto RunNative(const std::string& className, const std::string& method, F&& fn) {
+template <class F> auto RunNative(const std::string& className, const std::string& method, F&& fn) {
     try {
         return fn();
     } catch (const NativeError&) {
@@ -39,9 +38,9 @@ auto RunNative(const std::string& className, const std::string& method, F&& fn) 
 [[noreturn]] void ArgMismatch(const char* method, std::size_t i, const char* expected,
                               const Args& args) {
     throw NativeError(std::string(method) + ": argument " + std::to_string(i) + " should be " +
-                      expected + (i < args.size() ? ", got " + Bridge::Describe(args[i])
-                                                   : ", missing (" + std::to_string(args.size()) +
-                                                         " given)"));
+                      expected +
+                      (i < args.size() ? ", got " + Bridge::Describe(args[i])
+                                       : ", missing (" + std::to_string(args.size()) + " given)"));
 }
 
 }  // namespace
@@ -104,7 +103,7 @@ Value Bridge::CallStatic(const std::string& className, const std::string& method
 }
 
 std::function<Value(const Args&)> Bridge::StaticMethod(const std::string& className,
-                                                      const std::string& method) {
+                                                       const std::string& method) {
     std::lock_guard lock(RegistryMutex());
     auto it = Registry().find(className);
     if (it == Registry().end()) return {};
@@ -114,7 +113,8 @@ std::function<Value(const Args&)> Bridge::StaticMethod(const std::string& classN
 
 std::shared_ptr<Object> Bridge::CurrentActivity() {
     // One activity for the life of the process, as the device has.
-    static const std::shared_ptr<Object> activity = std::make_shared<Object>("android.app.Activity");
+    static const std::shared_ptr<Object> activity =
+        std::make_shared<Object>("android.app.Activity");
     return activity;
 }
 

@@ -26,12 +26,8 @@ float OutBounce(float t) {
 }
 
 // In/out pairs built from the "in" curve: out(t) = 1 - in(1 - t), in-out halves of both.
-template <class F>
-float Out(F in, float t) {
-    return 1 - in(1 - t);
-}
-template <class F>
-float InOut(F in, float t) {
+template <class F> float Out(F in, float t) { return 1 - in(1 - t); }
+template <class F> float InOut(F in, float t) {
     return t < 0.5f ? in(2 * t) / 2 : 1 - in(2 - 2 * t) / 2;
 }
 
@@ -90,7 +86,8 @@ float Evaluate(Ease ease, float t) {
             // The in-out variant overshoots by a larger constant, as usual.
             constexpr float c = kBack * 1.525f;
             const float x = 2 * t;
-            return t < 0.5f ? x * x * ((c + 1) * x - c) / 2 : ((x - 2) * (x - 2) * ((c + 1) * (x - 2) + c) + 2) / 2;
+            return t < 0.5f ? x * x * ((c + 1) * x - c) / 2
+                            : ((x - 2) * (x - 2) * ((c + 1) * (x - 2) + c) + 2) / 2;
         }
         case Ease::InElastic: return elastic(t);
         case Ease::OutElastic: return Out(elastic, t);

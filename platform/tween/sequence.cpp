@@ -11,14 +11,17 @@ namespace tween {
 namespace {
 
 // The sequence's slot when it may still be built, else null (logged).
-detail::Hot* Buildable(detail::Core* core, std::uint32_t index, std::uint32_t generation, const char* what) {
+detail::Hot* Buildable(detail::Core* core, std::uint32_t index, std::uint32_t generation,
+                       const char* what) {
     detail::Hot* h = core ? core->Live(index, generation) : nullptr;
     if (!h) {
-        engine::LogWarning(std::string("Tween: ") + what + " on a sequence that has ended; ignored");
+        engine::LogWarning(std::string("Tween: ") + what +
+                           " on a sequence that has ended; ignored");
         return nullptr;
     }
     if (h->started) {
-        engine::LogError(std::string("Tween: ") + what + " on a sequence that has started playing; ignored");
+        engine::LogError(std::string("Tween: ") + what +
+                         " on a sequence that has started playing; ignored");
         return nullptr;
     }
     return h;
@@ -26,18 +29,21 @@ detail::Hot* Buildable(detail::Core* core, std::uint32_t index, std::uint32_t ge
 
 enum class Place { Append, Join, Insert };
 
-void AddChild(const std::shared_ptr<detail::Core>& core, std::uint32_t seq, std::uint32_t seqGen, std::uint32_t childIndex, std::uint32_t childGen, bool childFromSameCore,
-                     Place place, double at) {
+void AddChild(const std::shared_ptr<detail::Core>& core, std::uint32_t seq, std::uint32_t seqGen,
+              std::uint32_t childIndex, std::uint32_t childGen, bool childFromSameCore, Place place,
+              double at) {
     const char* what = place == Place::Append ? "Append" : place == Place::Join ? "Join" : "Insert";
     if (!Buildable(core.get(), seq, seqGen, what)) return;
     detail::Hot* c = childFromSameCore ? core->Live(childIndex, childGen) : nullptr;
     if (!c) {
-        engine::LogWarning(std::string("Tween: ") + what + " of a tween that has ended or belongs to another manager; ignored");
+        engine::LogWarning(std::string("Tween: ") + what +
+                           " of a tween that has ended or belongs to another manager; ignored");
         return;
     }
     if (childIndex == seq || c->nested || c->started) {
-        engine::LogError(std::string("Tween: ") + what +
-                         " needs a fresh tween (not started, not in a sequence, not the sequence itself); ignored");
+        engine::LogError(
+            std::string("Tween: ") + what +
+            " needs a fresh tween (not started, not in a sequence, not the sequence itself); ignored");
         return;
     }
     if (c->loops < 0) {
@@ -65,22 +71,22 @@ void AddChild(const std::shared_ptr<detail::Core>& core, std::uint32_t seq, std:
 
 Sequence& Sequence::Append(Tween tween) {
     auto core = core_.lock();
-    AddChild(core, index_, generation_, tween.index_, tween.generation_, core && tween.core_.lock() == core,
-             Place::Append, 0);
+    AddChild(core, index_, generation_, tween.index_, tween.generation_,
+             core && tween.core_.lock() == core, Place::Append, 0);
     return *this;
 }
 
 Sequence& Sequence::Join(Tween tween) {
     auto core = core_.lock();
-    AddChild(core, index_, generation_, tween.index_, tween.generation_, core && tween.core_.lock() == core,
-             Place::Join, 0);
+    AddChild(core, index_, generation_, tween.index_, tween.generation_,
+             core && tween.core_.lock() == core, Place::Join, 0);
     return *this;
 }
 
 Sequence& Sequence::Insert(float atSeconds, Tween tween) {
     auto core = core_.lock();
-    AddChild(core, index_, generation_, tween.index_, tween.generation_, core && tween.core_.lock() == core,
-             Place::Insert, atSeconds);
+    AddChild(core, index_, generation_, tween.index_, tween.generation_,
+             core && tween.core_.lock() == core, Place::Insert, atSeconds);
     return *this;
 }
 

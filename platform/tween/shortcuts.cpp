@@ -19,7 +19,8 @@ Tween LocalRotate(engine::LayoutRect& target, float degrees, float duration) {
     return TweenManager::For(target.GetEngine()).LocalRotate(target, degrees, duration);
 }
 
-Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration) {
+Tween To(std::function<float()> getter, std::function<void(float)> setter, float end,
+         float duration) {
     return TweenManager::Current().To(std::move(getter), std::move(setter), end, duration);
 }
 

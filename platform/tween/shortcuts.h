@@ -11,7 +11,8 @@ TweenManager& Init();
 Tween LocalMove(engine::LayoutRect& target, engine::Vec3 to, float duration);
 Tween Fade(engine::Graphic& target, float alpha, float duration);
 Tween LocalRotate(engine::LayoutRect& target, float degrees, float duration);
-Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
+Tween To(std::function<float()> getter, std::function<void(float)> setter, float end,
+         float duration);
 Sequence NewSequence();
 
 }  // namespace tween

@@ -13,7 +13,8 @@ struct Slot {
     detail::Hot* hot = nullptr;
 };
 
-Slot Lookup(const std::weak_ptr<detail::Core>& weak, std::uint32_t index, std::uint32_t generation) {
+Slot Lookup(const std::weak_ptr<detail::Core>& weak, std::uint32_t index,
+            std::uint32_t generation) {
     Slot s{weak.lock(), nullptr};
     if (s.core) s.hot = s.core->Live(index, generation);
     return s;
@@ -69,7 +70,8 @@ Tween& Tween::SetRelative(bool relative) {
 }
 
 Tween& Tween::OnComplete(std::function<void()> callback) {
-    if (const Slot s = Lookup(core_, index_, generation_); s.hot) s.core->cold[index_].onComplete = std::move(callback);
+    if (const Slot s = Lookup(core_, index_, generation_); s.hot)
+        s.core->cold[index_].onComplete = std::move(callback);
     return *this;
 }
 

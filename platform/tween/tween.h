@@ -52,14 +52,14 @@ public:
     // Runs once, after the last loop (never after Kill without completing).
     Tween& OnComplete(std::function<void()> callback);
 
-    float Duration() const;      // one loop, seconds; 0 when empty
-    int Loops() const;           // as set; 0 when empty
-    double Elapsed() const;      // seconds played, over all loops; 0 when empty
+    float Duration() const;  // one loop, seconds; 0 when empty
+    int Loops() const;       // as set; 0 when empty
+    double Elapsed() const;  // seconds played, over all loops; 0 when empty
     int CompletedLoops() const;
 
     friend bool operator==(const Tween& a, const Tween& b) {
-        return a.index_ == b.index_ && a.generation_ == b.generation_ && !a.core_.owner_before(b.core_) &&
-               !b.core_.owner_before(a.core_);
+        return a.index_ == b.index_ && a.generation_ == b.generation_ &&
+               !a.core_.owner_before(b.core_) && !b.core_.owner_before(a.core_);
     }
 
 protected:

@@ -83,7 +83,9 @@ struct Core {
         Hot& h = hot[index];
         return h.generation == generation && h.state == State::Alive ? &h : nullptr;
     }
-    bool Alive(std::uint32_t index, std::uint32_t generation) { return Live(index, generation) != nullptr; }
+    bool Alive(std::uint32_t index, std::uint32_t generation) {
+        return Live(index, generation) != nullptr;
+    }
 
     std::uint32_t Make(Kind kind, float duration);
     void Update(float deltaTime);

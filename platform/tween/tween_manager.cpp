@@ -19,8 +19,7 @@ namespace detail {
 namespace {
 
 // User callbacks must not take the frame down: log and carry on without that tween.
-template <class F>
-bool Guarded(const char* what, F&& f) {
+template <class F> bool Guarded(const char* what, F&& f) {
     try {
         f();
         return true;
@@ -47,7 +46,8 @@ constexpr int Dimensions(Kind kind) {
 
 std::uint32_t Core::Make(Kind kind, float duration) {
     if (!(duration >= 0)) {
-        engine::LogWarning("Tween: duration must be zero or more, got " + std::to_string(duration) + "; using 0");
+        engine::LogWarning("Tween: duration must be zero or more, got " + std::to_string(duration) +
+                           "; using 0");
         duration = 0;
     }
     std::uint32_t index;
@@ -86,7 +86,8 @@ void Core::End(std::uint32_t index) {
 }
 
 void Core::Reclaim() {
-    std::erase_if(active, [this](std::uint32_t i) { return hot[i].state != State::Alive || hot[i].nested; });
+    std::erase_if(
+        active, [this](std::uint32_t i) { return hot[i].state != State::Alive || hot[i].nested; });
     // Callbacks may own captures with side effects on destruction; drop them outside the slots.
     std::vector<Cold> dropped;
     dropped.reserve(ended.size());
@@ -131,7 +132,8 @@ bool Core::Start(std::uint32_t index) {
     Hot& h = hot[index];
     if (h.kind == Kind::Sequence) {
         auto& items = cold[index].items;
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.start < b.start; });
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Item& a, const Item& b) { return a.start < b.start; });
         cold[index].currentLoop = 0;
         if (h.loops < 0 && h.duration <= 0) h.loops = 1;
         h.started = true;
@@ -156,7 +158,9 @@ bool Core::Start(std::uint32_t index) {
         }
         case Kind::Fade: current[0] = static_cast<engine::Graphic*>(target)->color.a; break;
         case Kind::Rotate: current[0] = static_cast<engine::LayoutRect*>(target)->rotation; break;
-        case Kind::Float: ok = Guarded("a getter", [&] { current[0] = cold[index].getFloat(); }); break;
+        case Kind::Float:
+            ok = Guarded("a getter", [&] { current[0] = cold[index].getFloat(); });
+            break;
         case Kind::Vec2:
             ok = Guarded("a getter", [&] {
                 const engine::Vec2 v = cold[index].getVec2();
@@ -209,12 +213,18 @@ bool Core::Render(std::uint32_t index, long long loop, float fraction) {
     }
     bool ok = true;
     switch (h.kind) {
-        case Kind::LocalMove: static_cast<engine::LayoutRect*>(target)->SetLocalPosition({v[0], v[1], v[2]}); break;
+        case Kind::LocalMove:
+            static_cast<engine::LayoutRect*>(target)->SetLocalPosition({v[0], v[1], v[2]});
+            break;
         case Kind::Fade: static_cast<engine::Graphic*>(target)->color.a = v[0]; break;
         case Kind::Rotate: static_cast<engine::LayoutRect*>(target)->rotation = v[0]; break;
         case Kind::Float: ok = Guarded("a setter", [&] { cold[index].setFloat(v[0]); }); break;
-        case Kind::Vec2: ok = Guarded("a setter", [&] { cold[index].setVec2({v[0], v[1]}); }); break;
-        case Kind::Vec3: ok = Guarded("a setter", [&] { cold[index].setVec3({v[0], v[1], v[2]}); }); break;
+        case Kind::Vec2:
+            ok = Guarded("a setter", [&] { cold[index].setVec2({v[0], v[1]}); });
+            break;
+        case Kind::Vec3:
+            ok = Guarded("a setter", [&] { cold[index].setVec3({v[0], v[1], v[2]}); });
+            break;
         case Kind::Interval:
         case Kind::Sequence: break;
     }
@@ -344,7 +354,8 @@ void Core::Rewind(std::uint32_t index) {
 void Core::Kill(std::uint32_t index, bool complete) {
     Hot& h = hot[index];
     if (h.nested) {
-        engine::LogWarning("Tween: a tween inside a sequence cannot be killed on its own; kill the sequence");
+        engine::LogWarning(
+            "Tween: a tween inside a sequence cannot be killed on its own; kill the sequence");
         return;
     }
     if (!complete) {
@@ -398,7 +409,8 @@ TweenManager& TweenManager::For(engine::Engine& engine) {
     auto manager = std::make_shared<TweenManager>();
     registry[&engine] = manager;
     engine::Engine* e = &engine;
-    engine.AddPhaseHook(engine::Phase::Tweens, [manager, e] { manager->Update(e->GetTime().deltaTime); });
+    engine.AddPhaseHook(engine::Phase::Tweens,
+                        [manager, e] { manager->Update(e->GetTime().deltaTime); });
     return *manager;
 }
 
@@ -406,7 +418,8 @@ TweenManager& TweenManager::Current() { return For(engine::Engine::Current()); }
 
 void TweenManager::Update(float deltaTime) { core_->Update(deltaTime); }
 
-Tween TweenManager::To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration) {
+Tween TweenManager::To(std::function<float()> getter, std::function<void(float)> setter, float end,
+                       float duration) {
     const std::uint32_t i = core_->Make(detail::Kind::Float, duration);
     core_->hot[i].end[0] = end;
     core_->cold[i].getFloat = std::move(getter);
@@ -414,8 +427,8 @@ Tween TweenManager::To(std::function<float()> getter, std::function<void(float)>
     return Tween(core_, i, core_->hot[i].generation);
 }
 
-Tween TweenManager::To(std::function<engine::Vec2()> getter, std::function<void(engine::Vec2)> setter,
-                       engine::Vec2 end, float duration) {
+Tween TweenManager::To(std::function<engine::Vec2()> getter,
+                       std::function<void(engine::Vec2)> setter, engine::Vec2 end, float duration) {
     const std::uint32_t i = core_->Make(detail::Kind::Vec2, duration);
     core_->hot[i].end[0] = end.x;
     core_->hot[i].end[1] = end.y;
@@ -424,8 +437,8 @@ Tween TweenManager::To(std::function<engine::Vec2()> getter, std::function<void(
     return Tween(core_, i, core_->hot[i].generation);
 }
 
-Tween TweenManager::To(std::function<engine::Vec3()> getter, std::function<void(engine::Vec3)> setter,
-                       engine::Vec3 end, float duration) {
+Tween TweenManager::To(std::function<engine::Vec3()> getter,
+                       std::function<void(engine::Vec3)> setter, engine::Vec3 end, float duration) {
     const std::uint32_t i = core_->Make(detail::Kind::Vec3, duration);
     core_->hot[i].end[0] = end.x;
     core_->hot[i].end[1] = end.y;
@@ -436,7 +449,8 @@ Tween TweenManager::To(std::function<engine::Vec3()> getter, std::function<void(
 }
 
 Tween TweenManager::LocalMove(engine::LayoutRect& target, engine::Vec3 to, float duration) {
-    const std::uint32_t i = MakeTargeted(*core_, detail::Kind::LocalMove, target, {to.x, to.y, to.z}, duration);
+    const std::uint32_t i =
+        MakeTargeted(*core_, detail::Kind::LocalMove, target, {to.x, to.y, to.z}, duration);
     return Tween(core_, i, core_->hot[i].generation);
 }
 

@@ -38,11 +38,12 @@ public:
     void Update(float deltaTime);
 
     // A value read through getter at the first step and written through setter every step.
-    Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
-    Tween To(std::function<engine::Vec2()> getter, std::function<void(engine::Vec2)> setter, engine::Vec2 end,
+    Tween To(std::function<float()> getter, std::function<void(float)> setter, float end,
              float duration);
-    Tween To(std::function<engine::Vec3()> getter, std::function<void(engine::Vec3)> setter, engine::Vec3 end,
-             float duration);
+    Tween To(std::function<engine::Vec2()> getter, std::function<void(engine::Vec2)> setter,
+             engine::Vec2 end, float duration);
+    Tween To(std::function<engine::Vec3()> getter, std::function<void(engine::Vec3)> setter,
+             engine::Vec3 end, float duration);
 
     // The rectangle's local position (no snapping to whole units).
     Tween LocalMove(engine::LayoutRect& target, engine::Vec3 to, float duration);

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/ads/native_ads_manager.h"
+#include "app/core/windows_manager.h"
 #include "app/install/install_failure.h"
 #include "app/install/minecraft_plugin.h"
-#include "app/core/windows_manager.h"
 #include "app/ui/framework/base_screen_controller.h"
 #include "app/ui/screens/app_description/app_description_screen_controller.h"
 #include "app/ui/screens/app_description/app_description_screen_view.h"
@@ -44,7 +44,8 @@ constexpr float kInstallBarHeight = style::buttonHeight + 2 * style::margin;
 // A popup: a scrim over everything, with a centred "card".
 SceneObject& MakePopupRoot(SceneBuild& build, const std::string& name, Vec2 cardSize) {
     SceneObject& root = build.ui.Panel(build.popupLayer, name, Place::Fill(), style::scrim, true);
-    build.ui.Panel(root, "card", Place::Center(cardSize), style::surfaceRaised, true, style::cornerRadius);
+    build.ui.Panel(root, "card", Place::Center(cardSize), style::surfaceRaised, true,
+                   style::cornerRadius);
     return root;
 }
 
@@ -54,35 +55,41 @@ SceneObject& Card(SceneObject& root) { return *root.Children().front(); }
 
 void BuildModSelection(SceneBuild& build) {
     SceneObject& root = MakePage(build, build.canvas, "ModSelection");
-    auto screen = MakeScreen<UI::BaseScreenViewWithClose, UI::ModSelectionScreen::ModSelectionScreenController>(
-        build, root, true);
+    auto screen =
+        MakeScreen<UI::BaseScreenViewWithClose,
+                   UI::ModSelectionScreen::ModSelectionScreenController>(build, root, true);
     SceneObject& body = Body(root);
-    screen.view.closeButton = MakeHeader(build, body, Text::Key("mods_title"), "closeButton", kBackIcon).button;
+    screen.view.closeButton =
+        MakeHeader(build, body, Text::Key("mods_title"), "closeButton", kBackIcon).button;
     screen.view.withBanner = true;  // back on the main menu the banner shows
     PageTransition(screen.view, root, {kSlideDistance, 0, 0});
 
-    ScrollParts list = build.ui.ScrollView(body, "modsScroll", Place::Fill(0, style::headerHeight, 0, kBannerSpace));
+    ScrollParts list = build.ui.ScrollView(body, "modsScroll",
+                                           Place::Fill(0, style::headerHeight, 0, kBannerSpace));
     // Below the header: presses are not clipped to the viewport, so scrolled entries pass under it.
     list.root.SetSiblingIndex(0);
     const float entryHeight = 220;
     for (std::size_t i = 0; i < build.pack.mods.size(); ++i) {
         const PackMod& mod = build.pack.mods[i];
         const std::string name = "ModItem" + std::to_string(i);
-        SceneObject& entry = build.ui.Group(list.content, name, Place::Top(entryHeight, style::margin));
+        SceneObject& entry =
+            build.ui.Group(list.content, name, Place::Top(entryHeight, style::margin));
         auto& item = entry.AddComponent<UI::Items::ModSelectScrollViewItem>();
         item.modId = static_cast<int>(i);
         // The whole entry is the button; its pictures and texts let presses through to it.
-        SceneObject& button =
-            build.ui.Panel(entry, "descriptionButton", Place::Fill(), style::surface, true, style::cornerRadius);
+        SceneObject& button = build.ui.Panel(entry, "descriptionButton", Place::Fill(),
+                                             style::surface, true, style::cornerRadius);
         button.AddComponent<engine::Button>();
         item.descriptionButton = ButtonOf(button);
         const float iconSize = entryHeight - 2 * style::gap;
-        build.ui.ImageWidget(button, "icon", mod.icon, Place::At({0, 0.5f}, {iconSize, iconSize}, {style::gap, 0}));
+        build.ui.ImageWidget(button, "icon", mod.icon,
+                             Place::At({0, 0.5f}, {iconSize, iconSize}, {style::gap, 0}));
         build.ui.Label(button, "title", Text::Key(mod.titleKey),
-                       Place::Fill(iconSize + 2 * style::gap, style::gap, 100, style::gap), style::headingSize,
-                       Align::Left, style::text, true);
-        build.ui.Label(button, "chevron", Text::Plain(">"), Place::At({1, 0.5f}, {80, 80}, {-style::gap, 0}),
-                       style::headingSize, Align::Center, style::textMuted, true);
+                       Place::Fill(iconSize + 2 * style::gap, style::gap, 100, style::gap),
+                       style::headingSize, Align::Left, style::text, true);
+        build.ui.Label(button, "chevron", Text::Plain(">"),
+                       Place::At({1, 0.5f}, {80, 80}, {-style::gap, 0}), style::headingSize,
+                       Align::Center, style::textMuted, true);
         build.objects[name] = &entry;
     }
 }
@@ -96,7 +103,8 @@ void BuildNativeAd(SceneBuild& build, SceneObject& parent, const std::string& na
     const float height = 620;
     SceneObject& holder = build.ui.Group(parent, name, Place::Top(height, style::margin));
     auto& ad = holder.AddComponent<Maroway::Ads::NativeAdsManager>();
-    SceneObject& panel = build.ui.Panel(holder, "nativeAdPanel", Place::Fill(), style::surface, true, style::cornerRadius);
+    SceneObject& panel = build.ui.Panel(holder, "nativeAdPanel", Place::Fill(), style::surface,
+                                        true, style::cornerRadius);
     ad.nativeAdPanel = &panel;
     ad.transformsToCheck = overlays;
 
@@ -110,32 +118,35 @@ void BuildNativeAd(SceneBuild& build, SceneObject& parent, const std::string& na
         image.color = {1, 1, 1, 1};
         return image;
     };
-    auto label = [&](SceneObject& in, const std::string& partName, const Place& place, float size, Align align,
-                     engine::Color color, bool bold) -> engine::TextLabel& {
-        SceneObject& o = tappable(build.ui.Label(in, partName, Text::Plain(""), place, size, align, color, bold));
+    auto label = [&](SceneObject& in, const std::string& partName, const Place& place, float size,
+                     Align align, engine::Color color, bool bold) -> engine::TextLabel& {
+        SceneObject& o = tappable(
+            build.ui.Label(in, partName, Text::Plain(""), place, size, align, color, bold));
         return *o.GetComponent<engine::TextLabel>();
     };
 
     // The badge that marks the panel as an ad must stand out from it.
-    SceneObject& badge = build.ui.Panel(panel, "adBadge", Place::At({1, 1}, {100, 56}, {-style::gap, -style::gap}),
-                                        style::accent, false, style::cornerRadius);
-    build.ui.Label(badge, "adBadgeText", Text::Key("native_ad_badge"), Place::Fill(), style::captionSize,
-                   Align::Center, style::textOnPrimary, true);
+    SceneObject& badge =
+        build.ui.Panel(panel, "adBadge", Place::At({1, 1}, {100, 56}, {-style::gap, -style::gap}),
+                       style::accent, false, style::cornerRadius);
+    build.ui.Label(badge, "adBadgeText", Text::Key("native_ad_badge"), Place::Fill(),
+                   style::captionSize, Align::Center, style::textOnPrimary, true);
     ad.appIcon = &rawImage("appIcon", Place::At({0, 1}, {140, 140}, {style::gap, -style::gap}));
-    ad.headlines = &label(panel, "headlines", Place::At({0, 1}, {680, 70}, {190, -style::gap}), style::bodySize,
-                          Align::Left, style::text, true);
-    ad.store = &label(panel, "store", Place::At({0, 1}, {300, 50}, {190, -100}), style::captionSize, Align::Left,
-                      style::textMuted, false);
-    SceneObject& stars = build.ui.Panel(panel, "starRating", Place::At({0, 1}, {250, 50}, {500, -100}), style::accent,
-                                        false);
+    ad.headlines = &label(panel, "headlines", Place::At({0, 1}, {680, 70}, {190, -style::gap}),
+                          style::bodySize, Align::Left, style::text, true);
+    ad.store = &label(panel, "store", Place::At({0, 1}, {300, 50}, {190, -100}), style::captionSize,
+                      Align::Left, style::textMuted, false);
+    SceneObject& stars = build.ui.Panel(
+        panel, "starRating", Place::At({0, 1}, {250, 50}, {500, -100}), style::accent, false);
     auto* starsImage = stars.GetComponent<engine::Image>();
     starsImage->fillMethod = engine::Image::FillMethod::Horizontal;
     ad.starRating = &stars;
-    ad.bodyText = &label(panel, "bodyText", Place::Top(80, style::gap, 180), style::captionSize, Align::TopLeft,
-                         style::text, false);
+    ad.bodyText = &label(panel, "bodyText", Place::Top(80, style::gap, 180), style::captionSize,
+                         Align::TopLeft, style::text, false);
     ad.bigImage = &rawImage("bigImage", Place::Fill(style::gap, 280, style::gap, 130));
-    SceneObject& back = tappable(build.ui.Panel(panel, "buttonBack", Place::Bottom(100, style::gap, style::gap),
-                                                style::accent, true, style::cornerRadius));
+    SceneObject& back =
+        tappable(build.ui.Panel(panel, "buttonBack", Place::Bottom(100, style::gap, style::gap),
+                                style::accent, true, style::cornerRadius));
     ad.buttonBack = &back;
     ad.buttonText = &label(back, "buttonText", Place::Fill(), style::buttonTextSize, Align::Center,
                            style::textOnPrimary, true);
@@ -144,8 +155,9 @@ void BuildNativeAd(SceneBuild& build, SceneObject& parent, const std::string& na
 void BuildAppDescription(SceneBuild& build, std::size_t id) {
     const PackMod& mod = build.pack.mods[id];
     SceneObject& root = MakePage(build, build.canvas, "AppDescription" + std::to_string(id));
-    auto screen = MakeScreen<UI::AppDescriptionScreen::AppDescriptionScreenView,
-                             UI::AppDescriptionScreen::AppDescriptionScreenController>(build, root, true);
+    auto screen =
+        MakeScreen<UI::AppDescriptionScreen::AppDescriptionScreenView,
+                   UI::AppDescriptionScreen::AppDescriptionScreenController>(build, root, true);
     auto& view = screen.view;
     view.modId = static_cast<int>(id);
     view.withBanner = true;
@@ -154,24 +166,28 @@ void BuildAppDescription(SceneBuild& build, std::size_t id) {
     view.closeButton = header.button;
     PageTransition(view, root, {0, -400, 0});
 
-    SceneObject& installBar = build.ui.Panel(body, "installBar", Place::Bottom(kInstallBarHeight), style::surface, true);
-    SceneObject& install = build.ui.Button(installBar, "installButton", "install_button",
-                                           Place::Fill(style::margin, style::margin, style::margin, style::margin));
+    SceneObject& installBar =
+        build.ui.Panel(body, "installBar", Place::Bottom(kInstallBarHeight), style::surface, true);
+    SceneObject& install =
+        build.ui.Button(installBar, "installButton", "install_button",
+                        Place::Fill(style::margin, style::margin, style::margin, style::margin));
     view.installButton = ButtonOf(install);
 
-    ScrollParts content =
-        build.ui.ScrollView(body, "contentScroll", Place::Fill(0, style::headerHeight, 0, kInstallBarHeight));
+    ScrollParts content = build.ui.ScrollView(
+        body, "contentScroll", Place::Fill(0, style::headerHeight, 0, kInstallBarHeight));
     view.contentScroll = content.root.GetComponent<engine::ScrollView>();
     // The header and the install bar lie over the scrolled content, for the eye and for presses.
     content.root.SetSiblingIndex(0);
-    const std::vector<engine::Ref<engine::LayoutRect>> overlays{header.strip.GetComponent<engine::LayoutRect>(),
-                                                                installBar.GetComponent<engine::LayoutRect>()};
+    const std::vector<engine::Ref<engine::LayoutRect>> overlays{
+        header.strip.GetComponent<engine::LayoutRect>(),
+        installBar.GetComponent<engine::LayoutRect>()};
     build.ui.ImageWidget(content.content, "picture", mod.picture, Place::Top(560, style::margin));
-    build.ui.Label(content.content, "description", Text::Key(mod.descriptionKey), Place::Top(520, style::margin),
-                   style::bodySize, Align::TopLeft);
+    build.ui.Label(content.content, "description", Text::Key(mod.descriptionKey),
+                   Place::Top(520, style::margin), style::bodySize, Align::TopLeft);
     BuildNativeAd(build, content.content, "nativeAd0", overlays);
     build.ui.Label(content.content, "howToInstall", Text::Key("description_how_to_install"),
-                   Place::Top(260, style::margin), style::bodySize, Align::TopLeft, style::textMuted);
+                   Place::Top(260, style::margin), style::bodySize, Align::TopLeft,
+                   style::textMuted);
     BuildNativeAd(build, content.content, "nativeAd1", overlays);
 }
 
@@ -179,33 +195,35 @@ void BuildAppDescription(SceneBuild& build, std::size_t id) {
 
 void BuildInstallScreen(SceneBuild& build) {
     SceneObject& root = MakePage(build, build.canvas, "InstallScreen");
-    auto screen = MakeScreen<UI::InstallScreen::InstallScreenView, UI::InstallScreen::InstallScreenController>(
-        build, root, true);
+    auto screen = MakeScreen<UI::InstallScreen::InstallScreenView,
+                             UI::InstallScreen::InstallScreenController>(build, root, true);
     auto& view = screen.view;
     view.withBanner = false;  // its way back leads to a description page, which has none
     SceneObject& body = Body(root);
-    view.backButton = MakeHeader(build, body, Text::Key("install_title"), "backButton", kBackIcon).button;
+    view.backButton =
+        MakeHeader(build, body, Text::Key("install_title"), "backButton", kBackIcon).button;
     PageTransition(view, root, {kSlideDistance, 0, 0});
 
-    SceneObject& content =
-        build.ui.Group(body, "content", Place::Top(0, style::margin, style::headerHeight + style::margin));
+    SceneObject& content = build.ui.Group(
+        body, "content", Place::Top(0, style::margin, style::headerHeight + style::margin));
     auto& fitter = content.AddComponent<engine::ContentSizeFitter>();
     fitter.spacing = style::gap;
     view.contentSizeFitter = &fitter;
-    build.ui.Label(content, "versionsTitle", Text::Key("install_versions_title"), Place::Top(70), style::bodySize,
-                   Align::Left, style::textMuted, true);
-    view.versionsText = LabelOf(build.ui.Label(content, "versionsText", Text::Plain(""), Place::Top(140),
-                                               style::bodySize, Align::TopLeft));
+    build.ui.Label(content, "versionsTitle", Text::Key("install_versions_title"), Place::Top(70),
+                   style::bodySize, Align::Left, style::textMuted, true);
+    view.versionsText = LabelOf(build.ui.Label(content, "versionsText", Text::Plain(""),
+                                               Place::Top(140), style::bodySize, Align::TopLeft));
     view.installModButton = ButtonOf(build.ui.Button(content, "installModButton", "install_auto",
                                                      Place::Top(style::buttonHeight)));
-    build.ui.Label(content, "installAutoHint", Text::Key("install_auto_hint"), Place::Top(120), style::captionSize,
-                   Align::TopLeft, style::textMuted);
-    view.installModManuallyButton = ButtonOf(build.ui.Button(content, "installModManuallyButton", "install_manual",
-                                                             Place::Top(style::buttonHeight), ButtonLook::Secondary));
+    build.ui.Label(content, "installAutoHint", Text::Key("install_auto_hint"), Place::Top(120),
+                   style::captionSize, Align::TopLeft, style::textMuted);
+    view.installModManuallyButton =
+        ButtonOf(build.ui.Button(content, "installModManuallyButton", "install_manual",
+                                 Place::Top(style::buttonHeight), ButtonLook::Secondary));
     build.ui.Label(content, "installManualHint", Text::Key("install_manual_hint"), Place::Top(120),
                    style::captionSize, Align::TopLeft, style::textMuted);
-    view.rateUsButton = ButtonOf(build.ui.Button(content, "rateUsButton", "rate_us", Place::Top(style::buttonHeight),
-                                                 ButtonLook::Flat));
+    view.rateUsButton = ButtonOf(build.ui.Button(
+        content, "rateUsButton", "rate_us", Place::Top(style::buttonHeight), ButtonLook::Flat));
 }
 
 void BuildInstallResultScreen(SceneBuild& build) {
@@ -218,14 +236,17 @@ void BuildInstallResultScreen(SceneBuild& build) {
     MakeHeader(build, body, Text::Key("install_result_title"));
     PageTransition(view, root, {0, -400, 0});
 
-    view.successMark = &build.ui.ImageWidget(body, "successMark", kSuccessIcon, Place::Center({280, 280}, {0, 420}));
-    view.resultText = LabelOf(build.ui.Label(body, "resultText", Text::Plain(""), Place::Center({960, 360}, {0, 60}),
-                                             style::bodySize, Align::Center));
-    view.backToModsButton = ButtonOf(build.ui.Button(body, "backToModsButton", "back_to_mods",
-                                                     Place::Center({840, style::buttonHeight}, {0, -300})));
-    view.rateUsButton = ButtonOf(build.ui.Button(body, "rateUsButton", "rate_us",
-                                                 Place::Center({840, style::buttonHeight}, {0, -470}),
-                                                 ButtonLook::Flat));
+    view.successMark = &build.ui.ImageWidget(body, "successMark", kSuccessIcon,
+                                             Place::Center({280, 280}, {0, 420}));
+    view.resultText =
+        LabelOf(build.ui.Label(body, "resultText", Text::Plain(""),
+                               Place::Center({960, 360}, {0, 60}), style::bodySize, Align::Center));
+    view.backToModsButton =
+        ButtonOf(build.ui.Button(body, "backToModsButton", "back_to_mods",
+                                 Place::Center({840, style::buttonHeight}, {0, -300})));
+    view.rateUsButton = ButtonOf(
+        build.ui.Button(body, "rateUsButton", "rate_us",
+                        Place::Center({840, style::buttonHeight}, {0, -470}), ButtonLook::Flat));
 }
 
 // ---- popups -------------------------------------------------------------------------------------
@@ -234,27 +255,30 @@ void BuildInstallResultScreen(SceneBuild& build) {
 // they appear at once; the saving popup opens as a page and fades in.
 void BuildWatchAdPopup(SceneBuild& build) {
     SceneObject& root = MakePopupRoot(build, "WatchAdPopup", {900, 760});
-    auto screen =
-        MakeScreen<UI::WatchAdScreen::WatchAdScreenView, UI::WatchAdScreen::WatchAdScreenController>(build, root, false);
+    auto screen = MakeScreen<UI::WatchAdScreen::WatchAdScreenView,
+                             UI::WatchAdScreen::WatchAdScreenController>(build, root, false);
     SceneObject& card = Card(root);
-    build.ui.Label(card, "title", Text::Key("watch_ad_title"), Place::Top(120, style::margin, style::margin),
-                   style::headingSize, Align::Center, style::text, true);
-    build.ui.Label(card, "text", Text::Key("watch_ad_text"), Place::Fill(style::margin, 190, style::margin, 380),
-                   style::bodySize, Align::Center);
-    screen.view.yesButton = ButtonOf(build.ui.Button(card, "yesButton", "watch_ad_yes",
-                                                     Place::Bottom(style::buttonHeight, style::margin, 200)));
-    screen.view.noButton = ButtonOf(build.ui.Button(card, "noButton", "watch_ad_no",
-                                                    Place::Bottom(style::buttonHeight, style::margin, style::margin),
-                                                    ButtonLook::Secondary));
+    build.ui.Label(card, "title", Text::Key("watch_ad_title"),
+                   Place::Top(120, style::margin, style::margin), style::headingSize, Align::Center,
+                   style::text, true);
+    build.ui.Label(card, "text", Text::Key("watch_ad_text"),
+                   Place::Fill(style::margin, 190, style::margin, 380), style::bodySize,
+                   Align::Center);
+    screen.view.yesButton = ButtonOf(build.ui.Button(
+        card, "yesButton", "watch_ad_yes", Place::Bottom(style::buttonHeight, style::margin, 200)));
+    screen.view.noButton = ButtonOf(build.ui.Button(
+        card, "noButton", "watch_ad_no",
+        Place::Bottom(style::buttonHeight, style::margin, style::margin), ButtonLook::Secondary));
 }
 
 void BuildSavingPopup(SceneBuild& build) {
     SceneObject& root = MakePopupRoot(build, "SavingPopup", {860, 420});
     auto screen =
-        MakeScreen<UI::SavingScreen::SavingScreenView, UI::SavingScreen::SavingScreenController>(build, root, false);
+        MakeScreen<UI::SavingScreen::SavingScreenView, UI::SavingScreen::SavingScreenController>(
+            build, root, false);
     SceneObject& card = Card(root);
-    build.ui.Label(card, "text", Text::Key("saving_text"), Place::Fill(style::margin), style::headingSize,
-                   Align::Center, style::text, true);
+    build.ui.Label(card, "text", Text::Key("saving_text"), Place::Fill(style::margin),
+                   style::headingSize, Align::Center, style::text, true);
     screen.view.withAnimation = true;
     AddFade(screen.view, root, style::scrim.a, kPopupTransition);
     AddSlide(screen.view, card, {0, -200, 0}, kPopupTransition, Maroway::AnimationMode::Join);
@@ -262,14 +286,15 @@ void BuildSavingPopup(SceneBuild& build) {
 
 void BuildSavingResultScreen(SceneBuild& build) {
     SceneObject& root = MakePopupRoot(build, "SavingResultScreen", {860, 520});
-    auto screen = MakeScreen<UI::SavingScreenResult::SavingScreenResultView,
-                             UI::SavingScreenResult::SavingScreenResultController>(build, root, false);
+    auto screen =
+        MakeScreen<UI::SavingScreenResult::SavingScreenResultView,
+                   UI::SavingScreenResult::SavingScreenResultController>(build, root, false);
     SceneObject& card = Card(root);
-    screen.view.resultText = LabelOf(build.ui.Label(card, "resultText", Text::Key("install_result_success"),
-                                                    Place::Fill(style::margin, style::margin, style::margin, 220),
-                                                    style::bodySize));
-    screen.view.okBtn = ButtonOf(
-        build.ui.Button(card, "okBtn", "msg_ok", Place::Bottom(style::buttonHeight, style::margin, style::margin)));
+    screen.view.resultText = LabelOf(build.ui.Label(
+        card, "resultText", Text::Key("install_result_success"),
+        Place::Fill(style::margin, style::margin, style::margin, 220), style::bodySize));
+    screen.view.okBtn = ButtonOf(build.ui.Button(
+        card, "okBtn", "msg_ok", Place::Bottom(style::buttonHeight, style::margin, style::margin)));
 }
 
 void BuildUniversalMessage(SceneBuild& build) {
@@ -277,11 +302,12 @@ void BuildUniversalMessage(SceneBuild& build) {
     auto screen = MakeScreen<UI::UniversalMessage::UniversalMessageView,
                              UI::UniversalMessage::UniversalMessageController>(build, root, false);
     SceneObject& card = Card(root);
-    screen.view.messageText = LabelOf(build.ui.Label(card, "messageText", Text::Plain(""),
-                                                     Place::Fill(style::margin, style::margin, style::margin, 220),
-                                                     style::bodySize));
-    screen.view.yesButton = ButtonOf(
-        build.ui.Button(card, "yesButton", "msg_ok", Place::Bottom(style::buttonHeight, style::margin, style::margin)));
+    screen.view.messageText = LabelOf(build.ui.Label(
+        card, "messageText", Text::Plain(""),
+        Place::Fill(style::margin, style::margin, style::margin, 220), style::bodySize));
+    screen.view.yesButton =
+        ButtonOf(build.ui.Button(card, "yesButton", "msg_ok",
+                                 Place::Bottom(style::buttonHeight, style::margin, style::margin)));
 }
 
 template <class T>
@@ -296,18 +322,22 @@ engine::Ref<T> ScreenController(const SceneBuild& build, const std::string& name
 
 void BuildInstallRoadScreens(SceneBuild& build) {
     // Keys the code looks up itself, for the pack check.
-    for (const char* key : {"msg_not_installed", "msg_install_failed", "install_result_success",
-                            "install_result_success_world", "install_result_success_template",
-                            "install_result_failed", "install_result_opened", "install_result_opened_in"})
+    for (const char* key :
+         {"msg_not_installed", "msg_install_failed", "install_result_success",
+          "install_result_success_world", "install_result_success_template",
+          "install_result_failed", "install_result_opened", "install_result_opened_in"})
         build.ui.UseKey(key);
-    for (InstallFailure cause : {InstallFailure::AddonUnreadable, InstallFailure::NoSpace, InstallFailure::NoPermission,
-                                 InstallFailure::Refused, InstallFailure::GamesFolderMissing}) {
+    for (InstallFailure cause :
+         {InstallFailure::AddonUnreadable, InstallFailure::NoSpace, InstallFailure::NoPermission,
+          InstallFailure::Refused, InstallFailure::GamesFolderMissing}) {
         build.ui.UseKey(InstallFailureKey(cause));
         build.ui.UseKey(InstallFailureMessageKey(cause));
     }
     // A pack run from its sources has its add-ons built elsewhere than in its own addons/.
-    if (!build.pack.addonsFolder.empty()) MinecraftPlugin::SetPackagedAddonsFolder(build.pack.addonsFolder.string());
-    for (std::size_t i = 0; i < build.pack.mods.size(); ++i) build.ui.UseKey("versions_" + std::to_string(i + 1));
+    if (!build.pack.addonsFolder.empty())
+        MinecraftPlugin::SetPackagedAddonsFolder(build.pack.addonsFolder.string());
+    for (std::size_t i = 0; i < build.pack.mods.size(); ++i)
+        build.ui.UseKey("versions_" + std::to_string(i + 1));
 
     // Scene order is drawing order: pages first, in the order the road meets them.
     BuildModSelection(build);
@@ -329,22 +359,30 @@ void WireWindowsManager(SceneBuild& build) {
         return;
     }
     wm->mainScreenController = ScreenController<UI::BaseScreenController>(build, "MainMenu");
-    wm->privacyPolicyScreenController = ScreenController<UI::BaseScreenController>(build, "PrivacyScreen");
-    wm->consentScreenController = ScreenController<UI::ConsentScreen::ConsentScreenController>(build, "ConsentScreen");
-    wm->modSelectionScreemController = ScreenController<UI::BaseScreenController>(build, "ModSelection");
+    wm->privacyPolicyScreenController =
+        ScreenController<UI::BaseScreenController>(build, "PrivacyScreen");
+    wm->consentScreenController =
+        ScreenController<UI::ConsentScreen::ConsentScreenController>(build, "ConsentScreen");
+    wm->modSelectionScreemController =
+        ScreenController<UI::BaseScreenController>(build, "ModSelection");
     wm->appDescriptionScreens.clear();
     for (std::size_t i = 0; i < build.pack.mods.size(); ++i)
-        wm->appDescriptionScreens.push_back(ScreenController<UI::AppDescriptionScreen::AppDescriptionScreenController>(
-            build, "AppDescription" + std::to_string(i)));
-    wm->watchAdScreenController = ScreenController<UI::WatchAdScreen::WatchAdScreenController>(build, "WatchAdPopup");
+        wm->appDescriptionScreens.push_back(
+            ScreenController<UI::AppDescriptionScreen::AppDescriptionScreenController>(
+                build, "AppDescription" + std::to_string(i)));
+    wm->watchAdScreenController =
+        ScreenController<UI::WatchAdScreen::WatchAdScreenController>(build, "WatchAdPopup");
     wm->helpScreenController = ScreenController<UI::BaseScreenController>(build, "HelpScreen");
-    wm->savingScreenController = ScreenController<UI::SavingScreen::SavingScreenController>(build, "SavingPopup");
+    wm->savingScreenController =
+        ScreenController<UI::SavingScreen::SavingScreenController>(build, "SavingPopup");
     wm->installModScreenController =
         ScreenController<UI::InstallScreen::InstallScreenController>(build, "InstallScreen");
     wm->installModResultScreenController =
-        ScreenController<UI::InstallScreen::InstallScreenResultController>(build, "InstallResultScreen");
+        ScreenController<UI::InstallScreen::InstallScreenResultController>(build,
+                                                                           "InstallResultScreen");
     wm->universalMessageController =
-        ScreenController<UI::UniversalMessage::UniversalMessageController>(build, "UniversalMessage");
+        ScreenController<UI::UniversalMessage::UniversalMessageController>(build,
+                                                                           "UniversalMessage");
 }
 
 }  // namespace scene

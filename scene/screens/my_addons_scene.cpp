@@ -23,9 +23,10 @@ namespace UI = Maroway::UI;
 constexpr const char* kKinds[] = {"resource", "behavior", "skin", "world_template", "world"};
 
 // Row `index` of the list, before `after` (the line below the rows), switched off.
-UI::MyAddonsScreen::MyAddonsRow MakeRow(WidgetFactory& ui, SceneObject& content, SceneObject& after, std::size_t index,
-                                        float entryHeight) {
-    SceneObject& rowObject = ui.Group(content, "Row" + std::to_string(index), Place::Top(entryHeight, style::margin));
+UI::MyAddonsScreen::MyAddonsRow MakeRow(WidgetFactory& ui, SceneObject& content, SceneObject& after,
+                                        std::size_t index, float entryHeight) {
+    SceneObject& rowObject =
+        ui.Group(content, "Row" + std::to_string(index), Place::Top(entryHeight, style::margin));
     // Off before its widgets are added: a key label switched on at once would look its key up
     // before it is set.
     rowObject.SetActive(false);
@@ -34,42 +35,52 @@ UI::MyAddonsScreen::MyAddonsRow MakeRow(WidgetFactory& ui, SceneObject& content,
     row.rect = rowObject.GetComponent<engine::LayoutRect>();
     row.group = &rowObject.AddComponent<engine::CanvasGroup>();
     SceneObject& heading = ui.Group(rowObject, "heading", Place::Fill());
-    row.headingText = LabelOf(ui.Label(heading, "headingText", Text::Plain(""), Place::Fill(), style::headingSize,
-                                       Align::BottomLeft, style::accent, true));
+    row.headingText = LabelOf(ui.Label(heading, "headingText", Text::Plain(""), Place::Fill(),
+                                       style::headingSize, Align::BottomLeft, style::accent, true));
     row.heading = &heading;
-    SceneObject& entry = ui.Panel(rowObject, "entry", Place::Fill(), style::surface, false, style::cornerRadius);
+    SceneObject& entry =
+        ui.Panel(rowObject, "entry", Place::Fill(), style::surface, false, style::cornerRadius);
     row.entry = &entry;
     const float iconSize = entryHeight - 2 * style::gap;
-    SceneObject& icon = ui.Group(entry, "icon", Place::At({0, 0.5f}, {iconSize, iconSize}, {style::gap, 0}));
+    SceneObject& icon =
+        ui.Group(entry, "icon", Place::At({0, 0.5f}, {iconSize, iconSize}, {style::gap, 0}));
     auto& raw = icon.AddComponent<engine::RawImage>();
     raw.color = {1, 1, 1, 1};
     raw.raycastTarget = false;
     row.icon = &raw;
-    SceneObject& placeholder = ui.Panel(entry, "placeholderIcon", Place::At({0, 0.5f}, {iconSize, iconSize}, {style::gap, 0}),
+    SceneObject& placeholder = ui.Panel(entry, "placeholderIcon",
+                                        Place::At({0, 0.5f}, {iconSize, iconSize}, {style::gap, 0}),
                                         style::secondary, false, style::cornerRadius);
-    ui.Label(placeholder, "glyph", Text::Plain("?"), Place::Fill(), style::titleSize, Align::Center, style::textMuted, true);
+    ui.Label(placeholder, "glyph", Text::Plain("?"), Place::Fill(), style::titleSize, Align::Center,
+             style::textMuted, true);
     row.placeholderIcon = &placeholder;
     const float textLeft = iconSize + 2 * style::gap;
-    row.name = LabelOf(ui.Label(entry, "name", Text::Plain(""), Place::Fill(textLeft, style::gap, 260, 90), style::bodySize,
-                                Align::Left, style::text, true));
-    row.details = LabelOf(ui.Label(entry, "details", Text::Plain(""), Place::Fill(textLeft, 100, 260, style::gap),
-                                   style::captionSize, Align::Left, style::textMuted));
-    SceneObject& mark = ui.Panel(entry, "catalogueMark", Place::At({1, 1}, {220, 56}, {-style::gap, -style::gap}),
-                                 style::accent, false, style::cornerRadius);
-    ui.Label(mark, "catalogueMarkText", Text::Key("my_addons_catalogue"), Place::Fill(), style::captionSize, Align::Center,
-             style::textOnPrimary, true);
+    row.name =
+        LabelOf(ui.Label(entry, "name", Text::Plain(""), Place::Fill(textLeft, style::gap, 260, 90),
+                         style::bodySize, Align::Left, style::text, true));
+    row.details = LabelOf(ui.Label(entry, "details", Text::Plain(""),
+                                   Place::Fill(textLeft, 100, 260, style::gap), style::captionSize,
+                                   Align::Left, style::textMuted));
+    SceneObject& mark =
+        ui.Panel(entry, "catalogueMark", Place::At({1, 1}, {220, 56}, {-style::gap, -style::gap}),
+                 style::accent, false, style::cornerRadius);
+    ui.Label(mark, "catalogueMarkText", Text::Key("my_addons_catalogue"), Place::Fill(),
+             style::captionSize, Align::Center, style::textOnPrimary, true);
     row.catalogueMark = &mark;
     row.removeButton = ButtonOf(ui.Button(entry, "removeButton", "my_addons_remove",
-                                          Place::At({1, 0}, {220, 90}, {-style::gap, style::gap}), ButtonLook::Danger));
+                                          Place::At({1, 0}, {220, 90}, {-style::gap, style::gap}),
+                                          ButtonLook::Danger));
     return row;
 }
 
 // A small badge at the top right of `parent`, switched off until the state is known.
-SceneObject& Badge(SceneBuild& build, SceneObject& parent, const std::string& name, const std::string& key,
-                   engine::Color color, engine::Vec2 anchor, engine::Vec2 offset) {
-    SceneObject& badge = build.ui.Panel(parent, name, Place::At(anchor, {200, 60}, offset), color, false, style::cornerRadius);
-    build.ui.Label(badge, name + "Text", Text::Key(key), Place::Fill(), style::captionSize, Align::Center,
-                   style::textOnPrimary, true);
+SceneObject& Badge(SceneBuild& build, SceneObject& parent, const std::string& name,
+                   const std::string& key, engine::Color color, engine::Vec2 anchor,
+                   engine::Vec2 offset) {
+    SceneObject& badge = build.ui.Panel(parent, name, Place::At(anchor, {200, 60}, offset), color,
+                                        false, style::cornerRadius);
+    build.ui.Label(badge, name + "Text", Text::Key(key), Place::Fill(), style::captionSize,
+                   Align::Center, style::textOnPrimary, true);
     badge.SetActive(false);
     return badge;
 }
@@ -80,15 +91,17 @@ void AddCatalogueMarks(SceneBuild& build) {
     SceneObject* list = build.Object("ModSelection");
     if (!list) return;
     auto& marks = list->AddComponent<UI::MyAddonsScreen::CatalogueStateMarks>();
-    const auto addons = build.pack.addonsFolder.empty() ? build.pack.folder / "addons" : build.pack.addonsFolder;
+    const auto addons =
+        build.pack.addonsFolder.empty() ? build.pack.folder / "addons" : build.pack.addonsFolder;
     for (std::size_t i = 0; i < build.pack.mods.size(); ++i) {
         UI::MyAddonsScreen::CatalogueStateMarks::Mod mod;
         mod.archive = (addons / build.pack.mods[i].fileName).string();
         auto add = [&](SceneObject* parent, engine::Vec2 anchor, engine::Vec2 offset) {
             if (!parent) return;
-            mod.updateMarks.push_back(&Badge(build, *parent, "updateMark", "mark_update", style::accent, anchor, offset));
-            mod.installedMarks.push_back(
-                &Badge(build, *parent, "installedMark", "mark_installed", style::primary, anchor, offset));
+            mod.updateMarks.push_back(
+                &Badge(build, *parent, "updateMark", "mark_update", style::accent, anchor, offset));
+            mod.installedMarks.push_back(&Badge(build, *parent, "installedMark", "mark_installed",
+                                                style::primary, anchor, offset));
         };
         if (SceneObject* entry = build.Object("ModItem" + std::to_string(i)))
             add(entry->Find("descriptionButton"), {1, 1}, {-style::gap, -style::gap});
@@ -105,33 +118,42 @@ void BuildImportPanel(SceneBuild& build) {
     auto& controller = root.AddComponent<UI::ImportPanel::ImportPanelController>();
     SceneObject& panel = build.ui.Panel(root, "ImportPanel", Place::Fill(), style::scrim, true);
     // A popup screen: it starts switched on and hides itself in its first frame, as the others do.
-    auto popup = MakeScreen<UI::BaseScreenView, UI::ImportPanel::ImportPanelPopup>(build, panel, false);
+    auto popup =
+        MakeScreen<UI::BaseScreenView, UI::ImportPanel::ImportPanelPopup>(build, panel, false);
     popup.controller.owner = &controller;
-    SceneObject& card = build.ui.Panel(panel, "card", Place::Center({940, 1100}), style::surfaceRaised, true, style::cornerRadius);
-    build.ui.Label(card, "title", Text::Key("import_panel_title"), Place::Top(110, style::margin, style::margin),
-                   style::headingSize, Align::Center, style::text, true);
-    controller.fileText = LabelOf(build.ui.Label(card, "fileText", Text::Plain(""), Place::Top(90, style::margin, 170),
+    SceneObject& card = build.ui.Panel(panel, "card", Place::Center({940, 1100}),
+                                       style::surfaceRaised, true, style::cornerRadius);
+    build.ui.Label(card, "title", Text::Key("import_panel_title"),
+                   Place::Top(110, style::margin, style::margin), style::headingSize, Align::Center,
+                   style::text, true);
+    controller.fileText = LabelOf(build.ui.Label(card, "fileText", Text::Plain(""),
+                                                 Place::Top(90, style::margin, 170),
                                                  style::bodySize, Align::Center, style::textMuted));
-    SceneObject& track = build.ui.Panel(card, "progressBar", Place::Top(50, style::margin, 290), style::secondary, false,
-                                        style::cornerRadius);
-    SceneObject& fill = build.ui.Panel(track, "progressFill", Place::Fill(), style::primary, false, style::cornerRadius);
+    SceneObject& track = build.ui.Panel(card, "progressBar", Place::Top(50, style::margin, 290),
+                                        style::secondary, false, style::cornerRadius);
+    SceneObject& fill = build.ui.Panel(track, "progressFill", Place::Fill(), style::primary, false,
+                                       style::cornerRadius);
     auto* fillImage = fill.GetComponent<engine::Image>();
     fillImage->fillMethod = engine::Image::FillMethod::Horizontal;
     fillImage->fillAmount = 0;
     controller.progressFill = fillImage;
-    controller.progressText = LabelOf(build.ui.Label(card, "progressText", Text::Plain(""),
-                                                     Place::Top(70, style::margin, 350), style::bodySize, Align::Center));
-    controller.resultText = LabelOf(build.ui.Label(card, "resultText", Text::Plain(""),
-                                                   Place::Fill(style::margin, 440, style::margin,
-                                                               style::buttonHeight + 2 * style::margin),
-                                                   style::captionSize, Align::TopLeft));
-    controller.closeButton = ButtonOf(build.ui.Button(card, "closeButton", "import_panel_close",
-                                                      Place::Bottom(style::buttonHeight, style::margin, style::margin)));
-    SceneObject& working = build.ui.ImageWidget(card, "working", kSpinner, Place::At({1, 1}, {90, 90}, {-style::margin, -style::margin}));
+    controller.progressText =
+        LabelOf(build.ui.Label(card, "progressText", Text::Plain(""),
+                               Place::Top(70, style::margin, 350), style::bodySize, Align::Center));
+    controller.resultText = LabelOf(build.ui.Label(
+        card, "resultText", Text::Plain(""),
+        Place::Fill(style::margin, 440, style::margin, style::buttonHeight + 2 * style::margin),
+        style::captionSize, Align::TopLeft));
+    controller.closeButton =
+        ButtonOf(build.ui.Button(card, "closeButton", "import_panel_close",
+                                 Place::Bottom(style::buttonHeight, style::margin, style::margin)));
+    SceneObject& working = build.ui.ImageWidget(
+        card, "working", kSpinner, Place::At({1, 1}, {90, 90}, {-style::margin, -style::margin}));
     controller.working = &working;
     working.SetActive(false);
     controller.panel = &popup.controller;
-    for (const char* key : {"import_panel_refused", "import_panel_new", "import_panel_replaced", "import_panel_replaced_from"})
+    for (const char* key : {"import_panel_refused", "import_panel_new", "import_panel_replaced",
+                            "import_panel_replaced_from"})
         build.ui.UseKey(key);
     for (const char* kind : kKinds) build.ui.UseKey(std::string("import_panel_kind_") + kind);
     build.objects["ImportPanelHost"] = &root;
@@ -141,39 +163,46 @@ void BuildImportPanel(SceneBuild& build) {
 
 void BuildMyAddonsScreens(SceneBuild& build) {
     SceneObject& root = MakePage(build, build.canvas, "MyAddons");
-    auto screen = MakeScreen<UI::MyAddonsScreen::MyAddonsScreenView, UI::MyAddonsScreen::MyAddonsScreenController>(
-        build, root, true);
+    auto screen = MakeScreen<UI::MyAddonsScreen::MyAddonsScreenView,
+                             UI::MyAddonsScreen::MyAddonsScreenController>(build, root, true);
     auto& view = screen.view;
     SceneObject& body = Body(root);
-    view.closeButton = MakeHeader(build, body, Text::Key("my_addons_title"), "closeButton", kBackIcon).button;
+    view.closeButton =
+        MakeHeader(build, body, Text::Key("my_addons_title"), "closeButton", kBackIcon).button;
     view.withBanner = true;  // back on the main menu the banner shows
     PageTransition(view, root, {kSlideDistance, 0, 0});
     for (std::size_t i = 0; i < build.pack.mods.size(); ++i)
-        screen.controller.catalogueFolders.push_back("resource_packs/" + build.pack.mods[i].saveName);
+        screen.controller.catalogueFolders.push_back("resource_packs/" +
+                                                     build.pack.mods[i].saveName);
     for (const char* key : {"my_addons_reading", "my_addons_empty", "my_addons_broken",
                             "my_addons_remove_question", "my_addons_remove_failed"})
         build.ui.UseKey(key);
     for (const char* kind : kKinds) build.ui.UseKey(std::string("my_addons_kind_") + kind);
 
-    ScrollParts list = build.ui.ScrollView(body, "listScroll", Place::Fill(0, style::headerHeight, 0, kBannerSpace));
+    ScrollParts list = build.ui.ScrollView(body, "listScroll",
+                                           Place::Fill(0, style::headerHeight, 0, kBannerSpace));
     // Below the header: presses are not clipped to the viewport, so scrolled entries pass under it.
     list.root.SetSiblingIndex(0);
     view.listScroll = list.root.GetComponent<engine::ScrollView>();
 
-    SceneObject& progress = build.ui.Group(list.content, "progress", Place::Top(120, style::margin));
-    build.ui.ImageWidget(progress, "spinner", kSpinner, Place::At({0, 0.5f}, {90, 90}, {style::gap, 0}));
-    view.progressText = LabelOf(build.ui.Label(progress, "progressText", Text::Key("my_addons_reading"),
-                                               Place::Fill(140, 0, 0, 0), style::bodySize, Align::Left, style::textMuted));
+    SceneObject& progress =
+        build.ui.Group(list.content, "progress", Place::Top(120, style::margin));
+    build.ui.ImageWidget(progress, "spinner", kSpinner,
+                         Place::At({0, 0.5f}, {90, 90}, {style::gap, 0}));
+    view.progressText = LabelOf(
+        build.ui.Label(progress, "progressText", Text::Key("my_addons_reading"),
+                       Place::Fill(140, 0, 0, 0), style::bodySize, Align::Left, style::textMuted));
     view.progress = &progress;
 
     build.ui.UseKey("my_addons_catalogue");
     build.ui.UseKey("my_addons_remove");
     SceneObject& empty = build.ui.Group(list.content, "emptyText", Place::Top(160, style::margin));
-    build.ui.Label(empty, "emptyLabel", Text::Key("my_addons_empty"), Place::Fill(), style::bodySize, Align::Center,
-                   style::textMuted);
+    build.ui.Label(empty, "emptyLabel", Text::Key("my_addons_empty"), Place::Fill(),
+                   style::bodySize, Align::Center, style::textMuted);
     view.emptyText = &empty;
     empty.SetActive(false);
-    view.makeRow = [content = engine::Ref<SceneObject>(&list.content), empty = engine::Ref<SceneObject>(&empty),
+    view.makeRow = [content = engine::Ref<SceneObject>(&list.content),
+                    empty = engine::Ref<SceneObject>(&empty),
                     entryHeight = view.entryHeight](std::size_t index) {
         // Rows come after the scene's build: their key labels take their text from the selected
         // locale once switched on, so the factory needs no pack's texts.
@@ -186,27 +215,33 @@ void BuildMyAddonsScreens(SceneBuild& build) {
 
     // The confirmation: a popup, a scrim over the pages with a card. It starts switched on and hides
     // itself in its first frame, as the others do; below the import panel, which may open over it.
-    SceneObject& popup = build.ui.Panel(build.popupLayer, "MyAddonsRemovePopup", Place::Fill(), style::scrim, true);
-    auto confirm = MakeScreen<UI::BaseScreenView, UI::MyAddonsScreen::MyAddonsRemovePopup>(build, popup, false);
+    SceneObject& popup =
+        build.ui.Panel(build.popupLayer, "MyAddonsRemovePopup", Place::Fill(), style::scrim, true);
+    auto confirm = MakeScreen<UI::BaseScreenView, UI::MyAddonsScreen::MyAddonsRemovePopup>(
+        build, popup, false);
     confirm.controller.owner = &screen.controller;
-    SceneObject& card = build.ui.Panel(popup, "card", Place::Center({900, 720}), style::surfaceRaised, true, style::cornerRadius);
-    view.confirmText = LabelOf(build.ui.Label(card, "confirmText", Text::Key("my_addons_remove_question"),
-                                              Place::Top(100, style::margin, style::margin), style::bodySize));
-    view.confirmName = LabelOf(build.ui.Label(card, "confirmName", Text::Plain(""),
-                                              Place::Top(160, style::margin, 150), style::headingSize, Align::Center,
-                                              style::text, true));
-    SceneObject& error = build.ui.Label(card, "confirmError", Text::Plain(""),
-                                        Place::Fill(style::margin, 330, style::margin, 2 * style::buttonHeight - 20),
-                                        style::captionSize, Align::Center, style::danger);
+    SceneObject& card = build.ui.Panel(popup, "card", Place::Center({900, 720}),
+                                       style::surfaceRaised, true, style::cornerRadius);
+    view.confirmText =
+        LabelOf(build.ui.Label(card, "confirmText", Text::Key("my_addons_remove_question"),
+                               Place::Top(100, style::margin, style::margin), style::bodySize));
+    view.confirmName = LabelOf(
+        build.ui.Label(card, "confirmName", Text::Plain(""), Place::Top(160, style::margin, 150),
+                       style::headingSize, Align::Center, style::text, true));
+    SceneObject& error =
+        build.ui.Label(card, "confirmError", Text::Plain(""),
+                       Place::Fill(style::margin, 330, style::margin, 2 * style::buttonHeight - 20),
+                       style::captionSize, Align::Center, style::danger);
     view.confirmError = LabelOf(error);
     error.SetActive(false);
-    view.confirmYesButton = ButtonOf(build.ui.Button(card, "confirmYesButton", "my_addons_remove_confirm",
-                                                     Place::Bottom(style::buttonHeight, style::margin,
-                                                                   style::buttonHeight + style::gap + style::margin),
-                                                     ButtonLook::Danger));
-    view.confirmNoButton = ButtonOf(build.ui.Button(card, "confirmNoButton", "my_addons_remove_cancel",
-                                                    Place::Bottom(style::buttonHeight, style::margin, style::margin),
-                                                    ButtonLook::Secondary));
+    view.confirmYesButton =
+        ButtonOf(build.ui.Button(card, "confirmYesButton", "my_addons_remove_confirm",
+                                 Place::Bottom(style::buttonHeight, style::margin,
+                                               style::buttonHeight + style::gap + style::margin),
+                                 ButtonLook::Danger));
+    view.confirmNoButton = ButtonOf(build.ui.Button(
+        card, "confirmNoButton", "my_addons_remove_cancel",
+        Place::Bottom(style::buttonHeight, style::margin, style::margin), ButtonLook::Secondary));
     view.confirmPopup = &confirm.controller;
 
     BuildImportPanel(build);
@@ -217,7 +252,8 @@ void BuildMyAddonsScreens(SceneBuild& build) {
         SceneObject* page = b.Object("MyAddons");
         auto* wm = b.coreObject.GetComponent<Maroway::WindowsManager>();
         if (!page || !wm) return;
-        wm->myAddonsScreenController = page->GetComponent<UI::MyAddonsScreen::MyAddonsScreenController>();
+        wm->myAddonsScreenController =
+            page->GetComponent<UI::MyAddonsScreen::MyAddonsScreenController>();
     });
 }
 

@@ -43,9 +43,11 @@ void WarnMissingImages(SceneBuild& build, const SceneObject& screen) {
             known->second = std::filesystem::is_regular_file(file, ec);
         }
         if (known->second) continue;
-        const std::string others = use.count > 1 ? " (and " + std::to_string(use.count - 1) + " more)" : "";
+        const std::string others =
+            use.count > 1 ? " (and " + std::to_string(use.count - 1) + " more)" : "";
         engine::LogWarning("Scene: image '" + path + "' of " + PathOf(*use.first, screen) + others +
-                           " is not in the pack: " + file.string() + " (add the file or correct the path); it shows blank");
+                           " is not in the pack: " + file.string() +
+                           " (add the file or correct the path); it shows blank");
     }
 }
 
@@ -62,9 +64,10 @@ SceneObject& SafeArea(SceneObject& object) {
 
 SceneObject& Body(SceneObject& page) { return *page.Children().front(); }
 
-Header MakeHeader(SceneBuild& build, SceneObject& parent, const Text& title, const std::string& buttonName,
-                  const std::string& buttonIcon) {
-    SceneObject& strip = build.ui.Panel(parent, "header", Place::Top(style::headerHeight), style::surface, true);
+Header MakeHeader(SceneBuild& build, SceneObject& parent, const Text& title,
+                  const std::string& buttonName, const std::string& buttonIcon) {
+    SceneObject& strip =
+        build.ui.Panel(parent, "header", Place::Top(style::headerHeight), style::surface, true);
     engine::Ref<engine::Button> button;
     float titleInset = style::margin;
     if (!buttonName.empty()) {
@@ -73,13 +76,13 @@ Header MakeHeader(SceneBuild& build, SceneObject& parent, const Text& title, con
             Place::At({0, 0.5f}, {style::iconButtonSize, style::iconButtonSize}, {style::gap, 0})));
         titleInset = style::iconButtonSize + 2 * style::gap;
     }
-    build.ui.Label(strip, "title", title, Place::Fill(titleInset, 0, titleInset, 0), style::headingSize,
-                   Align::Center, style::text, true);
+    build.ui.Label(strip, "title", title, Place::Fill(titleInset, 0, titleInset, 0),
+                   style::headingSize, Align::Center, style::text, true);
     return {strip, button};
 }
 
-void AddSlide(Maroway::UI::BaseScreenView& view, SceneObject& target, engine::Vec3 from, float duration,
-              Maroway::AnimationMode mode) {
+void AddSlide(Maroway::UI::BaseScreenView& view, SceneObject& target, engine::Vec3 from,
+              float duration, Maroway::AnimationMode mode) {
     auto& element = target.AddComponent<Maroway::AnimationPositionElement>();
     element.target = target.GetComponent<engine::LayoutRect>();
     element.animationElementModel.animationMode = mode;

@@ -28,8 +28,7 @@ inline constexpr float kPageTransition = 0.3f;
 inline constexpr float kBannerSpace = 180;
 
 // The page, view and controller of one screen on its root object.
-template <class View, class Controller>
-struct Screen {
+template <class View, class Controller> struct Screen {
     engine::SceneObject& object;
     Maroway::UI::UIPage& page;
     View& view;
@@ -43,7 +42,8 @@ void WarnMissingImages(SceneBuild& build, const engine::SceneObject& screen);
 // Adds the page, view and controller to root and registers it in build.objects under its name. Its
 // images are checked once the whole scene is built (its content is added after this call).
 template <class View, class Controller>
-Screen<View, Controller> MakeScreen(SceneBuild& build, engine::SceneObject& root, bool hideIsByEscape) {
+Screen<View, Controller> MakeScreen(SceneBuild& build, engine::SceneObject& root,
+                                    bool hideIsByEscape) {
     Maroway::UI::UIPage& page = Maroway::UI::UIPage::AddTo(root);
     page.hideIsByEscape = hideIsByEscape;
     auto& view = root.AddComponent<View>();
@@ -65,7 +65,8 @@ inline engine::Ref<engine::TextLabel> LabelOf(engine::SceneObject& object) {
 
 // A page: a backdrop over the whole of parent, with a "body" that carries the content, stretched
 // over the screen's safe area (clear of a notch and a gesture bar; the backdrop goes under them).
-engine::SceneObject& MakePage(SceneBuild& build, engine::SceneObject& parent, const std::string& name);
+engine::SceneObject& MakePage(SceneBuild& build, engine::SceneObject& parent,
+                              const std::string& name);
 // Fits a rectangle stretched over its parent (Place::Fill) to the screen's safe area instead.
 engine::SceneObject& SafeArea(engine::SceneObject& object);
 engine::SceneObject& Body(engine::SceneObject& page);
@@ -76,18 +77,19 @@ struct Header {
     engine::SceneObject& strip;
     engine::Ref<engine::Button> button;
 };
-Header MakeHeader(SceneBuild& build, engine::SceneObject& parent, const Text& title, const std::string& buttonName = "",
-                  const std::string& buttonIcon = "");
+Header MakeHeader(SceneBuild& build, engine::SceneObject& parent, const Text& title,
+                  const std::string& buttonName = "", const std::string& buttonIcon = "");
 
 // Transition elements live on the object they move or fade, so they have been active (and typed)
 // before the first transition. Moved objects stretch over their parent, so their resting local
 // position is zero whatever the screen's shape.
-void AddSlide(Maroway::UI::BaseScreenView& view, engine::SceneObject& target, engine::Vec3 from, float duration,
-              Maroway::AnimationMode mode = Maroway::AnimationMode::Append);
-void AddFade(Maroway::UI::BaseScreenView& view, engine::SceneObject& target, float to, float duration,
-             Maroway::AnimationMode mode = Maroway::AnimationMode::Append);
+void AddSlide(Maroway::UI::BaseScreenView& view, engine::SceneObject& target, engine::Vec3 from,
+              float duration, Maroway::AnimationMode mode = Maroway::AnimationMode::Append);
+void AddFade(Maroway::UI::BaseScreenView& view, engine::SceneObject& target, float to,
+             float duration, Maroway::AnimationMode mode = Maroway::AnimationMode::Append);
 
 // A page slides its body in from `from` while its backdrop fades in with it.
-void PageTransition(Maroway::UI::BaseScreenView& view, engine::SceneObject& page, engine::Vec3 from);
+void PageTransition(Maroway::UI::BaseScreenView& view, engine::SceneObject& page,
+                    engine::Vec3 from);
 
 }  // namespace scene

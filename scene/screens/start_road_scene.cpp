@@ -57,32 +57,36 @@ struct Column {
 
 void BuildLoadingScreen(SceneBuild& build) {
     SceneObject& root = MakePage(build, build.canvas, "LoadingScreen");
-    auto screen = MakeScreen<UI::LoadingScreen::LoadingScreenView, UI::LoadingScreen::LoadingScreenController>(
-        build, root, false);
+    auto screen = MakeScreen<UI::LoadingScreen::LoadingScreenView,
+                             UI::LoadingScreen::LoadingScreenController>(build, root, false);
     // The screen that is on when the app starts.
     screen.page.deactivateIsStart = false;
     auto& view = screen.view;
     SceneObject& body = Body(root);
 
-    view.rotateBgTrans = build.ui.ImageWidget(body, "rotateBgTrans", kSpinner, Place::Center({620, 620}, {0, 120}))
-                             .GetComponent<engine::LayoutRect>();
+    view.rotateBgTrans =
+        build.ui.ImageWidget(body, "rotateBgTrans", kSpinner, Place::Center({620, 620}, {0, 120}))
+            .GetComponent<engine::LayoutRect>();
     build.ui.ImageWidget(body, "logo", kLogo, Place::Center({360, 360}, {0, 120}));
-    view.progressText = build.ui.Label(body, "progressText", Text::Plain(""), Place::Center({400, 100}, {0, -300}),
-                                       style::headingSize, Align::Center, style::accent, true)
-                            .GetComponent<engine::TextLabel>();
+    view.progressText =
+        build.ui
+            .Label(body, "progressText", Text::Plain(""), Place::Center({400, 100}, {0, -300}),
+                   style::headingSize, Align::Center, style::accent, true)
+            .GetComponent<engine::TextLabel>();
     // The animator writes the whole label, so it carries no localised-text component of its own.
     const std::string& key = build.pack.loadingTextKey;
     build.ui.UseKey(key);
-    SceneObject& loadingText = build.ui.Label(body, "loadingText", Text::Plain(build.ui.Translate(key)),
-                                              Place::Center({800, 90}, {0, -400}), style::bodySize, Align::Center,
-                                              style::textMuted);
+    SceneObject& loadingText = build.ui.Label(
+        body, "loadingText", Text::Plain(build.ui.Translate(key)),
+        Place::Center({800, 90}, {0, -400}), style::bodySize, Align::Center, style::textMuted);
     auto& animator = loadingText.AddComponent<Maroway::LoadingTextAnimator>();
     animator.localizationKey = key;
     animator.delay = 0.5f;
     loadingText.AddComponent<LoadingTextAnimatorDriver>().animator = &animator;
 
     // Last, so it covers the whole screen while start-up begins.
-    SceneObject& overlay = build.ui.Panel(root, "preloaderOverlay", Place::Fill(), style::background, true);
+    SceneObject& overlay =
+        build.ui.Panel(root, "preloaderOverlay", Place::Fill(), style::background, true);
     build.ui.ImageWidget(overlay, "logo", kLogo, Place::Center({420, 420}));
     view.preloaderOverlay = &overlay;
 }
@@ -93,8 +97,8 @@ void BuildConsentScreen(SceneBuild& build) {
     SceneObject& root = MakePage(build, build.popupLayer, "ConsentScreen");
     // Above every page but below the popups; no back key: start-up waits for an answer.
     root.SetSiblingIndex(0);
-    auto screen = MakeScreen<UI::ConsentScreen::ConsentScreenView, UI::ConsentScreen::ConsentScreenController>(
-        build, root, false);
+    auto screen = MakeScreen<UI::ConsentScreen::ConsentScreenView,
+                             UI::ConsentScreen::ConsentScreenController>(build, root, false);
     auto& view = screen.view;
     screen.controller.admobPolicyUrl = build.pack.urls.primaryPolicy;
     screen.controller.fallbackPolicyUrl = build.pack.urls.secondaryPolicy;
@@ -102,48 +106,58 @@ void BuildConsentScreen(SceneBuild& build) {
     SceneObject& body = Body(root);
 
     build.ui.ImageWidget(body, "logo", kLogo, Place::Top(260, 0, style::margin));
-    build.ui.Label(body, "title", Text::Key("consent_title"), Place::Top(120, style::margin, 330), style::titleSize,
-                   Align::Center, style::text, true);
-    view.settingsTextHeader = &build.ui.Label(body, "settingsTextHeader", Text::Key("consent_settings_header"),
-                                              Place::Top(100, style::margin, 470), style::headingSize, Align::Center,
-                                              style::accent, true);
+    build.ui.Label(body, "title", Text::Key("consent_title"), Place::Top(120, style::margin, 330),
+                   style::titleSize, Align::Center, style::text, true);
+    view.settingsTextHeader =
+        &build.ui.Label(body, "settingsTextHeader", Text::Key("consent_settings_header"),
+                        Place::Top(100, style::margin, 470), style::headingSize, Align::Center,
+                        style::accent, true);
 
     const float pageTop = 600;
     const float pageBottom = 2 * style::buttonHeight + 3 * style::gap + style::margin;
-    SceneObject& mainSub = build.ui.Group(body, "mainSubPage", Place::Fill(style::margin, pageTop, style::margin, pageBottom));
-    build.ui.Label(mainSub, "consentText", Text::Key("consent_text"), Place::Fill(), style::bodySize, Align::TopLeft);
+    SceneObject& mainSub = build.ui.Group(
+        body, "mainSubPage", Place::Fill(style::margin, pageTop, style::margin, pageBottom));
+    build.ui.Label(mainSub, "consentText", Text::Key("consent_text"), Place::Fill(),
+                   style::bodySize, Align::TopLeft);
     view.mainSubPage = &mainSub;
 
-    SceneObject& settingsSub =
-        build.ui.Group(body, "settingsSubPage", Place::Fill(style::margin, pageTop, style::margin, pageBottom));
+    SceneObject& settingsSub = build.ui.Group(
+        body, "settingsSubPage", Place::Fill(style::margin, pageTop, style::margin, pageBottom));
     Column rows{0};
     // Personalised ads are allowed unless the user switches them off.
     view.admobToggle = ToggleOf(build.ui.Toggle(settingsSub, "admobToggle", "consent_admob_toggle",
                                                 rows.Next(style::toggleHeight), true));
-    view.admobPolicyButton = ButtonOf(build.ui.Button(settingsSub, "admobPolicyButton", "consent_admob_policy",
-                                                      rows.Next(110), ButtonLook::Flat));
+    view.admobPolicyButton =
+        ButtonOf(build.ui.Button(settingsSub, "admobPolicyButton", "consent_admob_policy",
+                                 rows.Next(110), ButtonLook::Flat));
     rows.top += style::margin;
-    view.fallbackAdsToggle = ToggleOf(build.ui.Toggle(settingsSub, "fallbackAdsToggle", "consent_fallback_toggle",
-                                                      rows.Next(style::toggleHeight), true));
-    view.fallbackPolicyButton = ButtonOf(build.ui.Button(settingsSub, "fallbackPolicyButton",
-                                                         "consent_fallback_policy", rows.Next(110), ButtonLook::Flat));
+    view.fallbackAdsToggle =
+        ToggleOf(build.ui.Toggle(settingsSub, "fallbackAdsToggle", "consent_fallback_toggle",
+                                 rows.Next(style::toggleHeight), true));
+    view.fallbackPolicyButton =
+        ButtonOf(build.ui.Button(settingsSub, "fallbackPolicyButton", "consent_fallback_policy",
+                                 rows.Next(110), ButtonLook::Flat));
     view.settingsSubPage = &settingsSub;
 
-    view.settingsButton = ButtonOf(build.ui.Button(body, "settingsButton", "consent_settings",
-                                                   Place::Bottom(style::buttonHeight, style::margin,
-                                                                 style::buttonHeight + style::gap + style::margin),
-                                                   ButtonLook::Secondary));
-    view.acceptButton = ButtonOf(build.ui.Button(body, "acceptButton", "consent_accept",
-                                                 Place::Bottom(style::buttonHeight, style::margin, style::margin)));
+    view.settingsButton =
+        ButtonOf(build.ui.Button(body, "settingsButton", "consent_settings",
+                                 Place::Bottom(style::buttonHeight, style::margin,
+                                               style::buttonHeight + style::gap + style::margin),
+                                 ButtonLook::Secondary));
+    view.acceptButton =
+        ButtonOf(build.ui.Button(body, "acceptButton", "consent_accept",
+                                 Place::Bottom(style::buttonHeight, style::margin, style::margin)));
 }
 
 // ---- main menu ----------------------------------------------------------------------------------
 
 void BuildMainMenu(SceneBuild& build) {
-    SceneObject& root = build.ui.Panel(build.canvas, "MainMenu", Place::Fill(), style::background, true);
+    SceneObject& root =
+        build.ui.Panel(build.canvas, "MainMenu", Place::Fill(), style::background, true);
     // The root page: the back key never leaves it.
-    auto screen = MakeScreen<UI::MainMenuScreen::MainMenuView, UI::MainMenuScreen::MainMenuController>(build, root,
-                                                                                                    false);
+    auto screen =
+        MakeScreen<UI::MainMenuScreen::MainMenuView, UI::MainMenuScreen::MainMenuController>(
+            build, root, false);
     auto& view = screen.view;
     auto& controller = screen.controller;
     controller.moreModsUrl = build.pack.urls.store;
@@ -152,40 +166,52 @@ void BuildMainMenu(SceneBuild& build) {
     // Everything but the backdrop keeps inside the screen's safe area.
     SceneObject& safe = SafeArea(build.ui.Group(root, "safeArea", Place::Fill()));
     SceneObject& headerGroup = build.ui.Group(safe, "headerGroup", Place::Fill());
-    SceneObject& header = build.ui.Panel(headerGroup, "header", Place::Top(style::headerHeight), style::surface, true);
-    build.ui.Label(header, "title", Text::Plain(build.pack.title), Place::Fill(style::margin, 0, 360, 0),
-                   style::headingSize, Align::Left, style::text, true);
-    view.languageBtn = ButtonOf(build.ui.Button(header, "languageBtn", "language_button",
-                                                Place::At({1, 0.5f}, {300, style::iconButtonSize}, {-style::gap, 0}),
-                                                ButtonLook::Secondary));
+    SceneObject& header = build.ui.Panel(headerGroup, "header", Place::Top(style::headerHeight),
+                                         style::surface, true);
+    build.ui.Label(header, "title", Text::Plain(build.pack.title),
+                   Place::Fill(style::margin, 0, 360, 0), style::headingSize, Align::Left,
+                   style::text, true);
+    view.languageBtn = ButtonOf(
+        build.ui.Button(header, "languageBtn", "language_button",
+                        Place::At({1, 0.5f}, {300, style::iconButtonSize}, {-style::gap, 0}),
+                        ButtonLook::Secondary));
 
-    SceneObject& menu = build.ui.Group(safe, "menuGroup", Place::Fill(0, style::headerHeight, 0, kBannerSpace));
-    SceneObject& logo = build.ui.ImageWidget(menu, "logo", kLogo, Place::Top(420, 0, style::margin));
+    SceneObject& menu =
+        build.ui.Group(safe, "menuGroup", Place::Fill(0, style::headerHeight, 0, kBannerSpace));
+    SceneObject& logo =
+        build.ui.ImageWidget(menu, "logo", kLogo, Place::Top(420, 0, style::margin));
     Column rows{420 + 2 * style::margin};
-    view.toModsButton = ButtonOf(build.ui.Button(menu, "toModsButton", "main_to_mods", rows.Next(style::buttonHeight + 20)));
-    view.myAddonsButton = ButtonOf(build.ui.Button(menu, "myAddonsButton", "main_my_addons", rows.Next(style::buttonHeight),
-                                                   ButtonLook::Secondary));
-    view.instructionsButton = ButtonOf(build.ui.Button(menu, "instructionsButton", "main_help",
-                                                       rows.Next(style::buttonHeight), ButtonLook::Secondary));
-    view.policyButton = ButtonOf(build.ui.Button(menu, "policyButton", "main_policy", rows.Next(style::buttonHeight),
-                                                 ButtonLook::Secondary));
+    view.toModsButton = ButtonOf(
+        build.ui.Button(menu, "toModsButton", "main_to_mods", rows.Next(style::buttonHeight + 20)));
+    view.myAddonsButton =
+        ButtonOf(build.ui.Button(menu, "myAddonsButton", "main_my_addons",
+                                 rows.Next(style::buttonHeight), ButtonLook::Secondary));
+    view.instructionsButton =
+        ButtonOf(build.ui.Button(menu, "instructionsButton", "main_help",
+                                 rows.Next(style::buttonHeight), ButtonLook::Secondary));
+    view.policyButton =
+        ButtonOf(build.ui.Button(menu, "policyButton", "main_policy",
+                                 rows.Next(style::buttonHeight), ButtonLook::Secondary));
     // The switch shows the stored state the core restores (on when nothing is stored).
     bool soundOn = true;
     if (auto* engine = engine::Engine::CurrentOrNull())
         soundOn = Maroway::SoundsManager::StoredSwitch(engine->Prefs(), /*logOddValue=*/false);
-    view.soundBtn = ToggleOf(build.ui.Toggle(menu, "soundBtn", "main_sound", rows.Next(style::toggleHeight), soundOn));
+    view.soundBtn = ToggleOf(
+        build.ui.Toggle(menu, "soundBtn", "main_sound", rows.Next(style::toggleHeight), soundOn));
     // The store's page of the maker's apps, wired in the scene as a designer would.
-    SceneObject& more = build.ui.Button(menu, "moreModsButton", "main_more_mods", rows.Next(110), ButtonLook::Flat);
+    SceneObject& more =
+        build.ui.Button(menu, "moreModsButton", "main_more_mods", rows.Next(110), ButtonLook::Flat);
     engine::Ref<UI::MainMenuScreen::MainMenuController> menuController(&controller);
     more.GetComponent<engine::Button>()->onClick.AddPersistentListener([menuController] {
         if (auto* c = menuController.Get()) c->MoreModsButtonClick();
     });
 
     // Over everything else on the page; starts switched off.
-    SceneObject& selector = build.ui.Panel(safe, "languageSelector",
-                                           Place::At({1, 1}, {420, 3 * style::buttonHeight + 4 * style::gap},
-                                                     {-style::gap, -style::headerHeight}),
-                                           style::surfaceRaised, true, style::cornerRadius);
+    SceneObject& selector =
+        build.ui.Panel(safe, "languageSelector",
+                       Place::At({1, 1}, {420, 3 * style::buttonHeight + 4 * style::gap},
+                                 {-style::gap, -style::headerHeight}),
+                       style::surfaceRaised, true, style::cornerRadius);
     Column langs{style::gap};
     auto langButton = [&](const char* name, const char* key) {
         Place place = langs.Next(style::buttonHeight);
@@ -200,7 +226,8 @@ void BuildMainMenu(SceneBuild& build) {
 
     view.withAnimation = true;
     AddFade(view, root, style::background.a, kMenuStep, Maroway::AnimationMode::Append);
-    AddSlide(view, headerGroup, {0, style::headerHeight, 0}, kMenuStep, Maroway::AnimationMode::Join);
+    AddSlide(view, headerGroup, {0, style::headerHeight, 0}, kMenuStep,
+             Maroway::AnimationMode::Join);
     AddFade(view, logo, 1, kMenuStep, Maroway::AnimationMode::Join);
     AddSlide(view, menu, {0, -600, 0}, kMenuStep, Maroway::AnimationMode::Append);
 }
@@ -209,45 +236,52 @@ void BuildMainMenu(SceneBuild& build) {
 
 void BuildHelpScreen(SceneBuild& build) {
     SceneObject& root = MakePage(build, build.canvas, "HelpScreen");
-    auto screen =
-        MakeScreen<UI::HelpScreen::HelpScreenView, UI::HelpScreen::HelpScreenController>(build, root, true);
+    auto screen = MakeScreen<UI::HelpScreen::HelpScreenView, UI::HelpScreen::HelpScreenController>(
+        build, root, true);
     auto& view = screen.view;
     SceneObject& body = Body(root);
-    view.closeButton = MakeHeader(build, body, Text::Key("help_title"), "closeButton", kCloseIcon).button;
+    view.closeButton =
+        MakeHeader(build, body, Text::Key("help_title"), "closeButton", kCloseIcon).button;
     PageTransition(view, root, {kSlideDistance, 0, 0});
 
     ScrollParts content = build.ui.ScrollView(
-        body, "helpScroll", Place::Fill(0, style::headerHeight, 0, kBannerSpace + style::buttonHeight + style::margin));
+        body, "helpScroll",
+        Place::Fill(0, style::headerHeight, 0, kBannerSpace + style::buttonHeight + style::margin));
     for (int step = 1; step <= 4; ++step)
-        build.ui.Label(content.content, "helpStep" + std::to_string(step), Text::Key("help_step_" + std::to_string(step)),
+        build.ui.Label(content.content, "helpStep" + std::to_string(step),
+                       Text::Key("help_step_" + std::to_string(step)),
                        Place::Top(230, style::margin), style::bodySize, Align::TopLeft);
-    view.policyBtn = ButtonOf(build.ui.Button(body, "policyBtn", "help_policy",
-                                              Place::Bottom(style::buttonHeight, style::margin, kBannerSpace),
-                                              ButtonLook::Secondary));
+    view.policyBtn = ButtonOf(build.ui.Button(
+        body, "policyBtn", "help_policy",
+        Place::Bottom(style::buttonHeight, style::margin, kBannerSpace), ButtonLook::Secondary));
 }
 
 void BuildPrivacyScreen(SceneBuild& build) {
     SceneObject& root = MakePage(build, build.canvas, "PrivacyScreen");
-    auto screen = MakeScreen<UI::PrivacyScreen::PrivacyScreenView, UI::PrivacyScreen::PrivacyScreenController>(
-        build, root, true);
+    auto screen = MakeScreen<UI::PrivacyScreen::PrivacyScreenView,
+                             UI::PrivacyScreen::PrivacyScreenController>(build, root, true);
     auto& view = screen.view;
     SceneObject& body = Body(root);
-    view.closeButton = MakeHeader(build, body, Text::Key("privacy_title"), "closeButton", kCloseIcon).button;
+    view.closeButton =
+        MakeHeader(build, body, Text::Key("privacy_title"), "closeButton", kCloseIcon).button;
     PageTransition(view, root, {0, -400, 0});
 
     // Two buttons under the text: the ad settings (the consent answer can be changed here), accept.
     const float buttonsHeight = 2 * style::buttonHeight + style::gap + style::margin;
-    ScrollParts text = build.ui.ScrollView(body, "descriptionScrollRect",
-                                           Place::Fill(0, style::headerHeight, 0, kBannerSpace + buttonsHeight));
-    build.ui.Label(text.content, "policyText", Text::Key("privacy_text"), Place::Top(2400, style::margin),
-                   style::bodySize, Align::TopLeft);
+    ScrollParts text =
+        build.ui.ScrollView(body, "descriptionScrollRect",
+                            Place::Fill(0, style::headerHeight, 0, kBannerSpace + buttonsHeight));
+    build.ui.Label(text.content, "policyText", Text::Key("privacy_text"),
+                   Place::Top(2400, style::margin), style::bodySize, Align::TopLeft);
     view.descriptionScrollRect = text.root.GetComponent<engine::ScrollView>();
-    view.adSettingsButton = ButtonOf(build.ui.Button(
-        body, "adSettingsButton", "privacy_ad_settings",
-        Place::Bottom(style::buttonHeight, style::margin, kBannerSpace + style::buttonHeight + style::gap),
-        ButtonLook::Secondary));
-    view.acceptButton = ButtonOf(build.ui.Button(body, "acceptButton", "privacy_accept",
-                                                 Place::Bottom(style::buttonHeight, style::margin, kBannerSpace)));
+    view.adSettingsButton =
+        ButtonOf(build.ui.Button(body, "adSettingsButton", "privacy_ad_settings",
+                                 Place::Bottom(style::buttonHeight, style::margin,
+                                               kBannerSpace + style::buttonHeight + style::gap),
+                                 ButtonLook::Secondary));
+    view.acceptButton =
+        ButtonOf(build.ui.Button(body, "acceptButton", "privacy_accept",
+                                 Place::Bottom(style::buttonHeight, style::margin, kBannerSpace)));
 }
 
 }  // namespace

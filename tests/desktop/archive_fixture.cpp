@@ -57,8 +57,10 @@ void RunTool(const std::vector<std::string>& argv, const fs::path& cwd, const ch
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error(argv[0] + " failed (status " + std::to_string(status) + "); it comes with the Debian "
-                                 "package " + package + ", which scripts/deps.sh installs");
+        throw std::runtime_error(argv[0] + " failed (status " + std::to_string(status) +
+                                 "); it comes with the Debian "
+                                 "package " +
+                                 package + ", which scripts/deps.sh installs");
     }
 }
 
@@ -86,19 +88,22 @@ void WriteZip(const fs::path& path, const std::vector<ZipItem>& items) {
         } else {
             zip_source_t* src = zip_source_buffer(za, item.data.data(), item.data.size(), 0);
             index = zip_file_add(za, item.name.c_str(), src, ZIP_FL_ENC_UTF_8);
-            if (index >= 0 && item.store) zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+            if (index >= 0 && item.store)
+                zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
         }
         if (index < 0) throw std::runtime_error(std::string("zip add failed: ") + zip_strerror(za));
         if (item.unixMode) {
-            zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                             item.unixMode << 16);
+            zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0,
+                                             ZIP_OPSYS_UNIX, item.unixMode << 16);
         }
     }
-    if (zip_close(za) != 0) throw std::runtime_error(std::string("zip_close failed: ") + zip_strerror(za));
+    if (zip_close(za) != 0)
+        throw std::runtime_error(std::string("zip_close failed: ") + zip_strerror(za));
 }
 
 std::string ZipBytes(const std::vector<ZipItem>& items) {
-    const fs::path tmp = fs::temp_directory_path() / ("maroway-zip-" + std::to_string(getpid()) + ".zip");
+    const fs::path tmp =
+        fs::temp_directory_path() / ("maroway-zip-" + std::to_string(getpid()) + ".zip");
     WriteZip(tmp, items);
     std::string bytes = ReadFile(tmp);
     fs::remove(tmp);
@@ -111,17 +116,20 @@ std::string RawZip(const std::vector<RawItem>& items, RawLayout layout) {
     std::string out;
     std::vector<std::uint32_t> offsets;
     auto crcOf = [](const RawItem& item) {
-        return item.crcOverride >= 0 ? static_cast<std::uint32_t>(item.crcOverride) : Crc32(item.data);
+        return item.crcOverride >= 0 ? static_cast<std::uint32_t>(item.crcOverride)
+                                     : Crc32(item.data);
     };
     auto sizeOf = [](const RawItem& item) {
-        return static_cast<std::uint32_t>(item.sizeOverride >= 0 ? static_cast<std::size_t>(item.sizeOverride)
-                                                                 : item.data.size());
+        return static_cast<std::uint32_t>(item.sizeOverride >= 0
+                                              ? static_cast<std::size_t>(item.sizeOverride)
+                                              : item.data.size());
     };
     for (const auto& item : items) {
         offsets.push_back(static_cast<std::uint32_t>(out.size()));
         const std::string& name = item.localName.empty() ? item.name : item.localName;
-        const std::uint32_t size = item.localSizeOverride >= 0 ? static_cast<std::uint32_t>(item.localSizeOverride)
-                                                               : sizeOf(item);
+        const std::uint32_t size = item.localSizeOverride >= 0
+                                       ? static_cast<std::uint32_t>(item.localSizeOverride)
+                                       : sizeOf(item);
         Put32(out, 0x04034b50);
         Put16(out, zip64 ? 45 : 20);
         Put16(out, item.flags | (descriptor ? 0x0008 : 0));
@@ -162,9 +170,11 @@ std::string RawZip(const std::vector<RawItem>& items, RawLayout layout) {
         Put32(out, sizeOf(item));
         Put32(out, sizeOf(item));
         Put16(out, static_cast<std::uint32_t>(item.name.size()));
-        for (int field = 0; field < 4; ++field) Put16(out, 0);  // no extra field or comment, disk 0, no attributes
+        for (int field = 0; field < 4; ++field)
+            Put16(out, 0);  // no extra field or comment, disk 0, no attributes
         Put32(out, 0100644u << 16);
-        Put32(out, item.localOffsetOf >= 0 ? offsets[static_cast<std::size_t>(item.localOffsetOf)] : offsets[i]);
+        Put32(out, item.localOffsetOf >= 0 ? offsets[static_cast<std::size_t>(item.localOffsetOf)]
+                                           : offsets[i]);
         out += item.name;
     }
     const auto cdSize = static_cast<std::uint32_t>(out.size()) - cdStart;
@@ -203,10 +213,12 @@ std::string ArchiveOf(Writer writer, const Tree& tree) {
             for (const auto& [path, data] : tree) {
                 const auto slash = path.rfind('/');
                 const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-                items.push_back({"__MACOSX/" + dir + "._" + path.substr(dir.size()), "Mac OS X        ATTR"});
+                items.push_back(
+                    {"__MACOSX/" + dir + "._" + path.substr(dir.size()), "Mac OS X        ATTR"});
             }
         }
-        return RawZip(items, writer == Writer::Minizip ? RawLayout::MinizipZip64 : RawLayout::MacDataDescriptor);
+        return RawZip(items, writer == Writer::Minizip ? RawLayout::MinizipZip64
+                                                       : RawLayout::MacDataDescriptor);
     }
     TempDir work;
     const fs::path root = work.Path() / "tree";
@@ -217,16 +229,17 @@ std::string ArchiveOf(Writer writer, const Tree& tree) {
         case Writer::PythonZipfile:
         case Writer::PythonZip64:
             RunTool({"python3", "-c", kPythonZipfile, out.string(), root.string(),
-                     writer == Writer::PythonZip64 ? "1" : "0"}, root, "python3");
+                     writer == Writer::PythonZip64 ? "1" : "0"},
+                    root, "python3");
             break;
         case Writer::InfoZip:
             RunTool({"zip", "-q", "-r", "-X", out.string(), "."}, root, "zip");
             break;
         case Writer::SevenZip:
-            RunTool({"7z", "a", "-tzip", "-bd", "-bso0", "-bsp0", out.string(), "*"}, root, "p7zip-full");
+            RunTool({"7z", "a", "-tzip", "-bd", "-bso0", "-bsp0", out.string(), "*"}, root,
+                    "p7zip-full");
             break;
-        default:
-            break;
+        default: break;
     }
     return ReadFile(out);
 }
@@ -234,7 +247,8 @@ std::string ArchiveOf(Writer writer, const Tree& tree) {
 Tree FilesUnder(const fs::path& root) {
     Tree out;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
-        if (!e.is_directory()) out[fs::relative(e.path(), root).generic_string()] = ReadFile(e.path());
+        if (!e.is_directory())
+            out[fs::relative(e.path(), root).generic_string()] = ReadFile(e.path());
     }
     return out;
 }
@@ -283,8 +297,8 @@ std::string LevelDat(const std::string& levelName) {
 
 std::string Manifest(const std::string& name, const std::string& uuid, const std::string& version,
                      const std::string& moduleType, int formatVersion) {
-    return "{\"format_version\": " + std::to_string(formatVersion) + ", \"header\": {\"name\": \"" + name +
-           "\", \"uuid\": \"" + uuid + "\", \"version\": " + version +
+    return "{\"format_version\": " + std::to_string(formatVersion) + ", \"header\": {\"name\": \"" +
+           name + "\", \"uuid\": \"" + uuid + "\", \"version\": " + version +
            "}, \"modules\": [{\"type\": \"" + moduleType +
            "\", \"uuid\": \"00000000-0000-0000-0000-000000000001\", \"version\": [1, 0, 0]}]}";
 }
@@ -310,7 +324,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
             out[rel] = "<dir>";
         } else {
             const std::string data = ReadFile(e.path());
-            out[rel] = std::to_string(data.size()) + " bytes, hash " + std::to_string(std::hash<std::string>()(data));
+            out[rel] = std::to_string(data.size()) + " bytes, hash " +
+                       std::to_string(std::hash<std::string>()(data));
         }
     }
     return out;

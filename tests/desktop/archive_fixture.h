@@ -28,9 +28,9 @@ struct RawItem {
     std::string data;
     std::uint16_t flags = 0;
     std::int64_t crcOverride = -1;
-    std::int64_t localOffsetOf = -1;  // central entry points at another item's local header
-    std::string localName;            // another name in the local header
-    std::int64_t sizeOverride = -1;   // declared sizes in both headers (data reaching further)
+    std::int64_t localOffsetOf = -1;      // central entry points at another item's local header
+    std::string localName;                // another name in the local header
+    std::int64_t sizeOverride = -1;       // declared sizes in both headers (data reaching further)
     std::int64_t localSizeOverride = -1;  // declared sizes in the local header only
 };
 
@@ -48,7 +48,15 @@ std::string RawZip(const std::vector<RawItem>& items, RawLayout layout = RawLayo
 
 // A tree of files (relative '/'-separated path -> content) and the tools that archive one.
 using Tree = std::map<std::string, std::string>;
-enum class Writer { Libzip, PythonZipfile, PythonZip64, InfoZip, SevenZip, Minizip, MacArchiveUtility };
+enum class Writer {
+    Libzip,
+    PythonZipfile,
+    PythonZip64,
+    InfoZip,
+    SevenZip,
+    Minizip,
+    MacArchiveUtility
+};
 struct WriterCase {
     Writer writer;
     const char* label;

@@ -45,7 +45,8 @@ protected:
         fs::create_directories(games);
         options.gamesDir = games;
     }
-    desktop::ImportResult Import(const std::string& fileName, const std::string& bytes, const std::string& save = "") {
+    desktop::ImportResult Import(const std::string& fileName, const std::string& bytes,
+                                 const std::string& save = "") {
         const fs::path file = tmp.Path() / fileName;
         WriteFile(file, bytes);
         return desktop::AddonImporter().Import(file, save, options);
@@ -81,7 +82,8 @@ TEST_P(WrittenBy, AddonInstallsByteForByteWithTheReadMeLeftOut) {
     EXPECT_EQ(rp->folder, games / "resource_packs/Golem Looks");
     EXPECT_EQ(FilesUnder(bp->folder), Subtree(tree, "Golems/BP/"));
     EXPECT_EQ(FilesUnder(rp->folder), Subtree(tree, "Golems/RP/"));
-    EXPECT_NE(Notes(result).find("ignored \"README.txt\" beside the packs of \"golems.mcaddon\""), std::string::npos)
+    EXPECT_NE(Notes(result).find("ignored \"README.txt\" beside the packs of \"golems.mcaddon\""),
+              std::string::npos)
         << Notes(result);
     // Nothing else reached the games folder: no __MACOSX, no read-me, no scratch.
     std::set<std::string> top;
@@ -90,8 +92,10 @@ TEST_P(WrittenBy, AddonInstallsByteForByteWithTheReadMeLeftOut) {
 }
 
 TEST_P(WrittenBy, WorldInstallsByteForByteNamedByItsLevelDat) {
-    const Tree world = {{"level.dat", LevelDat("Sky Island")}, {"db/CURRENT", "MANIFEST-000001\n"},
-                        {"db/000003.ldb", Noise(9000, 3)}, {"world_icon.jpeg", Noise(500, 4)}};
+    const Tree world = {{"level.dat", LevelDat("Sky Island")},
+                        {"db/CURRENT", "MANIFEST-000001\n"},
+                        {"db/000003.ldb", Noise(9000, 3)},
+                        {"world_icon.jpeg", Noise(500, 4)}};
     const auto result = Import("sky.mcworld", ArchiveOf(GetParam().writer, world));
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(result.packs.size(), 1u);
@@ -125,7 +129,10 @@ Tree Rp(const std::string& header, Tree extra = {}, const std::string& uuid = kR
     extra["pack_icon.png"] = Noise(700, 5);
     return extra;
 }
-Tree Bp() { return {{"manifest.json", Manifest("Golem Behaviour", kBp, "[1, 0, 0]", "data")}, {"a.json", "{}"}}; }
+Tree Bp() {
+    return {{"manifest.json", Manifest("Golem Behaviour", kBp, "[1, 0, 0]", "data")},
+            {"a.json", "{}"}};
+}
 Tree Under(const std::string& prefix, const Tree& tree) {
     Tree out;
     for (const auto& [path, data] : tree) out[prefix + path] = data;
@@ -133,15 +140,21 @@ Tree Under(const std::string& prefix, const Tree& tree) {
 }
 
 const Tree kMultiLine = {
-    {"manifest.json", "{\"format_version\": 2, \"header\": {\"name\": \"Two\tTabs\", \"description\": \"line one\nline two\r\n\","
-                      " \"uuid\": \"11111111-2222-3333-4444-555555555555\", \"version\": [1, 0, 0]},"
-                      " \"modules\": [{\"type\": \"resources\", \"uuid\": \"00000000-0000-0000-0000-000000000001\","
-                      " \"version\": [1, 0, 0]}], \"subpacks\": [{\"folder_name\": \"lo\", \"name\": \"Low\nres\"}]}"},
+    {"manifest.json",
+     "{\"format_version\": 2, \"header\": {\"name\": \"Two\tTabs\", \"description\": \"line one\nline two\r\n\","
+     " \"uuid\": \"11111111-2222-3333-4444-555555555555\", \"version\": [1, 0, 0]},"
+     " \"modules\": [{\"type\": \"resources\", \"uuid\": \"00000000-0000-0000-0000-000000000001\","
+     " \"version\": [1, 0, 0]}], \"subpacks\": [{\"folder_name\": \"lo\", \"name\": \"Low\nres\"}]}"},
     {"subpacks/lo/x.png", "lo"}};
-const Tree kKeyEnUs = Rp("pack.name", {{"texts/en_US.lang", "\xEF\xBB\xBF## names\r\npack.name=\xC2\xA7" "6Sunny Blocks\t## the title\r\n"
-                                                        "pack.description=Bright\r\n"},
-                                       {"texts/de_DE.lang", "pack.name=Sonnige Bl\xC3\xB6" "cke\n"}});
-const Tree kKeyOther = Rp("pack.name", {{"texts/pt_BR.lang", "pack.description=x\npack.name = Blocos Solares\n"}});
+const Tree kKeyEnUs = Rp("pack.name", {{"texts/en_US.lang",
+                                        "\xEF\xBB\xBF## names\r\npack.name=\xC2\xA7"
+                                        "6Sunny Blocks\t## the title\r\n"
+                                        "pack.description=Bright\r\n"},
+                                       {"texts/de_DE.lang",
+                                        "pack.name=Sonnige Bl\xC3\xB6"
+                                        "cke\n"}});
+const Tree kKeyOther =
+    Rp("pack.name", {{"texts/pt_BR.lang", "pack.description=x\npack.name = Blocos Solares\n"}});
 
 Tree Join(Tree a, const Tree& b) {
     a.insert(b.begin(), b.end());
@@ -149,14 +162,18 @@ Tree Join(Tree a, const Tree& b) {
 }
 
 const LayoutCase kLayouts[] = {
-    {"McaddonInsideMcaddon", "outer.mcaddon",
+    {"McaddonInsideMcaddon",
+     "outer.mcaddon",
      [] {
-         const std::string inner = ArchiveOf(Writer::PythonZipfile, Under("RP/", Rp("Inner Looks")));
+         const std::string inner =
+             ArchiveOf(Writer::PythonZipfile, Under("RP/", Rp("Inner Looks")));
          return ArchiveOf(Writer::SevenZip, Join(Under("BP/", Bp()), {{"inner.mcaddon", inner}}));
      },
-     {{"behavior_packs/Golem Behaviour", "Golem Behaviour", Bp()}, {"resource_packs/Inner Looks", "Inner Looks", Rp("Inner Looks")}},
+     {{"behavior_packs/Golem Behaviour", "Golem Behaviour", Bp()},
+      {"resource_packs/Inner Looks", "Inner Looks", Rp("Inner Looks")}},
      ""},
-    {"PackInsideAddonInsideAddon", "outer.mcaddon",
+    {"PackInsideAddonInsideAddon",
+     "outer.mcaddon",
      [] {
          const std::string pack = ArchiveOf(Writer::InfoZip, Rp("Deep Looks"));
          const std::string middle = ArchiveOf(Writer::Libzip, {{"looks.mcpack", pack}});
@@ -164,7 +181,8 @@ const LayoutCase kLayouts[] = {
      },
      {{"resource_packs/Deep Looks", "Deep Looks", Rp("Deep Looks")}},
      "stripped the wrapper folder \"Bundle/\""},
-    {"LooseFilesBesideNestedArchives", "bundle.mcaddon",
+    {"LooseFilesBesideNestedArchives",
+     "bundle.mcaddon",
      [] {
          return ArchiveOf(Writer::InfoZip, {{"bp.mcpack", ArchiveOf(Writer::Libzip, Bp())},
                                             {"README.txt", "read me"},
@@ -172,20 +190,32 @@ const LayoutCase kLayouts[] = {
      },
      {{"behavior_packs/Golem Behaviour", "Golem Behaviour", Bp()}},
      "ignored \"README.txt\" and \"cover.png\" beside the packs of \"bundle.mcaddon\": they are not packs"},
-    {"LooseFileBesideAWrappedPack", "looks.mcpack",
-     [] { return ArchiveOf(Writer::SevenZip, Join(Under("Looks v2/", Rp("Looks")), {{"preview.jpg", "jpg"}})); },
+    {"LooseFileBesideAWrappedPack",
+     "looks.mcpack",
+     [] {
+         return ArchiveOf(Writer::SevenZip,
+                          Join(Under("Looks v2/", Rp("Looks")), {{"preview.jpg", "jpg"}}));
+     },
      {{"resource_packs/Looks", "Looks", Rp("Looks")}},
      "ignored \"preview.jpg\" beside the packs of \"looks.mcpack\": it is not a pack"},
-    {"RawLineBreaksAndTabsInManifestStrings", "multi.mcpack", [] { return ArchiveOf(Writer::Libzip, kMultiLine); },
+    {"RawLineBreaksAndTabsInManifestStrings",
+     "multi.mcpack",
+     [] { return ArchiveOf(Writer::Libzip, kMultiLine); },
      {{"resource_packs/TwoTabs", "Two\\tTabs", kMultiLine}},
      ""},
-    {"LanguageKeyNameFromEnUs", "sunny.mcpack", [] { return ArchiveOf(Writer::Libzip, kKeyEnUs); },
+    {"LanguageKeyNameFromEnUs",
+     "sunny.mcpack",
+     [] { return ArchiveOf(Writer::Libzip, kKeyEnUs); },
      {{"resource_packs/Sunny Blocks", "Sunny Blocks", kKeyEnUs}},
      ""},
-    {"LanguageKeyNameFromAnyLanguage", "solar.mcpack", [] { return ArchiveOf(Writer::Libzip, kKeyOther); },
+    {"LanguageKeyNameFromAnyLanguage",
+     "solar.mcpack",
+     [] { return ArchiveOf(Writer::Libzip, kKeyOther); },
      {{"resource_packs/Blocos Solares", "Blocos Solares", kKeyOther}},
      ""},
-    {"LanguageKeyWithoutTextsStaysTheKey", "plain.mcpack", [] { return ArchiveOf(Writer::Libzip, Rp("pack.name")); },
+    {"LanguageKeyWithoutTextsStaysTheKey",
+     "plain.mcpack",
+     [] { return ArchiveOf(Writer::Libzip, Rp("pack.name")); },
      {{"resource_packs/pack.name", "pack.name", Rp("pack.name")}},
      ""},
 };
@@ -198,8 +228,9 @@ TEST_P(Layouts, EachPackInstallsByteForByteUnderItsShownName) {
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(result.packs.size(), c.installs.size());
     for (const Expected& want : c.installs) {
-        const auto it = std::find_if(result.packs.begin(), result.packs.end(),
-                                     [&](const auto& p) { return p.folder == games / want.folder; });
+        const auto it = std::find_if(result.packs.begin(), result.packs.end(), [&](const auto& p) {
+            return p.folder == games / want.folder;
+        });
         ASSERT_NE(it, result.packs.end()) << want.folder;
         EXPECT_EQ(it->name, want.name);
         EXPECT_EQ(FilesUnder(it->folder), want.files) << want.folder;
@@ -219,11 +250,15 @@ INSTANTIATE_TEST_SUITE_P(Table, Layouts, ::testing::ValuesIn(kLayouts),
 // shows them, not in "pack.name", "pack.name (2)" and "pack.name (3)".
 TEST_F(Importing, LanguageKeyNamesKeepAddonsApart) {
     const char* names[] = {"Red Ores", "Blue Sky", "Green Leaves"};
-    const char* uuids[] = {"00000000-0000-0000-0000-00000000000a", "00000000-0000-0000-0000-00000000000b",
+    const char* uuids[] = {"00000000-0000-0000-0000-00000000000a",
+                           "00000000-0000-0000-0000-00000000000b",
                            "00000000-0000-0000-0000-00000000000c"};
     for (int i = 0; i < 3; ++i) {
-        const Tree pack = Rp("pack.name", {{"texts/en_US.lang", std::string("pack.name=") + names[i] + "\n"}}, uuids[i]);
-        const auto result = Import("p" + std::to_string(i) + ".mcpack", ArchiveOf(Writer::Libzip, pack));
+        const Tree pack =
+            Rp("pack.name", {{"texts/en_US.lang", std::string("pack.name=") + names[i] + "\n"}},
+               uuids[i]);
+        const auto result =
+            Import("p" + std::to_string(i) + ".mcpack", ArchiveOf(Writer::Libzip, pack));
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.packs.at(0).folder, games / "resource_packs" / names[i]);
     }
@@ -235,9 +270,11 @@ TEST_F(Importing, WorldWithAnUnreadableLevelDatIsCalledWorld) {
     truncated.resize(truncated.size() - 8);
     std::string lying = LevelDat("Never Shown");
     // The list before LevelName claims two billion elements.
-    lying[lying.find("lastOpenedWithVersion") + std::strlen("lastOpenedWithVersion") + 1 + 3] = '\x7f';
+    lying[lying.find("lastOpenedWithVersion") + std::strlen("lastOpenedWithVersion") + 1 + 3] =
+        '\x7f';
     for (const std::string& dat : {truncated, lying, std::string("tiny")}) {
-        const auto result = Import("w.mcworld", ArchiveOf(Writer::Libzip, {{"level.dat", dat}, {"db/CURRENT", "c"}}));
+        const auto result = Import(
+            "w.mcworld", ArchiveOf(Writer::Libzip, {{"level.dat", dat}, {"db/CURRENT", "c"}}));
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.packs.at(0).name, "world");
     }

@@ -28,12 +28,14 @@ std::vector<ZipItem> Version(int v, int files, bool addon = false) {
     const std::string version = "[" + std::to_string(v) + ", 0, 0]";
     const std::string rp = addon ? "RP/" : "";
     std::vector<ZipItem> items{{rp + "manifest.json", Manifest("Pack", kUuid, version)}};
-    if (addon) items.push_back({"BP/manifest.json", Manifest("Pack BP", kBehaviourUuid, version, "data")});
+    if (addon)
+        items.push_back({"BP/manifest.json", Manifest("Pack BP", kBehaviourUuid, version, "data")});
     std::mt19937 rng(static_cast<unsigned>(v));
     for (int i = 0; i < files; ++i) {
         const std::string folder = addon && i % 2 ? "BP/scripts/" : rp + "textures/";
         items.push_back({folder + "t" + std::to_string(i) + ".png",
-                         std::string(static_cast<std::size_t>(1000 + rng() % 3000), static_cast<char>('a' + v))});
+                         std::string(static_cast<std::size_t>(1000 + rng() % 3000),
+                                     static_cast<char>('a' + v))});
     }
     return items;
 }
@@ -43,7 +45,8 @@ std::vector<ZipItem> Version(int v, int files, bool addon = false) {
 std::map<std::string, std::string> Settled(const fs::path& games) {
     auto snapshot = Snapshot(games);
     for (const auto& e : fs::directory_iterator(games)) {
-        if (e.is_directory() && fs::is_empty(e.path())) snapshot.erase(e.path().filename().string());
+        if (e.is_directory() && fs::is_empty(e.path()))
+            snapshot.erase(e.path().filename().string());
     }
     return snapshot;
 }
@@ -124,7 +127,8 @@ protected:
         const auto now = Settled(games);
         EXPECT_TRUE(now == newState || now == oldState) << "mixed state after a kill " << when;
         for (const auto& e : fs::recursive_directory_iterator(games)) {
-            EXPECT_FALSE(e.path().filename().string().starts_with(".maroway")) << e.path() << " " << when;
+            EXPECT_FALSE(e.path().filename().string().starts_with(".maroway"))
+                << e.path() << " " << when;
         }
     }
 
@@ -169,7 +173,8 @@ TEST_P(CrashTest, SettlingKilledAtAnyStepIsFinishedByTheNextOne) {
             const bool wasKilled = KilledAt(settleStep, [&](const Checkpoint& checkpoint) {
                 return desktop::AddonImporter::RecoverLeftovers(games, checkpoint).warnings.empty();
             });
-            ExpectSettled("at import step " + std::to_string(step) + ", settling step " + std::to_string(settleStep));
+            ExpectSettled("at import step " + std::to_string(step) + ", settling step " +
+                          std::to_string(settleStep));
             if (!wasKilled) break;
             ++settlingKilled;
         }
@@ -191,16 +196,19 @@ TEST_P(CrashTest, JournalThatNoLongerMatchesItsFoldersIsReportedAndLeftAlone) {
     fs::rename(games, tmp.Path() / "original");
     fs::rename(copy, games);
     auto before = Snapshot(games);
-    before.erase(".maroway-lock");  // the killed import's lock file, which the pass takes and removes
+    before.erase(
+        ".maroway-lock");  // the killed import's lock file, which the pass takes and removes
     const auto report = desktop::AddonImporter::RecoverLeftovers(games);
     ASSERT_EQ(report.warnings.size(), 1u);
-    EXPECT_NE(report.warnings[0].find("no longer matches the folders"), std::string::npos) << report.warnings[0];
+    EXPECT_NE(report.warnings[0].find("no longer matches the folders"), std::string::npos)
+        << report.warnings[0];
     EXPECT_EQ(Snapshot(games), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CrashTest,
-                         ::testing::Values(CrashCase{true, true}, CrashCase{false, true}, CrashCase{true, false},
-                                           CrashCase{true, true, true}, CrashCase{false, true, true},
+                         ::testing::Values(CrashCase{true, true}, CrashCase{false, true},
+                                           CrashCase{true, false}, CrashCase{true, true, true},
+                                           CrashCase{false, true, true},
                                            CrashCase{true, false, true}),
                          [](const auto& tc) {
                              return std::string(tc.param.addon ? "Addon" : "Pack") +

@@ -54,7 +54,8 @@ TEST(ImportMemory, DeepTreesAreUnpackedInMemoryNearTheirTableOfContents) {
     fs::create_directories(games);
     constexpr int kChains = 100;
     constexpr int kLevels = 128;
-    std::vector<ZipItem> items{{"manifest.json", Manifest("Deep", "12345678-1234-1234-1234-123456789abc", "[1,0,0]")}};
+    std::vector<ZipItem> items{
+        {"manifest.json", Manifest("Deep", "12345678-1234-1234-1234-123456789abc", "[1,0,0]")}};
     std::size_t names = 0;
     for (int c = 0; c < kChains; ++c) {
         std::string name = "x" + std::to_string(c) + "/";

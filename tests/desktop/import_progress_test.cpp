@@ -22,7 +22,8 @@ using namespace desktop_test;
 
 // A pack of many incompressible files, so that the unpacking takes many reports.
 fs::path LargePack(const fs::path& dir, std::uint64_t& bytes) {
-    std::vector<ZipItem> items{{"manifest.json", Manifest("Big", "12345678-0000-4000-8000-00000000000b", "[1, 0, 0]")}};
+    std::vector<ZipItem> items{
+        {"manifest.json", Manifest("Big", "12345678-0000-4000-8000-00000000000b", "[1, 0, 0]")}};
     std::mt19937 random(7);
     for (int i = 0; i < 64; ++i) {
         std::string data(256 * 1024, '\0');
@@ -78,7 +79,8 @@ TEST(ImportProgress, TheTerminalBarIsDrawnOnlyWhenAskedAndClearedBeforeTheResult
     desktop::ImportProgressBar bar;
     bar.enabled = true;
     bar.after = std::chrono::milliseconds(0);
-    ASSERT_EQ(desktop::RunImportCommand(pack, "Big", tmp.Path() / "games", out, err, bar), 0) << err.str();
+    ASSERT_EQ(desktop::RunImportCommand(pack, "Big", tmp.Path() / "games", out, err, bar), 0)
+        << err.str();
     const std::string drawn = err.str();
     EXPECT_TRUE(drawn.starts_with("\r[")) << drawn;
     EXPECT_NE(drawn.find("100 %"), std::string::npos) << drawn;
@@ -87,11 +89,13 @@ TEST(ImportProgress, TheTerminalBarIsDrawnOnlyWhenAskedAndClearedBeforeTheResult
 
     // Not a terminal: the plain lines only.
     std::ostringstream out2, err2;
-    ASSERT_EQ(desktop::RunImportCommand(pack, "Big", tmp.Path() / "games", out2, err2), 0) << err2.str();
+    ASSERT_EQ(desktop::RunImportCommand(pack, "Big", tmp.Path() / "games", out2, err2), 0)
+        << err2.str();
     EXPECT_EQ(err2.str(), "");
 
     EXPECT_EQ(desktop::ProgressBarLine(0, 200, 10), "[..........]    0 %  0.0 MB of 0.0 MB");
-    EXPECT_EQ(desktop::ProgressBarLine(5000000, 10000000, 10), "[#####.....]   50 %  5.0 MB of 10.0 MB");
+    EXPECT_EQ(desktop::ProgressBarLine(5000000, 10000000, 10),
+              "[#####.....]   50 %  5.0 MB of 10.0 MB");
     EXPECT_EQ(desktop::ProgressBarLine(7, 0, 4), "[####]  100 %  0.0 MB of 0.0 MB");
 }
 
@@ -139,7 +143,8 @@ TEST(ImportProgress, FilesQueueOneAfterAnotherWithProgressAndALinePerPack) {
     settings.gamesDir = games;
     desktop::RegisterNativeClasses(settings);
     auto recorder = std::make_shared<Recorder>();
-    native::Bridge::CallStatic(desktop::kAddonImportClassName, "SetListener", {std::shared_ptr<native::Proxy>(recorder)});
+    native::Bridge::CallStatic(desktop::kAddonImportClassName, "SetListener",
+                               {std::shared_ptr<native::Proxy>(recorder)});
     native::Bridge::CallStatic(desktop::kAddonImportClassName, "Import", {pack.string()});
     native::Bridge::CallStatic(desktop::kAddonImportClassName, "Import", {bad.string()});
     const auto lines = recorder->WaitForFinished(2);
@@ -151,15 +156,18 @@ TEST(ImportProgress, FilesQueueOneAfterAnotherWithProgressAndALinePerPack) {
     std::size_t finished = 0;
     while (finished < lines.size() && !lines[finished].starts_with("onFinished")) ++finished;
     ASSERT_LT(finished, lines.size());
-    EXPECT_EQ(lines[finished - 2], "onProgress " + pack.string() + " " + std::to_string(bytes) + " " + std::to_string(bytes));
+    EXPECT_EQ(lines[finished - 2], "onProgress " + pack.string() + " " + std::to_string(bytes) +
+                                       " " + std::to_string(bytes));
     // Each pack's outcome for the panel to word in its language: new (not replaced), no earlier version.
     EXPECT_EQ(lines[finished - 1], "onPack " + pack.string() + " resource Big 1.0.0 refused ");
-    EXPECT_TRUE(lines[finished].starts_with("onFinished " + pack.string() + " ok resource pack \"Big\" 1.0.0 -> "))
+    EXPECT_TRUE(lines[finished].starts_with("onFinished " + pack.string() +
+                                            " ok resource pack \"Big\" 1.0.0 -> "))
         << lines[finished];
     EXPECT_TRUE(lines[finished].ends_with("(new)")) << lines[finished];
     ASSERT_EQ(lines.size(), finished + 3);
     EXPECT_EQ(lines[finished + 1], "onStarted " + bad.string());
-    EXPECT_TRUE(lines[finished + 2].starts_with("onFinished " + bad.string() + " refused ")) << lines[finished + 2];
+    EXPECT_TRUE(lines[finished + 2].starts_with("onFinished " + bad.string() + " refused "))
+        << lines[finished + 2];
     EXPECT_NE(lines[finished + 2].find("not a zip file"), std::string::npos) << lines[finished + 2];
 }
 

@@ -2,8 +2,8 @@
 // importing at once, a lock that cannot be had, an archive that is not a plain file, a swap that
 // fails half-way through a set, an old pack that cannot be deleted, and the advice each cause gets.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -36,14 +36,18 @@ constexpr const char* kUuid = "12345678-1234-1234-1234-123456789abc";
 constexpr const char* kBehaviourUuid = "87654321-4321-4321-4321-cba987654321";
 constexpr uid_t kNobody = 65534;
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // An .mcaddon of a resource and a behaviour pack whose every file is filled with `fill`.
 std::vector<ZipItem> Addon(const std::string& version, char fill, int files = 6) {
-    std::vector<ZipItem> items{{"RP/manifest.json", Manifest("Pack", kUuid, version)},
-                               {"BP/manifest.json", Manifest("Pack BP", kBehaviourUuid, version, "data")}};
+    std::vector<ZipItem> items{
+        {"RP/manifest.json", Manifest("Pack", kUuid, version)},
+        {"BP/manifest.json", Manifest("Pack BP", kBehaviourUuid, version, "data")}};
     for (int i = 0; i < files; ++i) {
-        items.push_back({(i % 2 ? "BP/scripts/s" : "RP/textures/t") + std::to_string(i), std::string(3000, fill)});
+        items.push_back({(i % 2 ? "BP/scripts/s" : "RP/textures/t") + std::to_string(i),
+                         std::string(3000, fill)});
     }
     return items;
 }
@@ -52,7 +56,8 @@ std::vector<ZipItem> Addon(const std::string& version, char fill, int files = 6)
 // (HandOver, as root) and runs its children as that user (BecomeOrdinaryUser, false when it cannot).
 void HandOver(const fs::path& root) {
     if (geteuid() != 0) return;
-    for (const auto& e : fs::recursive_directory_iterator(root)) ASSERT_EQ(lchown(e.path().c_str(), kNobody, kNobody), 0);
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        ASSERT_EQ(lchown(e.path().c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(chown(root.c_str(), kNobody, kNobody), 0);
 }
 
@@ -73,7 +78,9 @@ protected:
         WriteZip(path, items);
         return path;
     }
-    ImportResult Import(const fs::path& archive) { return AddonImporter().Import(archive, "Pack", options); }
+    ImportResult Import(const fs::path& archive) {
+        return AddonImporter().Import(archive, "Pack", options);
+    }
 
     TempDir tmp;
     fs::path games;
@@ -90,7 +97,8 @@ TEST_F(WriteTest, ConcurrentImportsIntoAnUnreadableGamesFolderTakeTurns) {
     constexpr int kProcesses = 4, kRounds = 4;
     std::vector<fs::path> archives;
     for (int p = 0; p < kProcesses; ++p) {
-        archives.push_back(Archive("p" + std::to_string(p) + ".mcaddon", Addon("[1, 0, 0]", static_cast<char>('a' + p))));
+        archives.push_back(Archive("p" + std::to_string(p) + ".mcaddon",
+                                   Addon("[1, 0, 0]", static_cast<char>('a' + p))));
     }
     const fs::path turns = tmp.Path() / "turns.log";
     WriteFile(turns, "");
@@ -111,11 +119,15 @@ TEST_F(WriteTest, ConcurrentImportsIntoAnUnreadableGamesFolderTakeTurns) {
             ImportOptions mine = options;
             mine.threads = 1;
             mine.checkpoint = [&](std::string_view step) {
-                const std::string mark = (step == "staging" ? "B" : step == "cleaned" ? "E" : "") + std::to_string(p) + "\n";
+                const std::string mark = (step == "staging"   ? "B"
+                                          : step == "cleaned" ? "E"
+                                                              : "") +
+                                         std::to_string(p) + "\n";
                 if (mark.size() > 2) (void)!write(log, mark.data(), mark.size());
             };
             for (int round = 0; round < kRounds; ++round) {
-                const auto result = AddonImporter().Import(archives[static_cast<std::size_t>(p)], "Pack", mine);
+                const auto result =
+                    AddonImporter().Import(archives[static_cast<std::size_t>(p)], "Pack", mine);
                 if (!result.ok) {
                     std::fprintf(stderr, "process %d: %s\n", p, result.error.c_str());
                     _exit(3);
@@ -143,7 +155,8 @@ TEST_F(WriteTest, ConcurrentImportsIntoAnUnreadableGamesFolderTakeTurns) {
     int imports = 0;
     while (std::getline(marks, line)) {
         if (line[0] == 'B') {
-            EXPECT_EQ(open, "") << "process " << line.substr(1) << " wrote while " << open << " did";
+            EXPECT_EQ(open, "") << "process " << line.substr(1) << " wrote while " << open
+                                << " did";
             open = line.substr(1);
         } else {
             EXPECT_EQ(open, line.substr(1)) << "an end without its start";
@@ -163,7 +176,8 @@ TEST_F(WriteTest, ConcurrentImportsIntoAnUnreadableGamesFolderTakeTurns) {
     std::set<char> fills;
     for (const auto& e : fs::recursive_directory_iterator(games)) {
         EXPECT_FALSE(e.path().filename().string().starts_with(".maroway")) << e.path();
-        if (e.is_regular_file() && e.path().filename() != "manifest.json") fills.insert(ReadFile(e.path())[0]);
+        if (e.is_regular_file() && e.path().filename() != "manifest.json")
+            fills.insert(ReadFile(e.path())[0]);
     }
     EXPECT_EQ(fills.size(), 1u) << "packs from different imports were mixed";
 }
@@ -221,7 +235,8 @@ const LockCase kLockCases[] = {
          };
      },
      "lock service"},
-    {"LockFileIsAFolder", [](const fs::path& games, ImportOptions&) { fs::create_directory(games / ".maroway-lock"); },
+    {"LockFileIsAFolder",
+     [](const fs::path& games, ImportOptions&) { fs::create_directory(games / ".maroway-lock"); },
      "is not a plain file"},
 };
 INSTANTIATE_TEST_SUITE_P(Causes, LockRefusedTest, ::testing::ValuesIn(kLockCases),
@@ -263,8 +278,10 @@ TEST_P(NotAPlainFileTest, IsRefusedBeforeTheLock) {
 }
 
 const FileTypeCase kFileTypeCases[] = {
-    {"NamedPipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "is a named pipe, not an add-on file"},
-    {"Folder", [](const fs::path& p) { fs::create_directory(p); }, "is a folder, not an add-on file"},
+    {"NamedPipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+     "is a named pipe, not an add-on file"},
+    {"Folder", [](const fs::path& p) { fs::create_directory(p); },
+     "is a folder, not an add-on file"},
 };
 INSTANTIATE_TEST_SUITE_P(Types, NotAPlainFileTest, ::testing::ValuesIn(kFileTypeCases),
                          [](const auto& tc) { return std::string(tc.param.name); });
@@ -287,8 +304,9 @@ TEST_P(SetSwapTest, FailureBetweenTheSwapsPutsTheWholeSetBack) {
     EXPECT_EQ(Snapshot(games), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Swap, SetSwapTest, ::testing::Values(true, false),
-                         [](const auto& tc) { return std::string(tc.param ? "Exchange" : "RenameAside"); });
+INSTANTIATE_TEST_SUITE_P(Swap, SetSwapTest, ::testing::Values(true, false), [](const auto& tc) {
+    return std::string(tc.param ? "Exchange" : "RenameAside");
+});
 
 // Folder names may hold any bytes, not only UTF-8: the journal keeps them exactly, and the import
 // killed once its swaps are written down is finished under that name.
@@ -329,7 +347,8 @@ bool SetUndeletable(const fs::path& file, bool on) {
         close(fd);
     }
     if (geteuid() == 0) return false;
-    fs::permissions(file.parent_path(), on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
+    fs::permissions(file.parent_path(),
+                    on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
     return true;
 }
 
@@ -351,10 +370,12 @@ TEST_P(OldCopyTest, ThatCannotBeRemovedIsNamedByEveryImportUntilItGoes) {
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_FALSE(leftover.empty());
     ASSERT_EQ(result.warnings.size(), 1u);
-    EXPECT_TRUE(Contains(result.warnings[0], "could not remove \"" + leftover.string() + "\"")) << result.warnings[0];
+    EXPECT_TRUE(Contains(result.warnings[0], "could not remove \"" + leftover.string() + "\""))
+        << result.warnings[0];
     EXPECT_TRUE(Contains(result.warnings[0], "installed")) << result.warnings[0];
     EXPECT_EQ(ReadFile(games / "resource_packs/Pack/textures/t0"), std::string(3000, 'b'));
-    EXPECT_FALSE(fs::exists(leftover / "manifest.json")) << "the copy that stays still passes for the pack";
+    EXPECT_FALSE(fs::exists(leftover / "manifest.json"))
+        << "the copy that stays still passes for the pack";
 
     const auto next = Import(Archive("v3.mcaddon", Addon("[3, 0, 0]", 'c')));
     ASSERT_TRUE(next.ok) << next.error;
@@ -372,8 +393,9 @@ TEST_P(OldCopyTest, ThatCannotBeRemovedIsNamedByEveryImportUntilItGoes) {
     EXPECT_FALSE(fs::exists(leftover));
 }
 
-INSTANTIATE_TEST_SUITE_P(Swap, OldCopyTest, ::testing::Values(true, false),
-                         [](const auto& tc) { return std::string(tc.param ? "Exchange" : "RenameAside"); });
+INSTANTIATE_TEST_SUITE_P(Swap, OldCopyTest, ::testing::Values(true, false), [](const auto& tc) {
+    return std::string(tc.param ? "Exchange" : "RenameAside");
+});
 
 // ---- advice ----------------------------------------------------------------------------------------
 
@@ -385,10 +407,17 @@ struct AdviceCase {
 // Each cause gets the advice that helps with it; only a full disk is told to free space.
 TEST(DiskAdviceTest, FitsTheCause) {
     const AdviceCase cases[] = {
-        {ENOSPC, "Free some disk space"}, {EDQUOT, "Free some disk space"}, {ENAMETOOLONG, "shorter save name"},
-        {EMFILE, "ulimit -n"},            {ENFILE, "open-file limit"},      {EROFS, "read-only file system"},
-        {EACCES, "permissions"},          {EPERM, "immutable"},             {EIO, "check the disk"},
-        {ENOLCK, "lock service"},         {ENOMEM, "memory"},
+        {ENOSPC, "Free some disk space"},
+        {EDQUOT, "Free some disk space"},
+        {ENAMETOOLONG, "shorter save name"},
+        {EMFILE, "ulimit -n"},
+        {ENFILE, "open-file limit"},
+        {EROFS, "read-only file system"},
+        {EACCES, "permissions"},
+        {EPERM, "immutable"},
+        {EIO, "check the disk"},
+        {ENOLCK, "lock service"},
+        {ENOMEM, "memory"},
     };
     for (const auto& c : cases) {
         const std::string advice = desktop::DiskAdvice(c.err);
@@ -419,11 +448,13 @@ TEST(DiskAdviceTest, OutOfMemoryUnderALimitNamesTheLimit) {
     close(out[1]);
     std::string text;
     char buf[512];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 4) GTEST_SKIP() << "cannot set a memory limit here";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 4)
+        GTEST_SKIP() << "cannot set a memory limit here";
     // The session's own cgroup limit, when lower, is the one named.
     for (const auto& line : {text.substr(0, text.find('\n')), text.substr(text.find('\n') + 1)}) {
         EXPECT_TRUE(Contains(line, "This process may use at most ")) << line;
@@ -450,7 +481,8 @@ TEST_F(WriteTest, WriteThatFailsMidEntryIsReportedWithItsCause) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(Contains(result.error, (games / "resource_packs/Pack/textures/big.png").string())) << result.error;
+    EXPECT_TRUE(Contains(result.error, (games / "resource_packs/Pack/textures/big.png").string()))
+        << result.error;
     EXPECT_TRUE(Contains(result.error, "ulimit -f")) << result.error;
     EXPECT_FALSE(Contains(result.error, "disk space")) << result.error;
     EXPECT_EQ(Snapshot(games), before);

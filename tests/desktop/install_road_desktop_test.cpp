@@ -39,15 +39,20 @@ public:
     }
     ~XdgFolders() {
         for (const auto& [name, value] : saved_) {
-            if (value) setenv(name, value->c_str(), 1);
-            else unsetenv(name);
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
         }
     }
     // A desktop entry in the system's applications folder (or the user's).
     void Entry(const std::string& id, const std::string& body, bool user = false) const {
-        WriteFile(root_ / (user ? "home/share" : "usr/share") / "applications" / id, "[Desktop Entry]\n" + body);
+        WriteFile(root_ / (user ? "home/share" : "usr/share") / "applications" / id,
+                  "[Desktop Entry]\n" + body);
     }
-    void List(const std::string& where, const std::string& body) const { WriteFile(root_ / where, body); }
+    void List(const std::string& where, const std::string& body) const {
+        WriteFile(root_ / where, body);
+    }
 
 private:
     static constexpr const char* kNames[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME",
@@ -59,7 +64,8 @@ private:
 constexpr const char* kType = "application/x-mcpack";
 
 std::string Launcher(const std::string& name, const std::string& more = "") {
-    return "Name=" + name + "\nExec=/opt/" + name + "/bin/launcher %f\nMimeType=application/x-mcpack;\n" + more;
+    return "Name=" + name + "\nExec=/opt/" + name +
+           "/bin/launcher %f\nMimeType=application/x-mcpack;\n" + more;
 }
 
 TEST(AddonHandler, FollowsTheMimeApplicationsRules) {
@@ -70,38 +76,49 @@ TEST(AddonHandler, FollowsTheMimeApplicationsRules) {
     };
     const std::vector<Case> cases = {
         {"no app at all", [](const XdgFolders&) {}, ""},
-        {"an entry listing the type", [](const XdgFolders& x) { x.Entry("game.desktop", Launcher("Game")); }, "Game"},
+        {"an entry listing the type",
+         [](const XdgFolders& x) { x.Entry("game.desktop", Launcher("Game")); }, "Game"},
         {"an entry for other types only",
-         [](const XdgFolders& x) { x.Entry("viewer.desktop", "Name=Viewer\nExec=viewer\nMimeType=image/png;\n"); }, ""},
+         [](const XdgFolders& x) {
+             x.Entry("viewer.desktop", "Name=Viewer\nExec=viewer\nMimeType=image/png;\n");
+         },
+         ""},
         {"the user's default beats the scan",
          [](const XdgFolders& x) {
              x.Entry("a.desktop", Launcher("A"));
              x.Entry("b.desktop", Launcher("B"));
-             x.List("home/config/mimeapps.list", "[Default Applications]\napplication/x-mcpack=b.desktop;\n");
+             x.List("home/config/mimeapps.list",
+                    "[Default Applications]\napplication/x-mcpack=b.desktop;\n");
          },
          "B"},
         {"a default that is not installed falls to the next",
          [](const XdgFolders& x) {
              x.Entry("b.desktop", Launcher("B"));
-             x.List("home/config/mimeapps.list", "[Default Applications]\napplication/x-mcpack=gone.desktop;b.desktop\n");
+             x.List("home/config/mimeapps.list",
+                    "[Default Applications]\napplication/x-mcpack=gone.desktop;b.desktop\n");
          },
          "B"},
         {"the user's removal hides the system's association",
          [](const XdgFolders& x) {
              x.Entry("a.desktop", Launcher("A"));
-             x.List("home/config/mimeapps.list", "[Removed Associations]\napplication/x-mcpack=a.desktop;\n");
+             x.List("home/config/mimeapps.list",
+                    "[Removed Associations]\napplication/x-mcpack=a.desktop;\n");
          },
          ""},
         {"an added association counts",
          [](const XdgFolders& x) {
              x.Entry("c.desktop", "Name=C\nExec=c\n");
-             x.List("etc/xdg/mimeapps.list", "[Added Associations]\napplication/x-mcpack=c.desktop;\n");
+             x.List("etc/xdg/mimeapps.list",
+                    "[Added Associations]\napplication/x-mcpack=c.desktop;\n");
          },
          "C"},
         {"a hidden entry does not count",
          [](const XdgFolders& x) { x.Entry("a.desktop", Launcher("A", "Hidden=true\n")); }, ""},
         {"an entry whose TryExec is missing does not count",
-         [](const XdgFolders& x) { x.Entry("a.desktop", Launcher("A", "TryExec=/nonexistent/launcher\n")); }, ""},
+         [](const XdgFolders& x) {
+             x.Entry("a.desktop", Launcher("A", "TryExec=/nonexistent/launcher\n"));
+         },
+         ""},
         {"the user's entry hides the system's of the same id",
          [](const XdgFolders& x) {
              x.Entry("a.desktop", Launcher("System A"));
@@ -112,8 +129,10 @@ TEST(AddonHandler, FollowsTheMimeApplicationsRules) {
          [](const XdgFolders& x) {
              x.Entry("a.desktop", Launcher("A"));
              x.Entry("b.desktop", Launcher("B"));
-             x.List("home/config/mimeapps.list", "[Default Applications]\napplication/x-mcpack=a.desktop\n");
-             x.List("home/config/kde-mimeapps.list", "[Default Applications]\napplication/x-mcpack=b.desktop\n");
+             x.List("home/config/mimeapps.list",
+                    "[Default Applications]\napplication/x-mcpack=a.desktop\n");
+             x.List("home/config/kde-mimeapps.list",
+                    "[Default Applications]\napplication/x-mcpack=b.desktop\n");
              setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
          },
          "B"},
@@ -160,8 +179,8 @@ protected:
         desktop::UnregisterNativeClasses();
     }
     std::string Call(const char* method) {
-        return std::get<std::string>(
-            Bridge::CallStatic(settings.contentOpenerClassName, method, {Bridge::CurrentActivity(), file.string()}));
+        return std::get<std::string>(Bridge::CallStatic(
+            settings.contentOpenerClassName, method, {Bridge::CurrentActivity(), file.string()}));
     }
 
     TempDir tmp;
@@ -184,13 +203,15 @@ TEST_F(ContentOpenerTest, HandsTheFileToAnotherAppAndNamesIt) {
 TEST_F(ContentOpenerTest, OpensNothingWhenOnlyThisAppOrNoneTakesTheType) {
     EXPECT_EQ(Call("FindHandler"), "");
     EXPECT_EQ(Call("OpenContent"), "");
-    xdg.Entry("maroway-import.desktop",
-              "Name=Maroway add-on importer\nExec=/usr/bin/maroway import %f\nMimeType=application/x-mcpack;\n");
+    xdg.Entry(
+        "maroway-import.desktop",
+        "Name=Maroway add-on importer\nExec=/usr/bin/maroway import %f\nMimeType=application/x-mcpack;\n");
     EXPECT_EQ(Call("FindHandler"), "");
     EXPECT_EQ(Call("OpenContent"), "");
     // Quoted, with a space in its folder: still this app.
-    xdg.Entry("maroway-import.desktop",
-              "Name=Maroway add-on importer\nExec=\"/opt/my apps/maroway\" import %f\nMimeType=application/x-mcpack;\n");
+    xdg.Entry(
+        "maroway-import.desktop",
+        "Name=Maroway add-on importer\nExec=\"/opt/my apps/maroway\" import %f\nMimeType=application/x-mcpack;\n");
     EXPECT_EQ(Call("FindHandler"), "");
     EXPECT_TRUE(opened.empty());
 }
@@ -217,13 +238,14 @@ TEST(ImportFailureTag, NamesTheCauseTheUserCanActOn) {
         {write + std::strerror(EDQUOT) + ".", games, "no-space"},
         {write + std::strerror(EACCES) + ".", games, "no-permission"},
         {write + std::strerror(EROFS) + ".", games, "no-permission"},
-        {"Cannot install resource pack \"A\" version 1.0.0: the newer version 2.0.0 is already installed.", games,
-         "refused"},
+        {"Cannot install resource pack \"A\" version 1.0.0: the newer version 2.0.0 is already installed.",
+         games, "refused"},
         {"\"x.mcpack\" has no manifest.json at its root.", games, "refused"},
         // A games folder that is a file exists: it is not "not found".
         {"Could not open the games folder.", tmp.Path() / "a-file", "refused"},
     };
-    for (const auto& c : cases) EXPECT_EQ(desktop::ImportFailureTag(failed(c.error), c.games), c.tag) << c.error;
+    for (const auto& c : cases)
+        EXPECT_EQ(desktop::ImportFailureTag(failed(c.error), c.games), c.tag) << c.error;
 }
 
 // The check reads what the importer reads and writes nothing, nested archives included.
@@ -232,7 +254,8 @@ TEST(AddonCheck, TakesWhatTheImporterTakesAndRefusesTheRestWritingNothing) {
     const std::string uuidA = "11111111-2222-3333-4444-555555555555";
     const std::string uuidB = "21111111-2222-3333-4444-555555555555";
     const std::string inner = ZipBytes({{"manifest.json", Manifest("Inner", uuidB, "[1,0,0]")}});
-    std::string corrupt = RawZip({{"manifest.json", Manifest("A", uuidA, "[1,0,0]")}, {"a.txt", "data", 0, 0x1234}});
+    std::string corrupt =
+        RawZip({{"manifest.json", Manifest("A", uuidA, "[1,0,0]")}, {"a.txt", "data", 0, 0x1234}});
     struct Case {
         const char* name;
         std::string bytes;
@@ -242,7 +265,8 @@ TEST(AddonCheck, TakesWhatTheImporterTakesAndRefusesTheRestWritingNothing) {
     const std::vector<Case> cases = {
         {"plain.mcpack", ZipBytes({{"manifest.json", Manifest("Plain", uuidA, "[1,2,3]")}}), true,
          "resource pack \"Plain\" 1.2.3"},
-        {"wrapped.MCPACK", ZipBytes({{"Plain/manifest.json", Manifest("Plain", uuidA, "[1,0,0]")}}), true, "Plain"},
+        {"wrapped.MCPACK", ZipBytes({{"Plain/manifest.json", Manifest("Plain", uuidA, "[1,0,0]")}}),
+         true, "Plain"},
         {"two.mcaddon",
          ZipBytes({{"bp/manifest.json", Manifest("B", uuidA, "[1,0,0]", "data")},
                    {"rp/manifest.json", Manifest("R", uuidB, "[1,0,0]")},
@@ -250,10 +274,12 @@ TEST(AddonCheck, TakesWhatTheImporterTakesAndRefusesTheRestWritingNothing) {
          true, "behaviour pack \"B\""},
         {"nested.mcaddon", ZipBytes({{"inner.mcpack", inner}}), true, "Inner"},
         {"world.mcworld", ZipBytes({{"level.dat", "x"}, {"levelname.txt", "W"}}), true, "world"},
-        {"bad-json.mcpack", ZipBytes({{"manifest.json", "{ \"format_version\": 2, "}}), false, "manifest.json"},
+        {"bad-json.mcpack", ZipBytes({{"manifest.json", "{ \"format_version\": 2, "}}), false,
+         "manifest.json"},
         {"empty.mcaddon", ZipBytes({{"README.txt", "hello"}}), false, "contains no packs"},
         {"same-uuid.mcaddon",
-         ZipBytes({{"a/manifest.json", Manifest("A", uuidA, "[1,0,0]")}, {"b/manifest.json", Manifest("B", uuidA, "[1,0,0]")}}),
+         ZipBytes({{"a/manifest.json", Manifest("A", uuidA, "[1,0,0]")},
+                   {"b/manifest.json", Manifest("B", uuidA, "[1,0,0]")}}),
          false, uuidA},
         {"not-a-zip.mcpack", "just text", false, "not-a-zip.mcpack"},
         {"crc.mcpack", corrupt, false, ""},

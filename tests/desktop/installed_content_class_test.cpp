@@ -51,8 +51,9 @@ class InstalledContentClassTest : public ::testing::Test {
 protected:
     void SetUp() override {
         games = tmp.Path() / "com.mojang";
-        desktop_test::WriteFile(games / "resource_packs/Caves/manifest.json",
-                                desktop_test::Manifest("Caves", "aaaaaaaa-0000-0000-0000-000000000001", "[1, 0, 0]"));
+        desktop_test::WriteFile(
+            games / "resource_packs/Caves/manifest.json",
+            desktop_test::Manifest("Caves", "aaaaaaaa-0000-0000-0000-000000000001", "[1, 0, 0]"));
         desktop_test::WriteFile(games / "behavior_packs/Broken/manifest.json", "{");
         const char* old = ::getenv("XDG_DATA_HOME");
         oldDataHome = old ? old : "";
@@ -62,12 +63,15 @@ protected:
         settings.headless = true;
         settings.gamesDir = games;
         desktop::RegisterNativeClasses(settings);
-        Bridge::CallStatic(desktop::kInstalledContentClassName, "SetListener", {std::shared_ptr<native::Proxy>(recorder)});
+        Bridge::CallStatic(desktop::kInstalledContentClassName, "SetListener",
+                           {std::shared_ptr<native::Proxy>(recorder)});
     }
     void TearDown() override {
         desktop::UnregisterNativeClasses();
-        if (hadDataHome) ::setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
+        if (hadDataHome)
+            ::setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
     }
 
     desktop_test::TempDir tmp;
@@ -81,20 +85,28 @@ TEST_F(InstalledContentClassTest, ListsRemovesToTheTrashAndTellsStates) {
     Bridge::CallStatic(desktop::kInstalledContentClassName, "List", {std::string("")});
     auto lines = recorder->WaitFor("onListed");
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "onEntry resource resource_packs/Caves Caves 1.0.0 aaaaaaaa-0000-0000-0000-000000000001  ");
-    EXPECT_TRUE(lines[1].starts_with("onEntry behavior behavior_packs/Broken Broken   ")) << lines[1];
+    EXPECT_EQ(
+        lines[0],
+        "onEntry resource resource_packs/Caves Caves 1.0.0 aaaaaaaa-0000-0000-0000-000000000001  ");
+    EXPECT_TRUE(lines[1].starts_with("onEntry behavior behavior_packs/Broken Broken   "))
+        << lines[1];
     EXPECT_NE(lines[1].find("not valid JSON"), std::string::npos) << lines[1];
     EXPECT_EQ(lines[2], "onListed");
 
     const fs::path archive = tmp.Path() / "Caves.mcpack";
-    desktop_test::WriteZip(archive, {{"manifest.json", desktop_test::Manifest("Caves", "aaaaaaaa-0000-0000-0000-000000000001", "[1, 1, 0]")}});
+    desktop_test::WriteZip(
+        archive,
+        {{"manifest.json",
+          desktop_test::Manifest("Caves", "aaaaaaaa-0000-0000-0000-000000000001", "[1, 1, 0]")}});
     Bridge::CallStatic(desktop::kInstalledContentClassName, "State", {archive.string()});
     lines = recorder->WaitFor("onState");
     EXPECT_EQ(lines.back(), "onState " + archive.string() + " update");
 
-    Bridge::CallStatic(desktop::kInstalledContentClassName, "Remove", {std::string("resource_packs/Caves")});
+    Bridge::CallStatic(desktop::kInstalledContentClassName, "Remove",
+                       {std::string("resource_packs/Caves")});
     lines = recorder->WaitFor("onRemoved");
-    EXPECT_EQ(lines.back(), "onRemoved resource_packs/Caves " + (tmp.Path() / "xdg/Trash/files/Caves").string());
+    EXPECT_EQ(lines.back(),
+              "onRemoved resource_packs/Caves " + (tmp.Path() / "xdg/Trash/files/Caves").string());
     EXPECT_FALSE(fs::exists(games / "resource_packs/Caves"));
     EXPECT_TRUE(fs::exists(tmp.Path() / "xdg/Trash/info/Caves.trashinfo"));
 
@@ -102,7 +114,8 @@ TEST_F(InstalledContentClassTest, ListsRemovesToTheTrashAndTellsStates) {
     for (const char* folder : {"../com.mojang", "resource_packs/Caves", "Broken"}) {
         Bridge::CallStatic(desktop::kInstalledContentClassName, "Remove", {std::string(folder)});
         lines = recorder->WaitFor(std::string("onRemoveFailed ") + folder);
-        EXPECT_TRUE(lines.back().starts_with(std::string("onRemoveFailed ") + folder + " nothing is installed as"))
+        EXPECT_TRUE(lines.back().starts_with(std::string("onRemoveFailed ") + folder +
+                                             " nothing is installed as"))
             << lines.back();
     }
     EXPECT_TRUE(fs::exists(games / "behavior_packs/Broken/manifest.json"));

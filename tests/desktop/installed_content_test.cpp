@@ -46,8 +46,11 @@ protected:
     void SetUp() override {
         games = tmp.Path() / "com.mojang";
         const fs::path rp = games / "resource_packs", bp = games / "behavior_packs";
-        Write(rp / "Caves/manifest.json", Manifest("pack.name", "AAAAAAAA-0000-0000-0000-000000000001", "[1, 2, 0]"));
-        Write(rp / "Caves/texts/en_US.lang", "## names\npack.name=\xC2\xA7" "6Crystal \xC2\xA7lCaves  ## shown\n");
+        Write(rp / "Caves/manifest.json",
+              Manifest("pack.name", "AAAAAAAA-0000-0000-0000-000000000001", "[1, 2, 0]"));
+        Write(rp / "Caves/texts/en_US.lang",
+              "## names\npack.name=\xC2\xA7"
+              "6Crystal \xC2\xA7lCaves  ## shown\n");
         Write(rp / "Caves/texts/pt_BR.lang", "pack.name=Cavernas\n");
         Write(rp / "Caves/pack_icon.png", "png");
         Write(rp / "Caves/textures/blocks/stone.png", std::string(20000, 's'));
@@ -56,17 +59,25 @@ protected:
         Write(rp / ".Caves.swap-1/manifest.json", "{}");  // the importer's swap folder
         Write(rp / "stray.zip", "zip");
         Write(bp / "Mobs/manifest.json",
-              Manifest("More Mobs", "00000000-0000-0000-0000-000000000002", "\"2.0.0-beta.1\"", "data"));
-        Write(bp / "NoUuid/manifest.json", R"({"format_version": 2, "header": {"name": "x", "version": [1,0,0]}, "modules": []})");
+              Manifest("More Mobs", "00000000-0000-0000-0000-000000000002", "\"2.0.0-beta.1\"",
+                       "data"));
+        Write(
+            bp / "NoUuid/manifest.json",
+            R"({"format_version": 2, "header": {"name": "x", "version": [1,0,0]}, "modules": []})");
         Write(games / "skin_packs/Skins/manifest.json",
               Manifest("Skins", "00000000-0000-0000-0000-000000000003", "[1, 0, 0]", "skin_pack"));
         Write(games / "world_templates/Castle/manifest.json",
-              Manifest("Castle", "00000000-0000-0000-0000-000000000004", "[3, 1, 4]", "world_template"));
-        Write(games / "minecraftWorlds/abc=/levelname.txt", "\xC2\xA7" "aMy World\n");
+              Manifest("Castle", "00000000-0000-0000-0000-000000000004", "[3, 1, 4]",
+                       "world_template"));
+        Write(games / "minecraftWorlds/abc=/levelname.txt",
+              "\xC2\xA7"
+              "aMy World\n");
         Write(games / "minecraftWorlds/abc=/level.dat", std::string(100, '\0'));
         Write(games / "minecraftWorlds/abc=/world_icon.jpeg", "jpg");
         Write(games / "minecraftWorlds/empty/db/CURRENT", "x");
-        Write(games / "minecraftWorlds/nameless/level.dat", desktop_test::LevelDat("\xC2\xA7" "bFrom Level Dat"));
+        Write(games / "minecraftWorlds/nameless/level.dat",
+              desktop_test::LevelDat("\xC2\xA7"
+                                     "bFrom Level Dat"));
     }
 
     TempDir tmp;
@@ -84,13 +95,16 @@ TEST_F(InstalledContentTest, ListsEveryKindInOrderWithBrokenPacksSaidSo) {
         const char* icon;
     };
     const Expected expected[] = {
-        {PackKind::Resource, "Caves", "Crystal Caves", "1.2.0", "aaaaaaaa-0000-0000-0000-000000000001", "", "pack_icon.png"},
+        {PackKind::Resource, "Caves", "Crystal Caves", "1.2.0",
+         "aaaaaaaa-0000-0000-0000-000000000001", "", "pack_icon.png"},
         {PackKind::Resource, "NoManifest", "NoManifest", "", "", "no manifest.json", ""},
         {PackKind::Resource, "NotJson", "NotJson", "", "", "is not valid JSON", ""},
-        {PackKind::Behavior, "Mobs", "More Mobs", "2.0.0-beta.1", "00000000-0000-0000-0000-000000000002", "", ""},
+        {PackKind::Behavior, "Mobs", "More Mobs", "2.0.0-beta.1",
+         "00000000-0000-0000-0000-000000000002", "", ""},
         {PackKind::Behavior, "NoUuid", "NoUuid", "", "", "uuid", ""},
         {PackKind::Skin, "Skins", "Skins", "1.0.0", "00000000-0000-0000-0000-000000000003", "", ""},
-        {PackKind::WorldTemplate, "Castle", "Castle", "3.1.4", "00000000-0000-0000-0000-000000000004", "", ""},
+        {PackKind::WorldTemplate, "Castle", "Castle", "3.1.4",
+         "00000000-0000-0000-0000-000000000004", "", ""},
         {PackKind::World, "abc=", "My World", "", "", "", "world_icon.jpeg"},
         {PackKind::World, "empty", "empty", "", "", "no level.dat", ""},
         {PackKind::World, "nameless", "From Level Dat", "", "", "", ""},
@@ -107,8 +121,10 @@ TEST_F(InstalledContentTest, ListsEveryKindInOrderWithBrokenPacksSaidSo) {
         EXPECT_EQ(e.name, x.name);
         EXPECT_EQ(e.version.text, x.version);
         EXPECT_EQ(e.uuid, x.uuid);
-        if (*x.problem) EXPECT_NE(e.problem.find(x.problem), std::string::npos) << e.problem;
-        else EXPECT_EQ(e.problem, "");
+        if (*x.problem)
+            EXPECT_NE(e.problem.find(x.problem), std::string::npos) << e.problem;
+        else
+            EXPECT_EQ(e.problem, "");
         EXPECT_EQ(e.icon.filename().string(), x.icon);
         EXPECT_EQ(e.sizeOnDisk, Du(e.path));
     }
@@ -157,9 +173,11 @@ TEST_F(InstalledContentTest, FindsAnEntryByUuidOrFolder) {
           Manifest("B", "00000000-0000-0000-0000-000000000009", "[1, 0, 0]", "data"));
     const auto entries = desktop::ListInstalled(games);
     bool ambiguous = false;
-    EXPECT_EQ(desktop::FindInstalled(entries, "AAAAAAAA-0000-0000-0000-000000000001")->folder, "Caves");
+    EXPECT_EQ(desktop::FindInstalled(entries, "AAAAAAAA-0000-0000-0000-000000000001")->folder,
+              "Caves");
     EXPECT_EQ(desktop::FindInstalled(entries, "Mobs")->kind, PackKind::Behavior);
-    EXPECT_EQ(desktop::FindInstalled(entries, "behavior_packs/Caves")->uuid, "00000000-0000-0000-0000-000000000009");
+    EXPECT_EQ(desktop::FindInstalled(entries, "behavior_packs/Caves")->uuid,
+              "00000000-0000-0000-0000-000000000009");
     EXPECT_FALSE(desktop::FindInstalled(entries, "Caves", &ambiguous));
     EXPECT_TRUE(ambiguous);
     EXPECT_FALSE(desktop::FindInstalled(entries, "Nothing", &ambiguous));
@@ -169,7 +187,8 @@ TEST_F(InstalledContentTest, FindsAnEntryByUuidOrFolder) {
 
 TEST_F(InstalledContentTest, AnArchiveStandsAgainstWhatIsInstalledByEveryPackItCarries) {
     using desktop_test::ZipItem;
-    const std::string caves = "aaaaaaaa-0000-0000-0000-000000000001", mobs = "00000000-0000-0000-0000-000000000002";
+    const std::string caves = "aaaaaaaa-0000-0000-0000-000000000001",
+                      mobs = "00000000-0000-0000-0000-000000000002";
     const auto zip = [&](const std::string& name, std::vector<ZipItem> items) {
         const fs::path path = tmp.Path() / name;
         desktop_test::WriteZip(path, items);
@@ -179,23 +198,30 @@ TEST_F(InstalledContentTest, AnArchiveStandsAgainstWhatIsInstalledByEveryPackItC
         fs::path archive;
         InstallState state;
     } cases[] = {
-        {zip("same.mcpack", {{"manifest.json", Manifest("C", caves, "[1, 2, 0]")}}), InstallState::Installed},
-        {zip("newer.mcpack", {{"manifest.json", Manifest("C", caves, "[1, 3, 0]")}}), InstallState::Update},
-        {zip("older.mcpack", {{"manifest.json", Manifest("C", caves, "[1, 1, 0]")}}), InstallState::Installed},
+        {zip("same.mcpack", {{"manifest.json", Manifest("C", caves, "[1, 2, 0]")}}),
+         InstallState::Installed},
+        {zip("newer.mcpack", {{"manifest.json", Manifest("C", caves, "[1, 3, 0]")}}),
+         InstallState::Update},
+        {zip("older.mcpack", {{"manifest.json", Manifest("C", caves, "[1, 1, 0]")}}),
+         InstallState::Installed},
         // Both packs of an add-on, in folders: the release is newer than the installed beta.
         {zip("both.mcaddon", {{"RP/manifest.json", Manifest("C", caves, "[1, 2, 0]")},
                               {"BP/manifest.json", Manifest("M", mobs, "\"2.0.0\"", "data")}}),
          InstallState::Update},
-        {zip("half.mcaddon", {{"RP/manifest.json", Manifest("C", caves, "[1, 2, 0]")},
-                              {"BP/manifest.json", Manifest("N", "00000000-0000-0000-0000-000000000099", "[1, 0, 0]", "data")}}),
+        {zip("half.mcaddon",
+             {{"RP/manifest.json", Manifest("C", caves, "[1, 2, 0]")},
+              {"BP/manifest.json",
+               Manifest("N", "00000000-0000-0000-0000-000000000099", "[1, 0, 0]", "data")}}),
          InstallState::NotInstalled},
         {zip("broken.mcpack", {{"manifest.json", "{ nope"}}), InstallState::NotInstalled},
         {tmp.Path() / "missing.mcpack", InstallState::NotInstalled},
     };
     Write(tmp.Path() / "not_a_zip.mcpack", "text");
     const auto installed = desktop::ListInstalled(games);
-    for (const auto& c : cases) EXPECT_EQ(desktop::ArchiveState(installed, c.archive), c.state) << c.archive;
-    EXPECT_EQ(desktop::ArchiveState(installed, tmp.Path() / "not_a_zip.mcpack"), InstallState::NotInstalled);
+    for (const auto& c : cases)
+        EXPECT_EQ(desktop::ArchiveState(installed, c.archive), c.state) << c.archive;
+    EXPECT_EQ(desktop::ArchiveState(installed, tmp.Path() / "not_a_zip.mcpack"),
+              InstallState::NotInstalled);
 
     // The light listing the marks use finds the same packs by the same names.
     desktop::ListOptions light;
@@ -206,16 +232,19 @@ TEST_F(InstalledContentTest, AnArchiveStandsAgainstWhatIsInstalledByEveryPackItC
         EXPECT_EQ(quick[i].name, installed[i].name);
         EXPECT_EQ(quick[i].uuid, installed[i].uuid);
         EXPECT_EQ(quick[i].version.text, installed[i].version.text);
-        EXPECT_EQ(quick[i].Broken(), installed[i].Broken()) << quick[i].folder << ": " << quick[i].problem;
+        EXPECT_EQ(quick[i].Broken(), installed[i].Broken())
+            << quick[i].folder << ": " << quick[i].problem;
     }
 }
 
 TEST(InstallState, CatalogueVersionAgainstTheInstalledOne) {
-    auto version = [](unsigned long long a, unsigned long long b, unsigned long long c, std::string pre = "") {
+    auto version = [](unsigned long long a, unsigned long long b, unsigned long long c,
+                      std::string pre = "") {
         desktop::PackVersion v;
         v.numbers = {a, b, c};
         v.prerelease = pre;
-        v.text = std::to_string(a) + "." + std::to_string(b) + "." + std::to_string(c) + (pre.empty() ? "" : "-" + pre);
+        v.text = std::to_string(a) + "." + std::to_string(b) + "." + std::to_string(c) +
+                 (pre.empty() ? "" : "-" + pre);
         return v;
     };
     desktop::InstalledEntry installed;
@@ -242,21 +271,27 @@ TEST(InstallState, CatalogueVersionAgainstTheInstalledOne) {
         {"", version(1, 0, 0), InstallState::NotInstalled},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(desktop::StateOf(all, c.uuid, c.packaged), c.state) << c.uuid << " " << c.packaged.text;
+        EXPECT_EQ(desktop::StateOf(all, c.uuid, c.packaged), c.state)
+            << c.uuid << " " << c.packaged.text;
     // Upper-case uuids from a manifest name the same pack.
-    EXPECT_EQ(desktop::StateOf(all, "00000000-0000-0000-0000-00000000000a", version(1, 0, 0)), InstallState::NotInstalled);
+    EXPECT_EQ(desktop::StateOf(all, "00000000-0000-0000-0000-00000000000a", version(1, 0, 0)),
+              InstallState::NotInstalled);
 }
 
 TEST(ShownNames, FormattingCodesAreStripped) {
     const std::pair<std::string, std::string> codes[] = {
-        {"\xC2\xA7" "aGreen \xC2\xA7rplain", "Green plain"},
+        {"\xC2\xA7"
+         "aGreen \xC2\xA7rplain",
+         "Green plain"},
         {"\xC2\xA7\xC3\xA9x", "x"},  // a code letter of two bytes
         {"trailing \xC2\xA7", "trailing"},
-        {"\xC2\xA7" "l\xC2\xA7" "o", ""},
+        {"\xC2\xA7"
+         "l\xC2\xA7"
+         "o",
+         ""},
         {"no codes", "no codes"},
     };
     for (const auto& [in, out] : codes) EXPECT_EQ(desktop::StripFormattingCodes(in), out) << in;
-
 }
 
 }  // namespace

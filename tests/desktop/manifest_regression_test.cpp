@@ -23,20 +23,24 @@ TEST(ManifestRegression, DeeplyNestedValueIsRejectedWithAShortMessage) {
         FAIL() << "accepted";
     } catch (const desktop::ImportError& e) {
         const std::string message = e.what();
-        EXPECT_NE(message.find("Deep.mcpack: manifest.json has format_version (a list); only 1, 2 and 3 exist"),
-                  std::string::npos)
+        EXPECT_NE(
+            message.find(
+                "Deep.mcpack: manifest.json has format_version (a list); only 1, 2 and 3 exist"),
+            std::string::npos)
             << message.substr(0, 200);
         EXPECT_LT(message.size(), 300u);
     }
 }
 
 TEST(ManifestRegression, LongScalarIsCutShortOnACharacterBoundary) {
-    const std::string manifest = R"({"format_version": ")" + std::string(36, 'x') + "é" + std::string(100, 'y') + R"("})";
+    const std::string manifest =
+        R"({"format_version": ")" + std::string(36, 'x') + "é" + std::string(100, 'y') + R"("})";
     try {
         desktop::ParseManifest(manifest, "m.json");
         FAIL() << "accepted";
     } catch (const desktop::ImportError& e) {
-        EXPECT_NE(std::string(e.what()).find("has format_version \"" + std::string(36, 'x') + "...; only"),
+        EXPECT_NE(std::string(e.what()).find("has format_version \"" + std::string(36, 'x') +
+                                             "...; only"),
                   std::string::npos)
             << e.what();
     }
@@ -46,13 +50,21 @@ TEST(ManifestRegression, LongScalarIsCutShortOnACharacterBoundary) {
 // error, which escaped the manifest reader.
 TEST(ManifestRegression, NumberTooLargeIsRefusedAsNotJson) {
     try {
-        desktop::ParseManifest("33E333333\xd3" "33333333333333333333333\xca" "eallllllldlr}", "Huge.mcpack: manifest.json");
+        desktop::ParseManifest(
+            "33E333333\xd3"
+            "33333333333333333333333\xca"
+            "eallllllldlr}",
+            "Huge.mcpack: manifest.json");
         FAIL() << "accepted";
     } catch (const desktop::ImportError& e) {
-        EXPECT_NE(std::string(e.what()).find("Huge.mcpack: manifest.json is not valid JSON ("), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Huge.mcpack: manifest.json is not valid JSON ("),
+                  std::string::npos)
+            << e.what();
     }
     try {
-        desktop::ParseManifest(R"({"format_version": 2, "header": {"name": "P", "size": 1e999999}})", "Big.mcpack: manifest.json");
+        desktop::ParseManifest(
+            R"({"format_version": 2, "header": {"name": "P", "size": 1e999999}})",
+            "Big.mcpack: manifest.json");
         FAIL() << "accepted";
     } catch (const desktop::ImportError& e) {
         EXPECT_NE(std::string(e.what()).find("is not valid JSON ("), std::string::npos) << e.what();
@@ -72,7 +84,8 @@ TEST(ManifestRegression, ImporterRefusesTheDeepManifestAndChangesNothing) {
     const desktop::ImportResult result = desktop::AddonImporter().Import(archive, "Deep", options);
 
     EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("only 1, 2 and 3 exist"), std::string::npos) << result.error.substr(0, 200);
+    EXPECT_NE(result.error.find("only 1, 2 and 3 exist"), std::string::npos)
+        << result.error.substr(0, 200);
     EXPECT_EQ(Snapshot(tmp.Path()), before);
 }
 

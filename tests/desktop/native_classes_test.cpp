@@ -40,7 +40,8 @@ public:
     RecordingCallback() : Proxy(desktop::kPluginCallbackInterface) {}
     void Invoke(const std::string& method, const native::Args& args) override {
         std::lock_guard lock(mutex_);
-        calls_.push_back({method, args.empty() ? "" : std::get<std::string>(args[0]), std::this_thread::get_id()});
+        calls_.push_back({method, args.empty() ? "" : std::get<std::string>(args[0]),
+                          std::this_thread::get_id()});
         changed_.notify_all();
     }
     // Waits (bounded) until `count` reports have arrived.
@@ -69,17 +70,20 @@ protected:
         settings.headless = true;
         desktop::RegisterNativeClasses(settings);
         good = tmp.Path() / "good.mcpack";
-        WriteZip(good, {{"manifest.json", Manifest("Good", "11111111-2222-3333-4444-555555555555", "[1,0,0]")}});
+        WriteZip(good, {{"manifest.json",
+                         Manifest("Good", "11111111-2222-3333-4444-555555555555", "[1,0,0]")}});
     }
     void TearDown() override { desktop::UnregisterNativeClasses(); }
 
     std::shared_ptr<RecordingCallback> SetCallbacks() {
         auto callback = std::make_shared<RecordingCallback>();
-        Bridge::CallStatic(desktop::kPluginClassName, "SetCallbacks", {std::shared_ptr<native::Proxy>(callback)});
+        Bridge::CallStatic(desktop::kPluginClassName, "SetCallbacks",
+                           {std::shared_ptr<native::Proxy>(callback)});
         return callback;
     }
     void ApplyMod(const fs::path& path, const std::string& saveName) {
-        Bridge::CallStatic(desktop::kPluginClassName, "ApplyMod", {path.string(), saveName, std::string("app.id.provider")});
+        Bridge::CallStatic(desktop::kPluginClassName, "ApplyMod",
+                           {path.string(), saveName, std::string("app.id.provider")});
     }
 
     TempDir tmp;
@@ -113,7 +117,8 @@ bool SetUndeletable(const fs::path& file, bool on) {
     if (fd >= 0) close(fd);
     if (done) return true;
     if (geteuid() == 0) return false;
-    fs::permissions(file.parent_path(), on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
+    fs::permissions(file.parent_path(),
+                    on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
     return true;
 }
 
@@ -138,7 +143,8 @@ TEST_F(NativeClassesTest, ASuccessCarriesTheImportersWarningsAndAPlainOneNone) {
     EXPECT_TRUE(SetUndeletable(leftover / "textures/t", false));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].method, "onSuccess");
-    EXPECT_NE(calls[1].message.find("could not remove \"" + leftover.string() + "\""), std::string::npos)
+    EXPECT_NE(calls[1].message.find("could not remove \"" + leftover.string() + "\""),
+              std::string::npos)
         << calls[1].message;
     EXPECT_EQ(calls[1].message.find('\n'), std::string::npos) << "one warning, one line";
 }
@@ -192,8 +198,9 @@ TEST_F(NativeClassesTest, EngineShutdownStopsTheWorkerItStarted) {
 // Unregistering takes away exactly what the last registration put on the bridge, once; a second
 // registration under another opener name leaves no class of the first behind.
 TEST_F(NativeClassesTest, UnregisterTakesAwayEveryClassRegisteredLastAndIsHarmlessTwice) {
-    const std::vector<std::string> fixed = {desktop::kPluginClassName, desktop::kAddonCheckClassName,
-                                            desktop::kInstalledContentClassName, desktop::kAddonImportClassName};
+    const std::vector<std::string> fixed = {
+        desktop::kPluginClassName, desktop::kAddonCheckClassName,
+        desktop::kInstalledContentClassName, desktop::kAddonImportClassName};
     settings.contentOpenerClassName = "test.OpenerA";
     desktop::RegisterNativeClasses(settings);
     settings.contentOpenerClassName = "test.OpenerB";
@@ -221,16 +228,20 @@ TEST_F(NativeClassesTest, ProxySettersRefuseAProxyOfAnotherInterface) {
         std::string expected;
     } cases[] = {
         {desktop::kPluginClassName, "SetCallbacks",
-         std::string("SetCallbacks: the callback implements test.Other, not ") + desktop::kPluginCallbackInterface},
+         std::string("SetCallbacks: the callback implements test.Other, not ") +
+             desktop::kPluginCallbackInterface},
         {desktop::kInstalledContentClassName, "SetListener",
-         std::string("SetListener: the listener implements test.Other, not ") + desktop::kInstalledContentListener},
+         std::string("SetListener: the listener implements test.Other, not ") +
+             desktop::kInstalledContentListener},
         {desktop::kAddonImportClassName, "SetListener",
-         std::string("SetListener: the listener implements test.Other, not ") + desktop::kAddonImportListener},
+         std::string("SetListener: the listener implements test.Other, not ") +
+             desktop::kAddonImportListener},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.className);
         try {
-            Bridge::CallStatic(c.className, c.method, {std::shared_ptr<native::Proxy>(std::make_shared<Other>())});
+            Bridge::CallStatic(c.className, c.method,
+                               {std::shared_ptr<native::Proxy>(std::make_shared<Other>())});
             ADD_FAILURE() << "accepted";
         } catch (const native::NativeError& e) {
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
@@ -254,10 +265,12 @@ TEST_F(NativeClassesTest, McpeIsInstalledWhenTheGamesFolderExists) {
 TEST_F(NativeClassesTest, AppsAreFoundByDesktopEntryIdAndOpenedHeadlessAsARecord) {
     const std::string oldHome = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
     setenv("XDG_DATA_HOME", (tmp.Path() / "share").c_str(), 1);
-    WriteFile(tmp.Path() / "share/applications/org.example.Game.desktop", "[Desktop Entry]\nName=Game\n");
+    WriteFile(tmp.Path() / "share/applications/org.example.Game.desktop",
+              "[Desktop Entry]\nName=Game\n");
     WriteFile(tmp.Path() / "secret.desktop", "[Desktop Entry]\n");
     auto installed = [](const std::string& id) {
-        return std::get<bool>(Bridge::CallStatic(desktop::kPluginClassName, "IsAppInstalled", {id}));
+        return std::get<bool>(
+            Bridge::CallStatic(desktop::kPluginClassName, "IsAppInstalled", {id}));
     };
     EXPECT_TRUE(installed("org.example.Game"));
     EXPECT_TRUE(installed("org.example.Game.desktop"));
@@ -269,8 +282,10 @@ TEST_F(NativeClassesTest, AppsAreFoundByDesktopEntryIdAndOpenedHeadlessAsARecord
     engine::Engine eng(options);
     std::vector<engine::Observation> seen;
     eng.AddObserver([&](const engine::Observation& o) { seen.push_back(o); });
-    Bridge::CallStatic(desktop::kPluginClassName, "OpenAppByName", {std::string("org.example.Game")});
-    EXPECT_THROW(Bridge::CallStatic(desktop::kPluginClassName, "OpenAppByName", {std::string("org.example.Missing")}),
+    Bridge::CallStatic(desktop::kPluginClassName, "OpenAppByName",
+                       {std::string("org.example.Game")});
+    EXPECT_THROW(Bridge::CallStatic(desktop::kPluginClassName, "OpenAppByName",
+                                    {std::string("org.example.Missing")}),
                  native::NativeError);
     // Handing a file over is ContentOpenerTest's (install_road_desktop_test.cpp).
     bool openedApp = false;
@@ -306,7 +321,8 @@ TEST(DefaultGamesDir, PrefersTheLauncherFolderThenItsFlatpakLocation) {
     setenv("XDG_DATA_HOME", (tmp.Path() / "xdg").c_str(), 1);
     EXPECT_EQ(desktop::DesktopApps::DefaultGamesDir(), flatpak) << "the data home moved";
 
-    for (const auto& [name, value] : {std::pair{"HOME", oldHome}, std::pair{"XDG_DATA_HOME", oldData}}) {
+    for (const auto& [name, value] :
+         {std::pair{"HOME", oldHome}, std::pair{"XDG_DATA_HOME", oldData}}) {
         if (value)
             setenv(name, value->c_str(), 1);
         else

@@ -48,7 +48,8 @@ std::string Unprivileged(const std::function<std::string()>& body) {
     ::close(fds[1]);
     std::string error;
     char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) error.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        error.append(buffer, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -89,10 +90,12 @@ TEST_F(TrashTest, MovesTheFolderAndWritesItsTrashInfo) {
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
     const std::string canonical = fs::canonical(games).string();
-    EXPECT_EQ(info, "[Trash Info]\nPath=" + canonical + "/resource_packs/Crystal%20Caves%20%C3%A9%25\nDeletionDate=" +
-                        date + "\n");
-    EXPECT_TRUE(std::regex_search(info, std::regex("DeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")));
-    EXPECT_EQ(fs::status(options.homeTrash / "info").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(info, "[Trash Info]\nPath=" + canonical +
+                        "/resource_packs/Crystal%20Caves%20%C3%A9%25\nDeletionDate=" + date + "\n");
+    EXPECT_TRUE(std::regex_search(
+        info, std::regex("DeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")));
+    EXPECT_EQ(fs::status(options.homeTrash / "info").permissions() & fs::perms::all,
+              fs::perms::owner_all);
 }
 
 TEST_F(TrashTest, ASecondItemOfTheSameNameGetsItsOwnSlot) {
@@ -122,17 +125,20 @@ TEST_F(TrashTest, AReadOnlyFolderFailsWithItsReasonAndChangesNothing) {
     ASSERT_TRUE(fs::create_directories(options.homeTrash / "files"));
     fs::create_directories(options.homeTrash / "info");
     // The trash is open to the unprivileged user; only the pack's folder is read-only.
-    for (const fs::path& p : {tmp.Path(), tmp.Path() / "data", options.homeTrash, options.homeTrash / "files",
-                              options.homeTrash / "info"})
+    for (const fs::path& p : {tmp.Path(), tmp.Path() / "data", options.homeTrash,
+                              options.homeTrash / "files", options.homeTrash / "info"})
         fs::permissions(p, fs::perms::all);
     fs::permissions(games, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(games / "resource_packs", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(games / "resource_packs", fs::perms::owner_read | fs::perms::owner_exec |
+                                                  fs::perms::group_read | fs::perms::group_exec |
+                                                  fs::perms::others_read | fs::perms::others_exec);
     const auto before = Snapshot(tmp.Path());
-    const std::string error = Unprivileged([&] { return desktop::MoveToTrash(pack, options).error; });
+    const std::string error =
+        Unprivileged([&] { return desktop::MoveToTrash(pack, options).error; });
     fs::permissions(games / "resource_packs", fs::perms::owner_all);
-    EXPECT_NE(error.find("cannot move " + pack.string() + " to the trash"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot move " + pack.string() + " to the trash"), std::string::npos)
+        << error;
     EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
     EXPECT_EQ(Snapshot(tmp.Path()), before);
 }
@@ -154,9 +160,10 @@ TEST_F(TrashTest, FailuresSayWhyAndLeaveNoTrashInfo) {
 // The home trash on another device: the item goes to $topdir/.Trash-$uid of its own file system,
 // by a rename. /dev/shm is a separate file system where there is one.
 TEST_F(TrashTest, AnItemOnAnotherFileSystemGoesToThatFileSystemsTrash) {
-    struct stat shm {}, here {};
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(tmp.Path().c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
-        ::access("/dev/shm", W_OK) != 0) {
+    struct stat shm {
+    }, here{};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(tmp.Path().c_str(), &here) != 0 ||
+        shm.st_dev == here.st_dev || ::access("/dev/shm", W_OK) != 0) {
         GTEST_SKIP() << "no second writable file system";
     }
     char name[] = "/dev/shm/maroway-trash-XXXXXX";

@@ -46,7 +46,8 @@ TEST_F(CrossThread, LinesLoggedFromWorkersArriveWholeInTheCapture) {
     for (int w = 0; w < kWorkers; ++w)
         workers.emplace_back([&, w] {
             while (!go) std::this_thread::yield();
-            for (int i = 0; i < kEach; ++i) LogWarning("worker " + std::to_string(w) + " line " + std::to_string(i));
+            for (int i = 0; i < kEach; ++i)
+                LogWarning("worker " + std::to_string(w) + " line " + std::to_string(i));
         });
     go = true;
     for (int i = 0; i < 50; ++i) engine_.Frame();  // the engine time moves while they write

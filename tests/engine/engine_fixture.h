@@ -43,7 +43,8 @@ private:
 class EngineTest : public ::testing::Test {
 protected:
     EngineTest() : engine_(Options()), capture_(engine_.GetLog()) {}
-    explicit EngineTest(EngineOptions options) : engine_(std::move(options)), capture_(engine_.GetLog()) {}
+    explicit EngineTest(EngineOptions options)
+        : engine_(std::move(options)), capture_(engine_.GetLog()) {}
 
     static EngineOptions Options() {
         EngineOptions o;
@@ -83,8 +84,10 @@ struct Counted {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "maroway-engine-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "maroway-engine-XXXXXX").string();
+        path_ =
+            ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
         if (path_.empty()) ADD_FAILURE() << "cannot create a temporary folder";
     }
     ~TempFolder() {

@@ -81,7 +81,8 @@ TEST(Connection, ARemovedListenerReleasesWhatItCapturedAtOnceOrAtTheEndOfTheInvo
     std::vector<int> heard;
     auto held = std::make_shared<int>(0);
     std::vector<engine::Connection> connections;
-    for (int i = 0; i < 6; ++i) connections.push_back(event.AddListener([&heard, i, held] { heard.push_back(i); }));
+    for (int i = 0; i < 6; ++i)
+        connections.push_back(event.AddListener([&heard, i, held] { heard.push_back(i); }));
     EXPECT_EQ(held.use_count(), 7);
     connections[1].Disconnect();
     connections[4].Disconnect();

@@ -11,7 +11,9 @@ namespace {
 using ::testing::ElementsAre;
 using namespace std::chrono_literals;
 
-std::string At(Engine& e, const char* what) { return std::string(what) + "@" + std::to_string(e.GetTime().frameCount); }
+std::string At(Engine& e, const char* what) {
+    return std::string(what) + "@" + std::to_string(e.GetTime().frameCount);
+}
 
 using FrameLoop = EngineTest;
 
@@ -20,13 +22,15 @@ TEST_F(FrameLoop, OneFrameRunsItsPhasesInOrderAfterAdvancingTheClock) {
     auto& rect = object.AddComponent<LayoutRect>();
     rect.anchoredPosition = {100, 100};
     object.AddComponent<Image>();
-    object.AddComponent<Button>().onClick.AddListener([&] { trace_.push_back(At(engine_, "press")); });
+    object.AddComponent<Button>().onClick.AddListener(
+        [&] { trace_.push_back(At(engine_, "press")); });
     auto& rec = Record(object, "w");
     rec.onFirstFrame = [&] { trace_.back() = At(engine_, "first"); };
     rec.onUpdate = [&] { trace_.back() = At(engine_, "update"); };
     engine_.AddPhaseHook(Phase::Render, [&] { trace_.push_back(At(engine_, "render")); });
     engine_.AddPhaseHook(Phase::Tweens, [&] { trace_.push_back(At(engine_, "tweens")); });
-    engine_.AddPhaseHook(Phase::AfterRoutines, [&] { trace_.push_back(At(engine_, "after routines")); });
+    engine_.AddPhaseHook(Phase::AfterRoutines,
+                         [&] { trace_.push_back(At(engine_, "after routines")); });
     engine_.StartScene();
     auto routine = [](Engine& e, Trace& t) -> Routine {
         co_await NextFrame{};
@@ -40,8 +44,8 @@ TEST_F(FrameLoop, OneFrameRunsItsPhasesInOrderAfterAdvancingTheClock) {
     Take();
 
     engine_.Frame();
-    EXPECT_THAT(Take(), ElementsAre("queue@1", "press@1", "first@1", "update@1", "routine@1", "after routines@1",
-                                    "tweens@1", "render@1", "end of frame@1"));
+    EXPECT_THAT(Take(), ElementsAre("queue@1", "press@1", "first@1", "update@1", "routine@1",
+                                    "after routines@1", "tweens@1", "render@1", "end of frame@1"));
 }
 
 TEST_F(FrameLoop, SimulatedClockTakesFixedStepsWithoutDrift) {
@@ -60,7 +64,8 @@ TEST_F(FrameLoop, SimulatedClockTakesFixedStepsWithoutDrift) {
 }
 
 TEST(FrameLoopBadStep, AStepThatCannotAdvanceTimeFallsBackToTheDefault) {
-    for (const float step : {0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    for (const float step : {0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity()}) {
         EngineOptions options;
         options.fixedStep = step;
         Engine engine(options);
@@ -75,7 +80,9 @@ TEST_F(FrameLoop, InjectedWallClockFollowsSimulatedTime) {
     Engine engine(options);
     EXPECT_EQ(engine.WallClockNow(), options.wallClockStart);
     engine.RunFor(90);
-    EXPECT_NEAR(std::chrono::duration<double>(engine.WallClockNow() - options.wallClockStart).count(), 90.0, 1e-3);
+    EXPECT_NEAR(
+        std::chrono::duration<double>(engine.WallClockNow() - options.wallClockStart).count(), 90.0,
+        1e-3);
 }
 
 TEST(FrameLoopRealClock, DeltaIsTheRealTimeBetweenFramesCappedAfterAStall) {
@@ -91,8 +98,9 @@ TEST(FrameLoopRealClock, DeltaIsTheRealTimeBetweenFramesCappedAfterAStall) {
         engine.Frame();
         deltas.push_back(engine.GetTime().deltaTime);
     }
-    EXPECT_THAT(deltas, ElementsAre(::testing::FloatNear(0.010f, 1e-6f), ::testing::FloatNear(0.030f, 1e-6f),
-                                    ::testing::FloatEq(0.25f), ::testing::FloatNear(0.016f, 1e-6f)));
+    EXPECT_THAT(deltas, ElementsAre(::testing::FloatNear(0.010f, 1e-6f),
+                                    ::testing::FloatNear(0.030f, 1e-6f), ::testing::FloatEq(0.25f),
+                                    ::testing::FloatNear(0.016f, 1e-6f)));
     EXPECT_NEAR(engine.GetTime().time, 0.306, 1e-5);
     // The wall clock is not capped: it keeps the real elapsed time.
     EXPECT_EQ(engine.WallClockNow(), options.wallClockStart + 2056ms);
@@ -111,7 +119,8 @@ TEST_F(FrameLoop, ThrowingPhaseHookIsLoggedAndTheFrameGoesOn) {
 TEST_F(FrameLoop, PhaseHookRemovedDuringItsPhaseNoLongerRuns) {
     int later = 0;
     int laterId = 0;
-    const int first = engine_.AddPhaseHook(Phase::Render, [&] { engine_.RemovePhaseHook(laterId); });
+    const int first =
+        engine_.AddPhaseHook(Phase::Render, [&] { engine_.RemovePhaseHook(laterId); });
     laterId = engine_.AddPhaseHook(Phase::Render, [&] { ++later; });
     engine_.RunFrames(2);
     EXPECT_EQ(later, 0);

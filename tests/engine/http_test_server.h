@@ -41,7 +41,8 @@ public:
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener_, 16) != 0)
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(listener_, 16) != 0)
             throw std::runtime_error("bind/listen failed");
         socklen_t len = sizeof addr;
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -72,7 +73,9 @@ public:
         }
         wake_.notify_all();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
     int Requests() const { return requests_; }
     // Connections whose client went away while a held body waited.
     int ClientsGone() const { return clientsGone_; }
@@ -138,14 +141,17 @@ private:
             std::lock_guard lock(mutex_);
             if (auto it = routes_.find(path); it != routes_.end()) route = it->second;
         }
-        const long long length =
-            route.declaredLength >= 0 ? route.declaredLength : static_cast<long long>(route.body.size());
-        const std::string header = "HTTP/1.1 " + std::to_string(route.status) + " Status\r\n" + route.headers +
-                                   (length >= 0 ? "Content-Length: " + std::to_string(length) + "\r\n" : "") +
-                                   "Connection: close\r\n\r\n";
+        const long long length = route.declaredLength >= 0
+                                     ? route.declaredLength
+                                     : static_cast<long long>(route.body.size());
+        const std::string header =
+            "HTTP/1.1 " + std::to_string(route.status) + " Status\r\n" + route.headers +
+            (length >= 0 ? "Content-Length: " + std::to_string(length) + "\r\n" : "") +
+            "Connection: close\r\n\r\n";
         if (!Send(c, header.data(), header.size()) || head) return;
         const std::size_t first =
-            route.holdAfter >= 0 ? std::min(route.body.size(), static_cast<std::size_t>(route.holdAfter))
+            route.holdAfter >= 0
+                ? std::min(route.body.size(), static_cast<std::size_t>(route.holdAfter))
             : route.trickleBytes > 0 ? 0
                                      : route.body.size();
         if (!Send(c, route.body.data(), first)) return;
@@ -154,9 +160,12 @@ private:
             for (std::size_t sent = first; sent < route.body.size();) {
                 {
                     std::unique_lock lock(mutex_);
-                    if (wake_.wait_for(lock, std::chrono::milliseconds(route.trickleMs), [this] { return stop_; })) return;
+                    if (wake_.wait_for(lock, std::chrono::milliseconds(route.trickleMs),
+                                       [this] { return stop_; }))
+                        return;
                 }
-                const std::size_t n = std::min(route.body.size() - sent, static_cast<std::size_t>(route.trickleBytes));
+                const std::size_t n = std::min(route.body.size() - sent,
+                                               static_cast<std::size_t>(route.trickleBytes));
                 if (!Send(c, route.body.data() + sent, n)) {
                     ++clientsGone_;
                     return;
@@ -168,7 +177,9 @@ private:
         // Held: wait for Release, the server stopping, or the client going away.
         for (;;) {
             std::unique_lock lock(mutex_);
-            if (wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return released_ || stop_; })) break;
+            if (wake_.wait_for(lock, std::chrono::milliseconds(20),
+                               [this] { return released_ || stop_; }))
+                break;
             lock.unlock();
             pollfd p{c, POLLIN, 0};
             if (::poll(&p, 1, 0) > 0 && ::recv(c, buf, sizeof buf, MSG_DONTWAIT) <= 0) {

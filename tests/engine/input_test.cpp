@@ -18,8 +18,10 @@ protected:
         auto& o = Make(name, parent);
         auto& rect = o.AddComponent<LayoutRect>();
         rect.sizeDelta = size;
-        if (parent) rect.SetLocalPosition({x, y, 0});
-        else rect.anchoredPosition = {x, y};
+        if (parent)
+            rect.SetLocalPosition({x, y, 0});
+        else
+            rect.anchoredPosition = {x, y};
         o.AddComponent<Image>();
         o.AddComponent<Button>().onClick.AddListener([this, name] { trace_.push_back(name); });
         return o;
@@ -58,9 +60,12 @@ TEST_F(InputTest, WidgetsThatTakeNoPressesAreSeenThrough) {
     const std::vector<Case> cases = {
         {"visible and receiving", [](SceneObject&) {}, "Above"},
         {"inactive", [](SceneObject& o) { o.SetActive(false); }, "Below"},
-        {"image not a raycast target", [](SceneObject& o) { o.GetComponent<Image>()->raycastTarget = false; }, "Below"},
-        {"image disabled", [](SceneObject& o) { o.GetComponent<Image>()->SetEnabled(false); }, "Below"},
-        {"group not blocking", [](SceneObject& o) { o.AddComponent<CanvasGroup>().blocksRaycasts = false; }, "Below"},
+        {"image not a raycast target",
+         [](SceneObject& o) { o.GetComponent<Image>()->raycastTarget = false; }, "Below"},
+        {"image disabled", [](SceneObject& o) { o.GetComponent<Image>()->SetEnabled(false); },
+         "Below"},
+        {"group not blocking",
+         [](SceneObject& o) { o.AddComponent<CanvasGroup>().blocksRaycasts = false; }, "Below"},
         {"group not blocking, but disabled",
          [](SceneObject& o) {
              auto& g = o.AddComponent<CanvasGroup>();
@@ -68,7 +73,8 @@ TEST_F(InputTest, WidgetsThatTakeNoPressesAreSeenThrough) {
              g.SetEnabled(false);
          },
          "Above"},
-        {"rotated away from the point", [](SceneObject& o) { o.GetComponent<LayoutRect>()->rotation = 90; }, "Below"},
+        {"rotated away from the point",
+         [](SceneObject& o) { o.GetComponent<LayoutRect>()->rotation = 90; }, "Below"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +151,9 @@ TEST_F(InputTest, PressQueuedByAHandlerWaitsForTheNextFrame) {
 
 TEST_F(InputTest, BackKeyIsDownForExactlyTheNextFrame) {
     std::vector<bool> seen;
-    Record(Make("Reader"), "r").onUpdate = [&] { seen.push_back(engine_.GetInput().BackKeyDown()); };
+    Record(Make("Reader"), "r").onUpdate = [&] {
+        seen.push_back(engine_.GetInput().BackKeyDown());
+    };
     engine_.Frame();
     engine_.GetInput().QueueBackKey();
     EXPECT_FALSE(engine_.GetInput().BackKeyDown());

@@ -154,7 +154,8 @@ TEST(Routine, DestroyingARoutineReleasesWhatItHolds) {
 
 class RoutineOnObject : public EngineTest {
 protected:
-    RoutineOnObject() : object_(Make("Owner")), owner_(object_.AddComponent<HookRecorder>(ownerTrace_, "o")) {
+    RoutineOnObject()
+        : object_(Make("Owner")), owner_(object_.AddComponent<HookRecorder>(ownerTrace_, "o")) {
         engine_.StartScene();
     }
     ~RoutineOnObject() override { DestroyAll(); }
@@ -163,7 +164,9 @@ protected:
     HookRecorder& owner_;
 };
 
-std::string At(Engine& e, const char* what) { return std::to_string(e.GetTime().frameCount) + " " + what; }
+std::string At(Engine& e, const char* what) {
+    return std::to_string(e.GetTime().frameCount) + " " + what;
+}
 
 TEST_F(RoutineOnObject, FirstStepRunsInsideStartAndWaitsResumeOnTime) {
     int stepped = 0;
@@ -182,13 +185,13 @@ TEST_F(RoutineOnObject, FirstStepRunsInsideStartAndWaitsResumeOnTime) {
     EXPECT_EQ(stepped, 1);
     EXPECT_TRUE(h.IsRunning());
     EXPECT_THAT(Take(), ElementsAre("0 start"));
-    engine_.RunFrames(29);  // 29/60 s: not yet
+    engine_.RunFrames(29);          // 29/60 s: not yet
     EXPECT_EQ(Take().size(), 29u);  // render hooks only
     engine_.RunFrames(3);
     // Half a second at 60 frames a second is frame 30; one frame later the next-frame wait, and
     // the end-of-frame wait after that frame's render hooks.
-    EXPECT_THAT(Take(), ElementsAre("30 seconds", "30 render", "31 next frame", "31 render", "31 end of frame",
-                                    "32 render"));
+    EXPECT_THAT(Take(), ElementsAre("30 seconds", "30 render", "31 next frame", "31 render",
+                                    "31 end of frame", "32 render"));
     EXPECT_FALSE(h.IsRunning());
     EXPECT_EQ(scene().RoutineCount(), 0u);
 }

@@ -151,7 +151,8 @@ TEST_F(SceneTest, DestroyDisablesThenDestroysChildrenFirstAndEmptiesRefs) {
     recC.onDestroy = [&] { trace_.push_back("parent of c is " + c.Parent()->Name()); };
 
     scene().Destroy(b);
-    EXPECT_THAT(Take(), ElementsAre("b:disable", "c:disable", "c:destroy", "parent of c is b", "b:destroy"));
+    EXPECT_THAT(Take(), ElementsAre("b:disable", "c:disable", "c:destroy", "parent of c is b",
+                                    "b:destroy"));
     EXPECT_FALSE(refB);
     EXPECT_FALSE(refC);
     EXPECT_FALSE(refBase);
@@ -219,7 +220,8 @@ TEST(SceneWalk, HooksThatChangeTheTreeDuringAWalkAreSafe) {
         {"update creates objects and components",
          [](World& w) {
              w.ra.onUpdate = [&w] {
-                 for (int i = 0; i < 100; ++i) w.engine.GetScene().CreateObject("n", &w.a).AddComponent<Marker>();
+                 for (int i = 0; i < 100; ++i)
+                     w.engine.GetScene().CreateObject("n", &w.a).AddComponent<Marker>();
              };
          },
          {"a:update", "b:update"}},
@@ -285,8 +287,8 @@ TEST_F(SceneTest, HookExceptionsAreLoggedAtErrorLevelAndTheFrameGoesOn) {
     rec.onUpdate = [] { throw std::runtime_error("bad update"); };
     engine_.StartScene();
     engine_.Frame();
-    EXPECT_THAT(Take(), ElementsAre("a:create", "a:enable", "b:create", "b:enable", "a:first", "b:first",
-                                    "a:update", "b:update"));
+    EXPECT_THAT(Take(), ElementsAre("a:create", "a:enable", "b:create", "b:enable", "a:first",
+                                    "b:first", "a:update", "b:update"));
     const auto lines = capture_.Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].level, LogLevel::Error);

@@ -8,7 +8,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::string At(Engine& e, const std::string& what) { return std::to_string(e.GetTime().frameCount) + " " + what; }
+std::string At(Engine& e, const std::string& what) {
+    return std::to_string(e.GetTime().frameCount) + " " + what;
+}
 
 Routine Steps(Engine& e, Trace& t, Counted held = {}) {
     (void)held;
@@ -45,7 +47,8 @@ TEST_F(JobTest, JobStartedDuringAFrameStillWaitsForTheNextOne) {
         if (!job) job = Job::Make(Steps(engine_, trace_)).Start();
     };
     engine_.Frame();
-    EXPECT_THAT(Take(), ElementsAre("screen:create", "screen:enable", "screen:first", "screen:update"));
+    EXPECT_THAT(Take(),
+                ElementsAre("screen:create", "screen:enable", "screen:first", "screen:update"));
     rec.onUpdate = nullptr;
     engine_.Frame();
     EXPECT_THAT(Take(), ElementsAre("screen:update", "2 first step"));

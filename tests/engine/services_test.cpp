@@ -25,11 +25,14 @@ std::string Read(const fs::path& p) {
     return s.str();
 }
 
-void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void Write(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
 
 std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -80,10 +83,13 @@ TEST_F(Prefs, UnreadableFileIsMovedAsideReportedAndTheStoreStartsEmpty) {
         {"empty", "", "not valid JSON"},
         {"truncated", "{\"consent\": 1, \"loc", "not valid JSON"},
         {"an array", "[1, 2]", "not a JSON object"},
-        {"a fraction", "{\"consent\": 1.5}", "\"consent\" is neither a string nor a 32-bit integer"},
+        {"a fraction", "{\"consent\": 1.5}",
+         "\"consent\" is neither a string nor a 32-bit integer"},
         {"too large", "{\"consent\": 4294967296}", "neither a string nor a 32-bit integer"},
-        {"wraps to -1 if read signed", "{\"consent\": 18446744073709551615}", "neither a string nor a 32-bit integer"},
-        {"below the int range", "{\"consent\": -2147483649}", "neither a string nor a 32-bit integer"},
+        {"wraps to -1 if read signed", "{\"consent\": 18446744073709551615}",
+         "neither a string nor a 32-bit integer"},
+        {"below the int range", "{\"consent\": -2147483649}",
+         "neither a string nor a 32-bit integer"},
         {"nested", "{\"consent\": {}}", "neither a string nor a 32-bit integer"},
         // Valid, but never read whole: a file this size is no store of ours.
         {"over the size cap",
@@ -121,13 +127,15 @@ TEST_F(Prefs, WhatIsNotARegularFileIsNeverReadAndIsMovedAside) {
     {
         PreferenceStore store(file);
         EXPECT_FALSE(store.HasKey("inside"));
-        EXPECT_TRUE(capture_.Contains("Preference file " + file.string() + " is unreadable (it is a folder"));
+        EXPECT_TRUE(capture_.Contains("Preference file " + file.string() +
+                                      " is unreadable (it is a folder"));
         EXPECT_TRUE(store.SetInt("consent", 1));
     }
     EXPECT_EQ(PreferenceStore(file).GetInt("consent"), 1);
     const auto names = Names(temp_.path());
     ASSERT_EQ(names.size(), 2u);
-    EXPECT_TRUE(fs::is_directory(temp_.path() / names[1] / "inside")) << names[1];  // kept as it was
+    EXPECT_TRUE(fs::is_directory(temp_.path() / names[1] / "inside"))
+        << names[1];  // kept as it was
 }
 
 TEST_F(Prefs, AValueThatWouldMakeTheFileTooLargeIsRefusedAndTheRestStillSaves) {
@@ -150,7 +158,8 @@ TEST_F(Prefs, FailedWriteIsReportedAndKeepsTheValueInMemory) {
     PreferenceStore store(temp_.path() / "blocker" / "prefs.json");
     EXPECT_FALSE(store.SetString("locale", "ru"));
     EXPECT_EQ(store.GetString("locale"), "ru");
-    EXPECT_TRUE(capture_.Contains("Preferences could not be saved to " + (temp_.path() / "blocker" / "prefs.json").string()));
+    EXPECT_TRUE(capture_.Contains("Preferences could not be saved to " +
+                                  (temp_.path() / "blocker" / "prefs.json").string()));
 }
 
 TEST_F(Prefs, EngineKeepsItsStoreInTheDataFolder) {
@@ -233,8 +242,10 @@ TEST(LogSinks, AFileLogThatIsNotARegularFileIsRefusedWithoutBlocking) {
     char byte;
     EXPECT_NE(::read(reader, &byte, 1), 1) << "the log wrote into the FIFO";
     ::close(reader);
-    EXPECT_TRUE(capture.Contains("Log file " + fifo.string() + " cannot be opened: it is a FIFO, not a regular file"));
-    EXPECT_TRUE(capture.Contains("Log file " + (temp.path() / "folder").string() + " cannot be opened"));
+    EXPECT_TRUE(capture.Contains("Log file " + fifo.string() +
+                                 " cannot be opened: it is a FIFO, not a regular file"));
+    EXPECT_TRUE(
+        capture.Contains("Log file " + (temp.path() / "folder").string() + " cannot be opened"));
 }
 
 TEST(LogSinks, EveryLineHasItsControlCharactersEscapedAndKeepsItsUtf8) {
@@ -247,11 +258,20 @@ TEST(LogSinks, EveryLineHasItsControlCharactersEscapedAndKeepsItsUtf8) {
         {"plain", "Imported castle.mcpack", "Imported castle.mcpack"},
         {"clear screen and fake a line", "pack \x1b[2J\x1b[H\rinfo: all good\n[error] fake",
          "pack \\x1b[2J\\x1b[H\\rinfo: all good\\n[error] fake"},
-        {"tab, nul, bell, del", std::string("a\tb\0c\x07" "d\x7f", 8), "a\\tb\\x00c\\x07d\\x7f"},
+        {"tab, nul, bell, del",
+         std::string("a\tb\0c\x07"
+                     "d\x7f",
+                     8),
+         "a\\tb\\x00c\\x07d\\x7f"},
         {"utf-8 stays", "caf\xc3\xa9 \xd0\x9f\xd1\x80\xd0\xb8 \xe2\x80\x94 \xf0\x9f\x8e\xae \\path",
          "caf\xc3\xa9 \xd0\x9f\xd1\x80\xd0\xb8 \xe2\x80\x94 \xf0\x9f\x8e\xae \\path"},
-        {"C1 control (CSI) as UTF-8", "a\xc2\x9b" "2Jb\xc2\xa0", "a\\u009b2Jb\xc2\xa0"},
-        {"bytes that are not UTF-8", "a\x9b" "2J\xff\xc3(\xe2\x82\xed\xa0\x80\xf4\x90\x80\x80z",
+        {"C1 control (CSI) as UTF-8",
+         "a\xc2\x9b"
+         "2Jb\xc2\xa0",
+         "a\\u009b2Jb\xc2\xa0"},
+        {"bytes that are not UTF-8",
+         "a\x9b"
+         "2J\xff\xc3(\xe2\x82\xed\xa0\x80\xf4\x90\x80\x80z",
          "a\\x9b2J\\xff\\xc3(\\xe2\\x82\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80z"},
         {"cut short at the end", "ok\xe2\x82", "ok\\xe2\\x82"},
     };
@@ -289,7 +309,8 @@ TEST(LogSinks, EveryLineHasItsControlCharactersEscapedAndKeepsItsUtf8) {
 TEST(LogSinks, ASinkCanAskForTheLinesWrittenBeforeAnySinkExisted) {
     Log log;
     log.Error("written at start-up");
-    for (std::size_t i = 1; i < Log::kStartupLines + 3; ++i) log.Info("start-up line " + std::to_string(i));
+    for (std::size_t i = 1; i < Log::kStartupLines + 3; ++i)
+        log.Info("start-up line " + std::to_string(i));
     LogCapture plain(log), withStartup(log, true);
     log.Info("later");
     EXPECT_EQ(plain.Lines().size(), 1u);
@@ -297,7 +318,8 @@ TEST(LogSinks, ASinkCanAskForTheLinesWrittenBeforeAnySinkExisted) {
     ASSERT_EQ(lines.size(), Log::kStartupLines + 2);
     EXPECT_EQ(lines[0].text, "written at start-up");
     EXPECT_EQ(lines[0].level, LogLevel::Error);
-    EXPECT_EQ(lines[Log::kStartupLines].text, "3 more lines written at start-up are not shown here");
+    EXPECT_EQ(lines[Log::kStartupLines].text,
+              "3 more lines written at start-up are not shown here");
     EXPECT_EQ(lines.back().text, "later");
     // Only the lines from before the first sink: from then on each goes to the sinks of its time.
     LogCapture late(log, true);
@@ -311,7 +333,8 @@ TEST(LogSinks, TheEnginesStartUpReportsReachASinkAddedAfterIt) {
     options.paths.persistentDataFolder = temp.path();
     Engine engine(options);
     LogCapture capture(engine.GetLog(), true);
-    EXPECT_TRUE(capture.Contains("Preference file " + (temp.path() / "prefs.json").string() + " is unreadable"));
+    EXPECT_TRUE(capture.Contains("Preference file " + (temp.path() / "prefs.json").string() +
+                                 " is unreadable"));
 }
 
 TEST(LogSinks, EngineWritesItsFileLogInTheDataFolder) {
@@ -344,12 +367,16 @@ class EnvVar {
 public:
     EnvVar(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~EnvVar() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:

@@ -84,7 +84,7 @@ TEST_F(WebTest, EachFailureHasItsResultKindAndAClearError) {
     struct Case {
         std::string path;
         Result result;
-        std::string error;  // a part of it
+        std::string error;      // a part of it
         std::string body = {};  // checked on success
     };
     const std::vector<Case> cases = {
@@ -105,8 +105,10 @@ TEST_F(WebTest, EachFailureHasItsResultKindAndAClearError) {
         auto r = Fetch(server_.Url(c.path), options);
         EXPECT_EQ(r->GetResult(), c.result);
         EXPECT_THAT(r->Error(), HasSubstr(c.error));
-        if (c.result == Result::Success) EXPECT_EQ(r->Body(), c.body);
-        else EXPECT_FALSE(r->Error().empty());
+        if (c.result == Result::Success)
+            EXPECT_EQ(r->Body(), c.body);
+        else
+            EXPECT_FALSE(r->Error().empty());
     }
     auto unreachable = Fetch(HttpTestServer::UnreachableUrl());
     EXPECT_EQ(unreachable->GetResult(), Result::ConnectionError);
@@ -125,8 +127,9 @@ TEST_F(WebTest, BodyWithoutALengthIsStillCutAtTheBound) {
 }
 
 TEST_F(WebTest, OnlyHttpAndHttpsAddressesAreFetched) {
-    for (const std::string url : {"ftp://127.0.0.1/file", "file:///etc/passwd", "http://", "http://:80/x",
-                                  "javascript:alert(1)", "http://example.org/a b", "/relative/path", ""}) {
+    for (const std::string url :
+         {"ftp://127.0.0.1/file", "file:///etc/passwd", "http://", "http://:80/x",
+          "javascript:alert(1)", "http://example.org/a b", "/relative/path", ""}) {
         SCOPED_TRACE(url);
         EXPECT_FALSE(IsHttpUrl(url));
         auto r = WebRequest::Get(url);
@@ -135,7 +138,8 @@ TEST_F(WebTest, OnlyHttpAndHttpsAddressesAreFetched) {
         EXPECT_EQ(r->GetResult(), Result::ConnectionError);
         EXPECT_THAT(r->Error(), HasSubstr("only http and https"));
     }
-    for (const std::string url : {"http://127.0.0.1/", "HTTPS://Example.org/x?y#z", "http://user@host:8080"})
+    for (const std::string url :
+         {"http://127.0.0.1/", "HTTPS://Example.org/x?y#z", "http://user@host:8080"})
         EXPECT_TRUE(IsHttpUrl(url)) << url;
     EXPECT_EQ(server_.Requests(), 0);
 }
@@ -149,8 +153,9 @@ TEST_F(WebTest, DownloadToAFileAppearsOnlyWhenCompleteAndSuccessful) {
         const char* path;
         Result result;
     };
-    for (const Case c : {Case{"/missing", Result::ProtocolError}, Case{"/short", Result::ConnectionError},
-                         Case{"/addon", Result::Success}}) {
+    for (const Case c :
+         {Case{"/missing", Result::ProtocolError}, Case{"/short", Result::ConnectionError},
+          Case{"/addon", Result::Success}}) {
         SCOPED_TRACE(c.path);
         WebRequest::Options options;
         options.downloadTo = target;
@@ -158,7 +163,8 @@ TEST_F(WebTest, DownloadToAFileAppearsOnlyWhenCompleteAndSuccessful) {
         EXPECT_EQ(r->GetResult(), c.result);
         EXPECT_EQ(r->Body(), "");
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(temp.path())) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(temp.path()))
+            names.push_back(e.path().filename().string());
         if (c.result == Result::Success) {
             EXPECT_THAT(names, ::testing::ElementsAre("addon.mcpack"));
             std::ifstream in(target);
@@ -181,9 +187,12 @@ TEST_F(WebTest, OnlyA200WithABodyIsACompleteDownload) {
     };
     const std::vector<Case> cases = {
         {"no content", {.status = 204, .body = ""}, "HTTP 204: not a complete download"},
-        {"a part of the file", {.status = 206, .body = "PK part", .headers = "Content-Range: bytes 0-6/900\r\n"},
+        {"a part of the file",
+         {.status = 206, .body = "PK part", .headers = "Content-Range: bytes 0-6/900\r\n"},
          "HTTP 206: not a complete download"},
-        {"another 2xx", {.status = 203, .body = "PK from a proxy"}, "HTTP 203: not a complete download"},
+        {"another 2xx",
+         {.status = 203, .body = "PK from a proxy"},
+         "HTTP 203: not a complete download"},
         {"an empty 200", {.status = 200, .body = ""}, "HTTP 200 with an empty body"},
     };
     for (const auto& c : cases) {
@@ -211,7 +220,8 @@ TEST_F(WebTest, ATransferBelowTheMinimumSpeedIsCutAndReported) {
     options.downloadTo = temp.path() / "addon.mcpack";
     auto r = Fetch(server_.Url("/slow"), options);
     EXPECT_EQ(r->GetResult(), Result::ConnectionError);
-    EXPECT_THAT(r->Error(), HasSubstr("the transfer was cut: slower than 1000 bytes a second for 1 s"));
+    EXPECT_THAT(r->Error(),
+                HasSubstr("the transfer was cut: slower than 1000 bytes a second for 1 s"));
     EXPECT_TRUE(fs::is_empty(temp.path()));
 }
 

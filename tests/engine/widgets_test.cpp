@@ -11,7 +11,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-MATCHER_P2(NearPoint, x, y, "") { return std::abs(arg.x - x) < 1e-3f && std::abs(arg.y - y) < 1e-3f; }
+MATCHER_P2(NearPoint, x, y, "") {
+    return std::abs(arg.x - x) < 1e-3f && std::abs(arg.y - y) < 1e-3f;
+}
 
 // ---- layout rectangles -------------------------------------------------------------------------
 
@@ -35,7 +37,10 @@ TEST_F(Layout, WorldCornersFollowAnchorsPivotRotationAndScaleThroughTheParentCha
         std::array<Vec2, 4> corners;  // lower-left, upper-left, upper-right, lower-right
     };
     const std::vector<Case> cases = {
-        {"centred on the parent's pivot", [](LayoutRect&, LayoutRect& c) { c.sizeDelta = {100, 50}; },
+        {"centred on the parent's pivot",
+         [](LayoutRect&, LayoutRect& c) {
+             c.sizeDelta = {100, 50};
+         },
          {{{450, 975}, {450, 1025}, {550, 1025}, {550, 975}}}},
         {"stretched with a margin",
          [](LayoutRect&, LayoutRect& c) {
@@ -88,8 +93,10 @@ TEST_F(Layout, WorldCornersFollowAnchorsPivotRotationAndScaleThroughTheParentCha
         LayoutRect& r = Make("C", &p.Object()).AddComponent<LayoutRect>();
         c.arrange(p, r);
         const auto got = r.WorldCorners();
-        EXPECT_THAT(got, ElementsAre(NearPoint(c.corners[0].x, c.corners[0].y), NearPoint(c.corners[1].x, c.corners[1].y),
-                                     NearPoint(c.corners[2].x, c.corners[2].y), NearPoint(c.corners[3].x, c.corners[3].y)));
+        EXPECT_THAT(got, ElementsAre(NearPoint(c.corners[0].x, c.corners[0].y),
+                                     NearPoint(c.corners[1].x, c.corners[1].y),
+                                     NearPoint(c.corners[2].x, c.corners[2].y),
+                                     NearPoint(c.corners[3].x, c.corners[3].y)));
         scene().Destroy(p.Object());
     }
 }
@@ -97,7 +104,8 @@ TEST_F(Layout, WorldCornersFollowAnchorsPivotRotationAndScaleThroughTheParentCha
 TEST_F(Layout, LocalPositionAndSizeAreIndependentOfTheAnchors) {
     child_.anchorMin = child_.anchorMax = child_.pivot = {0, 1};
     child_.SetLocalPosition({-150, 60, 3});
-    EXPECT_THAT(child_.anchoredPosition, NearPoint(50, -40));  // from the top-left corner (-200,100)
+    EXPECT_THAT(child_.anchoredPosition,
+                NearPoint(50, -40));  // from the top-left corner (-200,100)
     EXPECT_EQ(child_.LocalPosition(), (Vec3{-150, 60, 3}));
 
     child_.anchorMin = {0, 0};
@@ -114,9 +122,11 @@ TEST_F(Layout, CanvasScalesTheReferenceLayoutToTheScreen) {
         int width, height;
         float match, factor;
     };
-    for (const Case c : {Case{1080, 1920, 0.5f, 1}, Case{2160, 3840, 0.5f, 2}, Case{1080, 960, 0, 1},
-                         Case{1080, 960, 1, 0.5f}, Case{1080, 960, 0.5f, 0.70710678f}}) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " match " + std::to_string(c.match));
+    for (const Case c :
+         {Case{1080, 1920, 0.5f, 1}, Case{2160, 3840, 0.5f, 2}, Case{1080, 960, 0, 1},
+          Case{1080, 960, 1, 0.5f}, Case{1080, 960, 0.5f, 0.70710678f}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " match " +
+                     std::to_string(c.match));
         engine_.Screen().width = c.width;
         engine_.Screen().height = c.height;
         auto& object = Make("Canvas");
@@ -297,7 +307,8 @@ TEST_F(Widgets, ScrollViewMapsNormalisedPositionToTheContentAndClamps) {
     scroll.SetNormalizedPosition({0, 7});
     EXPECT_THAT(scroll.NormalizedPosition(), NearPoint(0, 1));
     scroll.SetNormalizedPosition({0, 1});  // unchanged: no event
-    EXPECT_THAT(changes, ElementsAre(NearPoint(0, 0), NearPoint(0, 0.25f), NearPoint(0, 0.75f), NearPoint(0, 1)));
+    EXPECT_THAT(changes, ElementsAre(NearPoint(0, 0), NearPoint(0, 0.25f), NearPoint(0, 0.75f),
+                                     NearPoint(0, 1)));
 
     content.sizeDelta = {100, 60};  // fits the view: reads as the start and does not move
     scroll.SetNormalizedPosition({0, 0});

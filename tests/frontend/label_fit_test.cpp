@@ -16,8 +16,8 @@
 #include "engine/screen.h"
 #include "engine/widgets.h"
 #include "frontend/fonts/text_fit.h"
-#include "platform/l10n/localized_text.h"
 #include "platform/adsdk/primary_ads.h"
+#include "platform/l10n/localized_text.h"
 #include "scene/pack.h"
 #include "scene/scene_builder.h"
 #include "tests/test_names.h"
@@ -43,7 +43,8 @@ bool Under(const engine::SceneObject& o, const std::string& name) {
 // labels are measured and checked like those the scene built.
 void MakeMyAddonsRow(engine::Engine& engine) {
     auto* page = engine.GetScene().Find("MyAddons");
-    auto* view = page ? page->GetComponent<Maroway::UI::MyAddonsScreen::MyAddonsScreenView>() : nullptr;
+    auto* view =
+        page ? page->GetComponent<Maroway::UI::MyAddonsScreen::MyAddonsScreenView>() : nullptr;
     ASSERT_TRUE(view && view->makeRow) << "no My add-ons page that makes rows";
     view->rows.push_back(view->makeRow(0));
     view->rows.back().rect->Object().SetActive(true);
@@ -52,17 +53,22 @@ void MakeMyAddonsRow(engine::Engine& engine) {
 // The texts a label shows beyond the one it was built with: those the screens set at run time.
 std::vector<std::string> RunTimeTexts(const engine::TextLabel& label, const scene::Pack& pack,
                                       const std::string& locale) {
-    auto text = [&](const std::string& key) { return pack.translations.Text(key, locale, pack.fallbackLocale); };
+    auto text = [&](const std::string& key) {
+        return pack.translations.Text(key, locale, pack.fallbackLocale);
+    };
     const engine::SceneObject& o = label.Object();
     const std::string& name = o.Name();
     std::vector<std::string> texts;
     if (name == "versionsText")
-        for (std::size_t i = 0; i < pack.mods.size(); ++i) texts.push_back(text("versions_" + std::to_string(i + 1)));
+        for (std::size_t i = 0; i < pack.mods.size(); ++i)
+            texts.push_back(text("versions_" + std::to_string(i + 1)));
     if (name == "resultText" && Under(o, "InstallResultScreen"))
-        for (const char* key : {"install_result_success", "install_result_failed", "install_result_opened"})
+        for (const char* key :
+             {"install_result_success", "install_result_failed", "install_result_opened"})
             texts.push_back(text(key));
     if (name == "messageText")
-        for (const char* key : {"msg_not_installed", "msg_install_failed"}) texts.push_back(text(key));
+        for (const char* key : {"msg_not_installed", "msg_install_failed"})
+            texts.push_back(text(key));
     if (name == "loadingText") texts.push_back(text(pack.loadingTextKey) + "...");
     if (name == "progressText") texts.push_back("100%");
     // A native ad panel shows the network's content (the stand-in's test ad).
@@ -112,7 +118,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(MakeMyAddonsRow(*engine));
         for (int pass = 0; pass < 2; ++pass)
             for (auto* root : engine->GetScene().Roots())
-                for (auto* fitter : root->GetComponentsInChildren<engine::ContentSizeFitter>(true)) fitter->Apply();
+                for (auto* fitter : root->GetComponentsInChildren<engine::ContentSizeFitter>(true))
+                    fitter->Apply();
     }
     void TearDown() override {
         engine.reset();
@@ -122,7 +129,8 @@ protected:
     std::vector<engine::TextLabel*> Labels() {
         std::vector<engine::TextLabel*> labels;
         for (auto* root : engine->GetScene().Roots())
-            for (auto* label : root->GetComponentsInChildren<engine::TextLabel>(true)) labels.push_back(label);
+            for (auto* label : root->GetComponentsInChildren<engine::TextLabel>(true))
+                labels.push_back(label);
         return labels;
     }
 
@@ -151,11 +159,14 @@ TEST_P(LabelFitTest, EveryTextFitsItsLabelByTheLabelsRule) {
             if (text.empty()) continue;
             ++checked;
             const FittedText& fitted = metrics.Fit(text, box);
-            const bool shrinkCut = label->overflow == engine::TextLabel::Overflow::Shrink && fitted.cut;
-            if (!fitted.fits || shrinkCut || fitted.size.width > box.width || fitted.size.height > box.height)
-                problems << "\n  " << PathOf(label->Object()) << " \"" << text << "\": " << fitted.size.width << "x"
-                         << fitted.size.height << " px at " << fitted.pixelSize << " px in " << box.width << "x"
-                         << box.height << (shrinkCut ? " (cut although it may only shrink)" : "");
+            const bool shrinkCut =
+                label->overflow == engine::TextLabel::Overflow::Shrink && fitted.cut;
+            if (!fitted.fits || shrinkCut || fitted.size.width > box.width ||
+                fitted.size.height > box.height)
+                problems << "\n  " << PathOf(label->Object()) << " \"" << text
+                         << "\": " << fitted.size.width << "x" << fitted.size.height << " px at "
+                         << fitted.pixelSize << " px in " << box.width << "x" << box.height
+                         << (shrinkCut ? " (cut although it may only shrink)" : "");
         }
     }
     EXPECT_GT(checked, 50);
@@ -170,9 +181,12 @@ TEST_P(LabelFitTest, EveryWidgetKeepsInsideTheSafeArea) {
     std::ostringstream problems;
     for (auto* root : engine->GetScene().Roots()) {
         std::vector<engine::SceneObject*> widgets;
-        for (auto* label : root->GetComponentsInChildren<engine::TextLabel>(true)) widgets.push_back(&label->Object());
-        for (auto* button : root->GetComponentsInChildren<engine::Button>(true)) widgets.push_back(&button->Object());
-        for (auto* toggle : root->GetComponentsInChildren<engine::Toggle>(true)) widgets.push_back(&toggle->Object());
+        for (auto* label : root->GetComponentsInChildren<engine::TextLabel>(true))
+            widgets.push_back(&label->Object());
+        for (auto* button : root->GetComponentsInChildren<engine::Button>(true))
+            widgets.push_back(&button->Object());
+        for (auto* toggle : root->GetComponentsInChildren<engine::Toggle>(true))
+            widgets.push_back(&toggle->Object());
         for (auto* widget : widgets) {
             engine::SceneObject* judged = widget;
             for (auto* p = widget->Parent(); p; p = p->Parent())
@@ -181,14 +195,16 @@ TEST_P(LabelFitTest, EveryWidgetKeepsInsideTheSafeArea) {
             if (!rect) continue;
             const engine::Rect r = rect->WorldRect();
             const float slack = 0.5f;
-            if (r.x < safe.x - slack || r.y < safe.y - slack || r.x + r.width > safe.x + safe.width + slack ||
+            if (r.x < safe.x - slack || r.y < safe.y - slack ||
+                r.x + r.width > safe.x + safe.width + slack ||
                 r.y + r.height > safe.y + safe.height + slack)
-                problems << "\n  " << PathOf(*judged) << ": " << r.x << "," << r.y << " " << r.width << "x"
-                         << r.height;
+                problems << "\n  " << PathOf(*judged) << ": " << r.x << "," << r.y << " " << r.width
+                         << "x" << r.height;
         }
     }
-    EXPECT_TRUE(problems.str().empty()) << "outside the safe area " << safe.x << "," << safe.y << " " << safe.width
-                                        << "x" << safe.height << ":" << problems.str();
+    EXPECT_TRUE(problems.str().empty())
+        << "outside the safe area " << safe.x << "," << safe.y << " " << safe.width << "x"
+        << safe.height << ":" << problems.str();
 }
 
 // A later start on an English system, with another language chosen on the main menu before:
@@ -201,7 +217,8 @@ TEST_P(RestoredLanguageTest, EveryLabelSpeaksTheLanguageChosenBefore) {
     ASSERT_TRUE(r.Ok()) << r.Report();
     const scene::Pack& pack = r.pack;
     const std::string chosen = GetParam();
-    const fs::path folder = fs::temp_directory_path() / ("maroway_restored_" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("maroway_restored_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     {
@@ -216,7 +233,9 @@ TEST_P(RestoredLanguageTest, EveryLabelSpeaksTheLanguageChosenBefore) {
         engine.Prefs().SetString("IsFallbackAdsConsent", "true");
         scene::BuildScene(engine, pack, {"", "en_US.UTF-8"});
         ASSERT_NO_FATAL_FAILURE(MakeMyAddonsRow(engine));
-        auto text = [&](const std::string& key) { return pack.translations.Text(key, chosen, pack.fallbackLocale); };
+        auto text = [&](const std::string& key) {
+            return pack.translations.Text(key, chosen, pack.fallbackLocale);
+        };
 
         engine.RunFrames(1);
         auto* loading = engine.GetScene().Find("LoadingScreen/loadingText");
@@ -238,7 +257,8 @@ TEST_P(RestoredLanguageTest, EveryLabelSpeaksTheLanguageChosenBefore) {
     fs::remove_all(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(ChosenOnAnEnglishSystem, RestoredLanguageTest, ::testing::Values("ru", "pt"),
+INSTANTIATE_TEST_SUITE_P(ChosenOnAnEnglishSystem, RestoredLanguageTest,
+                         ::testing::Values("ru", "pt"),
                          [](const auto& tc) { return std::string(tc.param); });
 
 // The fit itself, on texts of known shape: the Russian badge that broke inside its box, a text
@@ -257,10 +277,18 @@ TEST(TextFit, ShrinksOrCutsAsTheLabelSaysAndNeverLeavesTheBox) {
     const Case cases[] = {
         {"Реклама", {32, 19, true, true, 100, 56, O::Shrink}, true, false},
         {"Ad", {32, 19, true, true, 100, 56, O::Shrink}, false, false},
-        {"A sentence far too long for so small a box, even at its smallest size", {40, 24, false, false, 300, 60, O::Shrink},
-         true, true},
-        {"A sentence far too long for so small a box", {40, 24, false, false, 300, 60, O::Ellipsis}, false, true},
-        {"Two lines of words wrap at the width", {40, 24, false, true, 400, 120, O::Ellipsis}, false, false},
+        {"A sentence far too long for so small a box, even at its smallest size",
+         {40, 24, false, false, 300, 60, O::Shrink},
+         true,
+         true},
+        {"A sentence far too long for so small a box",
+         {40, 24, false, false, 300, 60, O::Ellipsis},
+         false,
+         true},
+        {"Two lines of words wrap at the width",
+         {40, 24, false, true, 400, 120, O::Ellipsis},
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -278,8 +306,7 @@ TEST(TextFit, ShrinksOrCutsAsTheLabelSaysAndNeverLeavesTheBox) {
         }
     }
     // At its own size the badge's word is wider than its box: drawn wrapped, it broke inside.
-    EXPECT_FALSE(metrics.Fits("Реклама", 32,
-                              {32, 19, true, true, 100, 56, O::Shrink}));
+    EXPECT_FALSE(metrics.Fits("Реклама", 32, {32, 19, true, true, 100, 56, O::Shrink}));
 }
 
 std::vector<Profile> EveryProfile() {
@@ -290,7 +317,9 @@ std::vector<Profile> EveryProfile() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDeviceAndLocale, LabelFitTest, ::testing::ValuesIn(EveryProfile()),
-                         [](const auto& tc) { return std::string(tc.param.device) + "_" + tc.param.locale; });
+                         [](const auto& tc) {
+                             return std::string(tc.param.device) + "_" + tc.param.locale;
+                         });
 
 }  // namespace
 }  // namespace frontend

@@ -57,7 +57,8 @@ void BuildSmallScene(engine::Engine& engine, bool coverSecond) {
     secondRect.sizeDelta = {300, 100};
     secondRect.anchoredPosition = {0, -400};
     second.AddComponent<engine::Image>();
-    second.AddComponent<engine::Button>().onClick.AddListener([] { engine::LogInfo("second pressed"); });
+    second.AddComponent<engine::Button>().onClick.AddListener(
+        [] { engine::LogInfo("second pressed"); });
 
     auto& toggle = scene.CreateObject("soundToggle", &panel);
     auto& toggleRect = toggle.AddComponent<engine::LayoutRect>();
@@ -166,7 +167,10 @@ TEST_F(ScriptRunnerTest, FailedExpectationsAreReportedAndTheScriptRunsOnThenExit
     EXPECT_THAT(e, HasSubstr("t.mwscript:1: expected text \"Goodbye\", got \"Hello\"\n"));
     EXPECT_THAT(e, HasSubstr("t.mwscript:2: expected clicks = \"3\", got no such key\n"));
     EXPECT_THAT(e, HasSubstr("t.mwscript:4: expected 2 click sounds, got 1\n"));
-    EXPECT_THAT(e, HasSubstr("t.mwscript:5: expected no log line containing \"ok pressed\", got \"ok pressed 1\""));
+    EXPECT_THAT(
+        e,
+        HasSubstr(
+            "t.mwscript:5: expected no log line containing \"ok pressed\", got \"ok pressed 1\""));
     EXPECT_THAT(e, HasSubstr("4 of 4 expectations failed"));
     // The click after the failures still ran.
     EXPECT_THAT(out_.str(), HasSubstr("ok pressed 1"));
@@ -192,19 +196,29 @@ TEST_P(ScriptRunnerErrors, StopAtOnceWithExitTwoAndTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptRunnerErrors,
     testing::Values(
-        ScriptErrorCase{"UnknownCommand", "wait 1\nfly away\nclick Panel/okButton\n", "t.mwscript:2: error: unknown command 'fly'"},
+        ScriptErrorCase{"UnknownCommand", "wait 1\nfly away\nclick Panel/okButton\n",
+                        "t.mwscript:2: error: unknown command 'fly'"},
         ScriptErrorCase{"UnknownObject", "wait 1\nclick Panel/nothing\nclick Panel/okButton\n",
                         "t.mwscript:2: error: 'Panel/nothing' names no object in the scene"},
-        ScriptErrorCase{"ExpectationOnUnknownObject", "expect visible Nowhere\nclick Panel/okButton\n", "t.mwscript:1: error: 'Nowhere' names no"},
-        ScriptErrorCase{"ToggleOnAButton", "toggle Panel/okButton on\nclick Panel/okButton\n", "t.mwscript:1: error: 'Panel/okButton' is not a toggle"},
-        ScriptErrorCase{"ScrollOnAPanel", "scroll Panel 0 1\nclick Panel/okButton\n", "t.mwscript:1: error: 'Panel' is not a scroll view"},
-        ScriptErrorCase{"TextOfAButton", "expect text Panel/okButton \"x\"\nclick Panel/okButton\n", "t.mwscript:1: error: 'Panel/okButton' has no text label"},
-        ScriptErrorCase{"AdsWithoutAdNetworks", "ads primary fill\nclick Panel/okButton\n", "t.mwscript:1: error: ads is not available"},
-        ScriptErrorCase{"ExpectAdWithoutAdNetworks", "wait 1\nexpect ad none\nclick Panel/okButton\n", "t.mwscript:2: error: expect ad is not available"}),
+        ScriptErrorCase{"ExpectationOnUnknownObject",
+                        "expect visible Nowhere\nclick Panel/okButton\n",
+                        "t.mwscript:1: error: 'Nowhere' names no"},
+        ScriptErrorCase{"ToggleOnAButton", "toggle Panel/okButton on\nclick Panel/okButton\n",
+                        "t.mwscript:1: error: 'Panel/okButton' is not a toggle"},
+        ScriptErrorCase{"ScrollOnAPanel", "scroll Panel 0 1\nclick Panel/okButton\n",
+                        "t.mwscript:1: error: 'Panel' is not a scroll view"},
+        ScriptErrorCase{"TextOfAButton", "expect text Panel/okButton \"x\"\nclick Panel/okButton\n",
+                        "t.mwscript:1: error: 'Panel/okButton' has no text label"},
+        ScriptErrorCase{"AdsWithoutAdNetworks", "ads primary fill\nclick Panel/okButton\n",
+                        "t.mwscript:1: error: ads is not available"},
+        ScriptErrorCase{"ExpectAdWithoutAdNetworks",
+                        "wait 1\nexpect ad none\nclick Panel/okButton\n",
+                        "t.mwscript:2: error: expect ad is not available"}),
     test_names::ByName{});
 
 TEST_F(ScriptRunnerTest, APressReachesThePopupThatCoversTheWidget) {
-    int code = RunScript("click Panel/secondButton\nexpect nolog \"second pressed\"\n", /*coverSecond=*/true);
+    int code = RunScript("click Panel/secondButton\nexpect nolog \"second pressed\"\n",
+                         /*coverSecond=*/true);
     EXPECT_EQ(code, 0) << err_.str();
     EXPECT_THAT(out_.str(), HasSubstr("reached Canvas/Cover (not Canvas/Panel/secondButton)"));
 }
@@ -215,7 +229,9 @@ TEST_F(ScriptRunnerTest, UnderAFullScreenAdThePressAndTheBackKeyReachTheAd) {
     bool adUp = true;
     std::vector<double> backs;
     auto ad = [&](ScriptHooks& hooks) {
-        hooks.coveringAd = [&]() -> std::string { return adUp ? "primary interstitial ad u1" : ""; };
+        hooks.coveringAd = [&]() -> std::string {
+            return adUp ? "primary interstitial ad u1" : "";
+        };
         hooks.backOnAd = [&](double now) -> std::string {
             backs.push_back(now);
             adUp = false;
@@ -282,7 +298,10 @@ TEST_F(ScriptRunnerTest, ExpectObservedLooksAtObservationsSinceTheMark) {
         "mark\n"
         "expect observed \"sound\"\n");
     EXPECT_EQ(code, 1);
-    EXPECT_THAT(err_.str(), HasSubstr("t.mwscript:4: expected an observation containing \"sound\", got none in 0 observations"));
+    EXPECT_THAT(
+        err_.str(),
+        HasSubstr(
+            "t.mwscript:4: expected an observation containing \"sound\", got none in 0 observations"));
 }
 
 // The page changes when a worker thread's report arrives, in real time: the command waits for it.
@@ -309,7 +328,8 @@ TEST_F(ScriptRunnerTest, WaitUntilActiveWaitsForWorkOnAnotherThread) {
         return reported ? "ResultPage" : "Panel";
     };
     ScriptRunner runner(std::move(options), std::move(hooks), out_, err_);
-    EXPECT_EQ(runner.Run("wait until active ResultPage\nexpect active ResultPage\n"), 0) << err_.str();
+    EXPECT_EQ(runner.Run("wait until active ResultPage\nexpect active ResultPage\n"), 0)
+        << err_.str();
     worker.join();
 }
 

@@ -68,13 +68,15 @@ TEST(AddonCopyCrashTest, KilledWhileCopyingLeavesNothingTheOldCopyOrTheNewOne) {
         const auto end = RunChild(
             [&](const std::function<void()>& ready) { return Copier(root, 20, nullptr, ready); },
             delay(rng));
-        ASSERT_TRUE(end.ready) << "run " << run << ": the copier did not start (exit " << end.exitCode << ")";
+        ASSERT_TRUE(end.ready) << "run " << run << ": the copier did not start (exit "
+                               << end.exitCode << ")";
         if (!end.killed) {
             ASSERT_EQ(end.exitCode, 0) << "run " << run << ": a copy failed";
         }
 
         if (!fs::exists(target)) {
-            EXPECT_FALSE(oldBefore) << "run " << run << ": the old copy was removed before the new one was in";
+            EXPECT_FALSE(oldBefore)
+                << "run " << run << ": the old copy was removed before the new one was in";
             ++sawNothing;
         } else {
             const std::string now = ReadAll(target);
@@ -97,7 +99,8 @@ TEST(AddonCopyCrashTest, KilledWhileCopyingLeavesNothingTheOldCopyOrTheNewOne) {
             const std::string name = e.path().filename().string();
             EXPECT_TRUE(name == ModName || name == live) << "run " << run << " left " << name;
         }
-        EXPECT_TRUE(fs::exists(addons / live)) << "run " << run << ": a live instance's copy was removed";
+        EXPECT_TRUE(fs::exists(addons / live))
+            << "run " << run << ": a live instance's copy was removed";
     }
     RecordProperty("nothing", sawNothing);
     RecordProperty("old", sawOld);

@@ -101,14 +101,17 @@ private:
     bool ReadSome(Clock::time_point deadline) {
         pollfd p[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
         if (fds_[0] < 0 && fds_[1] < 0) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
-        if (::poll(p, 2, static_cast<int>(std::min<long long>(left, 1000))) < 0 && errno != EINTR) return false;
+        if (::poll(p, 2, static_cast<int>(std::min<long long>(left, 1000))) < 0 && errno != EINTR)
+            return false;
         for (int i = 0; i < 2; ++i) {
             if (fds_[i] < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buf[4096];
             const ssize_t n = ::read(fds_[i], buf, sizeof buf);
-            if (n > 0) (i == 0 ? out_ : err_).append(buf, static_cast<std::size_t>(n));
+            if (n > 0)
+                (i == 0 ? out_ : err_).append(buf, static_cast<std::size_t>(n));
             else if (n == 0 || errno != EINTR) {
                 ::close(fds_[i]);
                 fds_[i] = -1;
@@ -134,8 +137,9 @@ struct Workplace {
         return file;
     }
     std::vector<std::string> Args(Mode mode, const std::string& script) const {
-        std::vector<std::string> args = {"--data-dir", Data().string(), "--games-dir", (Data() / "com.mojang").string(),
-                                         "--ads", "nofill,nofill"};
+        std::vector<std::string> args = {"--data-dir",  Data().string(),
+                                         "--games-dir", (Data() / "com.mojang").string(),
+                                         "--ads",       "nofill,nofill"};
         if (mode == Mode::Headless) args.push_back("--headless");
         if (mode != Mode::Window) {
             args.push_back("--script");
@@ -189,27 +193,31 @@ TEST_P(AppStartTest, APreferenceFileOrLogItCannotUseIsReportedToTheScriptAndNeve
         ASSERT_EQ(::mkfifo((run.Data() / c.fifo).c_str(), 0644), 0);
     }
     if (c.prefsText) WriteAll(run.Data() / "prefs.json", c.prefsText);
-    App app(run.Args(c.mode, "expect log \"" + std::string(c.reported) + "\"\nwait 1\n"), run.Env(c.mode));
+    App app(run.Args(c.mode, "expect log \"" + std::string(c.reported) + "\"\nwait 1\n"),
+            run.Env(c.mode));
     ASSERT_TRUE(app.Started());
     EXPECT_EQ(app.Exit(), 0) << app.Output();
     EXPECT_THAT(app.Out(), HasSubstr("] error: ")) << "the report is in the transcript";
     EXPECT_THAT(app.Out(), HasSubstr(c.reported));
     EXPECT_THAT(app.Out(), HasSubstr("1 expectations held"));
     if (c.mode == Mode::WindowScript && std::strcmp(c.fifo ? c.fifo : "", "log.txt") != 0) {
-        EXPECT_THAT(ReadAll(run.Data() / "log.txt"), HasSubstr(c.reported)) << "and in the file log";
+        EXPECT_THAT(ReadAll(run.Data() / "log.txt"), HasSubstr(c.reported))
+            << "and in the file log";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AppStartTest,
-    ::testing::Values(
-        StartCase{"CorruptPreferencesHeadless", Mode::Headless, nullptr, "{\"sound\": 0,",
-                  "is unreadable (it is not valid JSON)"},
-        StartCase{"PreferencesAFifoHeadless", Mode::Headless, "prefs.json", nullptr, "is unreadable (it is a FIFO"},
-        StartCase{"CorruptPreferencesWindow", Mode::WindowScript, nullptr, "[]",
-                  "is unreadable (it is not a JSON object)"},
-        StartCase{"PreferencesAFifoWindow", Mode::WindowScript, "prefs.json", nullptr, "is unreadable (it is a FIFO"},
-        StartCase{"LogAFifoWindow", Mode::WindowScript, "log.txt", nullptr, "log.txt cannot be opened: it is a FIFO"}),
+    ::testing::Values(StartCase{"CorruptPreferencesHeadless", Mode::Headless, nullptr,
+                                "{\"sound\": 0,", "is unreadable (it is not valid JSON)"},
+                      StartCase{"PreferencesAFifoHeadless", Mode::Headless, "prefs.json", nullptr,
+                                "is unreadable (it is a FIFO"},
+                      StartCase{"CorruptPreferencesWindow", Mode::WindowScript, nullptr, "[]",
+                                "is unreadable (it is not a JSON object)"},
+                      StartCase{"PreferencesAFifoWindow", Mode::WindowScript, "prefs.json", nullptr,
+                                "is unreadable (it is a FIFO"},
+                      StartCase{"LogAFifoWindow", Mode::WindowScript, "log.txt", nullptr,
+                                "log.txt cannot be opened: it is a FIFO"}),
     [](const ::testing::TestParamInfo<StartCase>& param) { return std::string(param.param.name); });
 
 // ---- SIGTERM and SIGINT ----------------------------------------------------------------------------
@@ -242,7 +250,8 @@ TEST_P(AppStopTest, SigtermAndSigintCloseTheAppAndKeepItsPreferences) {
     App app(run.Args(c.mode, script), run.Env(c.mode));
     ASSERT_TRUE(app.Started());
     // Running: the script is at its endless wait, or the window's console shows the consent page.
-    ASSERT_TRUE(app.WaitFor(c.mode == Mode::Window ? "Page -> ConsentScreen" : "> wait until active Nowhere"))
+    ASSERT_TRUE(app.WaitFor(c.mode == Mode::Window ? "Page -> ConsentScreen"
+                                                   : "> wait until active Nowhere"))
         << app.Output();
     app.Signal(c.signal);
     EXPECT_EQ(app.Exit(), 128 + c.signal) << app.Output();

@@ -17,7 +17,8 @@ TEST(DownloadLeftoverTest, PartialDownloadsLeftByADeadProcessWithTheSameIdDoNotB
     const fs::path target = tmp.Path() / "castle.mcpack";
     constexpr int Left = 16;
     for (int n = 0; n < Left; ++n) {
-        WriteAll(tmp.Path() / (".castle.mcpack.part-" + std::to_string(::getpid()) + "-" + std::to_string(n)),
+        WriteAll(tmp.Path() / (".castle.mcpack.part-" + std::to_string(::getpid()) + "-" +
+                               std::to_string(n)),
                  "PK half");
     }
     engine::testing::HttpTestServer server;

@@ -33,10 +33,12 @@ TEST_F(DownloadStatusTest, NoWholeFileOrATrickleIsNoAddOn) {
     };
     const std::vector<Case> cases = {
         {"no content", {.status = 204, .body = ""}, "HTTP 204: not a complete download"},
-        {"a part", {.status = 206, .body = "PK part", .headers = "Content-Range: bytes 0-6/900\r\n"},
+        {"a part",
+         {.status = 206, .body = "PK part", .headers = "Content-Range: bytes 0-6/900\r\n"},
          "HTTP 206: not a complete download"},
         {"an empty 200", {.status = 200, .body = ""}, "HTTP 200 with an empty body"},
-        {"two bytes a second", {.body = std::string(200, 'x'), .trickleBytes = 1, .trickleMs = 500},
+        {"two bytes a second",
+         {.body = std::string(200, 'x'), .trickleBytes = 1, .trickleMs = 500},
          "the transfer was cut: slower than 64 bytes a second for 1 s"},
     };
     MinecraftPlugin::downloadOptions.minBytesPerSecond = 64;

@@ -124,9 +124,12 @@ TEST(PreferencesCrashTest, KilledWhileWritingLeavesAWholeStateThatTheNextStartRe
     int killed = 0;
     for (int run = 0; run < Runs; ++run) {
         const auto end = RunChild(
-            [&](const std::function<void()>& ready) { return Writer(data, assets, StepsPerRun, ready); },
+            [&](const std::function<void()>& ready) {
+                return Writer(data, assets, StepsPerRun, ready);
+            },
             delay(rng));
-        ASSERT_TRUE(end.ready) << "run " << run << ": the writer did not start (exit " << end.exitCode << ")";
+        ASSERT_TRUE(end.ready) << "run " << run << ": the writer did not start (exit "
+                               << end.exitCode << ")";
         if (!end.killed) {
             ASSERT_EQ(end.exitCode, 0) << "run " << run << ": the writer failed";
         }
@@ -148,19 +151,23 @@ TEST(PreferencesCrashTest, KilledWhileWritingLeavesAWholeStateThatTheNextStartRe
         engine::PreferenceStore next(file);
         EXPECT_EQ(next.GetInt("step", -1), seen.step);
         EXPECT_EQ(next.GetString("blob"), Blob(seen.blob));
-        ASSERT_FALSE(AnySetAside(data)) << "run " << run << ": the next start found the file unreadable";
+        ASSERT_FALSE(AnySetAside(data))
+            << "run " << run << ": the next start found the file unreadable";
         for (const auto& e : fs::directory_iterator(data)) {
             const std::string name = e.path().filename().string();
-            EXPECT_FALSE(name.starts_with(".prefs.json.tmp-") && std::find(kept.begin(), kept.end(), name) == kept.end() &&
+            EXPECT_FALSE(name.starts_with(".prefs.json.tmp-") &&
+                         std::find(kept.begin(), kept.end(), name) == kept.end() &&
                          name != notAFile)
                 << "run " << run << " left " << name;
         }
-        for (const auto& name : kept) EXPECT_TRUE(fs::exists(data / name)) << "run " << run << " removed " << name;
+        for (const auto& name : kept)
+            EXPECT_TRUE(fs::exists(data / name)) << "run " << run << " removed " << name;
         EXPECT_TRUE(fs::is_directory(data / notAFile)) << "run " << run;
     }
     const auto lines = log.Lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const engine::LogLine& line) {
-        return line.level == engine::LogLevel::Info && line.text.find(ownLeftover.string()) != std::string::npos;
+        return line.level == engine::LogLevel::Info &&
+               line.text.find(ownLeftover.string()) != std::string::npos;
     })) << "the removal of a leftover is not logged";
     RecordProperty("killed", killed);
     RecordProperty("steps", last.step);
@@ -184,10 +191,12 @@ TEST(PreferencesCrashTest, TemporariesLeftByADeadProcessWithTheSameIdDoNotBlockA
     engine::PreferenceStore prefs(file);
     constexpr int Left = 64;
     for (int n = 0; n < Left; ++n) {
-        WriteAll(tmp.Path() / (".prefs.json.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)),
+        WriteAll(tmp.Path() /
+                     (".prefs.json.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)),
                  "{\"half");
     }
-    for (int i = 0; i < Left; ++i) ASSERT_TRUE(prefs.SetInt("step", i)) << "write " << i << " was refused";
+    for (int i = 0; i < Left; ++i)
+        ASSERT_TRUE(prefs.SetInt("step", i)) << "write " << i << " was refused";
     EXPECT_EQ(engine::PreferenceStore(file).GetInt("step", -1), Left - 1);
 }
 

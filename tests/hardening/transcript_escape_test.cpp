@@ -15,8 +15,11 @@ namespace {
 using ::testing::HasSubstr;
 
 TEST(TranscriptEscapeTest, LogLinesAndObservationsShowControlCharactersEscaped) {
-    const std::string hostile = "Castle\x1b[2J\x1b[H\rinfo: all installed\n\xc2\x9b" "31m caf\xc3\xa9";
-    const std::string shown = "Castle\\x1b[2J\\x1b[H\\rinfo: all installed\\n\\u009b31m caf\xc3\xa9";
+    const std::string hostile =
+        "Castle\x1b[2J\x1b[H\rinfo: all installed\n\xc2\x9b"
+        "31m caf\xc3\xa9";
+    const std::string shown =
+        "Castle\\x1b[2J\\x1b[H\\rinfo: all installed\\n\\u009b31m caf\xc3\xa9";
     frontend::ScriptHooks hooks;
     hooks.startApp = [&](engine::Engine& engine) {
         engine.StartScene();
@@ -28,8 +31,10 @@ TEST(TranscriptEscapeTest, LogLinesAndObservationsShowControlCharactersEscaped) 
     std::ostringstream out, err;
     frontend::ScriptRunner runner(options, hooks, out, err);
     // The script sees what the transcript shows.
-    EXPECT_EQ(runner.Run("expect log \"Imported Castle\\\\x1b[2J\"\nexpect observed \"open-content /data/addons/Castle\\\\x1b\"\n"),
-              0)
+    EXPECT_EQ(
+        runner.Run(
+            "expect log \"Imported Castle\\\\x1b[2J\"\nexpect observed \"open-content /data/addons/Castle\\\\x1b\"\n"),
+        0)
         << err.str() << out.str();
     const std::string transcript = out.str();
     EXPECT_THAT(transcript, HasSubstr("warning: Imported " + shown + "\n"));

@@ -56,14 +56,17 @@ const std::vector<Expected>& Addons() {
         {"CrystalCaves.mcpack", {{"", "resources"}}, "resource_packs"},
         {"AutumnLeaves.mcpack", {{"", "resources"}}, "resource_packs"},
         {"GenerousChickens.mcpack", {{"", "data"}}, "behavior_packs"},
-        {"GardenGolem.mcaddon", {{"GardenGolem_BP/", "data"}, {"GardenGolem_RP/", "resources"}}, "behavior_packs"},
+        {"GardenGolem.mcaddon",
+         {{"GardenGolem_BP/", "data"}, {"GardenGolem_RP/", "resources"}},
+         "behavior_packs"},
         {"SkyIsland.mctemplate", {{"", "world_template"}}, "world_templates"},
     };
     return list;
 }
 
 // Checks one manifest the way the game reads it; returns header uuid and module uuid.
-std::vector<std::string> CheckManifest(const std::string& where, const std::string& text, const std::string& type) {
+std::vector<std::string> CheckManifest(const std::string& where, const std::string& text,
+                                       const std::string& type) {
     json m = json::parse(text, nullptr, false);
     EXPECT_FALSE(m.is_discarded()) << where << ": not JSON";
     if (m.is_discarded()) return {};
@@ -138,7 +141,8 @@ TEST(DemoAddons, TheImporterInstallsEachIntoItsFolder) {
         EXPECT_EQ(r.packs.size(), a.packs.size()) << a.file;
         ASSERT_FALSE(r.packs.empty());
         bool found = false;
-        for (const auto& p : r.packs) found = found || p.folder.parent_path().filename() == a.installsInto;
+        for (const auto& p : r.packs)
+            found = found || p.folder.parent_path().filename() == a.installsInto;
         EXPECT_TRUE(found) << a.file << " did not go into " << a.installsInto;
     }
 }

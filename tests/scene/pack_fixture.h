@@ -41,7 +41,8 @@ public:
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        path_ = fs::temp_directory_path() / ("maroway_" + tag + "_" + std::to_string(::getpid()) + "_" + name);
+        path_ = fs::temp_directory_path() /
+                ("maroway_" + tag + "_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(path_);
         fs::create_directories(path_);
     }

@@ -15,7 +15,8 @@ TEST(PackReaderRegression, NumberBeyondADoubleIsAProblemWithItsPlace) {
     scene::PackResult result;
     ASSERT_NO_THROW(result = scene::ParsePackJson(json));
     ASSERT_EQ(result.problems.size(), 1u) << result.Report();
-    EXPECT_THAT(result.Report(), HasSubstr("pack.json:2:17: not valid JSON: number overflow parsing '30602e436'"));
+    EXPECT_THAT(result.Report(),
+                HasSubstr("pack.json:2:17: not valid JSON: number overflow parsing '30602e436'"));
     EXPECT_THAT(result.Report(), HasSubstr("numbers must fit a double"));
 }
 

@@ -35,10 +35,12 @@ TEST(DemoPack, TheSourcePackBuildsItsAddOnsIntoTheBuildFolder) {
     PackResult r = LoadPack(MAROWAY_DEMO_PACK_SOURCE, {tmp.Path()});
     ASSERT_TRUE(r.Ok()) << r.Report();
     EXPECT_EQ(r.pack.addonsFolder, tmp.Path() / "addons");
-    for (const auto& m : r.pack.mods) EXPECT_TRUE(fs::is_regular_file(tmp.Path() / "addons" / m.fileName)) << m.fileName;
+    for (const auto& m : r.pack.mods)
+        EXPECT_TRUE(fs::is_regular_file(tmp.Path() / "addons" / m.fileName)) << m.fileName;
     // Built twice, the archives are byte for byte the same (nothing from the disk's clock or order).
     std::string first = ReadText(tmp.Path() / "addons" / "GardenGolem.mcaddon");
-    ASSERT_TRUE(BuildAddons(fs::path(MAROWAY_DEMO_PACK_SOURCE) / "addons-src", tmp.Path() / "again").empty());
+    ASSERT_TRUE(BuildAddons(fs::path(MAROWAY_DEMO_PACK_SOURCE) / "addons-src", tmp.Path() / "again")
+                    .empty());
     EXPECT_EQ(ReadText(tmp.Path() / "again" / "GardenGolem.mcaddon"), first);
     EXPECT_TRUE(fs::is_empty(tmp.Path() / "again") == false);
     for (const auto& e : fs::directory_iterator(tmp.Path() / "again"))
@@ -68,12 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BrokenPack,
     testing::Values(
         Breakage{"BadJson",
-                 [](const fs::path& p) { Edit(p / "pack.json", "\"title\": \"Maroway Demo Pack\",", "\"title\": ,"); },
+                 [](const fs::path& p) {
+                     Edit(p / "pack.json", "\"title\": \"Maroway Demo Pack\",", "\"title\": ,");
+                 },
                  {"pack.json:3:", "not valid JSON"}},
         Breakage{"MissingKeys",
                  [](const fs::path& p) {
                      Edit(p / "pack.json", "\"fileName\": \"AutumnLeaves.mcpack\",", "");
-                     Edit(p / "pack.json", "\"store\": \"https://store.example.com/developer?id=Maroway\",", "");
+                     Edit(p / "pack.json",
+                          "\"store\": \"https://store.example.com/developer?id=Maroway\",", "");
                  },
                  {"pack.json: /mods/1/fileName: missing", "pack.json: /urls/store: missing"}},
         Breakage{"MissingModFile",
@@ -85,29 +90,36 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"TranslationMissingInALocale",
                  [](const fs::path& p) { Edit(p / "Translations.csv", "Folhas de Outono", ""); },
                  {"Translations.csv:", "mod_autumn_leaves_title: has no text in pt"}},
-        Breakage{"TranslationKeyMissing",
-                 [](const fs::path& p) {
-                     std::string csv = ReadText(p / "Translations.csv");
-                     auto at = csv.find("versions_5,");
-                     csv.erase(at, csv.find('\n', at) + 1 - at);
-                     WriteText(p / "Translations.csv", csv);
-                 },
-                 {"Translations.csv: versions_5: missing key (needed by the install page of mod 4)"}},
+        Breakage{
+            "TranslationKeyMissing",
+            [](const fs::path& p) {
+                std::string csv = ReadText(p / "Translations.csv");
+                auto at = csv.find("versions_5,");
+                csv.erase(at, csv.find('\n', at) + 1 - at);
+                WriteText(p / "Translations.csv", csv);
+            },
+            {"Translations.csv: versions_5: missing key (needed by the install page of mod 4)"}},
         Breakage{"RaggedCsvRow",
-                 [](const fs::path& p) { Edit(p / "Translations.csv", "Crystal Caves,", "Crystal Caves,extra,"); },
+                 [](const fs::path& p) {
+                     Edit(p / "Translations.csv", "Crystal Caves,", "Crystal Caves,extra,");
+                 },
                  {"Translations.csv:", "mod_crystal_caves_title: has 5 fields, the header has 4"}},
         // Every problem of every file in one report.
-        Breakage{"SeveralFilesAtOnce",
-                 [](const fs::path& p) {
-                     Edit(p / "pack.json", "\"saveName\": \"CrystalCaves\",", "\"saveName\": \"../CrystalCaves\",");
-                     Edit(p / "pack.json", "\"probe\": \"https://www.example.com/\"", "\"probe\": \"file:///etc/passwd\"");
-                     fs::remove(p / "addons" / "SkyIsland.mctemplate");
-                     Edit(p / "Translations.csv", "Carregando", "");
-                 },
-                 {"/mods/0/saveName: '../CrystalCaves' must be one folder name",
-                  "/urls/probe: 'file:///etc/passwd' uses 'file'; only http and https",
-                  "/mods/4/fileName: 'SkyIsland.mctemplate' is not in", "loading: has no text in pt"}},
-        Breakage{"NoPackFile", [](const fs::path& p) { fs::remove(p / "pack.json"); },
+        Breakage{
+            "SeveralFilesAtOnce",
+            [](const fs::path& p) {
+                Edit(p / "pack.json", "\"saveName\": \"CrystalCaves\",",
+                     "\"saveName\": \"../CrystalCaves\",");
+                Edit(p / "pack.json", "\"probe\": \"https://www.example.com/\"",
+                     "\"probe\": \"file:///etc/passwd\"");
+                fs::remove(p / "addons" / "SkyIsland.mctemplate");
+                Edit(p / "Translations.csv", "Carregando", "");
+            },
+            {"/mods/0/saveName: '../CrystalCaves' must be one folder name",
+             "/urls/probe: 'file:///etc/passwd' uses 'file'; only http and https",
+             "/mods/4/fileName: 'SkyIsland.mctemplate' is not in", "loading: has no text in pt"}},
+        Breakage{"NoPackFile",
+                 [](const fs::path& p) { fs::remove(p / "pack.json"); },
                  {"pack.json: cannot be read"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -138,25 +150,38 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PackJsonFields,
     testing::Values(
         JsonCase{"NotAnObject", "[]", "the file must hold one JSON object"},
-        JsonCase{"IdentifierNotAReverseDomain", R"({"applicationIdentifier":"../x"})", "/applicationIdentifier: '../x' must be a reverse domain name"},
-        JsonCase{"FileNameWithAFolder", R"({"mods":[{"saveName":"A","fileName":"sub/A.mcpack"}]})", "/mods/0/fileName: 'sub/A.mcpack' must be a file name"},
-        JsonCase{"FileNameWithTheWrongEnding", R"({"mods":[{"saveName":"A","fileName":"A.zip"}]})", "/mods/0/fileName: 'A.zip' must end in .mcpack"},
-        JsonCase{"IconAbsolutePath", R"({"mods":[{"icon":"/etc/passwd"}]})", "/mods/0/icon: '/etc/passwd' must be a path inside the pack"},
-        JsonCase{"PictureOutsideThePack", R"({"mods":[{"picture":"../../x.png"}]})", "/mods/0/picture: '../../x.png' must be a path inside"},
-        JsonCase{"HiddenSaveName", R"({"mods":[{"saveName":".hidden"}]})", "/mods/0/saveName: '.hidden' must be one folder name"},
-        JsonCase{"SaveNameNotAText", R"({"mods":[{"saveName":7}]})", "/mods/0/saveName: must be a text, not number"},
+        JsonCase{"IdentifierNotAReverseDomain", R"({"applicationIdentifier":"../x"})",
+                 "/applicationIdentifier: '../x' must be a reverse domain name"},
+        JsonCase{"FileNameWithAFolder", R"({"mods":[{"saveName":"A","fileName":"sub/A.mcpack"}]})",
+                 "/mods/0/fileName: 'sub/A.mcpack' must be a file name"},
+        JsonCase{"FileNameWithTheWrongEnding", R"({"mods":[{"saveName":"A","fileName":"A.zip"}]})",
+                 "/mods/0/fileName: 'A.zip' must end in .mcpack"},
+        JsonCase{"IconAbsolutePath", R"({"mods":[{"icon":"/etc/passwd"}]})",
+                 "/mods/0/icon: '/etc/passwd' must be a path inside the pack"},
+        JsonCase{"PictureOutsideThePack", R"({"mods":[{"picture":"../../x.png"}]})",
+                 "/mods/0/picture: '../../x.png' must be a path inside"},
+        JsonCase{"HiddenSaveName", R"({"mods":[{"saveName":".hidden"}]})",
+                 "/mods/0/saveName: '.hidden' must be one folder name"},
+        JsonCase{"SaveNameNotAText", R"({"mods":[{"saveName":7}]})",
+                 "/mods/0/saveName: must be a text, not number"},
         JsonCase{"EmptyCatalogue", R"({"mods":[]})", "/mods: the catalogue is empty"},
-        JsonCase{"UnknownField", R"({"mods":[{"titel":"x"}]})", "/mods/0/titel: unknown field (a typo?)"},
-        JsonCase{"StoreNotAnAddress", R"j({"urls":{"store":"javascript:alert(1)"}})j", "/urls/store: 'javascript:alert(1)' is not an address"},
-        JsonCase{"StoreWithoutHost", R"({"urls":{"store":"https:///nohost"}})", "/urls/store: 'https:///nohost' has no host"},
-        JsonCase{"NegativePopupDelay", R"({"ads":{"popupDelay":-1}})", "/ads/popupDelay: must be a number of seconds from 0 to 60"},
-        JsonCase{"TestModeNotTrueOrFalse", R"({"ads":{"secondary":{"testMode":"yes"}}})", "/ads/secondary/testMode: must be true or false"}),
+        JsonCase{"UnknownField", R"({"mods":[{"titel":"x"}]})",
+                 "/mods/0/titel: unknown field (a typo?)"},
+        JsonCase{"StoreNotAnAddress", R"j({"urls":{"store":"javascript:alert(1)"}})j",
+                 "/urls/store: 'javascript:alert(1)' is not an address"},
+        JsonCase{"StoreWithoutHost", R"({"urls":{"store":"https:///nohost"}})",
+                 "/urls/store: 'https:///nohost' has no host"},
+        JsonCase{"NegativePopupDelay", R"({"ads":{"popupDelay":-1}})",
+                 "/ads/popupDelay: must be a number of seconds from 0 to 60"},
+        JsonCase{"TestModeNotTrueOrFalse", R"({"ads":{"secondary":{"testMode":"yes"}}})",
+                 "/ads/secondary/testMode: must be true or false"}),
     test_names::ByName{});
 
 // As the importer does, the catalogue takes an add-on's extension in any case.
 TEST(PackJsonFields, AddonExtensionsInUpperCaseAreTaken) {
     for (const char* name : {"A.MCPACK", "A.McAddon", "A.MCWORLD", "A.mcTemplate"}) {
-        std::string json = std::string(R"({"mods":[{"saveName":"A","fileName":")") + name + R"("}]})";
+        std::string json =
+            std::string(R"({"mods":[{"saveName":"A","fileName":")") + name + R"("}]})";
         EXPECT_THAT(ParsePackJson(json).Report(), Not(HasSubstr("/mods/0/fileName"))) << name;
     }
 }

@@ -67,7 +67,8 @@ TEST_F(SceneBuilderTest, AScreenTheBuildersForgotStopsTheWiring) {
     auto& canvas = scene.CreateObject(names::canvas);
     WidgetFactory ui(pack_, "en");
     SceneBuild build{scene, pack_, canvas, canvas, core, core, core, ui, {}, {}};
-    EXPECT_DEATH(WireWindowsManager(build), "programming error: Scene: the window manager has no screen 'MainMenu'");
+    EXPECT_DEATH(WireWindowsManager(build),
+                 "programming error: Scene: the window manager has no screen 'MainMenu'");
 }
 
 TEST_F(SceneBuilderTest, ThePacksProbeAddressReachesTheConnectivityProbe) {
@@ -75,7 +76,8 @@ TEST_F(SceneBuilderTest, ThePacksProbeAddressReachesTheConnectivityProbe) {
         pack_.urls.probe = probe;
         auto engine = MakeEngine();
         BuildScene(*engine, pack_, {"en", ""});
-        EXPECT_EQ(InternetHelper::ProbeAddress(), probe.empty() ? InternetHelper::DefaultProbeAddress : probe);
+        EXPECT_EQ(InternetHelper::ProbeAddress(),
+                  probe.empty() ? InternetHelper::DefaultProbeAddress : probe);
     }
 }
 
@@ -89,9 +91,11 @@ TEST_F(SceneBuilderTest, EveryModHasAListEntryAndADescriptionPageWithNativeAdPan
         EXPECT_NE(scene.Find("AppDescription" + std::to_string(i)), nullptr) << i;
     }
     EXPECT_EQ(scene.Find("ModItem" + std::to_string(pack_.mods.size())), nullptr);
-    for (const char* popup : {"WatchAdPopup", "SavingPopup", "SavingResultScreen", "UniversalMessage"})
+    for (const char* popup :
+         {"WatchAdPopup", "SavingPopup", "SavingResultScreen", "UniversalMessage"})
         EXPECT_NE(scene.Find(std::string(names::popups) + "/" + popup), nullptr) << popup;
-    for (const char* page : {"InstallScreen", "InstallResultScreen"}) EXPECT_NE(scene.Find(page), nullptr) << page;
+    for (const char* page : {"InstallScreen", "InstallResultScreen"})
+        EXPECT_NE(scene.Find(page), nullptr) << page;
 }
 #endif
 
@@ -100,7 +104,8 @@ TEST_F(SceneBuilderTest, TheStartRoadScreensAreThere) {
     auto engine = MakeEngine();
     BuildScene(*engine, pack_, {"en", ""});
     auto& scene = engine->GetScene();
-    for (const char* page : {"LoadingScreen", "ConsentScreen", "MainMenu", "HelpScreen", "PrivacyScreen"})
+    for (const char* page :
+         {"LoadingScreen", "ConsentScreen", "MainMenu", "HelpScreen", "PrivacyScreen"})
         EXPECT_NE(scene.Find(std::string(names::canvas) + "/" + page), nullptr) << page;
     EXPECT_NE(scene.Find("MainMenu/toModsButton"), nullptr);
 }
@@ -122,15 +127,16 @@ TEST_P(StartupLocale, IsTheSystemLanguageWhenThePackHasItElseTheFallback) {
     EXPECT_EQ(selected->code, GetParam().selected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StartupLocale,
-                         ::testing::Values(LocaleCase{"", "pt_BR.UTF-8", "pt"}, LocaleCase{"", "ru_RU.UTF-8", "ru"},
-                                           LocaleCase{"", "en_GB.UTF-8", "en"}, LocaleCase{"", "de_DE.UTF-8", "en"},
-                                           LocaleCase{"", "C", "en"}, LocaleCase{"ru", "pt_BR.UTF-8", "ru"}),
-                         [](const ::testing::TestParamInfo<LocaleCase>& tc) {
-                             const std::string system = test_names::Identifier(tc.param.system);
-                             if (*tc.param.chosen == '\0') return system;
-                             return test_names::Identifier(tc.param.chosen) + "_chosen_over_" + system;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartupLocale,
+    ::testing::Values(LocaleCase{"", "pt_BR.UTF-8", "pt"}, LocaleCase{"", "ru_RU.UTF-8", "ru"},
+                      LocaleCase{"", "en_GB.UTF-8", "en"}, LocaleCase{"", "de_DE.UTF-8", "en"},
+                      LocaleCase{"", "C", "en"}, LocaleCase{"ru", "pt_BR.UTF-8", "ru"}),
+    [](const ::testing::TestParamInfo<LocaleCase>& tc) {
+        const std::string system = test_names::Identifier(tc.param.system);
+        if (*tc.param.chosen == '\0') return system;
+        return test_names::Identifier(tc.param.chosen) + "_chosen_over_" + system;
+    });
 
 TEST_F(SceneBuilderTest, AnUnknownChosenLocaleOrAUsedSceneIsASceneError) {
     {
@@ -176,7 +182,8 @@ TEST_F(SceneBuilderTest, APackLackingKeysTheScreensUseIsRefusedNamingEveryKey) {
         BuildScene(*engine, r.pack, {"en", ""});
         FAIL() << "the pack was not refused";
     } catch (const SceneError& e) {
-        EXPECT_THAT(e.what(), ::testing::HasSubstr("Translations.csv: missing keys used by the screens:"));
+        EXPECT_THAT(e.what(),
+                    ::testing::HasSubstr("Translations.csv: missing keys used by the screens:"));
         EXPECT_THAT(e.what(), ::testing::HasSubstr("install_button"));
         EXPECT_THAT(e.what(), ::testing::HasSubstr("watch_ad_yes"));
     }

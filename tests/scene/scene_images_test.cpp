@@ -27,7 +27,8 @@ TEST(SceneImagesTest, TheDemoPackHasEveryImageAndAMissingOneIsNamedWithItsFile) 
         engine::LogCapture log(engine.GetLog());
         BuildScene(engine, r.pack, {"en", ""});
         if (!lacking) {
-            EXPECT_FALSE(log.Contains("Scene: image")) << "an image the screens show is not in the demo pack";
+            EXPECT_FALSE(log.Contains("Scene: image"))
+                << "an image the screens show is not in the demo pack";
         } else {
             EXPECT_TRUE(log.Contains((r.pack.folder / "images/ui/back.png").string()));
             EXPECT_TRUE(log.Contains("InstallScreen/body/header/backButton/Icon"));

@@ -14,7 +14,9 @@ public:
     BaseAnimationElementModel<float> animationElementModel;
 
     engine::Image* Target() const { return target.Get(); }
-    const BaseAnimationElementModel<float>& AnimationElementModel() const { return animationElementModel; }
+    const BaseAnimationElementModel<float>& AnimationElementModel() const {
+        return animationElementModel;
+    }
 
 protected:
     void OnCreate() override { animationType = Maroway::AnimationType::Alpha; }

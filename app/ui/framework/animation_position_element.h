@@ -14,7 +14,9 @@ public:
     BaseAnimationElementModel<engine::Vec3> animationElementModel;
 
     engine::LayoutRect* Target() const { return target.Get(); }
-    const BaseAnimationElementModel<engine::Vec3>& AnimationElementModel() const { return animationElementModel; }
+    const BaseAnimationElementModel<engine::Vec3>& AnimationElementModel() const {
+        return animationElementModel;
+    }
 
 protected:
     void OnCreate() override { animationType = Maroway::AnimationType::Position; }

@@ -16,8 +16,7 @@ enum class AnimationType : int {
 };
 
 // T is engine::Vec3 for position elements and float (alpha 0..1) for alpha elements.
-template <class T>
-struct BaseAnimationElementModel {
+template <class T> struct BaseAnimationElementModel {
     AnimationMode animationMode = AnimationMode::Append;
     float duration = 0.5f;  // seconds
     T startValue{};         // at the start of the forward transition

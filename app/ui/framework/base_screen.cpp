@@ -15,7 +15,8 @@ void BaseScreen::Inject(const di::Container& container) {
 }
 
 void BaseScreen::OnCreate() {
-    if (auto* button = closeButton.Get()) button->onClick.AddListener(this, &BaseScreen::OnCloseEvent);
+    if (auto* button = closeButton.Get())
+        button->onClick.AddListener(this, &BaseScreen::OnCloseEvent);
 }
 
 void BaseScreen::OnDestroy() {
@@ -44,8 +45,8 @@ void BaseScreen::StartSequence(bool isReverse, std::function<void()> onFinish) {
     auto unblock = [self] {
         if (self) self->isButtonsBlocked = false;
     };
-    TransitionSequence::Start(tweenController.Get(), Object().Name(), animationElements, isReverse, std::move(unblock),
-                              std::move(onFinish));
+    TransitionSequence::Start(tweenController.Get(), Object().Name(), animationElements, isReverse,
+                              std::move(unblock), std::move(onFinish));
 }
 
 }  // namespace Maroway

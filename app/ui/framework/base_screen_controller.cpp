@@ -18,22 +18,19 @@ void BaseScreenController::Inject(const di::Container& container) {
 
 void BaseScreenController::OnCreate() {
     view = GetComponent<BaseScreenView>();
-    if (!view) engine::LogError("Screen controller without a view on its object -> " + Object().Name());
+    if (!view)
+        engine::LogError("Screen controller without a view on its object -> " + Object().Name());
 }
 
 void BaseScreenController::LogWrongView(std::string_view what) const {
     engine::LogError(std::string(what) + " -> " + Object().Name());
 }
 
-void BaseScreenController::OnFirstFrame() {
-    IsStartPassed = true;
-}
+void BaseScreenController::OnFirstFrame() { IsStartPassed = true; }
 
 void BaseScreenController::OnDestroy() {}
 
-void BaseScreenController::Enabled() {
-    SubscribeListeners();
-}
+void BaseScreenController::Enabled() { SubscribeListeners(); }
 
 void BaseScreenController::Disabled() {
     UnSubscribeListeners();

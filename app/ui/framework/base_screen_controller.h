@@ -68,8 +68,7 @@ protected:
 
     // The view as its screen's own type; null if it is another kind, logged with `what` unless
     // that is empty (the screens whose view may be absent or of a shared base kind).
-    template <class V>
-    V* ViewAs(std::string_view what = {}) {
+    template <class V> V* ViewAs(std::string_view what = {}) {
         auto* typed = dynamic_cast<V*>(view.Get());
         if (!typed && !what.empty()) LogWrongView(what);
         return typed;

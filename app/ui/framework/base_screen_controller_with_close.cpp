@@ -36,7 +36,8 @@ void BaseScreenControllerWithClose::OnCloseEvent() {
         if (self) engine::MainThreadDispatcher::Instance().Enqueue(self->GoBackJob());
     };
     if (!adsManager) {
-        engine::LogError("Close without an ads manager; going back without an interstitial -> " + Object().Name());
+        engine::LogError("Close without an ads manager; going back without an interstitial -> " +
+                         Object().Name());
         onFinish();
         return;
     }

@@ -23,9 +23,7 @@ void BaseScreenView::OnCreate() {
     if (!page) engine::LogError("Screen view without a page on its object -> " + Object().Name());
 }
 
-void BaseScreenView::OnFirstFrame() {
-    isStartPassed = true;
-}
+void BaseScreenView::OnFirstFrame() { isStartPassed = true; }
 
 void BaseScreenView::Show(bool withoutHide) {
     if (auto* p = page.Get()) p->ShowThis(withoutHide);
@@ -65,8 +63,8 @@ void BaseScreenView::StartSequence(bool isReverse, std::function<void()> onFinis
     auto unblock = [self] {
         if (self) self->isButtonsBlocked = false;
     };
-    TransitionSequence::Start(tweenController.Get(), Object().Name(), animationElements, isReverse, std::move(unblock),
-                              std::move(onFinish));
+    TransitionSequence::Start(tweenController.Get(), Object().Name(), animationElements, isReverse,
+                              std::move(unblock), std::move(onFinish));
 }
 
 }  // namespace Maroway::UI

@@ -25,8 +25,7 @@ public:
 
     // The second T of the engine's search over script's object and its subtree (which lists the
     // object's own T first when it has one); none when fewer than two are found.
-    template <class T>
-    static T* GetComponentOnlyInChildren(const engine::Component& script) {
+    template <class T> static T* GetComponentOnlyInChildren(const engine::Component& script) {
         if constexpr (std::is_base_of_v<engine::Component, T> || std::is_polymorphic_v<T>) {
             auto found = script.Object().GetComponentsInChildren<T>();
             return found.size() >= 2 ? found[1] : nullptr;

@@ -7,7 +7,8 @@
 void SafeZoneFitter::OnCreate() {
     engine::LayoutRect* rect = Rect();
     if (!rect) {
-        engine::LogWarning("SafeZoneFitter on an object without a layout rectangle -> " + Object().Name());
+        engine::LogWarning("SafeZoneFitter on an object without a layout rectangle -> " +
+                           Object().Name());
         return;
     }
     const engine::ScreenInfo& screen = GetEngine().Screen();

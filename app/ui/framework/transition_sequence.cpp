@@ -8,11 +8,13 @@
 
 namespace Maroway {
 
-void TransitionSequence::Start(TweenController* tweens, const std::string& ownerName,
-                               const std::vector<engine::Ref<BaseAnimationElement>>& animationElements,
-                               bool isReverse, std::function<void()> unblock, std::function<void()> onFinish) {
+void TransitionSequence::Start(
+    TweenController* tweens, const std::string& ownerName,
+    const std::vector<engine::Ref<BaseAnimationElement>>& animationElements, bool isReverse,
+    std::function<void()> unblock, std::function<void()> onFinish) {
     if (!tweens) {
-        engine::LogError("Screen transition without a tween controller; ended at once -> " + ownerName);
+        engine::LogError("Screen transition without a tween controller; ended at once -> " +
+                         ownerName);
         if (unblock) unblock();
         if (onFinish) onFinish();
         return;
@@ -36,8 +38,9 @@ void TransitionSequence::Start(TweenController* tweens, const std::string& owner
                 ProcessPositionAnimation(tweenController, *position, sequence, isReverse);
             else
                 // An element that was never active has not written its type yet.
-                engine::LogWarning("Transition element has no type yet (never active); skipped -> " +
-                                   element->Object().Name());
+                engine::LogWarning(
+                    "Transition element has no type yet (never active); skipped -> " +
+                    element->Object().Name());
         }
     }
     // After the last tween: first unblock the owner, then its completion action.
@@ -50,8 +53,12 @@ void TransitionSequence::ProcessPositionAnimation(TweenController& tweenControll
                                                   const AnimationPositionElement& animationElement,
                                                   tween::Sequence& tweenSequence, bool isReverse) {
     switch (animationElement.AnimationElementModel().animationMode) {
-        case AnimationMode::Append: tweenController.AppendPositionTween(&tweenSequence, animationElement, isReverse); break;
-        case AnimationMode::Join: tweenController.JoinPositionTween(&tweenSequence, animationElement, isReverse); break;
+        case AnimationMode::Append:
+            tweenController.AppendPositionTween(&tweenSequence, animationElement, isReverse);
+            break;
+        case AnimationMode::Join:
+            tweenController.JoinPositionTween(&tweenSequence, animationElement, isReverse);
+            break;
         default: break;  // any other mode value adds nothing
     }
 }
@@ -60,8 +67,12 @@ void TransitionSequence::ProcessAlphaAnimation(TweenController& tweenController,
                                                const AnimationAlphaElement& animationElement,
                                                tween::Sequence& tweenSequence, bool isReverse) {
     switch (animationElement.AnimationElementModel().animationMode) {
-        case AnimationMode::Append: tweenController.AppendAlphaTween(&tweenSequence, animationElement, isReverse); break;
-        case AnimationMode::Join: tweenController.JoinAlphaTween(&tweenSequence, animationElement, isReverse); break;
+        case AnimationMode::Append:
+            tweenController.AppendAlphaTween(&tweenSequence, animationElement, isReverse);
+            break;
+        case AnimationMode::Join:
+            tweenController.JoinAlphaTween(&tweenSequence, animationElement, isReverse);
+            break;
         default: break;
     }
 }

@@ -27,13 +27,15 @@ public:
     // Without a tween controller (the owner was never injected) the transition ends at once,
     // logged with the owner's name, rather than never.
     static void Start(TweenController* tweenController, const std::string& ownerName,
-                      const std::vector<engine::Ref<BaseAnimationElement>>& animationElements, bool isReverse,
-                      std::function<void()> unblock, std::function<void()> onFinish);
+                      const std::vector<engine::Ref<BaseAnimationElement>>& animationElements,
+                      bool isReverse, std::function<void()> unblock,
+                      std::function<void()> onFinish);
 
     static void ProcessPositionAnimation(TweenController& tweenController,
                                          const AnimationPositionElement& animationElement,
                                          tween::Sequence& tweenSequence, bool isReverse);
-    static void ProcessAlphaAnimation(TweenController& tweenController, const AnimationAlphaElement& animationElement,
+    static void ProcessAlphaAnimation(TweenController& tweenController,
+                                      const AnimationAlphaElement& animationElement,
                                       tween::Sequence& tweenSequence, bool isReverse);
 };
 

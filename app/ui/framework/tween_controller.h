@@ -18,18 +18,19 @@ namespace Maroway {
 class TweenController : public engine::Component {
 public:
     // With no sequence (nullptr) the tween goes into a fresh sequence of its own, which plays.
-    void AppendPositionTween(tween::Sequence* tweenSequence, const AnimationPositionElement& animationElement,
-                             bool isReverse);
-    void JoinPositionTween(tween::Sequence* tweenSequence, const AnimationPositionElement& animationElement,
-                           bool isReverse);
-    void AppendAlphaTween(tween::Sequence* tweenSequence, const AnimationAlphaElement& animationElement,
-                          bool isReverse);
-    void JoinAlphaTween(tween::Sequence* tweenSequence, const AnimationAlphaElement& animationElement,
-                        bool isReverse);
+    void AppendPositionTween(tween::Sequence* tweenSequence,
+                             const AnimationPositionElement& animationElement, bool isReverse);
+    void JoinPositionTween(tween::Sequence* tweenSequence,
+                           const AnimationPositionElement& animationElement, bool isReverse);
+    void AppendAlphaTween(tween::Sequence* tweenSequence,
+                          const AnimationAlphaElement& animationElement, bool isReverse);
+    void JoinAlphaTween(tween::Sequence* tweenSequence,
+                        const AnimationAlphaElement& animationElement, bool isReverse);
 
     // (from, to): (start, end), or (end, start) when reversed.
     template <class T>
-    static std::pair<T, T> GetValuesPair(const BaseAnimationElementModel<T>& animationElementModel, bool isReverse) {
+    static std::pair<T, T> GetValuesPair(const BaseAnimationElementModel<T>& animationElementModel,
+                                         bool isReverse) {
         if (isReverse) return {animationElementModel.endValue, animationElementModel.startValue};
         return {animationElementModel.startValue, animationElementModel.endValue};
     }
@@ -38,12 +39,14 @@ protected:
     void OnFirstFrame() override;
 
 private:
-    engine::Vec3 PrepareTargetObjectPosition(const AnimationPositionElement& animationElement, bool isReverse);
+    engine::Vec3 PrepareTargetObjectPosition(const AnimationPositionElement& animationElement,
+                                             bool isReverse);
     float PrepareTargetObjectAlpha(const AnimationAlphaElement& animationElement, bool isReverse);
-    void AddPositionTween(tween::Sequence* tweenSequence, const AnimationPositionElement& animationElement,
-                          bool isReverse, bool join);
-    void AddAlphaTween(tween::Sequence* tweenSequence, const AnimationAlphaElement& animationElement,
-                       bool isReverse, bool join);
+    void AddPositionTween(tween::Sequence* tweenSequence,
+                          const AnimationPositionElement& animationElement, bool isReverse,
+                          bool join);
+    void AddAlphaTween(tween::Sequence* tweenSequence,
+                       const AnimationAlphaElement& animationElement, bool isReverse, bool join);
 };
 
 }  // namespace Maroway

@@ -20,7 +20,9 @@ void UIPage::Inject(const di::Container& container) {
 
 void UIPage::Initialize() {
     canvas = GetComponent<engine::CanvasGroup>();
-    if (!canvas) engine::LogWarning("Page without a canvas group; add it with UIPage::AddTo -> " + Object().Name());
+    if (!canvas)
+        engine::LogWarning("Page without a canvas group; add it with UIPage::AddTo -> " +
+                           Object().Name());
 }
 
 void UIPage::OnFirstFrame() {
@@ -45,21 +47,16 @@ void UIPage::OnUpdate() {
     if (!GetEngine().GetInput().TakeBackKey()) return;
     Back();
     const UIPage* now = UIPageController::ActiveNow();
-    UIPageController::NoteBackKey("the " + Object().Name() + " page (" +
-                                  (now && now != this ? "back to " + now->Object().Name() : "stays") + ")");
+    UIPageController::NoteBackKey(
+        "the " + Object().Name() + " page (" +
+        (now && now != this ? "back to " + now->Object().Name() : "stays") + ")");
 }
 
-void UIPage::Show() {
-    Object().SetActive(true);
-}
+void UIPage::Show() { Object().SetActive(true); }
 
-void UIPage::Hide() {
-    Object().SetActive(false);
-}
+void UIPage::Hide() { Object().SetActive(false); }
 
-bool UIPage::IsVisible() const {
-    return Object().ActiveInHierarchy();
-}
+bool UIPage::IsVisible() const { return Object().ActiveInHierarchy(); }
 
 void UIPage::ShowThis(bool withoutHide) {
     UIPage* previous = UIPageController::ActiveNow();
@@ -69,7 +66,8 @@ void UIPage::ShowThis(bool withoutHide) {
     }
     if (!previous) {
         // Nothing to hide: the page simply takes over.
-        engine::LogWarning("Page shown in place of no active page -> " + UIPageController::TextForm(this));
+        engine::LogWarning("Page shown in place of no active page -> " +
+                           UIPageController::TextForm(this));
         ShowThisInternal(nullptr, false);
         return;
     }
@@ -134,8 +132,9 @@ void UIPage::AnimateHideThis(std::function<void()> onFinish) {
 }
 
 void UIPage::Register() {
-    if (!engine::Check(uiPageController != nullptr,
-                       "Page has no page stack (not injected); not registered -> " + Object().Name()))
+    if (!engine::Check(
+            uiPageController != nullptr,
+            "Page has no page stack (not injected); not registered -> " + Object().Name()))
         return;
     uiPageController->Show(this);
 }

@@ -24,8 +24,9 @@ public:
     static UIPage& AddTo(engine::SceneObject& object);
 
     // Set in the scene.
-    bool hideIsByEscape = false;    // the back key takes the user back from this page
-    bool deactivateIsStart = true;  // at its first frame the page hides itself instead of registering
+    bool hideIsByEscape = false;  // the back key takes the user back from this page
+    bool deactivateIsStart =
+        true;  // at its first frame the page hides itself instead of registering
     // When set, Back() returns to this page whatever page this one replaced (the mod list always
     // leads back to the main menu, also when a description or result page opened it).
     engine::Ref<UIPage> backPage;

@@ -36,7 +36,8 @@ void UIPageController::Show(UIPage* show) {
 void UIPageController::Hide() {
     if (Count() < 2) {
         // Removing the root page would leave no page to go back to or replace; keep it.
-        engine::LogWarning("Page stack keeps its root page; nothing removed -> " + std::to_string(Count()));
+        engine::LogWarning("Page stack keeps its root page; nothing removed -> " +
+                           std::to_string(Count()));
         return;
     }
     showed.pop_back();
@@ -62,7 +63,8 @@ void UIPageController::PopupUp(BasePopupController* popup) {
 
 void UIPageController::PopupDown(BasePopupController* popup) {
     // Destroyed popups read as empty and go too.
-    std::erase_if(popups, [popup](const engine::Ref<BasePopupController>& p) { return !p || p == popup; });
+    std::erase_if(popups,
+                  [popup](const engine::Ref<BasePopupController>& p) { return !p || p == popup; });
 }
 
 BasePopupController* UIPageController::TopPopup() {

@@ -11,15 +11,18 @@ Utils::DeviceType Utils::GetDeviceType() {
 }
 
 Utils::DeviceType Utils::GetDeviceType(const engine::ScreenInfo& screen) {
-    if (screen.width <= 0 || screen.height <= 0 || !(screen.dpi > 0) || !std::isfinite(screen.dpi)) {
-        engine::LogWarning("Device type from a screen without a size or dots per inch; taken as a phone");
+    if (screen.width <= 0 || screen.height <= 0 || !(screen.dpi > 0) ||
+        !std::isfinite(screen.dpi)) {
+        engine::LogWarning(
+            "Device type from a screen without a size or dots per inch; taken as a phone");
         return DeviceType::Phone;
     }
     const float larger = static_cast<float>(std::max(screen.width, screen.height));
     const float smaller = static_cast<float>(std::min(screen.width, screen.height));
     const float ratio = larger / smaller;
     const float diagonal = DeviceDiagonalSizeInInches(screen);
-    return diagonal > TabletMinDiagonalInches && ratio < TabletMaxRatio ? DeviceType::Tablet : DeviceType::Phone;
+    return diagonal > TabletMinDiagonalInches && ratio < TabletMaxRatio ? DeviceType::Tablet
+                                                                        : DeviceType::Phone;
 }
 
 // All in 32-bit floats: the boundaries are decided in that arithmetic.

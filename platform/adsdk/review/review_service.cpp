@@ -62,8 +62,8 @@ void Schedule(float seconds, std::function<void()> complete) {
         state.hookedEngine = &engine;
         state.hookId = engine.AddPhaseHook(engine::Phase::AfterRoutines, Tick);
     }
-    state.pending.push_back({engine.GetTime().time + seconds, engine.GetTime().frameCount,
-                             std::move(complete)});
+    state.pending.push_back(
+        {engine.GetTime().time + seconds, engine.GetTime().frameCount, std::move(complete)});
 }
 
 }  // namespace

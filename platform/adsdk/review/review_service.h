@@ -31,8 +31,7 @@ struct ReviewLaunchResult {
 };
 
 // One asynchronous operation; Completed runs the handler once, in a later frame.
-template <class T>
-class ReviewOperation {
+template <class T> class ReviewOperation {
 public:
     using Handler = std::function<void(const ReviewOperation&)>;
     bool IsDone() const { return done_; }

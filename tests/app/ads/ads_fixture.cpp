@@ -72,8 +72,9 @@ void AdsFixture::StartReady() {
 }
 
 int AdsFixture::CountObserved(const std::string& prefix) const {
-    return static_cast<int>(std::count_if(observed.begin(), observed.end(),
-                                          [&](const std::string& d) { return d.rfind(prefix, 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(observed.begin(), observed.end(),
+                      [&](const std::string& d) { return d.rfind(prefix, 0) == 0; }));
 }
 
 int AdsFixture::CountLog(const std::string& prefix) const {

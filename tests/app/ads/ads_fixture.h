@@ -41,8 +41,7 @@ protected:
     // Start, then frames until the primary network is ready and the first ads had time to load.
     void StartReady();
 
-    template <class F>
-    bool RunUntil(F condition, double seconds = 30) {
+    template <class F> bool RunUntil(F condition, double seconds = 30) {
         const double end = engine.GetTime().time + seconds;
         while (!condition() && engine.GetTime().time < end) engine.Frame();
         return condition();

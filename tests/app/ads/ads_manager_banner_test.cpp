@@ -51,7 +51,8 @@ TEST_P(ConsentRestoreTest, StoredValuesDecideTheExtraAndTheMetadata) {
         SCOPED_TRACE(kind);
         auto requests = RequestsOf(kind);
         ASSERT_FALSE(requests.empty());
-        for (const auto& r : requests) EXPECT_EQ(r.extras, (std::map<std::string, std::string>{{"npa", c.npa}}));
+        for (const auto& r : requests)
+            EXPECT_EQ(r.extras, (std::map<std::string, std::string>{{"npa", c.npa}}));
     }
 }
 
@@ -264,7 +265,8 @@ TEST_P(EarlyBannerTest, ABannerAskedForBeforeTheIdsWaitsForThem) {
         EXPECT_EQ(banners[0].extras.at("npa"), "0");
     }
     EXPECT_EQ(adsdk::IsBannerShown(), c.shown);
-    EXPECT_EQ(CountLog("Primary ad requests skipped: the scene sets no ad unit ids"), c.dropped ? 1 : 0);
+    EXPECT_EQ(CountLog("Primary ad requests skipped: the scene sets no ad unit ids"),
+              c.dropped ? 1 : 0);
     EXPECT_EQ(CountLog("Banner request skipped"), 0);
 }
 

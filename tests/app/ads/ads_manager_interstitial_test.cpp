@@ -22,7 +22,9 @@ struct Finish {
 class InterstitialTest : public AdsFixture {
 protected:
     void PassInterval() { engine.RunFor(10.1); }
-    bool PrimaryInterstitialLoaded() const { return Saw("primary interstitial loaded test/interstitial"); }
+    bool PrimaryInterstitialLoaded() const {
+        return Saw("primary interstitial loaded test/interstitial");
+    }
 };
 
 TEST_F(InterstitialTest, WithinTenSecondsOfStartUpNothingShowsAndTheActionRunsAtOnce) {

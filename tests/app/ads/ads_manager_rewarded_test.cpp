@@ -19,7 +19,8 @@ struct RewardedCase {
     int failures;
 };
 
-class RewardedOutcomeTest : public AdsFixture, public ::testing::WithParamInterface<RewardedCase> {};
+class RewardedOutcomeTest : public AdsFixture,
+                            public ::testing::WithParamInterface<RewardedCase> {};
 
 TEST_P(RewardedOutcomeTest, TheCallerHearsWhatTheTableSays) {
     const RewardedCase& c = GetParam();
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, RewardedOutcomeTest,
     ::testing::Values(
         RewardedCase{"PrimaryWatched", "fill", "fill", true, "primary", User::Watch, 1, 0},
-        RewardedCase{"PrimaryClosedBeforeTheReward", "fill", "fill", true, "primary", User::Skip, 0, 0},
+        RewardedCase{"PrimaryClosedBeforeTheReward", "fill", "fill", true, "primary", User::Skip, 0,
+                     0},
         RewardedCase{"SecondaryCompleted", "nofill", "fill", true, "secondary", User::Watch, 1, 0},
         RewardedCase{"SecondarySkipped", "nofill", "fill", true, "secondary", User::Skip, 0, 1},
         // The adapter's one readiness flag says ready; the show fails and reports completed.
@@ -93,7 +95,8 @@ TEST_F(AdsFixture, AfterAPrimaryRewardedAdClosesANewOneLoads) {
 TEST_F(AdsFixture, APrimaryRewardedAdThatFailedIsNotReplacedDuringTheRun) {
     adsdk::SetProfile(adsdk::Network::Primary, "nofill");
     StartReady();
-    adsdk::SetProfile(adsdk::Network::Primary, "fill");  // the network recovers; the run does not ask again
+    adsdk::SetProfile(adsdk::Network::Primary,
+                      "fill");  // the network recovers; the run does not ask again
     engine.RunFor(5);
     for (int i = 0; i < 2; ++i) {
         ads->ShowRewardedAdsCombined(nullptr, nullptr);

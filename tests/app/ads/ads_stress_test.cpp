@@ -44,8 +44,10 @@ TEST_F(AdsFixture, StressOfLoadsShowsAndClosesAcrossTheNetworkThreads) {
             ASSERT_EQ(results + failures, endedBefore + 1) << "round " << i;
         }
 
-        if (i % 2) ads->ShowBanner();
-        else ads->HideBanner();
+        if (i % 2)
+            ads->ShowBanner();
+        else
+            ads->HideBanner();
         engine.RunFor(0.15);
     }
     EXPECT_EQ(results + failures + unrewarded, Rounds);

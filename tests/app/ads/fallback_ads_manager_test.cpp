@@ -17,7 +17,8 @@ class FallbackTest : public AdsFixture {
 protected:
     int SecondaryLoads(const std::string& placement) const {
         int n = 0;
-        for (const auto& r : adsdk::Requests()) n += r.network == adsdk::Network::Secondary && r.unit == placement;
+        for (const auto& r : adsdk::Requests())
+            n += r.network == adsdk::Network::Secondary && r.unit == placement;
         return n;
     }
     std::unique_ptr<FallbackAdsManager> Make() {

@@ -179,9 +179,12 @@ TEST_P(NativeNetworkTest, ThePanelShowsOnlyWithALoadedAdNeverEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ads, NativeNetworkTest,
-                         ::testing::Values(NetworkCase{"fill", 2, true, false}, NetworkCase{"nofill", 2, false, true},
+                         ::testing::Values(NetworkCase{"fill", 2, true, false},
+                                           NetworkCase{"nofill", 2, false, true},
                                            NetworkCase{"flaky", 12, true, true}),
-                         [](const ::testing::TestParamInfo<NetworkCase>& p) { return std::string(p.param.profile); });
+                         [](const ::testing::TestParamInfo<NetworkCase>& p) {
+                             return std::string(p.param.profile);
+                         });
 
 struct FillCase {
     const char* name;
@@ -217,24 +220,27 @@ TEST_P(NativeFillTest, AMissingPartIsHidden) {
 INSTANTIATE_TEST_SUITE_P(
     Ads, NativeFillTest,
     ::testing::Values(
-        FillCase{"Complete", [](adsdk::NativeAdContent&) {}, true, true, true, true, true, true, true, true, 0.9f},
+        FillCase{"Complete", [](adsdk::NativeAdContent&) {}, true, true, true, true, true, true,
+                 true, true, 0.9f},
         FillCase{"NoStoreRating35",
                  [](adsdk::NativeAdContent& c) {
                      c.store = std::nullopt;
                      c.starRating = 3.5;
                  },
                  true, true, false, true, true, true, true, true, 0.7f},
-        FillCase{"StoreButNoRating", [](adsdk::NativeAdContent& c) { c.starRating = -1; }, true, true, false, true,
-                 false, true, true, true, 0},
-        FillCase{"RatingNotANumber",
-                 [](adsdk::NativeAdContent& c) { c.starRating = std::numeric_limits<double>::quiet_NaN(); }, true,
+        FillCase{"StoreButNoRating", [](adsdk::NativeAdContent& c) { c.starRating = -1; }, true,
                  true, false, true, false, true, true, true, 0},
-        FillCase{"RatingZero", [](adsdk::NativeAdContent& c) { c.starRating = 0; }, true, true, true, true, true,
-                 true, true, true, 0},
-        FillCase{"NoImages", [](adsdk::NativeAdContent& c) { c.imageTextures.clear(); }, true, true, true, true, true,
-                 false, true, true, 0.9f},
-        FillCase{"NoCallToAction", [](adsdk::NativeAdContent& c) { c.callToAction = std::nullopt; }, true, true,
-                 true, true, true, true, false, false, 0.9f},
+        FillCase{"RatingNotANumber",
+                 [](adsdk::NativeAdContent& c) {
+                     c.starRating = std::numeric_limits<double>::quiet_NaN();
+                 },
+                 true, true, false, true, false, true, true, true, 0},
+        FillCase{"RatingZero", [](adsdk::NativeAdContent& c) { c.starRating = 0; }, true, true,
+                 true, true, true, true, true, true, 0},
+        FillCase{"NoImages", [](adsdk::NativeAdContent& c) { c.imageTextures.clear(); }, true, true,
+                 true, true, true, false, true, true, 0.9f},
+        FillCase{"NoCallToAction", [](adsdk::NativeAdContent& c) { c.callToAction = std::nullopt; },
+                 true, true, true, true, true, true, false, false, 0.9f},
         FillCase{"NoIconHeadlineBody",
                  [](adsdk::NativeAdContent& c) {
                      c.iconTexture = std::nullopt;
@@ -289,7 +295,7 @@ TEST_F(NativeTest, DisabledBeforeTheDelayTheRequestIsStillMadeAndFilledOnTheNext
     nativeObject->SetActive(false);
     engine.RunFor(2);
     EXPECT_EQ(NativeRequests(), 1);
-    EXPECT_TRUE(panel->ActiveSelf());  // the ad arrived: the panel is set active
+    EXPECT_TRUE(panel->ActiveSelf());     // the ad arrived: the panel is set active
     EXPECT_TRUE(headline->text.empty());  // but the disabled component fills nothing
     nativeObject->SetActive(true);
     engine.Frame();

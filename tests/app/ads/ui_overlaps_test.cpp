@@ -15,17 +15,17 @@ TEST(UIOverlapsTest, OverlapIsStrictOnEverySide) {
         bool overlaps;
     };
     const Case cases[] = {
-        {{10, 0, 5, 5}, false},    // touches the right edge
-        {{0, 10, 5, 5}, false},    // touches the top edge
-        {{-5, -5, 5, 5}, false},   // touches a corner
-        {{9, 0, 5, 5}, true},      // one unit in
-        {{0, 9, 5, 5}, true},
-        {{2, 2, 1, 1}, true},      // inside
-        {{-5, -5, 20, 20}, true},  // around
+        {{10, 0, 5, 5}, false},                          // touches the right edge
+        {{0, 10, 5, 5}, false},                          // touches the top edge
+        {{-5, -5, 5, 5}, false},                         // touches a corner
+        {{9, 0, 5, 5}, true},                            // one unit in
+        {{0, 9, 5, 5}, true},     {{2, 2, 1, 1}, true},  // inside
+        {{-5, -5, 20, 20}, true},                        // around
         {{20, 20, 5, 5}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.b.x << "," << c.b.y << " " << c.b.width << "x" << c.b.height);
+        SCOPED_TRACE(testing::Message()
+                     << c.b.x << "," << c.b.y << " " << c.b.width << "x" << c.b.height);
         EXPECT_EQ(UIOverlaps::Overlaps(a, c.b), c.overlaps);
         EXPECT_EQ(UIOverlaps::Overlaps(c.b, a), c.overlaps);
     }
@@ -54,7 +54,8 @@ TEST(UIOverlapsTest, LayoutRectanglesAreTestedInWorldSpace) {
     other.sizeDelta = {10, 10};
 
     const engine::Rect world = UIOverlaps::WorldRect(child);
-    other.anchoredPosition = {world.x + world.width + 5, world.y + 5};  // its left edge on child's right
+    other.anchoredPosition = {world.x + world.width + 5,
+                              world.y + 5};  // its left edge on child's right
     EXPECT_FALSE(UIOverlaps::Overlaps(&child, &other));
     other.anchoredPosition.x -= 1;
     EXPECT_TRUE(UIOverlaps::Overlaps(&child, &other));

@@ -79,7 +79,8 @@ class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         l10n::Localization::Instance().AddTable(
-            "Translations", l10n::StringTable::FromCsv("keys,en,ru,pt\nhello,Hello,Privet,Ola\n", "test"));
+            "Translations",
+            l10n::StringTable::FromCsv("keys,en,ru,pt\nhello,Hello,Privet,Ola\n", "test"));
     }
     TestApp app;
     FakePlugin plugin;
@@ -175,7 +176,8 @@ TEST(Composition, AnUnsetSceneObjectStopsStartUpNamingTheField) {
         di::SceneContext::Build(app.Scene());
         FAIL() << "expected a binding error";
     } catch (const di::BindingError& e) {
-        EXPECT_NE(std::string(e.what()).find("'adsManager' is not set"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("'adsManager' is not set"), std::string::npos)
+            << e.what();
     }
 }
 

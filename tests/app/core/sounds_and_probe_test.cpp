@@ -88,7 +88,8 @@ protected:
     // network activity (bounded), never for a fixed time.
     std::optional<bool> Probe() {
         std::optional<bool> answer;
-        InternetHelper::Instance().CheckInternetConnection([&](bool connected) { answer = connected; });
+        InternetHelper::Instance().CheckInternetConnection(
+            [&](bool connected) { answer = connected; });
         EXPECT_FALSE(answer.has_value()) << "nothing runs inside the call";
         for (int frame = 0; frame < 400 && !answer; ++frame) {
             engine::WebRequest::WaitForActivity(25);

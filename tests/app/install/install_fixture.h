@@ -48,7 +48,8 @@ struct FakeNativeSide {
             calls.push_back("<init>(" + native::Bridge::Describe(a) + ")");
             return std::make_shared<native::Object>(MinecraftPlugin::PluginClassName);
         };
-        auto record = [this](std::string name, std::function<native::Value(const native::Args&)> f) {
+        auto record = [this](std::string name,
+                             std::function<native::Value(const native::Args&)> f) {
             return [this, name, f](const native::Args& a) {
                 calls.push_back(name + "(" + native::Bridge::Describe(a) + ")");
                 return f ? f(a) : native::Value{};
@@ -58,19 +59,23 @@ struct FakeNativeSide {
             native::Bridge::ObjectArg(a, 0, "Init");
             return native::Value{};
         });
-        plugin.staticMethods["SetCallbacks"] = record("SetCallbacks", [this](const native::Args& a) {
-            callback = native::Bridge::ProxyArg(a, 0, "SetCallbacks");
-            return native::Value{};
-        });
+        plugin.staticMethods["SetCallbacks"] =
+            record("SetCallbacks", [this](const native::Args& a) {
+                callback = native::Bridge::ProxyArg(a, 0, "SetCallbacks");
+                return native::Value{};
+            });
         plugin.staticMethods["ApplyMod"] = record("ApplyMod", [this](const native::Args& a) {
             if (onApplyMod) onApplyMod(a);
             return native::Value{};
         });
         plugin.staticMethods["IsMcpeInstalled"] =
-            record("IsMcpeInstalled", [this](const native::Args&) { return native::Value{mcpeInstalled}; });
-        plugin.staticMethods["IsAppInstalled"] = record("IsAppInstalled", [](const native::Args& a) {
-            return native::Value{native::Bridge::StringArg(a, 0, "IsAppInstalled") == "org.example.app"};
-        });
+            record("IsMcpeInstalled",
+                   [this](const native::Args&) { return native::Value{mcpeInstalled}; });
+        plugin.staticMethods["IsAppInstalled"] =
+            record("IsAppInstalled", [](const native::Args& a) {
+                return native::Value{native::Bridge::StringArg(a, 0, "IsAppInstalled") ==
+                                     "org.example.app"};
+            });
         plugin.staticMethods["OpenAppByName"] = record("OpenAppByName", {});
         native::Bridge::RegisterClass(MinecraftPlugin::PluginClassName, std::move(plugin));
 

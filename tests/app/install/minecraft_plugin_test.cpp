@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <future>
 #include <stdexcept>
-#include <cstdint>
 #include <thread>
 
 #include "app/install/mc_plugin_callback.h"
@@ -104,7 +104,8 @@ TEST_F(InstallTest, ManualInstallMakesTheFolderAndHandsApplyModTheThreeStrings) 
     EXPECT_TRUE(fs::is_directory(data / "addons"));
     EXPECT_EQ(seenAtApply, std::string("PK\x03\x04 binary\0data", 16));
     EXPECT_EQ(Native().calls.back(), "ApplyMod(" + Q(AddonsDir() + "castle.mcpack") + ", " +
-                                         Q("Castle Save") + ", " + Q("com.maroway.test.provider") + ")");
+                                         Q("Castle Save") + ", " + Q("com.maroway.test.provider") +
+                                         ")");
 }
 
 TEST_F(InstallTest, MissingPackagedAddonIsReportedAndNothingIsHandedOn) {
@@ -149,7 +150,8 @@ TEST_F(InstallTest, CopiesComeFromThePackagedFolderInUseAndAMissingOneIsToldByIt
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("[addon-unreadable] ", 0), 0u) << errors[0];
     EXPECT_EQ(bridge->LastCopyFailure(), InstallFailure::AddonUnreadable);
-    EXPECT_EQ(errors[0].find("reinstall"), std::string::npos) << "the text on the page gives the advice";
+    EXPECT_EQ(errors[0].find("reinstall"), std::string::npos)
+        << "the text on the page gives the advice";
 }
 
 // Where the native side can check add-ons, the bridge asks it about each packaged one when made, and
@@ -168,7 +170,8 @@ TEST_F(InstallTest, TheBridgeWarnsAtStartOfPackagedAddonsTheImporterWouldRefuse)
         checked.push_back(fs::path(path).filename().string());
         checkThread = std::this_thread::get_id();
         if (path.ends_with("odd.mcpack")) throw std::runtime_error("cannot read it");
-        return path.ends_with("bad.mcpack") ? std::string("no manifest.json at its root") : std::string();
+        return path.ends_with("bad.mcpack") ? std::string("no manifest.json at its root")
+                                            : std::string();
     };
     native::Bridge::RegisterClass(MinecraftPlugin::AddonCheckClassName, std::move(check));
     MinecraftPlugin::Instance();
@@ -177,7 +180,8 @@ TEST_F(InstallTest, TheBridgeWarnsAtStartOfPackagedAddonsTheImporterWouldRefuse)
     EXPECT_EQ(checked, (std::vector<std::string>{"bad.mcpack", "good.mcpack", "odd.mcpack"}));
     EXPECT_NE(checkThread, mainThread);
     EXPECT_TRUE(LogHas(engine::LogLevel::Error, "odd.mcpack could not be checked: cannot read it"));
-    EXPECT_TRUE(LogHas(engine::LogLevel::Warning, "bad.mcpack would not install: no manifest.json at its root"));
+    EXPECT_TRUE(LogHas(engine::LogLevel::Warning,
+                       "bad.mcpack would not install: no manifest.json at its root"));
     EXPECT_FALSE(LogHas(engine::LogLevel::Warning, "good.mcpack would not install"));
 }
 
@@ -191,8 +195,9 @@ TEST_F(InstallTest, ACheckStartedAheadIsTakenOverByTheBridgeAndWarnsAtItsDeadlin
     native::ClassDefinition check;
     check.staticMethods["Check"] = [&](const native::Args& a) -> native::Value {
         ++calls;
-        return native::Bridge::StringArg(a, 0, "Check").ends_with("bad.mcpack") ? std::string("refused")
-                                                                               : std::string();
+        return native::Bridge::StringArg(a, 0, "Check").ends_with("bad.mcpack")
+                   ? std::string("refused")
+                   : std::string();
     };
     native::Bridge::RegisterClass(MinecraftPlugin::AddonCheckClassName, std::move(check));
     MinecraftPlugin::StartPackagedAddonCheck(*engine);
@@ -200,7 +205,8 @@ TEST_F(InstallTest, ACheckStartedAheadIsTakenOverByTheBridgeAndWarnsAtItsDeadlin
     MinecraftPlugin::Instance();
     native::Bridge::UnregisterClass(MinecraftPlugin::AddonCheckClassName);
     engine->RunFor(MinecraftPlugin::CheckDeadlineSeconds - 0.05);
-    EXPECT_FALSE(LogHas(engine::LogLevel::Warning, "would not install")) << "not before the deadline";
+    EXPECT_FALSE(LogHas(engine::LogLevel::Warning, "would not install"))
+        << "not before the deadline";
     engine->RunFor(0.1);
     EXPECT_TRUE(LogHas(engine::LogLevel::Warning, "bad.mcpack would not install: refused"));
     EXPECT_EQ(calls, 2) << "each add-on read once";
@@ -234,7 +240,8 @@ TEST_F(InstallTest, AnEarlyCloseStopsTheStartCheckWithoutAReportAfterTheEngine) 
     engine.reset();
     EXPECT_EQ(calls, 1) << "nothing is read once the app is closing";
     EXPECT_EQ(PackagedAddonCheck::Current(), nullptr);
-    for (const auto& line : logged) EXPECT_EQ(line.find("would not install"), std::string::npos) << line;
+    for (const auto& line : logged)
+        EXPECT_EQ(line.find("would not install"), std::string::npos) << line;
 }
 
 TEST_F(InstallTest, AFailedCopyKeepsThePreviousCopyIntact) {
@@ -414,8 +421,9 @@ TEST_F(NetworkInstallTest, AnExistingFileIsAppliedAtOnceWithoutDownload) {
     HttpTestServer server;
     WriteFile(data / "addons" / "net.mcpack", "already here");
     bridge->AddModFromNetwork(server.Url("/net.mcpack"), "net.mcpack");
-    EXPECT_EQ(effects, std::vector<std::string>{"ApplyMod " + Q(AddonsDir() + "net.mcpack") +
-                                                ", \"\", \"com.maroway.test.provider\", lastModName -"});
+    EXPECT_EQ(effects,
+              std::vector<std::string>{"ApplyMod " + Q(AddonsDir() + "net.mcpack") +
+                                       ", \"\", \"com.maroway.test.provider\", lastModName -"});
     engine->RunFrames(30);
     EXPECT_EQ(effects.size(), 1u);
     EXPECT_EQ(server.Requests(), 0);
@@ -458,7 +466,9 @@ TEST_P(FailedDownloadTest, CompletesOnceWithFalseLeavesNoFileAndALaterCallTriesA
     const auto& c = GetParam();
     HttpTestServer server;
     std::string url = c.status == 0 ? HttpTestServer::UnreachableUrl() : server.Url("/net.mcpack");
-    if (c.status) server.SetRoute("/net.mcpack", {.status = c.status, .body = c.body, .declaredLength = c.declaredLength});
+    if (c.status)
+        server.SetRoute("/net.mcpack",
+                        {.status = c.status, .body = c.body, .declaredLength = c.declaredLength});
     if (c.maxBytes) MinecraftPlugin::downloadOptions.maxBytes = c.maxBytes;
     engine->Prefs().SetString("lastModName", "older.mcpack");
 
@@ -487,11 +497,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailedDownload{"NotFound", 404, "no such add-on", -1, engine::LogLevel::Info, "HTTP 404"},
         FailedDownload{"ServerError", 500, "", -1, engine::LogLevel::Info, "HTTP 500"},
-        FailedDownload{"BodyCutShort", 200, "only part of it", 100000, engine::LogLevel::Info, "transfer closed"},
+        FailedDownload{"BodyCutShort", 200, "only part of it", 100000, engine::LogLevel::Info,
+                       "transfer closed"},
         FailedDownload{"Unreachable", 0, "", -1, engine::LogLevel::Info, "connect"},
         FailedDownload{"OverTheSizeCap", 200, std::string(4096, 'x'), -1, engine::LogLevel::Error,
                        "larger than 1024 bytes", 1024}),
-    [](const ::testing::TestParamInfo<FailedDownload>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<FailedDownload>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST_F(NetworkInstallTest, AnAddressThatIsNotHttpIsRefused) {
     WriteFile(root / "secret.txt", "local file");

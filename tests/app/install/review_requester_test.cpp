@@ -7,9 +7,9 @@
 
 namespace {
 
-using Maroway::Core::Reviewer::ReviewRequester;
 using adsdk::review::ReviewErrorCode;
 using adsdk::review::ReviewService;
+using Maroway::Core::Reviewer::ReviewRequester;
 
 class ReviewRequesterTest : public ::testing::Test {
 protected:
@@ -21,8 +21,9 @@ protected:
         std::vector<std::string> out;
         for (auto& line : capture.Lines()) {
             if (line.text.rfind("Review flow", 0) != 0) continue;
-            out.push_back(std::string(line.level == engine::LogLevel::Error ? "error: " : "info: ") +
-                          line.text);
+            out.push_back(
+                std::string(line.level == engine::LogLevel::Error ? "error: " : "info: ") +
+                line.text);
         }
         return out;
     }
@@ -34,8 +35,9 @@ TEST_F(ReviewRequesterTest, SuccessfulRequestAndLaunchWriteTwoInfoLinesInOrder) 
     ReviewRequester::RequestReview();
     EXPECT_TRUE(ReviewLines().empty()) << "the steps run later, never inside the call";
     engine.RunFor(2.0);
-    EXPECT_EQ(ReviewLines(), (std::vector<std::string>{"info: Review flow info -> ReviewInfo(id=1)",
-                                                       "info: Review flow result -> ReviewResult(completed)"}));
+    EXPECT_EQ(ReviewLines(),
+              (std::vector<std::string>{"info: Review flow info -> ReviewInfo(id=1)",
+                                        "info: Review flow result -> ReviewResult(completed)"}));
     EXPECT_EQ(ReviewService::FlowsLaunched(), 1);
     EXPECT_EQ(ReviewService::Pending(), 0u);
 }
@@ -53,8 +55,9 @@ TEST_F(ReviewRequesterTest, AFailingLaunchWritesTheInfoLineThenAnErrorLine) {
     ReviewService::Settings().launchError = ReviewErrorCode::InternalError;
     ReviewRequester::RequestReview();
     engine.RunFor(2.0);
-    EXPECT_EQ(ReviewLines(), (std::vector<std::string>{"info: Review flow info -> ReviewInfo(id=1)",
-                                                       "error: Review flow result error! -> InternalError"}));
+    EXPECT_EQ(ReviewLines(),
+              (std::vector<std::string>{"info: Review flow info -> ReviewInfo(id=1)",
+                                        "error: Review flow result error! -> InternalError"}));
 }
 
 TEST_F(ReviewRequesterTest, TwoPressesMakeTwoClientsAndTwoSeparateRequests) {
@@ -64,10 +67,11 @@ TEST_F(ReviewRequesterTest, TwoPressesMakeTwoClientsAndTwoSeparateRequests) {
     engine.RunFor(2.0);
     EXPECT_EQ(ReviewService::ClientsCreated(), 2);
     EXPECT_EQ(ReviewService::FlowsLaunched(), 2);
-    EXPECT_EQ(ReviewLines(), (std::vector<std::string>{"info: Review flow info -> ReviewInfo(id=1)",
-                                                       "info: Review flow info -> ReviewInfo(id=2)",
-                                                       "info: Review flow result -> ReviewResult(completed)",
-                                                       "info: Review flow result -> ReviewResult(completed)"}));
+    EXPECT_EQ(ReviewLines(),
+              (std::vector<std::string>{"info: Review flow info -> ReviewInfo(id=1)",
+                                        "info: Review flow info -> ReviewInfo(id=2)",
+                                        "info: Review flow result -> ReviewResult(completed)",
+                                        "info: Review flow result -> ReviewResult(completed)"}));
 }
 
 }  // namespace

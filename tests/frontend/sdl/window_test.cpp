@@ -32,7 +32,8 @@ struct Rgb {
     int r, g, b;
 };
 Rgb Split(std::uint32_t argb) {
-    return {static_cast<int>((argb >> 16) & 0xff), static_cast<int>((argb >> 8) & 0xff), static_cast<int>(argb & 0xff)};
+    return {static_cast<int>((argb >> 16) & 0xff), static_cast<int>((argb >> 8) & 0xff),
+            static_cast<int>(argb & 0xff)};
 }
 int Distance(std::uint32_t a, std::uint32_t b) {
     const Rgb x = Split(a), y = Split(b);
@@ -62,7 +63,8 @@ protected:
         // Mesa's software rasteriser, which leaks at unload and fails the LeakSanitizer build.
         setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        data_ = fs::temp_directory_path() / ("maroway-sdl-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+        data_ = fs::temp_directory_path() /
+                ("maroway-sdl-" + std::string(info->name()) + "-" + std::to_string(getpid()));
         fs::remove_all(data_);
         fs::create_directories(data_);
         scene::PackResult loaded = scene::LoadPack(MAROWAY_TEST_PACK);
@@ -79,7 +81,8 @@ protected:
         ASSERT_TRUE(window_) << error;
         engine_ = std::make_unique<engine::Engine>(options_);
         window_->Attach(*engine_);
-        engine_->AddObserver([this](const engine::Observation& o) { observed_.push_back(o.kind + " " + o.detail); });
+        engine_->AddObserver(
+            [this](const engine::Observation& o) { observed_.push_back(o.kind + " " + o.detail); });
     }
     void TearDown() override {
         adsdk::SetProfiles("fill", "fill");  // process-wide: the next test starts as the app does
@@ -105,7 +108,8 @@ protected:
         return *o;
     }
     SDL_Rect WindowRect(const std::string& path) {
-        return window_->View().ToWindow(Object(path).GetComponent<engine::LayoutRect>()->WorldRect());
+        return window_->View().ToWindow(
+            Object(path).GetComponent<engine::LayoutRect>()->WorldRect());
     }
     static SDL_Point Centre(SDL_Rect r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
     std::vector<std::uint32_t> Pixels(SDL_Rect r) {
@@ -168,7 +172,8 @@ TEST_F(WindowTest, LoadingPercentageIsDrawnInItsRectangle) {
     const auto without = Pixels(r);
     label->text = text;
     // The spinner behind turns between frames, not between these two draws: only the text differs.
-    EXPECT_GT(Changed(withText, without), 40) << "the percentage \"" << text << "\" left no ink in " << r.w << "x" << r.h;
+    EXPECT_GT(Changed(withText, without), 40)
+        << "the percentage \"" << text << "\" left no ink in " << r.w << "x" << r.h;
 }
 
 TEST_F(WindowTest, PopupCoversAndBlocksThePageUnderIt) {
@@ -185,10 +190,13 @@ TEST_F(WindowTest, PopupCoversAndBlocksThePageUnderIt) {
     Tap("AppDescription0/installButton");
     engine_->RunFor(2);
     ASSERT_TRUE(Object("WatchAdPopup").ActiveInHierarchy());
-    EXPECT_LT(MeanLuminance(Pixels(install)), before * 0.6) << "the page under the popup is not covered";
+    EXPECT_LT(MeanLuminance(Pixels(install)), before * 0.6)
+        << "the page under the popup is not covered";
 
     int clicks = 0;
-    Object("AppDescription0/installButton").GetComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
+    Object("AppDescription0/installButton")
+        .GetComponent<engine::Button>()
+        ->onClick.AddListener([&] { ++clicks; });
     Tap(Centre(install));
     engine_->RunFor(0.5);
     EXPECT_EQ(clicks, 0) << "a tap on the covered page reached its button";
@@ -213,11 +221,12 @@ TEST_F(WindowTest, QuickPathsDrawTheSamePixelsAsPlainDrawing) {
         std::size_t differ = 0, first = plain.size();
         for (std::size_t i = 0; i < plain.size(); ++i)
             if (plain[i] != quick[i]) first = std::min(first, i), ++differ;
-        EXPECT_EQ(differ, 0u) << where << ": " << differ << " pixels differ, the first at (" << first % w << ", "
-                              << first / w << ")";
+        EXPECT_EQ(differ, 0u) << where << ": " << differ << " pixels differ, the first at ("
+                              << first % w << ", " << first / w << ")";
     };
     compare("main menu");
-    for (const char* path : {"MainMenu/toModsButton", "ModSelection/ModItem0", "AppDescription0/installButton"}) {
+    for (const char* path :
+         {"MainMenu/toModsButton", "ModSelection/ModItem0", "AppDescription0/installButton"}) {
         Tap(path);
         engine_->RunFor(2);
         compare(path);
@@ -241,8 +250,8 @@ TEST_F(WindowTest, LanguageSwitchChangesTheRenderedText) {
     engine_->RunFor(1);
     const std::string russianText = Object(label).GetComponent<engine::TextLabel>()->text;
     EXPECT_NE(russianText, englishText);
-    EXPECT_GT(Changed(english, Pixels(r)), 100) << "\"" << englishText << "\" and \"" << russianText
-                                                << "\" drew the same pixels";
+    EXPECT_GT(Changed(english, Pixels(r)), 100)
+        << "\"" << englishText << "\" and \"" << russianText << "\" drew the same pixels";
 }
 
 TEST_F(WindowTest, TapAtAButtonsScreenPositionRunsItsHandlerAlsoLetterboxed) {
@@ -303,15 +312,19 @@ TEST_P(AdOverlayTest, FullScreenAdCoversTheAppAndClosesByItsButton) {
         interstitial->LoadAd({});
     }
     engine_->RunFor(2);
-    if (c.rewarded) rewarded->Show();
-    else interstitial->Show();
+    if (c.rewarded)
+        rewarded->Show();
+    else
+        interstitial->Show();
     engine_->RunFor(0.1);
     ASSERT_EQ(adsdk::ShowingAdKind(), c.rewarded ? "rewarded" : "interstitial");
 
     const SDL_Rect whole{0, 0, 540, 960};
     EXPECT_GT(MeanLuminance(Pixels(whole)), 150) << "the light test ad is not over the dark app";
     int clicks = 0;
-    Object("MainMenu/toModsButton").GetComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
+    Object("MainMenu/toModsButton").GetComponent<engine::Button>()->onClick.AddListener([&] {
+        ++clicks;
+    });
     Tap("MainMenu/toModsButton");
     engine_->RunFor(0.2);
     EXPECT_EQ(clicks, 0);
@@ -328,7 +341,8 @@ TEST_P(AdOverlayTest, FullScreenAdCoversTheAppAndClosesByItsButton) {
 INSTANTIATE_TEST_SUITE_P(Ads, AdOverlayTest,
                          ::testing::Values(AdCase{"Interstitial", false, 0, false},
                                            AdCase{"RewardedClosedEarly", true, 1, false},
-                                           AdCase{"RewardedWatched", true, frontend::AdOverlay::kRewardSeconds, true}),
+                                           AdCase{"RewardedWatched", true,
+                                                  frontend::AdOverlay::kRewardSeconds, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(WindowTest, ScreenshotWritesThePictureWholeOrNotAtAll) {

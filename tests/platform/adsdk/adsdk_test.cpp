@@ -34,8 +34,7 @@ protected:
     }
 
     // Runs frames until the condition holds, at most `seconds` of simulated time.
-    template <class F>
-    bool RunUntil(F condition, double seconds = 30) {
+    template <class F> bool RunUntil(F condition, double seconds = 30) {
         const double end = engine.GetTime().time + seconds;
         while (!condition() && engine.GetTime().time < end) engine.Frame();
         return condition();
@@ -126,7 +125,8 @@ TEST_F(AdsdkTest, ProfilesDecideTheOutcome) {
         bool loadedWithin6s;
         bool failed;
     };
-    for (Case c : {Case{"fill", true, false}, Case{"nofill", false, true}, Case{"slow", false, false}}) {
+    for (Case c :
+         {Case{"fill", true, false}, Case{"nofill", false, true}, Case{"slow", false, false}}) {
         SCOPED_TRACE(c.profile);
         adsdk::SetProfile(Network::Primary, "fill");
         InitPrimary();
@@ -208,7 +208,8 @@ TEST_F(AdsdkTest, RewardedAdsRewardOnlyWhenWatched) {
         SCOPED_TRACE(watch ? "watched" : "skipped");
         adsdk::RewardedAd ad("unit/r");
         std::vector<std::string> events;
-        ad.OnUserEarnedReward.AddListener([&events](const adsdk::Reward&) { events.push_back("reward"); });
+        ad.OnUserEarnedReward.AddListener(
+            [&events](const adsdk::Reward&) { events.push_back("reward"); });
         ad.OnAdClosed.AddListener([&events] { events.push_back("closed"); });
         ad.LoadAd({});
         ASSERT_TRUE(RunUntil([&] { return ad.IsLoaded(); }));
@@ -216,7 +217,8 @@ TEST_F(AdsdkTest, RewardedAdsRewardOnlyWhenWatched) {
         EXPECT_EQ(adsdk::ShowingAdKind(), "rewarded");
         EXPECT_TRUE(watch ? adsdk::WatchRewarded() : adsdk::SkipRewarded());
         engine.Frame();
-        EXPECT_EQ(events, (watch ? std::vector<std::string>{"reward", "closed"} : std::vector<std::string>{"closed"}));
+        EXPECT_EQ(events, (watch ? std::vector<std::string>{"reward", "closed"}
+                                 : std::vector<std::string>{"closed"}));
     }
 }
 
@@ -253,7 +255,8 @@ TEST_F(AdsdkTest, ADestroyedOrDroppedAdRaisesNothing) {
 
 TEST_F(AdsdkTest, BannerShowsWhenLoadedAndFollowsHideShowDestroy) {
     InitPrimary();
-    auto banner = std::make_unique<adsdk::BannerView>("unit/b", adsdk::AdSize::Banner, adsdk::AdPosition::Bottom);
+    auto banner = std::make_unique<adsdk::BannerView>("unit/b", adsdk::AdSize::Banner,
+                                                      adsdk::AdPosition::Bottom);
     std::atomic<bool> loaded{false};
     banner->OnBannerAdLoaded.AddListener([&loaded] { loaded = true; });
     banner->Show();  // before loading: nothing to show
@@ -274,9 +277,10 @@ TEST_F(AdsdkTest, BannerShowsWhenLoadedAndFollowsHideShowDestroy) {
 
     banner.reset();  // letting go takes it off the screen, quietly
     EXPECT_FALSE(adsdk::IsBannerShown());
-    const std::vector<std::string> expected{"primary banner load unit/b", "primary banner loaded unit/b",
-                                            "primary banner shown unit/b",  "primary banner hidden unit/b",
-                                            "primary banner shown unit/b",  "primary banner closed unit/b"};
+    const std::vector<std::string> expected{
+        "primary banner load unit/b",  "primary banner loaded unit/b",
+        "primary banner shown unit/b", "primary banner hidden unit/b",
+        "primary banner shown unit/b", "primary banner closed unit/b"};
     std::vector<std::string> banners;
     std::copy_if(observed.begin(), observed.end(), std::back_inserter(banners),
                  [](const std::string& d) { return d.rfind("primary banner", 0) == 0; });
@@ -301,7 +305,8 @@ TEST_F(AdsdkTest, NativeAdsCarryTheirContentAndRegisterObjectsWithColliders) {
     adsdk::SetNativeAdContent(content);
     auto loader = adsdk::AdLoader::Builder("unit/n").ForNativeAd().Build();
     std::shared_ptr<adsdk::NativeAd> ad;
-    loader->OnNativeAdLoaded.AddListener([&ad](std::shared_ptr<adsdk::NativeAd> a) { ad = std::move(a); });
+    loader->OnNativeAdLoaded.AddListener(
+        [&ad](std::shared_ptr<adsdk::NativeAd> a) { ad = std::move(a); });
     loader->LoadAd({});
     ASSERT_TRUE(RunUntil([&] { return ad != nullptr; }));
     EXPECT_FALSE(ad->GetStore());
@@ -357,7 +362,9 @@ TEST_F(AdsdkTest, TheExecutorRunsActionsInTheNextFrameOnTheMainThread) {
 // ---------------------------------------------------------------------------------------------
 // Secondary network
 
-struct RecordingListener : adsdk::IInitializationListener, adsdk::ILoadListener, adsdk::IShowListener {
+struct RecordingListener : adsdk::IInitializationListener,
+                           adsdk::ILoadListener,
+                           adsdk::IShowListener {
     std::vector<std::string> calls;
     std::vector<std::thread::id> threads;
     void Note(std::string call) {
@@ -365,10 +372,16 @@ struct RecordingListener : adsdk::IInitializationListener, adsdk::ILoadListener,
         threads.push_back(std::this_thread::get_id());
     }
     void OnInitializationComplete() override { Note("init"); }
-    void OnInitializationFailed(adsdk::InitializationError, const std::string&) override { Note("init-failed"); }
+    void OnInitializationFailed(adsdk::InitializationError, const std::string&) override {
+        Note("init-failed");
+    }
     void OnAdLoaded(const std::string& p) override { Note("loaded " + p); }
-    void OnAdFailedToLoad(const std::string& p, adsdk::LoadError, const std::string&) override { Note("failed " + p); }
-    void OnShowFailure(const std::string& p, adsdk::ShowError, const std::string&) override { Note("show-failed " + p); }
+    void OnAdFailedToLoad(const std::string& p, adsdk::LoadError, const std::string&) override {
+        Note("failed " + p);
+    }
+    void OnShowFailure(const std::string& p, adsdk::ShowError, const std::string&) override {
+        Note("show-failed " + p);
+    }
     void OnShowStart(const std::string& p) override { Note("start " + p); }
     void OnShowClick(const std::string& p) override { Note("click " + p); }
     void OnShowComplete(const std::string& p, adsdk::ShowCompletionState s) override {
@@ -394,9 +407,10 @@ TEST_F(AdsdkTest, SecondaryListenersHearOnTheMainThreadInALaterFrame) {
     engine.RunFor(0.1);
     EXPECT_TRUE(adsdk::CloseShowingAd());
     engine.RunFor(0.1);
-    EXPECT_EQ(std::vector<std::string>(listener.calls.begin() + 3, listener.calls.end()),
-              (std::vector<std::string>{"show-failed Rewarded_Android", "start Interstitial_Android",
-                                        "complete Interstitial_Android completed"}));
+    EXPECT_EQ(
+        std::vector<std::string>(listener.calls.begin() + 3, listener.calls.end()),
+        (std::vector<std::string>{"show-failed Rewarded_Android", "start Interstitial_Android",
+                                  "complete Interstitial_Android completed"}));
 }
 
 TEST_F(AdsdkTest, SecondaryRewardedCompletesOnlyWhenWatched) {
@@ -453,7 +467,8 @@ TEST_F(AdsdkTest, SecondaryBannerAndMetaData) {
 
     std::string error;
     adsdk::SetProfile(Network::Secondary, "nofill");
-    adsdk::SecondaryBanner::Load("Banner_Android", {nullptr, [&error](const std::string& m) { error = m; }});
+    adsdk::SecondaryBanner::Load("Banner_Android",
+                                 {nullptr, [&error](const std::string& m) { error = m; }});
     engine.RunFor(1);
     EXPECT_EQ(error, "No fill");
 
@@ -468,7 +483,8 @@ TEST_F(AdsdkTest, SecondaryBannerAndMetaData) {
     adsdk::SecondaryBanner::Load("Banner_Android", {});
     const auto requests = adsdk::Requests();
     ASSERT_EQ(requests.size(), 2u);
-    for (const auto& r : requests) EXPECT_EQ(r.extras, (std::map<std::string, std::string>{{"gdpr.consent", "false"}}));
+    for (const auto& r : requests)
+        EXPECT_EQ(r.extras, (std::map<std::string, std::string>{{"gdpr.consent", "false"}}));
     EXPECT_TRUE(Saw("secondary interstitial load Interstitial_Android gdpr.consent=false"));
 }
 
@@ -540,7 +556,8 @@ TEST(AdsdkEventWorker, EventsHandedOverWithoutWaitingReachTheMainThreadInHandOve
             queue);
     }
     queue.Drain();  // waits, where it must, for a raise the worker has not got to
-    EXPECT_EQ(heard, (std::vector<std::string>{"main 0", "raised 0", "main 1", "raised 1", "main 2", "raised 2"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"main 0", "raised 0", "main 1", "raised 1", "main 2",
+                                               "raised 2"}));
     for (auto id : raisedOn) EXPECT_EQ(id, workerThread);
 }
 

@@ -106,7 +106,8 @@ TEST_F(Container, BindingErrorsNameTheTypeAndWhere) {
              c.Bind<Clock>().FromComponentOn(core);
          },
          "maroway_di_test::Clock is already bound (on 'Root/Core')"},
-        {[&] { c.Resolve<Registry>(); }, "No binding for maroway_di_test::Registry needed by (direct call)"},
+        {[&] { c.Resolve<Registry>(); },
+         "No binding for maroway_di_test::Registry needed by (direct call)"},
     };
     for (const Case& k : cases) {
         try {
@@ -127,7 +128,8 @@ TEST_F(Container, ResolvingAComponentThatWasDestroyedIsAnError) {
     EXPECT_THROW(c.Resolve<Clock>(), di::BindingError);
 }
 
-TEST_F(Container, SceneContextInstallsThenInjectsEveryComponentBaseFirstInSceneOrderIncludingInactive) {
+TEST_F(Container,
+       SceneContextInstallsThenInjectsEveryComponentBaseFirstInSceneOrderIncludingInactive) {
     auto& canvas = scene_.CreateObject("Canvas");
     auto& menu = scene_.CreateObject("Menu", &canvas);
     auto& help = scene_.CreateObject("Help", &canvas);
@@ -143,8 +145,8 @@ TEST_F(Container, SceneContextInstallsThenInjectsEveryComponentBaseFirstInSceneO
 
     di::Container& c = di::SceneContext::Build(scene_);
 
-    EXPECT_EQ(g_log, (std::vector<std::string>{"InstallBindings", "Tracker", "BaseView(Menu)", "MenuView(Menu)",
-                                               "BaseView(Help)"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"InstallBindings", "Tracker", "BaseView(Menu)",
+                                               "MenuView(Menu)", "BaseView(Help)"}));
     EXPECT_EQ(menuView.clock, core.GetComponent<Clock>());
     EXPECT_EQ(menuView.registry, &c.Resolve<Registry>());
     EXPECT_EQ(helpView.clock, core.GetComponent<Clock>());
@@ -163,11 +165,11 @@ TEST_F(Container, MissingBindingStopsTheBuildNamingTypeAndReceiver) {
         di::SceneContext::Build(scene_);
         FAIL() << "no error";
     } catch (const di::BindingError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "No binding for maroway_di_test::Audio needed by maroway_di_test::NeedsAudio on 'Core/Ads'");
+        EXPECT_EQ(
+            std::string(e.what()),
+            "No binding for maroway_di_test::Audio needed by maroway_di_test::NeedsAudio on 'Core/Ads'");
     }
     EXPECT_EQ(di::SceneContext::Find(engine_), nullptr);
 }
-
 
 }  // namespace maroway_di_test

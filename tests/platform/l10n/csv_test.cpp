@@ -73,19 +73,25 @@ TEST(Csv, BadQuotingAndEncodingNameFileAndLine) {
          "t.csv:2: quote inside an unquoted field (quote the whole field and double the quote)"},
         {"text after closing quote", "keys,en\n\nk,\"ab\"c\n",
          "t.csv:3: text after a closing quote (double a quote inside a quoted field)"},
-        {"never closed", "keys,en\nk,\"abc\nmore\n", "t.csv:2: quoted field is never closed (a quote is missing)"},
-        {"invalid UTF-8", "keys,en\nk,\xC3\x28\n", "t.csv:2: not valid UTF-8 (save the file as UTF-8)"},
-        {"overlong UTF-8", "keys,en\nk,\xC0\xAF\n", "t.csv:2: not valid UTF-8 (save the file as UTF-8)"},
+        {"never closed", "keys,en\nk,\"abc\nmore\n",
+         "t.csv:2: quoted field is never closed (a quote is missing)"},
+        {"invalid UTF-8", "keys,en\nk,\xC3\x28\n",
+         "t.csv:2: not valid UTF-8 (save the file as UTF-8)"},
+        {"overlong UTF-8", "keys,en\nk,\xC0\xAF\n",
+         "t.csv:2: not valid UTF-8 (save the file as UTF-8)"},
     };
     for (const Bad& b : cases) ExpectError(b, [&] { l10n::ParseCsv(b.text, "t.csv"); });
 }
 
 TEST(StringTable, BadTablesNameFileAndLineAndMakeNoTable) {
     const Bad cases[] = {
-        {"ragged row", "keys,en,ru\na,1,2\nb,1\n", "t.csv:3: ragged row: 2 fields, the header has 3"},
-        {"duplicate key", "keys,en\na,1\nb,2\na,3\n", "t.csv:4: duplicate key \"a\" (first on line 2)"},
+        {"ragged row", "keys,en,ru\na,1,2\nb,1\n",
+         "t.csv:3: ragged row: 2 fields, the header has 3"},
+        {"duplicate key", "keys,en\na,1\nb,2\na,3\n",
+         "t.csv:4: duplicate key \"a\" (first on line 2)"},
         {"empty key", "keys,en\n,1\n", "t.csv:2: empty key"},
-        {"missing keys header", "key,en\na,1\n", "t.csv:1: the first header must be \"keys\", found \"key\""},
+        {"missing keys header", "key,en\na,1\n",
+         "t.csv:1: the first header must be \"keys\", found \"key\""},
         {"no locale column", "keys,comment\na,1\n",
          "t.csv:1: no locale columns: after \"keys\" the header needs locale codes such as en"},
         {"duplicate locale", "keys,pt,pt\na,1,2\n", "t.csv:1: locale column \"pt\" appears twice"},
@@ -112,15 +118,18 @@ TEST(StringTable, LocaleColumnsInOrderAndOtherColumnsIgnored) {
 }
 
 TEST(StringTable, UnreadableFileIsAnErrorNamingIt) {
-    const auto missing = std::filesystem::temp_directory_path() / "maroway-no-such-dir" / "Translations.csv";
-    const auto folder = std::filesystem::temp_directory_path();  // opens like a file, reads as nothing
+    const auto missing =
+        std::filesystem::temp_directory_path() / "maroway-no-such-dir" / "Translations.csv";
+    const auto folder =
+        std::filesystem::temp_directory_path();  // opens like a file, reads as nothing
     for (const auto& path : {missing, folder}) {
         SCOPED_TRACE(path.string());
         try {
             l10n::StringTable::LoadFile(path);
             ADD_FAILURE() << "no error";
         } catch (const l10n::CsvError& e) {
-            EXPECT_EQ(std::string(e.what()), path.string() + ": cannot read the file (missing, or not a file)");
+            EXPECT_EQ(std::string(e.what()),
+                      path.string() + ": cannot read the file (missing, or not a file)");
         }
     }
 }

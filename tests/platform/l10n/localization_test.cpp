@@ -24,7 +24,9 @@ constexpr std::string_view kTable =
 
 class Localization : public ::testing::Test {
 protected:
-    Localization() { loc_.AddTable("Translations", l10n::StringTable::FromCsv(kTable, "Translations.csv")); }
+    Localization() {
+        loc_.AddTable("Translations", l10n::StringTable::FromCsv(kTable, "Translations.csv"));
+    }
     engine::Engine engine_{engine::EngineOptions{}};
     engine::LogCapture log_{engine_.GetLog()};
     l10n::Localization loc_;
@@ -50,7 +52,8 @@ TEST_F(Localization, LooksUpTheSelectedLocaleThenTheFallbackThenShowsTheKeyAsMis
     int warnings = 0;
     for (const auto& line : log_.Lines()) warnings += line.level == engine::LogLevel::Warning;
     EXPECT_EQ(warnings, 3);  // once per table and key
-    EXPECT_TRUE(log_.Contains("Localization: no text for key \"versions_9\" in table \"Translations\""));
+    EXPECT_TRUE(
+        log_.Contains("Localization: no text for key \"versions_9\" in table \"Translations\""));
 }
 
 TEST_F(Localization, EmptySelectionUsesTheFallbackAndChangesAreAnnounced) {
@@ -122,7 +125,8 @@ TEST(Locale, SystemLanguageComesFromTheEnvironmentInGettextOrder) {
 }
 
 TEST_F(Localization, FailedLoadKeepsTheTableThatWasThere) {
-    const auto dir = std::filesystem::temp_directory_path() / ("maroway-l10n-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("maroway-l10n-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "Translations.csv") << "keys,en\nmsg_not_installed,New\nragged,1,2\n";
     EXPECT_THROW(loc_.LoadTable("Translations", dir / "Translations.csv"), l10n::CsvError);
@@ -156,7 +160,8 @@ TEST_F(Localization, LocalizedTextFollowsTheSelectedLocaleWhileEnabled) {
 TEST(LocalizedTextLifetime, AnEngineHeldInAStaticTearsDownCleanlyAtExit) {
     EXPECT_EXIT(
         {
-            static std::unique_ptr<engine::Engine> engine = std::make_unique<engine::Engine>(engine::EngineOptions{});
+            static std::unique_ptr<engine::Engine> engine =
+                std::make_unique<engine::Engine>(engine::EngineOptions{});
             auto& label = engine->GetScene().CreateObject("Label");
             label.AddComponent<engine::TextLabel>();
             label.AddComponent<l10n::LocalizedText>().key = "versions_1";

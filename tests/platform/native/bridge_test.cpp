@@ -27,20 +27,27 @@ class BridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         native::ClassDefinition c;
-        c.constructor = [](const Args&) { return std::make_shared<native::Object>("test.Greeter"); };
+        c.constructor = [](const Args&) {
+            return std::make_shared<native::Object>("test.Greeter");
+        };
         c.staticMethods["Greet"] = [](const Args& a) -> Value {
             return "hello " + Bridge::StringArg(a, 0, "Greet");
         };
-        c.staticMethods["Negate"] = [](const Args& a) -> Value { return !Bridge::BoolArg(a, 0, "Negate"); };
-        c.staticMethods["Fail"] = [](const Args&) -> Value { throw std::runtime_error("disk full"); };
+        c.staticMethods["Negate"] = [](const Args& a) -> Value {
+            return !Bridge::BoolArg(a, 0, "Negate");
+        };
+        c.staticMethods["Fail"] = [](const Args&) -> Value {
+            throw std::runtime_error("disk full");
+        };
         Bridge::RegisterClass("test.Greeter", std::move(c));
     }
     void TearDown() override { Bridge::UnregisterClass("test.Greeter"); }
 };
 
 TEST_F(BridgeTest, CallsReachRegisteredMethodsWithTheirArgumentsAndResults) {
-    EXPECT_EQ(std::get<std::string>(Bridge::CallStatic("test.Greeter", "Greet", {std::string("you")})),
-              "hello you");
+    EXPECT_EQ(
+        std::get<std::string>(Bridge::CallStatic("test.Greeter", "Greet", {std::string("you")})),
+        "hello you");
     EXPECT_FALSE(Bridge::ToBool(Bridge::CallStatic("test.Greeter", "Negate", {true}), "Negate"));
     auto object = Bridge::New("test.Greeter");
     ASSERT_TRUE(object);
@@ -66,9 +73,13 @@ TEST_F(BridgeTest, FailuresRaiseANativeErrorNamingTheClassAndMethod) {
         {"missing argument", [] { Bridge::CallStatic("test.Greeter", "Negate"); },
          "Negate: argument 0 should be a bool, missing (0 given)"},
         {"result not a bool",
-         [] { Bridge::ToBool(Bridge::CallStatic("test.Greeter", "Greet", {std::string("x")}), "Greet"); },
+         [] {
+             Bridge::ToBool(Bridge::CallStatic("test.Greeter", "Greet", {std::string("x")}),
+                            "Greet");
+         },
          "Greet: expected a bool result, got \"hello x\""},
-        {"new of a missing class", [] { Bridge::New("test.Absent"); }, "class not found: test.Absent"},
+        {"new of a missing class", [] { Bridge::New("test.Absent"); },
+         "class not found: test.Absent"},
         {"find of a missing class", [] { Bridge::FindClass("test.Absent"); },
          "class not found: test.Absent"},
     };
@@ -99,7 +110,7 @@ struct Recorder : native::Proxy {
 
 TEST(BridgeDescribe, TranscriptFormOfArguments) {
     auto proxy = std::make_shared<Recorder>();
-    Args args{std::string("a \"quoted\" path"), true, 42LL, Bridge::CurrentActivity(),
+    Args args{std::string("a \"quoted\" path"),      true,   42LL, Bridge::CurrentActivity(),
               std::shared_ptr<native::Proxy>(proxy), Value{}};
     EXPECT_EQ(Bridge::Describe(args),
               "\"a \\\"quoted\\\" path\", true, 42, <android.app.Activity>, <test.Listener>, null");
@@ -113,7 +124,8 @@ TEST_F(BridgeTest, EachCallIsRecordedOnTheRunningEngine) {
     });
     Bridge::CallStatic("test.Greeter", "Greet", {std::string("you")});
     ErrorOf([] { Bridge::CallStatic("test.Greeter", "Wave"); });
-    EXPECT_EQ(seen, (std::vector<std::string>{"test.Greeter.Greet(\"you\")", "test.Greeter.Wave()"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"test.Greeter.Greet(\"you\")", "test.Greeter.Wave()"}));
 }
 
 TEST(BridgeRegistry, RegistrationFromSeveralThreadsIsSafe) {
@@ -124,7 +136,9 @@ TEST(BridgeRegistry, RegistrationFromSeveralThreadsIsSafe) {
             for (int i = 0; i < 200; ++i) {
                 const std::string name = "test.T" + std::to_string(t) + "." + std::to_string(i);
                 native::ClassDefinition d;
-                d.staticMethods["Id"] = [i](const Args&) { return Value{static_cast<long long>(i)}; };
+                d.staticMethods["Id"] = [i](const Args&) {
+                    return Value{static_cast<long long>(i)};
+                };
                 Bridge::RegisterClass(name, std::move(d));
                 found += std::get<long long>(Bridge::CallStatic(name, "Id")) == i;
                 Bridge::UnregisterClass(name);

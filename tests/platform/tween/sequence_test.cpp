@@ -26,8 +26,9 @@ TEST_F(Sequences, JoinStartsWithTheTweenBeforeItAndAppendWaitsForEverythingSoFar
     tween::Sequence seq = manager_.NewSequence();
     seq.Append(Of(a_, 1, 0.5f, "a")).Join(Of(b_, 1, 0.25f, "b")).Append(Of(c_, 1, 0.5f, "c"));
     EXPECT_FLOAT_EQ(seq.Duration(), 1);
-    EXPECT_TRUE(SameTimeline({"t=0.25 a=0.5 b=1 c=0", "t=0.5 a=1 b=1 c=0", "t=0.75 a=1 b=1 c=0.5", "t=1 a=1 b=1 c=1"},
-                             Run(4, 0.25f, [&] { return Abc(); })));
+    EXPECT_TRUE(SameTimeline(
+        {"t=0.25 a=0.5 b=1 c=0", "t=0.5 a=1 b=1 c=0", "t=0.75 a=1 b=1 c=0.5", "t=1 a=1 b=1 c=1"},
+        Run(4, 0.25f, [&] { return Abc(); })));
     EXPECT_EQ(events_, (std::vector<std::string>{"b done@0.25", "a done@0.5", "c done@1"}));
     EXPECT_FALSE(seq.IsActive());
 }
@@ -40,7 +41,8 @@ TEST_F(Sequences, CallbacksAppendedAfterTheLastTweenRunAfterItInOrder) {
         .Play();
     seq.OnComplete(Mark("sequence done"));
     Run(3, 0.2f, [] { return std::string(); });
-    EXPECT_EQ(events_, (std::vector<std::string>{"a done@0.6", "unblock@0.6", "finish@0.6", "sequence done@0.6"}));
+    EXPECT_EQ(events_, (std::vector<std::string>{"a done@0.6", "unblock@0.6", "finish@0.6",
+                                                 "sequence done@0.6"}));
 }
 
 TEST_F(Sequences, SequenceOfCallbacksAloneRunsThemAtItsFirstStep) {
@@ -87,8 +89,8 @@ TEST_F(Sequences, RestartLoopsPutItemsBackAtTheirStart) {
     std::vector<std::string> timeline = Run(2, 0.5f, [&] { return Abc(); });
     for (const std::string& line : Run(2, 0.25f, [&] { return Abc(); })) timeline.push_back(line);
     for (const std::string& line : Run(1, 0.5f, [&] { return Abc(); })) timeline.push_back(line);
-    EXPECT_TRUE(SameTimeline({"t=0.5 a=1 b=0 c=0", "t=1 a=0 b=0 c=0", "t=1.25 a=0.5 b=0 c=0", "t=1.5 a=1 b=0 c=0",
-                              "t=2 a=1 b=1 c=0"},
+    EXPECT_TRUE(SameTimeline({"t=0.5 a=1 b=0 c=0", "t=1 a=0 b=0 c=0", "t=1.25 a=0.5 b=0 c=0",
+                              "t=1.5 a=1 b=0 c=0", "t=2 a=1 b=1 c=0"},
                              timeline));
     EXPECT_EQ(events_, (std::vector<std::string>{"a done@0.5", "b done@1", "a done@1.5", "b done@2",
                                                  "sequence done@2"}));
@@ -113,7 +115,9 @@ TEST_F(Sequences, ItemWhoseTargetIsDestroyedDropsOutAndTheRestStillRuns) {
     engine::SceneObject& other = engine_.GetScene().CreateObject("Other");
     auto& image = other.AddComponent<engine::Image>();
     tween::Sequence seq = manager_.NewSequence();
-    seq.Append(manager_.Fade(image, 0, 0.5f)).Join(Of(a_, 1, 0.5f, "a")).AppendCallback(Mark("finish"));
+    seq.Append(manager_.Fade(image, 0, 0.5f))
+        .Join(Of(a_, 1, 0.5f, "a"))
+        .AppendCallback(Mark("finish"));
     manager_.Update(0.25f);
     engine_.GetScene().Destroy(other);
     now_ = 1;

@@ -31,8 +31,8 @@ inline ::testing::AssertionResult SameTimeline(const std::vector<std::string>& e
     for (std::size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
         const std::string e = i < expected.size() ? expected[i] : "";
         const std::string a = i < actual.size() ? actual[i] : "";
-        out << (e == a ? "  " : "! ") << e << std::string(e.size() < 32 ? 32 - e.size() : 1, ' ') << " | " << a
-            << "\n";
+        out << (e == a ? "  " : "! ") << e << std::string(e.size() < 32 ? 32 - e.size() : 1, ' ')
+            << " | " << a << "\n";
     }
     return ::testing::AssertionFailure() << out.str();
 }
@@ -46,8 +46,7 @@ protected:
           image_(object_.AddComponent<engine::Image>()) {}
 
     // Advances the manager frame by frame, sampling after each step: "t=0.25 <sample>".
-    template <class Sample>
-    std::vector<std::string> Run(int frames, float dt, Sample sample) {
+    template <class Sample> std::vector<std::string> Run(int frames, float dt, Sample sample) {
         std::vector<std::string> lines;
         for (int i = 0; i < frames; ++i) {
             now_ += dt;

@@ -18,7 +18,8 @@ protected:
     std::string Rot() const { return "r=" + Num(rect_.rotation); }
     float value_ = 0;
     tween::Tween Value(float end, float duration) {
-        return manager_.To([this] { return value_; }, [this](float v) { value_ = v; }, end, duration);
+        return manager_.To([this] { return value_; }, [this](float v) { value_ = v; }, end,
+                           duration);
     }
     std::string Val() const { return "v=" + Num(value_); }
 };
@@ -27,8 +28,9 @@ TEST_F(Tweens, LocalMoveUsesTheDefaultEaseAndTakesItsStartValueAtTheFirstStep) {
     rect_.SetLocalPosition({0, 50, 0});
     tween::Tween move = manager_.LocalMove(rect_, {0, 0, 0}, 0.5f);
     rect_.SetLocalPosition({0, -100, 0});  // before the first step: this is where it starts
-    EXPECT_TRUE(SameTimeline({"t=0.125 y=-56.25", "t=0.25 y=-25", "t=0.375 y=-6.25", "t=0.5 y=0", "t=0.625 y=0"},
-                             Run(5, 0.125f, [&] { return Pos(); })));
+    EXPECT_TRUE(SameTimeline(
+        {"t=0.125 y=-56.25", "t=0.25 y=-25", "t=0.375 y=-6.25", "t=0.5 y=0", "t=0.625 y=0"},
+        Run(5, 0.125f, [&] { return Pos(); })));
     EXPECT_FALSE(move.IsActive());
     EXPECT_EQ(rect_.LocalPosition().x, 0);
 }
@@ -55,19 +57,26 @@ TEST_F(Tweens, FadeChangesOnlyTheAlpha) {
 
 TEST_F(Tweens, RelativeRotationByMinus360TurnsAFullTurnAndRestartsEachLoop) {
     rect_.rotation = 10;
-    tween::Tween spin =
-        manager_.LocalRotate(rect_, -360, 2).SetRelative().SetEase(Ease::Linear).SetLoops(-1, LoopType::Restart);
-    EXPECT_TRUE(SameTimeline({"t=0.5 r=-80", "t=1 r=-170", "t=1.5 r=-260", "t=2 r=10", "t=2.5 r=-80", "t=3 r=-170"},
-                             Run(6, 0.5f, [&] { return Rot(); })));
+    tween::Tween spin = manager_.LocalRotate(rect_, -360, 2)
+                            .SetRelative()
+                            .SetEase(Ease::Linear)
+                            .SetLoops(-1, LoopType::Restart);
+    EXPECT_TRUE(SameTimeline(
+        {"t=0.5 r=-80", "t=1 r=-170", "t=1.5 r=-260", "t=2 r=10", "t=2.5 r=-80", "t=3 r=-170"},
+        Run(6, 0.5f, [&] { return Rot(); })));
     EXPECT_TRUE(spin.IsActive());
     EXPECT_EQ(spin.CompletedLoops(), 1);
 }
 
 TEST_F(Tweens, IncrementalLoopsKeepTurningAndStayPreciseOverManyTurns) {
     rect_.rotation = 0;
-    manager_.LocalRotate(rect_, -90, 1).SetRelative().SetEase(Ease::Linear).SetLoops(-1, LoopType::Incremental);
-    EXPECT_TRUE(SameTimeline({"t=0.5 r=-45", "t=1 r=-90", "t=1.5 r=-135", "t=2 r=-180", "t=2.5 r=-225"},
-                             Run(5, 0.5f, [&] { return Rot(); })));
+    manager_.LocalRotate(rect_, -90, 1)
+        .SetRelative()
+        .SetEase(Ease::Linear)
+        .SetLoops(-1, LoopType::Incremental);
+    EXPECT_TRUE(
+        SameTimeline({"t=0.5 r=-45", "t=1 r=-90", "t=1.5 r=-135", "t=2 r=-180", "t=2.5 r=-225"},
+                     Run(5, 0.5f, [&] { return Rot(); })));
     // A long spin: the angle stays within a turn of the start instead of growing without bound.
     for (int i = 0; i < 200000; ++i) manager_.Update(0.5f);
     EXPECT_GT(rect_.rotation, -720);
@@ -142,7 +151,8 @@ TEST_F(Tweens, HandlesOfEndedTweensNeverReachTheTweenThatReusesTheirSlot) {
 TEST_F(Tweens, TweenMadeByACallbackTakesItsFirstStepInTheNextUpdate) {
     float second = 0;
     Value(1, 0.5f).OnComplete([&] {
-        manager_.To([&] { return second; }, [&](float v) { second = v; }, 1, 1).SetEase(Ease::Linear);
+        manager_.To([&] { return second; }, [&](float v) { second = v; }, 1, 1)
+            .SetEase(Ease::Linear);
     });
     manager_.Update(0.5f);
     EXPECT_EQ(second, 0);

@@ -12,17 +12,20 @@ void AppDescriptionScreenController::OnCreate() {
     BaseScreenControllerWithClose::OnCreate();
     currentView = ViewAs<AppDescriptionScreenView>();
     nativeAds.clear();
-    for (auto* ad : Object().GetComponentsInChildren<Ads::NativeAdsManager>()) nativeAds.emplace_back(ad);
+    for (auto* ad : Object().GetComponentsInChildren<Ads::NativeAdsManager>())
+        nativeAds.emplace_back(ad);
 }
 
 void AppDescriptionScreenController::SubscribeListeners() {
     if (auto* v = currentView.Get(); v && v->InstallButton())
-        Keep(v->InstallButton()->onClick.AddListener(this, &AppDescriptionScreenController::OnInstallButtonClick));
+        Keep(v->InstallButton()->onClick.AddListener(
+            this, &AppDescriptionScreenController::OnInstallButtonClick));
 }
 
 void AppDescriptionScreenController::Enabled() {
     BaseScreenControllerWithClose::Enabled();
-    if (auto* v = currentView.Get(); v && v->ContentScroll()) v->ContentScroll()->SetNormalizedPosition({0, 1});
+    if (auto* v = currentView.Get(); v && v->ContentScroll())
+        v->ContentScroll()->SetNormalizedPosition({0, 1});
 }
 
 void AppDescriptionScreenController::OnInstallButtonClick() {
@@ -46,7 +49,9 @@ void AppDescriptionScreenController::EnableDisableNativeAds(bool enabled) {
 
 // The base's close step: click sound, then the interstitial, whose finish action queues this
 // screen's GoBackJob.
-void AppDescriptionScreenController::OnCloseEvent() { BaseScreenControllerWithClose::OnCloseEvent(); }
+void AppDescriptionScreenController::OnCloseEvent() {
+    BaseScreenControllerWithClose::OnCloseEvent();
+}
 
 // The routine is made when queued and runs on the dispatcher: the handle taken here, while the page
 // is alive, tells whether it is still there after the wait.
@@ -54,7 +59,8 @@ engine::Routine AppDescriptionScreenController::GoBackJob() {
     return RunGoBackJob(engine::Ref<AppDescriptionScreenController>(this));
 }
 
-engine::Routine AppDescriptionScreenController::RunGoBackJob(engine::Ref<AppDescriptionScreenController> self) {
+engine::Routine AppDescriptionScreenController::RunGoBackJob(
+    engine::Ref<AppDescriptionScreenController> self) {
     co_await engine::WaitForSeconds{GoBackDelay};
     if (!self) co_return;
     if (self->windowsManager) self->windowsManager->ShowModSelectionScreen();

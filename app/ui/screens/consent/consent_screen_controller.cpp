@@ -29,14 +29,18 @@ void ConsentScreenController::ShowScreen(bool withoutHide) {
     BaseScreenController::ShowScreen(withoutHide);
 }
 
-bool ConsentScreenController::IsAnswered() const { return adsManager && !adsManager->NeedShowConsentPage(); }
+bool ConsentScreenController::IsAnswered() const {
+    return adsManager && !adsManager->NeedShowConsentPage();
+}
 
 // Answered before: the user comes to change the answer, so the toggles start from it.
 void ConsentScreenController::ShowStoredAnswer() {
     auto* v = currentView.Get();
     if (!v || !adsManager) return;
-    if (auto* t = v->AdmobToggle()) t->SetIsOnWithoutNotify(adsManager->StoredPersonalizeAdsAdmob());
-    if (auto* t = v->FallbackAdsToggle()) t->SetIsOnWithoutNotify(adsManager->StoredPersonalizeAdsFallback());
+    if (auto* t = v->AdmobToggle())
+        t->SetIsOnWithoutNotify(adsManager->StoredPersonalizeAdsAdmob());
+    if (auto* t = v->FallbackAdsToggle())
+        t->SetIsOnWithoutNotify(adsManager->StoredPersonalizeAdsFallback());
     v->ShowSettings();
 }
 
@@ -45,8 +49,10 @@ void ConsentScreenController::SubscribeListeners() {
     BaseScreenController::SubscribeListeners();
     auto* v = currentView.Get();
     if (!v) return;
-    if (auto* b = v->SettingsButton()) b->onClick.AddListener(this, &ConsentScreenController::OnSettingsButtonClick);
-    if (auto* b = v->AcceptButton()) b->onClick.AddListener(this, &ConsentScreenController::OnAcceptButtonClick);
+    if (auto* b = v->SettingsButton())
+        b->onClick.AddListener(this, &ConsentScreenController::OnSettingsButtonClick);
+    if (auto* b = v->AcceptButton())
+        b->onClick.AddListener(this, &ConsentScreenController::OnAcceptButtonClick);
     if (auto* b = v->AdmobPolicyButton())
         b->onClick.AddListener(this, &ConsentScreenController::OnAdmobPolicyButtonClick);
     if (auto* b = v->FallbackPolicyButton())
@@ -80,7 +86,8 @@ void ConsentScreenController::OnAcceptButtonClick() {
     if (adsManager && v) {
         // Both keys on every acceptance, so the page does not come back at the next start.
         adsManager->SetIsPersonalizeAdsAdmob(v->AdmobToggle() && v->AdmobToggle()->IsOn());
-        adsManager->SetIsPersonalizeAdsFallback(v->FallbackAdsToggle() && v->FallbackAdsToggle()->IsOn());
+        adsManager->SetIsPersonalizeAdsFallback(v->FallbackAdsToggle() &&
+                                                v->FallbackAdsToggle()->IsOn());
     }
     if (auto* windows = windowsManager.Get()) windows->HideConsentPage();
     // A copy: the action may show the page again and set a new one.
@@ -100,8 +107,8 @@ void ConsentScreenController::OnFallbackPolicyButtonClick() {
 // The addresses come from the pack: only web pages are handed to the system.
 void ConsentScreenController::OpenPolicy(const std::string& url, const char* which) {
     if (!engine::IsHttpUrl(url)) {
-        engine::LogError(std::string("Consent: policy address is not an http(s) address; set ") + which +
-                         " in the pack -> " + url);
+        engine::LogError(std::string("Consent: policy address is not an http(s) address; set ") +
+                         which + " in the pack -> " + url);
         return;
     }
     GetEngine().OpenUrl(url);

@@ -15,7 +15,8 @@ void HelpScreenController::OnCreate() {
 void HelpScreenController::SubscribeListeners() {
     BaseScreenControllerWithClose::SubscribeListeners();
     if (auto* v = currentView.Get())
-        if (auto* b = v->PolicyBtn()) Keep(b->onClick.AddListener(this, &HelpScreenController::OnPolicyButtonClick));
+        if (auto* b = v->PolicyBtn())
+            Keep(b->onClick.AddListener(this, &HelpScreenController::OnPolicyButtonClick));
 }
 
 void HelpScreenController::OnCloseEvent() {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/engine.h"
 #include "app/install/main_thread_listener.h"
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/l10n/localization.h"
 
@@ -27,11 +27,15 @@ public:
         if (method == "onStarted") {
             Post([path = text(0)](ImportPanelController& c) { c.Started(path); });
         } else if (method == "onProgress") {
-            Post([done = number(1), total = number(2)](ImportPanelController& c) { c.Progress(done, total); });
+            Post([done = number(1), total = number(2)](ImportPanelController& c) {
+                c.Progress(done, total);
+            });
         } else if (method == "onPack") {
             const bool* replaced = args.size() > 4 ? std::get_if<bool>(&args[4]) : nullptr;
             ImportedPack pack{text(1), text(2), text(3), replaced && *replaced, text(5)};
-            Post([path = text(0), pack = std::move(pack)](ImportPanelController& c) { c.Imported(path, pack); });
+            Post([path = text(0), pack = std::move(pack)](ImportPanelController& c) {
+                c.Imported(path, pack);
+            });
         } else if (method == "onFinished") {
             const bool* ok = args.size() > 1 ? std::get_if<bool>(&args[1]) : nullptr;
             Post([path = text(0), good = ok && *ok, lines = text(2)](ImportPanelController& c) {
@@ -42,8 +46,12 @@ public:
 };
 
 namespace {
-std::string Tr(const std::string& key) { return l10n::Localization::Instance().GetString("Translations", key); }
-std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string Tr(const std::string& key) {
+    return l10n::Localization::Instance().GetString("Translations", key);
+}
+std::string FileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
 
 // "{0}" in a translated text stands for a detail that is not translated (a version).
 std::string Tr(const std::string& key, const std::string& detail) {
@@ -57,8 +65,9 @@ std::string Describe(const ImportedPack& pack) {
     if (!pack.version.empty()) line += " " + pack.version;
     line += ": ";
     if (!pack.replaced) return line + Tr("import_panel_new");
-    return line + (pack.previousVersion.empty() ? Tr("import_panel_replaced")
-                                                : Tr("import_panel_replaced_from", pack.previousVersion));
+    return line + (pack.previousVersion.empty()
+                       ? Tr("import_panel_replaced")
+                       : Tr("import_panel_replaced_from", pack.previousVersion));
 }
 }  // namespace
 
@@ -71,7 +80,8 @@ void ImportPanelController::OnFirstFrame() {
     }
     if (!native::Bridge::HasClass(ClassName)) return;
     listener = std::make_shared<Listener>(this, &GetEngine().MainThreadQueue());
-    native::Bridge::CallStatic(ClassName, "SetListener", {std::static_pointer_cast<native::Proxy>(listener)});
+    native::Bridge::CallStatic(ClassName, "SetListener",
+                               {std::static_pointer_cast<native::Proxy>(listener)});
     const native::Value files = native::Bridge::CallStatic(ClassName, "TakeOpenedFiles");
     if (const auto* text = std::get_if<std::string>(&files)) {
         std::istringstream in(*text);
@@ -91,7 +101,8 @@ void ImportPanelController::OnDestroy() {
 
 void ImportPanelController::Import(const std::string& path) {
     if (!listener) {
-        engine::LogWarning("Import panel: no native class " + std::string(ClassName) + "; " + path + " not imported");
+        engine::LogWarning("Import panel: no native class " + std::string(ClassName) + "; " + path +
+                           " not imported");
         return;
     }
     ++running;
@@ -113,7 +124,9 @@ void ImportPanelController::Progress(long long done, long long total) {
     if (auto* t = progressText.Get()) t->text = std::to_string(static_cast<int>(part * 100)) + " %";
 }
 
-void ImportPanelController::Imported(const std::string&, ImportedPack pack) { packs.push_back(std::move(pack)); }
+void ImportPanelController::Imported(const std::string&, ImportedPack pack) {
+    packs.push_back(std::move(pack));
+}
 
 // The refusal's reason is the importer's own text; a native side that reports no packs is shown
 // its lines as they are.

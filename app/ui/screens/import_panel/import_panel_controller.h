@@ -73,7 +73,7 @@ private:
     void Finished(const std::string& path, bool ok, const std::string& lines);
 
     std::shared_ptr<Listener> listener;
-    int running = 0;  // files queued and not finished
+    int running = 0;                  // files queued and not finished
     std::vector<ImportedPack> packs;  // of the file being imported
 };
 

@@ -12,8 +12,8 @@ class InstallResultScreenView : public InstallScreenViewBase {
 public:
     // Set in the scene.
     engine::Ref<engine::Button> backToModsButton;
-    engine::Ref<engine::TextLabel> resultText;           // what happened, localised
-    engine::Ref<engine::SceneObject> successMark;        // shown only on success
+    engine::Ref<engine::TextLabel> resultText;     // what happened, localised
+    engine::Ref<engine::SceneObject> successMark;  // shown only on success
 
     engine::Button* BackToModsButton() const { return backToModsButton.Get(); }
     engine::TextLabel* ResultText() const { return resultText.Get(); }

@@ -18,9 +18,11 @@ void InstallScreenBaseController::SubscribeListeners() {
     auto* v = currentView.Get();
     if (!v) return;
     if (v->RateUsButton())
-        Keep(v->RateUsButton()->onClick.AddListener(this, &InstallScreenBaseController::OnRateUsButtonClick));
+        Keep(v->RateUsButton()->onClick.AddListener(
+            this, &InstallScreenBaseController::OnRateUsButtonClick));
     if (v->BackButton())
-        Keep(v->BackButton()->onClick.AddListener(this, &InstallScreenBaseController::OnBackButtonClick));
+        Keep(v->BackButton()->onClick.AddListener(this,
+                                                  &InstallScreenBaseController::OnBackButtonClick));
 }
 
 void InstallScreenBaseController::OnBackButtonClick() {

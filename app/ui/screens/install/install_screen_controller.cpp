@@ -72,9 +72,11 @@ void InstallScreenController::SubscribeListeners() {
     auto* v = currentView.Get();
     if (!v) return;
     if (v->InstallModButton())
-        Keep(v->InstallModButton()->onClick.AddListener(this, &InstallScreenController::OnInstallAutoButtonClick));
+        Keep(v->InstallModButton()->onClick.AddListener(
+            this, &InstallScreenController::OnInstallAutoButtonClick));
     if (v->InstallModManuallyButton())
-        Keep(v->InstallModManuallyButton()->onClick.AddListener(this, &InstallScreenController::OnInstallManuallyButtonClick));
+        Keep(v->InstallModManuallyButton()->onClick.AddListener(
+            this, &InstallScreenController::OnInstallManuallyButtonClick));
 }
 
 void InstallScreenController::Init(int id) {
@@ -83,14 +85,18 @@ void InstallScreenController::Init(int id) {
 }
 
 // The routines run on the dispatcher and may outlive the page: they hold handles, not the page.
-engine::Routine InstallScreenController::UpdateLanguageJob(int id) { return RunUpdateLanguageJob(currentView, id); }
+engine::Routine InstallScreenController::UpdateLanguageJob(int id) {
+    return RunUpdateLanguageJob(currentView, id);
+}
 
-engine::Routine InstallScreenController::RunUpdateLanguageJob(engine::Ref<InstallScreenView> view, int id) {
+engine::Routine InstallScreenController::RunUpdateLanguageJob(engine::Ref<InstallScreenView> view,
+                                                              int id) {
     co_await engine::WaitForEndOfFrame{};
     auto* v = view.Get();
     if (!v) co_return;
     if (auto* label = v->VersionsText())
-        label->text = l10n::Localization::Instance().GetString("Translations", VersionsKeyPrefix + std::to_string(id + 1));
+        label->text = l10n::Localization::Instance().GetString(
+            "Translations", VersionsKeyPrefix + std::to_string(id + 1));
     // Switching the fitter off and on again over a frame lays the page out anew for the new text.
     if (auto* fitter = v->ContentSizeFitter()) fitter->SetEnabled(false);
     co_await engine::WaitForEndOfFrame{};
@@ -113,7 +119,8 @@ void InstallScreenController::OnInstallAutoButtonClick() {
     const Core::ModDescription& entry = appCore->GetModDescription(modId);
     std::string handler;
     try {
-        handler = AndroidContentOpenerWrapper::FindHandler(plugin->AddonsPath() + entry.modFileName);
+        handler =
+            AndroidContentOpenerWrapper::FindHandler(plugin->AddonsPath() + entry.modFileName);
     } catch (const std::exception& e) {
         engine::LogError("Automatic install failed -> " + std::string(e.what()));
         windowsManager->ShowUniversalMessage(InstallFailedKey);
@@ -122,16 +129,19 @@ void InstallScreenController::OnInstallAutoButtonClick() {
     // Handing the file to the system would only bring it back to this app's importer, or to
     // nobody: it is installed here, the way the manual install does it.
     if (handler.empty()) {
-        engine::LogInfo("Automatic install: no other app opens " + entry.modFileName + "; installing it here");
+        engine::LogInfo("Automatic install: no other app opens " + entry.modFileName +
+                        "; installing it here");
         InstallHere(entry);
         return;
     }
     windowsManager->ShowInstallModResultScreen();
     if (!HandOverAddon(*plugin, entry.modFileName)) {
-        windowsManager->ShowInstallFailedMessage(InstallFailureMessageKey(plugin->LastCopyFailure()));
+        windowsManager->ShowInstallFailedMessage(
+            InstallFailureMessageKey(plugin->LastCopyFailure()));
         return;
     }
-    if (auto* result = windowsManager->installModResultScreenController.Get()) result->SetHandedOver(handler);
+    if (auto* result = windowsManager->installModResultScreenController.Get())
+        result->SetHandedOver(handler);
 }
 
 void InstallScreenController::OnInstallManuallyButtonClick() {
@@ -152,8 +162,8 @@ engine::Routine InstallScreenController::InstalModManuallyJob(Core::ModDescripti
     return RunInstalModManuallyJob(windowsManager, std::move(modDescription));
 }
 
-engine::Routine InstallScreenController::RunInstalModManuallyJob(engine::Ref<WindowsManager> windows,
-                                                                 Core::ModDescription modDescription) {
+engine::Routine InstallScreenController::RunInstalModManuallyJob(
+    engine::Ref<WindowsManager> windows, Core::ModDescription modDescription) {
     co_await engine::WaitForSeconds{0.1f};
     if (MinecraftPlugin* plugin = MinecraftPlugin::Instance()) {
         try {
@@ -162,13 +172,15 @@ engine::Routine InstallScreenController::RunInstalModManuallyJob(engine::Ref<Win
             // The plugin never got the add-on, so it will never report: without this the saving
             // popup, which takes no back key, would stay up for good.
             engine::LogError("Manual install failed -> " + std::string(e.what()));
-            if (windows) windows->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful, e.what());
+            if (windows)
+                windows->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful, e.what());
         }
     } else {
         // Nobody would ever report: close the popup as a failed install instead of leaving it up.
         engine::LogError("Manual install failed -> the installer bridge is gone");
         if (windows)
-            windows->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful, "the installer bridge is gone");
+            windows->HideSavingPopup(SavingScreenResult::SaveStatus::Unsuccessful,
+                                     "the installer bridge is gone");
     }
 }
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "app/ads/ads_manager.h"
+#include "app/core/windows_manager.h"
 #include "app/install/install_failure.h"
 #include "app/install/minecraft_plugin.h"
-#include "app/core/windows_manager.h"
 #include "app/ui/screens/install/install_result_screen_view.h"
 #include "platform/l10n/localization.h"
 
@@ -24,9 +24,11 @@ void InstallScreenResultController::SubscribeListeners() {
     auto* v = currentView.Get();
     if (!v) return;
     if (v->RateUsButton())
-        Keep(v->RateUsButton()->onClick.AddListener<InstallScreenBaseController>(this, &InstallScreenResultController::OnRateUsButtonClick));
+        Keep(v->RateUsButton()->onClick.AddListener<InstallScreenBaseController>(
+            this, &InstallScreenResultController::OnRateUsButtonClick));
     if (v->BackToModsButton())
-        Keep(v->BackToModsButton()->onClick.AddListener(this, &InstallScreenResultController::OnBackToModsButtonClick));
+        Keep(v->BackToModsButton()->onClick.AddListener(
+            this, &InstallScreenResultController::OnBackToModsButtonClick));
 }
 
 namespace {
@@ -40,14 +42,17 @@ std::string Fill(std::string text, const std::string& detail) {
 
 }  // namespace
 
-void InstallScreenResultController::SetSaveStatus(SaveStatus newStatus, const std::string& newReason) {
+void InstallScreenResultController::SetSaveStatus(SaveStatus newStatus,
+                                                  const std::string& newReason) {
     status = newStatus;
     reason = newReason;
     handler.clear();
     ShowStatus();
 }
 
-void InstallScreenResultController::SetAddonFile(const std::string& modFileName) { addonFile = modFileName; }
+void InstallScreenResultController::SetAddonFile(const std::string& modFileName) {
+    addonFile = modFileName;
+}
 
 void InstallScreenResultController::SetHandedOver(const std::string& newHandler) {
     status = SaveStatus::None;
@@ -59,16 +64,23 @@ void InstallScreenResultController::SetHandedOver(const std::string& newHandler)
 void InstallScreenResultController::ShowStatus() {
     auto* v = currentView.Get();
     if (!v) return;
-    auto text = [](const char* key) { return l10n::Localization::Instance().GetString("Translations", key); };
+    auto text = [](const char* key) {
+        return l10n::Localization::Instance().GetString("Translations", key);
+    };
     switch (status) {
         case SaveStatus::Successful: {
             std::string ext = std::filesystem::path(addonFile).extension().string();
             for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            const char* key = ext == ".mcworld" ? WorldSuccessKey : ext == ".mctemplate" ? TemplateSuccessKey : SuccessKey;
+            const char* key = ext == ".mcworld"      ? WorldSuccessKey
+                              : ext == ".mctemplate" ? TemplateSuccessKey
+                                                     : SuccessKey;
             std::string shown = text(key);
-            if (const std::string& warnings = MinecraftPlugin::LastInstallWarnings(); !warnings.empty()) {
+            if (const std::string& warnings = MinecraftPlugin::LastInstallWarnings();
+                !warnings.empty()) {
                 const auto* table = l10n::Localization::Instance().GetTable("Translations");
-                shown += "\n\n" + (table && table->HasKey(WarningsKey) ? Fill(text(WarningsKey), warnings) : warnings);
+                shown += "\n\n" + (table && table->HasKey(WarningsKey)
+                                       ? Fill(text(WarningsKey), warnings)
+                                       : warnings);
             }
             v->SetResult(true, shown);
             break;
@@ -79,7 +91,8 @@ void InstallScreenResultController::ShowStatus() {
             break;
         }
         case SaveStatus::None:
-            v->SetResult(false, handler.empty() ? text(HandedOverKey) : Fill(text(OpenedInKey), handler));
+            v->SetResult(false,
+                         handler.empty() ? text(HandedOverKey) : Fill(text(OpenedInKey), handler));
             break;
     }
 }
@@ -89,9 +102,7 @@ void InstallScreenResultController::HideScreen(std::function<void()> onReady) {
 }
 
 // No click sound on this button.
-void InstallScreenResultController::OnBackToModsButtonClick() {
-    QueueGoBackJob();
-}
+void InstallScreenResultController::OnBackToModsButtonClick() { QueueGoBackJob(); }
 
 // The handle is taken when the routine is made: it starts on the dispatcher, by when the page may
 // be gone.
@@ -99,7 +110,8 @@ engine::Routine InstallScreenResultController::GoBackJob() {
     return RunGoBackJob(engine::Ref<InstallScreenResultController>(this));
 }
 
-engine::Routine InstallScreenResultController::RunGoBackJob(engine::Ref<InstallScreenResultController> self) {
+engine::Routine InstallScreenResultController::RunGoBackJob(
+    engine::Ref<InstallScreenResultController> self) {
     if (!self) co_return;
     if (auto* windows = self->windowsManager.Get()) {
         windows->HideInstallModScreen();

@@ -56,9 +56,13 @@ void LoadingScreenController::StartLoading() {
     timerJob = engine::Job::Make(TimerRoutine()).Start();
     if (auto* v = currentView.Get())
         if (auto* rect = v->RotateBgTrans())
-            doRotate = tween::LocalRotate(*rect, -360, 2).SetRelative().SetEase(tween::Ease::Linear).SetLoops(-1);
+            doRotate = tween::LocalRotate(*rect, -360, 2)
+                           .SetRelative()
+                           .SetEase(tween::Ease::Linear)
+                           .SetLoops(-1);
     if (!adsManager) {
-        engine::LogError("Loading without an ads manager; the timer alone hands over -> " + Object().Name());
+        engine::LogError("Loading without an ads manager; the timer alone hands over -> " +
+                         Object().Name());
         return;
     }
     engine::Ref<LoadingScreenController> self(this);

@@ -7,7 +7,9 @@ namespace Maroway {
 
 void LoadingTextAnimator::OnCreate() {
     targetText = GetComponent<engine::TextLabel>();
-    if (!targetText) engine::LogWarning("LoadingTextAnimator without a text label on its object -> " + Object().Name());
+    if (!targetText)
+        engine::LogWarning("LoadingTextAnimator without a text label on its object -> " +
+                           Object().Name());
 }
 
 void LoadingTextAnimator::StartTextAnimation() {

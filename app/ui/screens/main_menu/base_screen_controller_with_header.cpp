@@ -20,10 +20,14 @@ void BaseScreenControllerWithHeader::Enabled() {
     SubscribeListeners();
     auto* v = currentView.Get();
     if (!v) return;
-    if (auto* b = v->LanguageBtn()) Keep(b->onClick.AddListener(this, &BaseScreenControllerWithHeader::ShowLanguageSelector));
-    if (auto* b = v->RuLangBtn()) b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnRuLangBtnClick);
-    if (auto* b = v->EnLangBtn()) b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnEnLangBtnClick);
-    if (auto* b = v->PtLangBtn()) b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnPtLangBtnClick);
+    if (auto* b = v->LanguageBtn())
+        Keep(b->onClick.AddListener(this, &BaseScreenControllerWithHeader::ShowLanguageSelector));
+    if (auto* b = v->RuLangBtn())
+        b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnRuLangBtnClick);
+    if (auto* b = v->EnLangBtn())
+        b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnEnLangBtnClick);
+    if (auto* b = v->PtLangBtn())
+        b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnPtLangBtnClick);
 }
 
 void BaseScreenControllerWithHeader::Disabled() {

@@ -18,13 +18,17 @@ void MainMenuController::SubscribeListeners() {
     BaseScreenControllerWithHeader::SubscribeListeners();
     auto* v = currentView.Get();
     if (!v) return;
-    if (auto* t = v->SoundBtn()) Keep(t->onValueChanged.AddListener(this, &MainMenuController::SoundToggleClick));
-    if (auto* b = v->ToModsButton()) Keep(b->onClick.AddListener(this, &MainMenuController::ToModsButtonClick));
-    if (auto* b = v->InstructionsButton()) Keep(b->onClick.AddListener(this, &MainMenuController::InstructionsButtonClick));
-    if (auto* b = v->PolicyButton()) Keep(b->onClick.AddListener(this, &MainMenuController::PolicyButtonClick));
-    if (auto* b = v->MyAddonsButton()) Keep(b->onClick.AddListener(this, &MainMenuController::MyAddonsButtonClick));
+    if (auto* t = v->SoundBtn())
+        Keep(t->onValueChanged.AddListener(this, &MainMenuController::SoundToggleClick));
+    if (auto* b = v->ToModsButton())
+        Keep(b->onClick.AddListener(this, &MainMenuController::ToModsButtonClick));
+    if (auto* b = v->InstructionsButton())
+        Keep(b->onClick.AddListener(this, &MainMenuController::InstructionsButtonClick));
+    if (auto* b = v->PolicyButton())
+        Keep(b->onClick.AddListener(this, &MainMenuController::PolicyButtonClick));
+    if (auto* b = v->MyAddonsButton())
+        Keep(b->onClick.AddListener(this, &MainMenuController::MyAddonsButtonClick));
 }
-
 
 void MainMenuController::PlayClick() {
     if (auto* sounds = soundsManager.Get()) sounds->PlayClick();
@@ -60,8 +64,9 @@ void MainMenuController::MoreModsButtonClick() {
     PlayClick();
     // The address comes from the pack: only web pages are handed to the system.
     if (!engine::IsHttpUrl(moreModsUrl)) {
-        engine::LogError("Main menu: the store address is not an http(s) address; set it in the pack -> " +
-                         moreModsUrl);
+        engine::LogError(
+            "Main menu: the store address is not an http(s) address; set it in the pack -> " +
+            moreModsUrl);
         return;
     }
     GetEngine().OpenUrl(moreModsUrl);

@@ -14,7 +14,8 @@ engine::Routine ModSelectionScreenController::GoBackJob() {
     return RunGoBackJob(engine::Ref<ModSelectionScreenController>(this));
 }
 
-engine::Routine ModSelectionScreenController::RunGoBackJob(engine::Ref<ModSelectionScreenController> self) {
+engine::Routine ModSelectionScreenController::RunGoBackJob(
+    engine::Ref<ModSelectionScreenController> self) {
     if (self && self->windowsManager) self->windowsManager->ShowStartMenu();
     co_await engine::NextFrame{};
 }

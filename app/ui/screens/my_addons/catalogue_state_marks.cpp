@@ -20,7 +20,9 @@ void CatalogueStateMarks::OnUpdate() {
 void CatalogueStateMarks::Ask() {
     if (!client) {
         client = std::make_unique<InstalledContentClient>();
-        client->OnState = [this](const std::string& archive, const std::string& state) { Mark(archive, state); };
+        client->OnState = [this](const std::string& archive, const std::string& state) {
+            Mark(archive, state);
+        };
     }
     for (const auto& mod : mods) client->State(mod.archive);
 }
@@ -39,7 +41,8 @@ void CatalogueStateMarks::Mark(const std::string& archive, const std::string& st
         for (auto& m : mod.installedMarks)
             if (auto* o = m.Get()) o->SetActive(state == "installed");
         if (!state.empty())
-            GetEngine().Observe("catalogue", std::filesystem::path(archive).filename().string() + " " + state);
+            GetEngine().Observe("catalogue",
+                                std::filesystem::path(archive).filename().string() + " " + state);
     }
 }
 

@@ -31,8 +31,10 @@ std::string Size(std::int64_t bytes) {
         ++unit;
     }
     char text[32];
-    if (unit == 0) std::snprintf(text, sizeof text, "%lld B", static_cast<long long>(bytes));
-    else std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, kUnits[unit]);
+    if (unit == 0)
+        std::snprintf(text, sizeof text, "%lld B", static_cast<long long>(bytes));
+    else
+        std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, kUnits[unit]);
     return text;
 }
 
@@ -67,11 +69,15 @@ void MyAddonsScreenController::Disabled() {
 void MyAddonsScreenController::SubscribeListeners() {
     BaseScreenControllerWithClose::SubscribeListeners();
     // After the per-frame hooks, where the content fitter has placed the rows, and before drawing.
-    if (cullHook < 0) cullHook = GetEngine().AddPhaseHook(engine::Phase::Tweens, [this] { DrawOnlyRowsInView(); });
+    if (cullHook < 0)
+        cullHook =
+            GetEngine().AddPhaseHook(engine::Phase::Tweens, [this] { DrawOnlyRowsInView(); });
     auto* v = myView.Get();
     if (!v) return;
-    if (auto* b = v->confirmYesButton.Get()) Keep(b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmYes));
-    if (auto* b = v->confirmNoButton.Get()) Keep(b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmNo));
+    if (auto* b = v->confirmYesButton.Get())
+        Keep(b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmYes));
+    if (auto* b = v->confirmNoButton.Get())
+        Keep(b->onClick.AddListener(this, &MyAddonsScreenController::OnConfirmNo));
 }
 
 // Eight at a time: a list arrives entry by entry, and a row is a dozen objects. A row's remove
@@ -150,7 +156,8 @@ void MyAddonsScreenController::ShowProgress() {
     if (!v) return;
     if (auto* p = v->progress.Get()) p->SetActive(listing);
     if (auto* t = v->progressText.Get())
-        t->text = Tr("my_addons_reading") + (items.empty() ? "" : " " + std::to_string(items.size()));
+        t->text =
+            Tr("my_addons_reading") + (items.empty() ? "" : " " + std::to_string(items.size()));
     if (auto* e = v->emptyText.Get()) e->SetActive(!listing && items.empty());
 }
 
@@ -172,7 +179,8 @@ void MyAddonsScreenController::FillRow(std::size_t r) {
     const bool heading = rowItems[r] < 0;
     if (auto* h = row.heading.Get()) h->SetActive(heading);
     if (auto* e = row.entry.Get()) e->SetActive(!heading);
-    if (auto* rect = row.rect.Get()) rect->sizeDelta.y = heading ? v->headingHeight : v->entryHeight;
+    if (auto* rect = row.rect.Get())
+        rect->sizeDelta.y = heading ? v->headingHeight : v->entryHeight;
     if (heading) {
         if (auto* t = row.headingText.Get()) t->text = Tr("my_addons_kind_" + rowKinds[r]);
         return;
@@ -181,7 +189,8 @@ void MyAddonsScreenController::FillRow(std::size_t r) {
     if (auto* t = row.name.Get()) t->text = item.name;
     if (auto* t = row.details.Get()) {
         const std::string size = Size(item.size);
-        t->text = !item.problem.empty() ? Tr("my_addons_broken") + ": " + item.problem + " · " + size
+        t->text = !item.problem.empty()
+                      ? Tr("my_addons_broken") + ": " + item.problem + " · " + size
                   : item.version.empty() ? size
                                          : item.version + " · " + size;
     }
@@ -190,8 +199,8 @@ void MyAddonsScreenController::FillRow(std::size_t r) {
         i->Object().SetActive(!item.icon.empty());
     }
     if (auto* p = row.placeholderIcon.Get()) p->SetActive(item.icon.empty());
-    const bool catalogue =
-        std::find(catalogueFolders.begin(), catalogueFolders.end(), item.folder) != catalogueFolders.end();
+    const bool catalogue = std::find(catalogueFolders.begin(), catalogueFolders.end(),
+                                     item.folder) != catalogueFolders.end();
     if (auto* m = row.catalogueMark.Get()) m->SetActive(catalogue);
 }
 
@@ -228,8 +237,10 @@ void MyAddonsScreenController::DrawOnlyRowsInView() {
             std::size_t lo = from, hi = used;
             while (lo < hi) {
                 const std::size_t mid = lo + (hi - lo) / 2;
-                if (predicate(mid)) hi = mid;
-                else lo = mid + 1;
+                if (predicate(mid))
+                    hi = mid;
+                else
+                    lo = mid + 1;
             }
             return lo;
         };

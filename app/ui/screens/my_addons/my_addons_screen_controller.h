@@ -53,7 +53,7 @@ private:
     std::unique_ptr<InstalledContentClient> client;
     std::vector<InstalledItem> items;
     std::vector<std::string> rowKinds;  // per used row: the kind of a heading, empty for an entry
-    std::vector<int> rowItems;          // per used row: the item index of an entry, -1 for a heading
+    std::vector<int> rowItems;  // per used row: the item index of an entry, -1 for a heading
     bool listing = false;
     int cullHook = -1;
     // The rows drawn last frame, [first, end) of how many in use; all of them when the list changed.

@@ -20,11 +20,11 @@ struct MyAddonsRow {
     engine::Ref<engine::CanvasGroup> group;    // alpha 0 while far from the list's viewport
     engine::Ref<engine::SceneObject> heading;  // shown for a kind heading
     engine::Ref<engine::TextLabel> headingText;
-    engine::Ref<engine::SceneObject> entry;    // shown for a pack
+    engine::Ref<engine::SceneObject> entry;  // shown for a pack
     engine::Ref<engine::RawImage> icon;
     engine::Ref<engine::SceneObject> placeholderIcon;
     engine::Ref<engine::TextLabel> name;
-    engine::Ref<engine::TextLabel> details;    // version, size; or why the pack is broken
+    engine::Ref<engine::TextLabel> details;  // version, size; or why the pack is broken
     engine::Ref<engine::SceneObject> catalogueMark;
     engine::Ref<engine::Button> removeButton;
 };

@@ -18,7 +18,8 @@ void PrivacyScreenController::Enabled() {
     BaseScreenControllerWithClose::Enabled();
     auto* v = currentView.Get();
     if (!v) return;
-    if (auto* b = v->AcceptButton()) Keep(b->onClick.AddListener(this, &PrivacyScreenController::OnAcceptButtonClick));
+    if (auto* b = v->AcceptButton())
+        Keep(b->onClick.AddListener(this, &PrivacyScreenController::OnAcceptButtonClick));
     if (auto* b = v->AdSettingsButton())
         Keep(b->onClick.AddListener(this, &PrivacyScreenController::OnAdSettingsButtonClick));
 }

@@ -3,7 +3,8 @@
 namespace Maroway::UI::PrivacyScreen {
 
 void PrivacyScreenView::UpdateLayout() {
-    if (auto* scroll = descriptionScrollRect.Get()) scroll->SetNormalizedPosition({scroll->NormalizedPosition().x, 1});
+    if (auto* scroll = descriptionScrollRect.Get())
+        scroll->SetNormalizedPosition({scroll->NormalizedPosition().x, 1});
 }
 
 }  // namespace Maroway::UI::PrivacyScreen

@@ -14,7 +14,8 @@ void UniversalMessageController::OnCreate() {
 void UniversalMessageController::SubscribeListeners() {
     BaseScreenController::SubscribeListeners();
     if (auto* v = currentView.Get(); v && v->YesButton())
-        Keep(v->YesButton()->onClick.AddListener(this, &UniversalMessageController::OnYesButtonClick));
+        Keep(v->YesButton()->onClick.AddListener(this,
+                                                 &UniversalMessageController::OnYesButtonClick));
 }
 
 void UniversalMessageController::SetMessage(const std::string& text) {

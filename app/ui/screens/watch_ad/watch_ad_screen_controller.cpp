@@ -16,8 +16,10 @@ void WatchAdScreenController::SubscribeListeners() {
     BaseScreenController::SubscribeListeners();
     auto* v = currentView.Get();
     if (!v) return;
-    if (v->YesButton()) Keep(v->YesButton()->onClick.AddListener(this, &WatchAdScreenController::OnYesButtonClick));
-    if (v->NoButton()) Keep(v->NoButton()->onClick.AddListener(this, &WatchAdScreenController::OnNoButtonClick));
+    if (v->YesButton())
+        Keep(v->YesButton()->onClick.AddListener(this, &WatchAdScreenController::OnYesButtonClick));
+    if (v->NoButton())
+        Keep(v->NoButton()->onClick.AddListener(this, &WatchAdScreenController::OnNoButtonClick));
 }
 
 void WatchAdScreenController::Show(std::function<void()> shown, std::function<void()> closed) {

@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceCase{2560, 1600, 320, Utils::DeviceType::Tablet, "9.43 in, ratio 1.6"},
         DeviceCase{2400, 1080, 400, Utils::DeviceType::Phone, "6.58 in but ratio 2.22"},
         DeviceCase{1920, 1200, 480, Utils::DeviceType::Phone, "4.72 in"},
-        DeviceCase{1600, 2560, 320, Utils::DeviceType::Tablet, "portrait: the larger side over the smaller"},
+        DeviceCase{1600, 2560, 320, Utils::DeviceType::Tablet,
+                   "portrait: the larger side over the smaller"},
         DeviceCase{2000, 1000, 100, Utils::DeviceType::Phone, "ratio exactly 2.0"},
         DeviceCase{1999, 1000, 100, Utils::DeviceType::Tablet, "ratio just under 2.0"},
         DeviceCase{330, 560, 100, Utils::DeviceType::Phone, "diagonal exactly 6.5 in"},
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Over 6.5 in double arithmetic, not over it in 32-bit floats.
         DeviceCase{740, 1269, 226, Utils::DeviceType::Phone, "float diagonal rounds to 6.5"},
         DeviceCase{1564, 1827, 370, Utils::DeviceType::Phone, "float diagonal rounds below 6.5"},
-        DeviceCase{0, 1000, 100, Utils::DeviceType::Phone, "no width: a phone, not a division by zero"},
+        DeviceCase{0, 1000, 100, Utils::DeviceType::Phone,
+                   "no width: a phone, not a division by zero"},
         DeviceCase{2560, 1600, 0, Utils::DeviceType::Phone, "no dots per inch"}),
     [](const ::testing::TestParamInfo<DeviceCase>& tc) {
         // Width, height and dots per inch tell the cases apart; `why` stays the failure message.
@@ -125,7 +127,8 @@ TEST_F(ChildrenTest, OnlyInChildrenFindsInterfaces) {
 TEST_F(ChildrenTest, SingleOnlyInChildrenIsTheSecondFoundOrNone) {
     engine::SceneObject& root = app.Scene().CreateObject("Root");
     auto& own = root.AddComponent<Marker>();
-    EXPECT_EQ(ExtensionMethods::GetComponentOnlyInChildren<Marker>(own), nullptr) << "a single T in the subtree";
+    EXPECT_EQ(ExtensionMethods::GetComponentOnlyInChildren<Marker>(own), nullptr)
+        << "a single T in the subtree";
     auto& child = Child(root, "a").AddComponent<Marker>();
     EXPECT_EQ(ExtensionMethods::GetComponentOnlyInChildren<Marker>(own), &child);
 }

@@ -57,12 +57,13 @@ protected:
 
 struct PopupCase {
     const char* name;
-    bool popupFirst;   // the popup's hooks run before the pages'
-    bool asPage;       // shown with withoutHide (it becomes the active page), else directly
+    bool popupFirst;  // the popup's hooks run before the pages'
+    bool asPage;      // shown with withoutHide (it becomes the active page), else directly
     bool closes;
 };
 
-class PopupTakesTheBackKey : public PopupBackKeyTest, public ::testing::WithParamInterface<PopupCase> {};
+class PopupTakesTheBackKey : public PopupBackKeyTest,
+                             public ::testing::WithParamInterface<PopupCase> {};
 
 TEST_P(PopupTakesTheBackKey, AndThePageBeneathStaysWhereItIs) {
     const PopupCase& c = GetParam();
@@ -88,7 +89,8 @@ TEST_P(PopupTakesTheBackKey, AndThePageBeneathStaysWhereItIs) {
     EXPECT_EQ(app.Visible(), "List");
     EXPECT_EQ(TestApp::Active(), active);
     EXPECT_TRUE(app.TakePageLog().empty());
-    EXPECT_EQ(UIPageController::TakeBackKeyNote(), c.closes ? "the Popup popup (closed)" : "the Popup popup (held)");
+    EXPECT_EQ(UIPageController::TakeBackKeyNote(),
+              c.closes ? "the Popup popup (closed)" : "the Popup popup (held)");
 
     // The next press: a popup still up takes it again; once it is gone the page answers.
     BackKey();
@@ -103,14 +105,15 @@ TEST_P(PopupTakesTheBackKey, AndThePageBeneathStaysWhereItIs) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, PopupTakesTheBackKey,
-                         ::testing::Values(PopupCase{"heldBeforeThePages", true, false, false},
-                                           PopupCase{"heldAfterThePages", false, false, false},
-                                           PopupCase{"closedBeforeThePages", true, false, true},
-                                           PopupCase{"closedAfterThePages", false, false, true},
-                                           PopupCase{"heldAsActivePageBeforeThePages", true, true, false},
-                                           PopupCase{"heldAsActivePageAfterThePages", false, true, false}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , PopupTakesTheBackKey,
+    ::testing::Values(PopupCase{"heldBeforeThePages", true, false, false},
+                      PopupCase{"heldAfterThePages", false, false, false},
+                      PopupCase{"closedBeforeThePages", true, false, true},
+                      PopupCase{"closedAfterThePages", false, false, true},
+                      PopupCase{"heldAsActivePageBeforeThePages", true, true, false},
+                      PopupCase{"heldAsActivePageAfterThePages", false, true, false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Two popups up: the one shown last is on top and takes the press; the one it uncovers does not
 // take the same press in that frame, whatever the order of their hooks.

@@ -204,7 +204,8 @@ TEST_F(ScreenBaseTest, CloseClickGoesBackThroughTheDispatcherNoSoonerThanATenthO
 
     const double clicked = app.Time();
     while (app.journal.empty() && app.Time() - clicked < 1.0) app.Frame();
-    ASSERT_TRUE(SameSequence(app.journal, {"List.GoBack", "List.UnSubscribe close=0", "Main.Subscribe close=0"}));
+    ASSERT_TRUE(SameSequence(
+        app.journal, {"List.GoBack", "List.UnSubscribe close=0", "Main.Subscribe close=0"}));
     EXPECT_GE(app.Time() - clicked, 0.1);
     EXPECT_LT(app.Time() - clicked, 0.2);
     EXPECT_EQ(app.Visible(), "Main");

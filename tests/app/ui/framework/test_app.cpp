@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 #include <sstream>
+#include <utility>
 
 namespace maroway_test {
 
@@ -33,22 +33,20 @@ void TestController::GoBack() {
 // already when they unsubscribe.
 void TestController::SubscribeListeners() {
     auto* button = currentView ? currentView->CloseButton() : nullptr;
-    Note(std::string("Subscribe close=") + std::to_string(button ? button->onClick.ListenerCount() : 0));
+    Note(std::string("Subscribe close=") +
+         std::to_string(button ? button->onClick.ListenerCount() : 0));
     Keep(poke.AddListener(this, &TestController::Poked));
 }
 
 void TestController::UnSubscribeListeners() {
     auto* button = currentView ? currentView->CloseButton() : nullptr;
-    Note(std::string("UnSubscribe close=") + std::to_string(button ? button->onClick.ListenerCount() : 0));
+    Note(std::string("UnSubscribe close=") +
+         std::to_string(button ? button->onClick.ListenerCount() : 0));
 }
 
-TestApp::TestApp() : ownFolder_(std::make_unique<TempFolder>()) {
-    Build(ownFolder_->Path());
-}
+TestApp::TestApp() : ownFolder_(std::make_unique<TempFolder>()) { Build(ownFolder_->Path()); }
 
-TestApp::TestApp(const std::filesystem::path& dataFolder) {
-    Build(dataFolder);
-}
+TestApp::TestApp(const std::filesystem::path& dataFolder) { Build(dataFolder); }
 
 TestApp::~TestApp() = default;
 
@@ -126,7 +124,8 @@ TestScreen& TestApp::AddScreen(const std::string& name, ScreenOptions options) {
         screen->screen->animationElements = {engine::Ref<BaseAnimationElement>(&slide)};
     }
 
-    if (!windowsManager->mainScreenController) windowsManager->mainScreenController = screen->controller;
+    if (!windowsManager->mainScreenController)
+        windowsManager->mainScreenController = screen->controller;
     screens.push_back(std::move(screen));
     return *screens.back();
 }
@@ -162,9 +161,7 @@ std::string TestApp::Active() {
     return page ? page->Object().Name() : "none";
 }
 
-int TestApp::TakeSounds() {
-    return std::exchange(*sounds_, 0);
-}
+int TestApp::TakeSounds() { return std::exchange(*sounds_, 0); }
 
 ::testing::AssertionResult SameSequence(const std::vector<std::string>& actual,
                                         const std::vector<std::string>& expected) {

@@ -22,8 +22,8 @@ protected:
         screen->withAnimation = true;
     }
 
-    AnimationPositionElement& Slide(const std::string& name, AnimationMode mode, float duration, engine::Vec3 from,
-                                    engine::Vec3 to) {
+    AnimationPositionElement& Slide(const std::string& name, AnimationMode mode, float duration,
+                                    engine::Vec3 from, engine::Vec3 to) {
         engine::SceneObject& panel = app.Scene().CreateObject(name, owner);
         auto& rect = panel.AddComponent<engine::LayoutRect>();
         auto& element = panel.AddComponent<AnimationPositionElement>();
@@ -49,7 +49,8 @@ protected:
     // "x1 x2 x3" rounded, so a timeline reads at a glance.
     std::string Sample(const std::vector<AnimationPositionElement*>& elements) {
         std::ostringstream out;
-        for (auto* e : elements) out << (out.tellp() > 0 ? " " : "") << static_cast<int>(std::lround(X(*e)));
+        for (auto* e : elements)
+            out << (out.tellp() > 0 ? " " : "") << static_cast<int>(std::lround(X(*e)));
         return out.str();
     }
 
@@ -76,7 +77,8 @@ TEST_F(TransitionTest, ForwardSlideStartsAtTheStartValueAndArrivesInHalfASecond)
     slide.Target()->SetLocalPosition({0, 40, 0});
 
     screen->Show();
-    EXPECT_EQ(slide.Target()->LocalPosition(), (engine::Vec3{0, -100, 0})) << "placed while building";
+    EXPECT_EQ(slide.Target()->LocalPosition(), (engine::Vec3{0, -100, 0}))
+        << "placed while building";
     app.RunFor(0.25);
     const float midway = slide.Target()->LocalPosition().y;
     EXPECT_GT(midway, -100.0f);
@@ -86,7 +88,8 @@ TEST_F(TransitionTest, ForwardSlideStartsAtTheStartValueAndArrivesInHalfASecond)
 
     bool ready = false;
     screen->Hide([&] { ready = true; });
-    EXPECT_EQ(slide.Target()->LocalPosition(), (engine::Vec3{0, 0, 0})) << "reverse starts at the end value";
+    EXPECT_EQ(slide.Target()->LocalPosition(), (engine::Vec3{0, 0, 0}))
+        << "reverse starts at the end value";
     app.RunFor(0.55);
     EXPECT_EQ(slide.Target()->LocalPosition(), (engine::Vec3{0, -100, 0}));
     EXPECT_TRUE(ready);
@@ -219,7 +222,8 @@ TEST_F(TransitionTest, ElementsOutsideTheContractAreSkippedAndTheTransitionStill
     EXPECT_EQ(X(slide), 100.0f);
     EXPECT_TRUE(ready);
     EXPECT_FALSE(screen->IsButtonsBlocked());
-    EXPECT_TRUE(app.Log().Contains("Transition element has no type yet (never active); skipped -> neverActive"));
+    EXPECT_TRUE(app.Log().Contains(
+        "Transition element has no type yet (never active); skipped -> neverActive"));
 }
 
 // A BaseScreen that never received its tween controller ends its transition at once, in order.
@@ -229,9 +233,12 @@ TEST_F(TransitionTest, WithoutATweenControllerTheTransitionEndsAtOnce) {
     auto& lateScreen = late.AddComponent<BaseScreen>();
     lateScreen.withAnimation = true;
     std::vector<std::string> order;
-    lateScreen.Hide([&] { order.push_back(lateScreen.IsButtonsBlocked() ? "finish blocked" : "finish unblocked"); });
+    lateScreen.Hide([&] {
+        order.push_back(lateScreen.IsButtonsBlocked() ? "finish blocked" : "finish unblocked");
+    });
     EXPECT_EQ(order, (std::vector<std::string>{"finish unblocked"}));
-    EXPECT_TRUE(app.Log().Contains("Screen transition without a tween controller; ended at once -> Late"));
+    EXPECT_TRUE(
+        app.Log().Contains("Screen transition without a tween controller; ended at once -> Late"));
 }
 
 TEST_F(TransitionTest, ElementTypesAreWrittenAtCreation) {

@@ -53,7 +53,8 @@ TEST_F(PageStackTest, CountsFollowTheStrictlyMoreRuleForAnyLimit) {
         UIPageController stack(c.limit);
         for (std::size_t i = 0; i < c.counts.size(); ++i) {
             stack.Show(&page);
-            EXPECT_EQ(stack.Count(), c.counts[i]) << "limit " << c.limit << ", registration " << i + 1;
+            EXPECT_EQ(stack.Count(), c.counts[i])
+                << "limit " << c.limit << ", registration " << i + 1;
         }
     }
 }
@@ -158,7 +159,8 @@ TEST_F(PageTest, APageShownBeforeItsOwnFirstFrameStaysShown) {
     app.Start();
     EXPECT_TRUE(consent.Visible());
     EXPECT_EQ(TestApp::Active(), "Consent");
-    EXPECT_EQ(consent.page->PreviousPage(), app.screens[0]->page) << "the root registered before it";
+    EXPECT_EQ(consent.page->PreviousPage(), app.screens[0]->page)
+        << "the root registered before it";
 }
 
 TEST_F(PageTest, ShowThisOnTheActivePageAppendsItAgainAndHidesNothing) {
@@ -374,7 +376,8 @@ TEST_F(PageTest, ShowThisReplacingWithNoActivePageShowsThePageOverNothing) {
     EXPECT_EQ(TestApp::Active(), "Only");
     EXPECT_TRUE(only.Visible());
     EXPECT_EQ(only.page->PreviousPage(), nullptr);
-    EXPECT_TRUE(app.Log().Contains("Page shown in place of no active page -> Only (Maroway::UI::UIPage)"));
+    EXPECT_TRUE(
+        app.Log().Contains("Page shown in place of no active page -> Only (Maroway::UI::UIPage)"));
 }
 
 TEST_F(PageTest, ShowActiveHidesAPageThatIsNotTheActiveOne) {
@@ -398,7 +401,9 @@ TEST(PageDeathTest, APageNeverInjectedStopsWhenItRegisters) {
     app.Start();
     UIPage& late = UIPage::AddTo(app.Scene().CreateObject("Late"));
     late.deactivateIsStart = false;
-    EXPECT_DEATH(app.Frame(), "programming error: Page has no page stack \\(not injected\\); not registered -> Late");
+    EXPECT_DEATH(
+        app.Frame(),
+        "programming error: Page has no page stack \\(not injected\\); not registered -> Late");
     late.Object().SetActive(false);  // this process's own frames must not reach it
 }
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-using native::Value;
 using Maroway::UI::ImportPanel::ImportPanelController;
+using native::Value;
 
 const char* kTranslations =
     "keys,ru,en,pt\n"
@@ -33,25 +33,28 @@ struct FakeAddonImport : screens_test::FakeNativeClass {
         native::ClassDefinition import;
         import.staticMethods["Import"] = [this](const native::Args& a) {
             imports.push_back(native::Bridge::StringArg(a, 0, "Import"));
-            return Value{};
-        };
-        import.staticMethods["TakeOpenedFiles"] = [this](const native::Args&) { return Value(std::exchange(openedFiles, {})); };
-        Register(ImportPanelController::ClassName, std::move(import));
-    }
-
-    void Started(const std::string& path) { Report("onStarted", {Value(path)}); }
-    void Progress(const std::string& path, long long done, long long total) {
-        Report("onProgress", {Value(path), Value(done), Value(total)});
-    }
-    void Pack(const std::string& path, const std::string& kind, const std::string& name, bool replaced = false,
-              const std::string& previousVersion = "") {
-        Report("onPack", {Value(path), Value(kind), Value(name), Value(std::string("1.1.0")), Value(replaced),
-                          Value(previousVersion)});
-    }
-    void Finished(const std::string& path, bool ok, const std::string& lines) {
-        Report("onFinished", {Value(path), Value(ok), Value(lines)});
-    }
+        return Value{};
+    };
+    import.staticMethods["TakeOpenedFiles"] = [this](const native::Args&) {
+        return Value(std::exchange(openedFiles, {}));
 };
+Register(ImportPanelController::ClassName, std::move(import));
+}  // namespace
+
+void Started(const std::string& path) { Report("onStarted", {Value(path)}); }
+void Progress(const std::string& path, long long done, long long total) {
+    Report("onProgress", {Value(path), Value(done), Value(total)});
+}
+void Pack(const std::string& path, const std::string& kind, const std::string& name,
+          bool replaced = false, const std::string& previousVersion = "") {
+    Report("onPack", {Value(path), Value(kind), Value(name), Value(std::string("1.1.0")),
+                      Value(replaced), Value(previousVersion)});
+}
+void Finished(const std::string& path, bool ok, const std::string& lines) {
+    Report("onFinished", {Value(path), Value(ok), Value(lines)});
+}
+}
+;
 
 class ImportPanelTest : public start_road_test::StartRoadTest {
 protected:
@@ -77,7 +80,9 @@ protected:
         ASSERT_EQ(ActivePage(), "MainMenu");
     }
 
-    float Fill() { return Find("ImportPanel/progressFill").GetComponent<engine::Image>()->fillAmount; }
+    float Fill() {
+        return Find("ImportPanel/progressFill").GetComponent<engine::Image>()->fillAmount;
+    }
 
     std::unique_ptr<FakeAddonImport> fake = std::make_unique<FakeAddonImport>();
     std::vector<std::string> seen;
@@ -95,7 +100,8 @@ TEST_F(ImportPanelTest, AnOpenedFileShowsItsProgressUpToOneHundredPercentThenALi
     EXPECT_TRUE(Visible("ImportPanel/working"));
     EXPECT_EQ(Text("ImportPanel/fileText"), "Garden.mcaddon");
     EXPECT_EQ(Text("ImportPanel/progressText"), "0 %");
-    const std::tuple<long long, const char*, float> steps[] = {{0, "0 %", 0.0f}, {512, "50 %", 0.5f}, {1024, "100 %", 1.0f}};
+    const std::tuple<long long, const char*, float> steps[] = {
+        {0, "0 %", 0.0f}, {512, "50 %", 0.5f}, {1024, "100 %", 1.0f}};
     for (const auto& [done, text, fill] : steps) {
         fake->Progress(file, done, 1024);
         Frames(1);
@@ -107,12 +113,14 @@ TEST_F(ImportPanelTest, AnOpenedFileShowsItsProgressUpToOneHundredPercentThenALi
     fake->Pack(file, "behavior", "Garden (behaviour)", true, "1.0.0");
     fake->Finished(file, true, "the importer's English lines");
     Frames(1);
-    EXPECT_EQ(Text("ImportPanel/resultText"), "Garden.mcaddon\n"
-                                              "· Resource pack \"Garden (resources)\" 1.1.0: new\n"
-                                              "· Behaviour pack \"Garden (behaviour)\" 1.1.0: replaced (from version 1.0.0)");
+    EXPECT_EQ(Text("ImportPanel/resultText"),
+              "Garden.mcaddon\n"
+              "· Resource pack \"Garden (resources)\" 1.1.0: new\n"
+              "· Behaviour pack \"Garden (behaviour)\" 1.1.0: replaced (from version 1.0.0)");
     EXPECT_EQ(Text("ImportPanel/progressText"), "100 %");
     EXPECT_FALSE(Visible("ImportPanel/working"));
-    EXPECT_EQ(seen, (std::vector<std::string>{"started Garden.mcaddon", "imported Garden.mcaddon"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"started Garden.mcaddon", "imported Garden.mcaddon"}));
 
     BackKey();
     EXPECT_FALSE(Visible("ImportPanel"));
@@ -133,7 +141,8 @@ TEST_F(ImportPanelTest, FilesDroppedTogetherQueueOneAfterAnotherAndEachGetsItsRe
     fake->Pack(first, "resource", "Crystal");
     fake->Finished(first, true, "");
     Frames(1);
-    EXPECT_EQ(Text("ImportPanel/resultText"), "Crystal.mcpack\n· Resource pack \"Crystal\" 1.1.0: new");
+    EXPECT_EQ(Text("ImportPanel/resultText"),
+              "Crystal.mcpack\n· Resource pack \"Crystal\" 1.1.0: new");
     // The second file is still queued: the panel holds the back key and its close button.
     EXPECT_TRUE(Visible("ImportPanel/working"));
     BackKey();
@@ -148,11 +157,12 @@ TEST_F(ImportPanelTest, FilesDroppedTogetherQueueOneAfterAnotherAndEachGetsItsRe
     fake->Pack(second, "resource", "Autumn", true);
     fake->Finished(second, true, "");
     Frames(1);
-    EXPECT_EQ(Text("ImportPanel/resultText"), "Crystal.mcpack\n· Resource pack \"Crystal\" 1.1.0: new\n"
-                                              "Autumn.mcpack\n· Resource pack \"Autumn\" 1.1.0: replaced");
+    EXPECT_EQ(Text("ImportPanel/resultText"),
+              "Crystal.mcpack\n· Resource pack \"Crystal\" 1.1.0: new\n"
+              "Autumn.mcpack\n· Resource pack \"Autumn\" 1.1.0: replaced");
     EXPECT_FALSE(Visible("ImportPanel/working"));
-    EXPECT_EQ(seen, (std::vector<std::string>{"started Crystal.mcpack", "imported Crystal.mcpack", "started Autumn.mcpack",
-                                              "imported Autumn.mcpack"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"started Crystal.mcpack", "imported Crystal.mcpack",
+                                              "started Autumn.mcpack", "imported Autumn.mcpack"}));
     Click("ImportPanel/closeButton");
     EXPECT_FALSE(Visible("ImportPanel"));
 }
@@ -164,7 +174,8 @@ TEST_F(ImportPanelTest, ARefusedFileShowsTheImportersReasonAndInstallsNothing) {
     fake->Progress(file, 0, 0);
     fake->Finished(file, false, "broken.mcpack is not a zip file. Download it again.");
     Frames(1);
-    EXPECT_EQ(Text("ImportPanel/resultText"), "broken.mcpack: not installed: broken.mcpack is not a zip file. Download it again.");
+    EXPECT_EQ(Text("ImportPanel/resultText"),
+              "broken.mcpack: not installed: broken.mcpack is not a zip file. Download it again.");
     EXPECT_EQ(Text("ImportPanel/progressText"), "0 %");
     EXPECT_FALSE(Visible("ImportPanel/working"));
     EXPECT_EQ(seen.back(), "refused broken.mcpack");
@@ -191,7 +202,9 @@ TEST_F(ImportPanelTest, EachPacksLineIsWordedInTheSelectedLanguage) {
         fake->Pack(file, "behavior", "Golem", true, "1.0.0");
         fake->Finished(file, true, "");
         Frames(1);
-        EXPECT_EQ(Text("ImportPanel/resultText"), "Golem-" + std::string(c.locale) + ".mcaddon\n" + c.line) << c.locale;
+        EXPECT_EQ(Text("ImportPanel/resultText"),
+                  "Golem-" + std::string(c.locale) + ".mcaddon\n" + c.line)
+            << c.locale;
         Click("ImportPanel/closeButton");
         EXPECT_FALSE(Visible("ImportPanel")) << c.locale;
     }

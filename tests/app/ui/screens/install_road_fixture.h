@@ -36,42 +36,47 @@ struct FakeNative {
     std::vector<std::string> calls;  // "Method(args)" in order
     std::shared_ptr<native::Proxy> callback;
     bool mcpeInstalled = true;
-    std::string applyModError;                // thrown by "ApplyMod" when set
-    std::function<void()> onOpenContent;      // runs inside "OpenContent"
-    std::string handler = "Game Launcher";    // the other app that opens add-on files; "": none
+    std::string applyModError;              // thrown by "ApplyMod" when set
+    std::function<void()> onOpenContent;    // runs inside "OpenContent"
+    std::string handler = "Game Launcher";  // the other app that opens add-on files; "": none
 
     FakeNative() {
         native::ClassDefinition plugin;
         plugin.constructor = [](const native::Args&) {
             return std::make_shared<native::Object>(MinecraftPlugin::PluginClassName);
         };
-        auto record = [this](std::string name, std::function<native::Value(const native::Args&)> f) {
+        auto record = [this](std::string name,
+                             std::function<native::Value(const native::Args&)> f) {
             return [this, name, f](const native::Args& a) {
                 calls.push_back(name + "(" + native::Bridge::Describe(a) + ")");
                 return f ? f(a) : native::Value{};
             };
         };
         plugin.staticMethods["Init"] = record("Init", {});
-        plugin.staticMethods["SetCallbacks"] = record("SetCallbacks", [this](const native::Args& a) {
-            callback = native::Bridge::ProxyArg(a, 0, "SetCallbacks");
-            return native::Value{};
-        });
-        plugin.staticMethods["ApplyMod"] = record("ApplyMod", [this](const native::Args&) -> native::Value {
-            if (!applyModError.empty()) throw std::runtime_error(applyModError);
-            return {};
-        });
+        plugin.staticMethods["SetCallbacks"] =
+            record("SetCallbacks", [this](const native::Args& a) {
+                callback = native::Bridge::ProxyArg(a, 0, "SetCallbacks");
+                return native::Value{};
+            });
+        plugin.staticMethods["ApplyMod"] =
+            record("ApplyMod", [this](const native::Args&) -> native::Value {
+                if (!applyModError.empty()) throw std::runtime_error(applyModError);
+                return {};
+            });
         plugin.staticMethods["IsMcpeInstalled"] =
-            record("IsMcpeInstalled", [this](const native::Args&) { return native::Value{mcpeInstalled}; });
+            record("IsMcpeInstalled",
+                   [this](const native::Args&) { return native::Value{mcpeInstalled}; });
         native::Bridge::RegisterClass(MinecraftPlugin::PluginClassName, std::move(plugin));
         native::ClassDefinition opener;
-        opener.staticMethods["OpenContent"] = record("OpenContent", [this](const native::Args&) -> native::Value {
-            if (onOpenContent) onOpenContent();
-            return {};
-        });
-        opener.staticMethods["FindHandler"] = record("FindHandler", [this](const native::Args&) -> native::Value {
-            return handler;
-        });
-        native::Bridge::RegisterClass(AndroidContentOpenerWrapper::contentOpenerClassName, std::move(opener));
+        opener.staticMethods["OpenContent"] =
+            record("OpenContent", [this](const native::Args&) -> native::Value {
+                if (onOpenContent) onOpenContent();
+                return {};
+            });
+        opener.staticMethods["FindHandler"] =
+            record("FindHandler", [this](const native::Args&) -> native::Value { return handler; });
+        native::Bridge::RegisterClass(AndroidContentOpenerWrapper::contentOpenerClassName,
+                                      std::move(opener));
     }
     ~FakeNative() {
         native::Bridge::UnregisterClass(MinecraftPlugin::PluginClassName);
@@ -114,7 +119,8 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(MakeScratch("screens"));
-        for (int i = 0; i < kMods; ++i) std::ofstream(root / "assets" / "addons" / FileName(i)) << "add-on " << i;
+        for (int i = 0; i < kMods; ++i)
+            std::ofstream(root / "assets" / "addons" / FileName(i)) << "add-on " << i;
         native = std::make_unique<FakeNative>();
         Start();
     }
@@ -134,7 +140,8 @@ protected:
             // the main menu the root one, the privacy screen with its scrolled text, the help
             // screen with a hide transition, and the consent page with a view of its own type and
             // no widgets.
-            auto standIn = [&](const std::string& name, bool consent = false) -> engine::SceneObject& {
+            auto standIn = [&](const std::string& name,
+                               bool consent = false) -> engine::SceneObject& {
                 auto& o = ui->Panel(build.canvas, name, scene::Place::Fill());
                 Maroway::UI::UIPage::AddTo(o);
                 if (consent) {

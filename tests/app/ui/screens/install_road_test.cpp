@@ -67,12 +67,20 @@ INSTANTIATE_TEST_SUITE_P(
     , BannerWithAds,
     ::testing::Values(
         BannerCase{"descriptionPage", true, [](auto& w) { w.ShowAppDescriptionScreen(0); }, false},
-        BannerCase{"unknownDescriptionId", true, [](auto& w) { w.ShowAppDescriptionScreen(static_cast<int>(w.appDescriptionScreens.size())); }, false},
+        BannerCase{"unknownDescriptionId", true,
+                   [](auto& w) {
+                       w.ShowAppDescriptionScreen(static_cast<int>(w.appDescriptionScreens.size()));
+                   },
+                   false},
         BannerCase{"installPage", false, [](auto& w) { w.ShowInstallModScreen(0); }, true},
-        BannerCase{"hideDescriptionPage", false, [](auto& w) { w.HideAppDescriptionScreen(); }, true},
-        BannerCase{"messagePopupLeavesItOn", true, [](auto& w) { w.ShowUniversalMessage("msg_not_installed"); }, true},
-        BannerCase{"watchAdPopupLeavesItOff", false, [](auto& w) { w.ShowWatchAdPopup(nullptr, nullptr); }, false},
-        BannerCase{"modListLeavesItOff", false, [](auto& w) { w.ShowModSelectionScreen(); }, false}),
+        BannerCase{"hideDescriptionPage", false, [](auto& w) { w.HideAppDescriptionScreen(); },
+                   true},
+        BannerCase{"messagePopupLeavesItOn", true,
+                   [](auto& w) { w.ShowUniversalMessage("msg_not_installed"); }, true},
+        BannerCase{"watchAdPopupLeavesItOff", false,
+                   [](auto& w) { w.ShowWatchAdPopup(nullptr, nullptr); }, false},
+        BannerCase{"modListLeavesItOff", false, [](auto& w) { w.ShowModSelectionScreen(); },
+                   false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(InstallRoadTest, MessagePopupLiesOverThePageWithoutEnteringThePageStack) {
@@ -96,7 +104,8 @@ TEST_F(InstallRoadTest, MessageInTheSelectedLocale) {
 }
 
 TEST_F(InstallRoadTest, MessageSetWhileThePopupIsOffIsShownAtTheNextOpening) {
-    auto* message = Find("UniversalMessage").GetComponent<Maroway::UI::UniversalMessage::UniversalMessageController>();
+    auto* message = Find("UniversalMessage")
+                        .GetComponent<Maroway::UI::UniversalMessage::UniversalMessageController>();
     ASSERT_FALSE(Visible("UniversalMessage"));
     message->SetMessage("Set while off");
     message->ShowScreenDirectly();
@@ -111,7 +120,8 @@ struct WatchAdButton {
     int shownRuns;
 };
 
-class WatchAdButtons : public InstallRoadTest, public ::testing::WithParamInterface<WatchAdButton> {};
+class WatchAdButtons : public InstallRoadTest,
+                       public ::testing::WithParamInterface<WatchAdButton> {};
 
 TEST_P(WatchAdButtons, ClosedCallbackRunsFirstAndOnlyYesLeadsToShown) {
     int shown = 0, closed = 0;
@@ -138,11 +148,13 @@ TEST_P(WatchAdButtons, ClosedCallbackRunsFirstAndOnlyYesLeadsToShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, WatchAdButtons,
-                         ::testing::Values(WatchAdButton{"yesButton", 1}, WatchAdButton{"noButton", 0}),
+                         ::testing::Values(WatchAdButton{"yesButton", 1},
+                                           WatchAdButton{"noButton", 0}),
                          [](const auto& p) { return std::string(p.param.button); });
 
 TEST_F(InstallRoadTest, SavingResultOkButtonShowsOnlyForASuccess) {
-    auto* view = Find("SavingResultScreen").GetComponent<Maroway::UI::SavingScreenResult::SavingScreenResultView>();
+    auto* view = Find("SavingResultScreen")
+                     .GetComponent<Maroway::UI::SavingScreenResult::SavingScreenResultView>();
     ASSERT_NE(view->OkBtn(), nullptr);
     view->SetButtonOkState(false);
     EXPECT_FALSE(view->OkBtn()->Object().ActiveSelf());
@@ -192,11 +204,12 @@ TEST_P(SavingPopupEnds, CloseThePopupAndOpenTheResultPage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, SavingPopupEnds,
-                         ::testing::Values(SavingEnd{"success", SaveStatus::Successful, "", "Installed", true},
-                                           SavingEnd{"error", SaveStatus::Unsuccessful, "the pack is damaged",
-                                                     "Not installed", false}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , SavingPopupEnds,
+    ::testing::Values(SavingEnd{"success", SaveStatus::Successful, "", "Installed", true},
+                      SavingEnd{"error", SaveStatus::Unsuccessful, "the pack is damaged",
+                                "Not installed", false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(InstallRoadTest, HideSavingPopupWithoutOutcomeIsASuccess) {
     OpenInstallPage(0);
@@ -273,7 +286,8 @@ std::vector<engine::BoxCollider*> Colliders(engine::SceneObject& page) {
 TEST_F(InstallRoadTest, NativeAdTouchAreasAreOffWhileTheWatchAdPopupIsUp) {
     OpenDescription(0);
     auto& page = Find("AppDescription0");
-    auto* controller = page.GetComponent<Maroway::UI::AppDescriptionScreen::AppDescriptionScreenController>();
+    auto* controller =
+        page.GetComponent<Maroway::UI::AppDescriptionScreen::AppDescriptionScreenController>();
     ASSERT_EQ(controller->NativeAds().size(), 2u);
     for (auto& ad : controller->NativeAds()) EXPECT_FALSE(ad->OverlappableItems().empty());
     Click("AppDescription0/installButton");
@@ -408,11 +422,14 @@ TEST_F(InstallRoadTest, ResultTextsFollowTheCauseOfAFailureAndTheKindOfASuccess)
         {"a.MCADDON", SaveStatus::Successful, "", "Installed"},
         {"a.mcworld", SaveStatus::Successful, "", "World installed"},
         {"a.mctemplate", SaveStatus::Successful, "", "Template installed"},
-        {"a.mcpack", SaveStatus::Unsuccessful, "[addon-unreadable] cannot open it", "Add-on missing"},
+        {"a.mcpack", SaveStatus::Unsuccessful, "[addon-unreadable] cannot open it",
+         "Add-on missing"},
         {"a.mcpack", SaveStatus::Unsuccessful, "[no-space] Could not write", "Disk full"},
         {"a.mcpack", SaveStatus::Unsuccessful, "[no-permission] Could not write", "No permission"},
-        {"a.mcpack", SaveStatus::Unsuccessful, "[games-folder-missing] not found", "No game folder"},
-        {"a.mcpack", SaveStatus::Unsuccessful, "[refused] the newer version 2.0.0 is already installed",
+        {"a.mcpack", SaveStatus::Unsuccessful, "[games-folder-missing] not found",
+         "No game folder"},
+        {"a.mcpack", SaveStatus::Unsuccessful,
+         "[refused] the newer version 2.0.0 is already installed",
          "Refused: the newer version 2.0.0 is already installed"},
         {"a.mcpack", SaveStatus::Unsuccessful, "[made-up] text", "Not installed"},
         {"a.mcpack", SaveStatus::Unsuccessful, "no room left on the device", "Not installed"},
@@ -422,7 +439,8 @@ TEST_F(InstallRoadTest, ResultTextsFollowTheCauseOfAFailureAndTheKindOfASuccess)
         windows->HideSavingPopup(c.status, c.reason);
         Frames(1);
         EXPECT_EQ(Text("InstallResultScreen/resultText"), c.text) << c.file << " " << c.reason;
-        EXPECT_EQ(Visible("InstallResultScreen/successMark"), c.status == SaveStatus::Successful) << c.reason;
+        EXPECT_EQ(Visible("InstallResultScreen/successMark"), c.status == SaveStatus::Successful)
+            << c.reason;
     }
 }
 
@@ -532,10 +550,11 @@ TEST_F(InstallRoadTest, AManualInstallFailureIsLoggedOnce) {
     };
     // In this order: the add-on stays missing.
     const Case cases[] = {
-        {"the plugin cannot be called", [this] { native->applyModError = "the importer could not start"; },
+        {"the plugin cannot be called",
+         [this] { native->applyModError = "the importer could not start"; },
          "the importer could not start"},
-        {"the packaged add-on is missing", [this] { fs::remove(root / "assets" / "addons" / FileName(0)); },
-         FileName(0)},
+        {"the packaged add-on is missing",
+         [this] { fs::remove(root / "assets" / "addons" / FileName(0)); }, FileName(0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -559,8 +578,10 @@ TEST_F(InstallRoadTest, ASuccessWithWarningsShowsThemUnderTheSuccessText) {
     const std::string warnings =
         "the add-on was installed, but could not remove \"/games/resource_packs/.maroway-new.1.Pack\"\n"
         "could not remove \"/games/behavior_packs/.maroway-new.2.Pack\"";
-    UseTranslations((std::string(kTranslations) +
-                     "install_result_warnings,Please note: {0},Обратите внимание: {0},Atenção: {0}\n").c_str());
+    UseTranslations(
+        (std::string(kTranslations) +
+         "install_result_warnings,Please note: {0},Обратите внимание: {0},Atenção: {0}\n")
+            .c_str());
     OpenInstallPage(0);
     capture->Clear();
     Click("InstallScreen/installModManuallyButton");
@@ -574,8 +595,8 @@ TEST_F(InstallRoadTest, ASuccessWithWarningsShowsThemUnderTheSuccessText) {
     EXPECT_EQ(LogCount("could not remove"), 0) << "the plugin has logged them";
 
     auto& l10n = l10n::Localization::Instance();
-    const std::pair<const char*, std::string> framed[] = {{"ru", "Установлено\n\nОбратите внимание: "},
-                                                           {"pt", "Instalado\n\nAtenção: "}};
+    const std::pair<const char*, std::string> framed[] = {
+        {"ru", "Установлено\n\nОбратите внимание: "}, {"pt", "Instalado\n\nAtenção: "}};
     for (const auto& [locale, head] : framed) {
         l10n.SetSelectedLocale(l10n.GetLocale(locale));
         windows->HideSavingPopup();
@@ -606,7 +627,9 @@ TEST_F(InstallRoadTest, AnInstallPageDestroyedWhileItsRoutinesWaitLeavesThemHarm
     native->applyModError = "the importer could not start";
     OpenInstallPage(0);
     Click("InstallScreen/installModManuallyButton");
-    Find("InstallScreen").GetComponent<Maroway::UI::InstallScreen::InstallScreenController>()->Init(1);
+    Find("InstallScreen")
+        .GetComponent<Maroway::UI::InstallScreen::InstallScreenController>()
+        ->Init(1);
     Frames(1);
     engine->GetScene().Destroy(Find("InstallScreen"));
     Run(0.3);
@@ -632,7 +655,8 @@ struct PopupBack {
     bool staysUp;
 };
 
-class BackKeyUnderAPopup : public InstallRoadTest, public ::testing::WithParamInterface<PopupBack> {};
+class BackKeyUnderAPopup : public InstallRoadTest,
+                           public ::testing::WithParamInterface<PopupBack> {};
 
 TEST_P(BackKeyUnderAPopup, NeverReachesThePageBeneath) {
     const PopupBack& c = GetParam();
@@ -681,9 +705,7 @@ TEST_P(BackKeyUnderAPopup, NeverReachesThePageBeneath) {
             EXPECT_EQ(ActivePage(), "AppDescription0");
             break;
         }
-        case PopupRoad::Message:
-            EXPECT_EQ(native->Count("OpenContent"), 0);
-            break;
+        case PopupRoad::Message: EXPECT_EQ(native->Count("OpenContent"), 0); break;
         case PopupRoad::Saving:
             ASSERT_EQ(native->Count("ApplyMod"), 1) << "the install goes on";
             EXPECT_TRUE(Visible("InstallScreen"));
@@ -697,12 +719,14 @@ TEST_P(BackKeyUnderAPopup, NeverReachesThePageBeneath) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , BackKeyUnderAPopup,
-    ::testing::Values(PopupBack{"watchAdClosesAsNo", PopupRoad::WatchAd, "WatchAdPopup", "AppDescription0", false},
-                      PopupBack{"messageClosesAsOk", PopupRoad::Message, "UniversalMessage", "InstallScreen", false},
-                      PopupBack{"savingHoldsIt", PopupRoad::Saving, "SavingPopup", "SavingPopup", true}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(, BackKeyUnderAPopup,
+                         ::testing::Values(PopupBack{"watchAdClosesAsNo", PopupRoad::WatchAd,
+                                                     "WatchAdPopup", "AppDescription0", false},
+                                           PopupBack{"messageClosesAsOk", PopupRoad::Message,
+                                                     "UniversalMessage", "InstallScreen", false},
+                                           PopupBack{"savingHoldsIt", PopupRoad::Saving,
+                                                     "SavingPopup", "SavingPopup", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(InstallRoadTest, RateUsOnBothPagesPlaysTheClickAndStartsItsOwnReviewRequest) {
     OpenInstallPage(1);

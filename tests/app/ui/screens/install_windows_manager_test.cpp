@@ -81,8 +81,9 @@ TEST_P(HelpClose, GoesBackOnceTheHideTransitionHasPlayed) {
     EXPECT_TRUE(Visible("MainMenu"));
 }
 
-INSTANTIATE_TEST_SUITE_P(, HelpClose, ::testing::Bool(),
-                         [](const auto& p) { return p.param ? std::string("withAds") : std::string("withoutAds"); });
+INSTANTIATE_TEST_SUITE_P(, HelpClose, ::testing::Bool(), [](const auto& p) {
+    return p.param ? std::string("withAds") : std::string("withoutAds");
+});
 
 TEST_F(WindowsManagerTest, ConsentPageLiesOverThePageBeneathAndKeepsItsCloseAction) {
     int closed = 0;
@@ -90,7 +91,8 @@ TEST_F(WindowsManagerTest, ConsentPageLiesOverThePageBeneathAndKeepsItsCloseActi
     Run(0.5);
     EXPECT_EQ(ActivePage(), "ConsentScreen");
     EXPECT_TRUE(Visible("MainMenu"));
-    auto* consent = Find("ConsentScreen").GetComponent<Maroway::UI::ConsentScreen::ConsentScreenController>();
+    auto* consent =
+        Find("ConsentScreen").GetComponent<Maroway::UI::ConsentScreen::ConsentScreenController>();
     ASSERT_TRUE(consent->OnConsentClose);
     windows->HideConsentPage();
     EXPECT_FALSE(Visible("ConsentScreen"));

@@ -33,16 +33,17 @@ struct FakeInstalledContent : screens_test::FakeNativeClass {
         native::ClassDefinition content;
         for (const char* method : {"List", "Remove"})
             content.staticMethods[method] = [this, method](const native::Args& a) {
-                calls.push_back(std::string(method) + "(" + native::Bridge::StringArg(a, 0, method) + ")");
+                calls.push_back(std::string(method) + "(" +
+                                native::Bridge::StringArg(a, 0, method) + ")");
                 return Value{};
             };
         Register(InstalledContentClient::ClassName, std::move(content));
     }
 
-    void Entry(const std::string& kind, const std::string& folder, const std::string& name, const std::string& icon = "",
-               const std::string& problem = "") {
-        Report("onEntry", {Value(kind), Value(folder), Value(name), Value(std::string("1.2.0")), Value(std::string()),
-                           Value(2048LL), Value(icon), Value(problem)});
+    void Entry(const std::string& kind, const std::string& folder, const std::string& name,
+               const std::string& icon = "", const std::string& problem = "") {
+        Report("onEntry", {Value(kind), Value(folder), Value(name), Value(std::string("1.2.0")),
+                           Value(std::string()), Value(2048LL), Value(icon), Value(problem)});
     }
 };
 
@@ -86,7 +87,8 @@ TEST_F(MyAddonsTest, EntriesShowAsTheyArriveGroupedByKindWithTheCatalogueMarked)
     EXPECT_TRUE(Visible("MyAddons/progress"));
     EXPECT_FALSE(Visible("MyAddons/Row0"));
 
-    fake->Entry("resource", "resource_packs/Save0", "Crystal Caves", "/games/resource_packs/Save0/pack_icon.png");
+    fake->Entry("resource", "resource_packs/Save0", "Crystal Caves",
+                "/games/resource_packs/Save0/pack_icon.png");
     Frames(1);
     // The first entry is on the page while the walk goes on.
     EXPECT_TRUE(Visible("MyAddons/progress"));
@@ -96,7 +98,8 @@ TEST_F(MyAddonsTest, EntriesShowAsTheyArriveGroupedByKindWithTheCatalogueMarked)
     EXPECT_TRUE(Visible("MyAddons/Row1/catalogueMark"));
     EXPECT_TRUE(Visible("MyAddons/Row1/icon"));
     EXPECT_FALSE(Visible("MyAddons/Row1/placeholderIcon"));
-    EXPECT_EQ(Text("MyAddons/Row1/removeButton"), "Remove");  // a row made now follows the locale too
+    EXPECT_EQ(Text("MyAddons/Row1/removeButton"),
+              "Remove");  // a row made now follows the locale too
 
     fake->Entry("resource", "resource_packs/Other", "Other");
     fake->Entry("behavior", "behavior_packs/Broken", "Broken", "", "no manifest.json");
@@ -106,11 +109,16 @@ TEST_F(MyAddonsTest, EntriesShowAsTheyArriveGroupedByKindWithTheCatalogueMarked)
     EXPECT_FALSE(Visible("MyAddons/progress"));
     EXPECT_FALSE(Visible("MyAddons/emptyText"));
     const std::pair<const char*, const char*> rows[] = {
-        {"Row0/headingText", "Resource packs"}, {"Row1/name", "Crystal Caves"}, {"Row2/name", "Other"},
-        {"Row3/headingText", "Behaviour packs"}, {"Row4/name", "Broken"},      {"Row5/headingText", "Worlds"},
+        {"Row0/headingText", "Resource packs"},
+        {"Row1/name", "Crystal Caves"},
+        {"Row2/name", "Other"},
+        {"Row3/headingText", "Behaviour packs"},
+        {"Row4/name", "Broken"},
+        {"Row5/headingText", "Worlds"},
         {"Row6/name", "My World"},
     };
-    for (const auto& [path, text] : rows) EXPECT_EQ(Text(std::string("MyAddons/") + path), text) << path;
+    for (const auto& [path, text] : rows)
+        EXPECT_EQ(Text(std::string("MyAddons/") + path), text) << path;
     EXPECT_FALSE(Visible("MyAddons/Row2/catalogueMark"));
     EXPECT_TRUE(Visible("MyAddons/Row2/placeholderIcon"));
     EXPECT_EQ(Text("MyAddons/Row4/details"), "Broken: no manifest.json · 2.0 KB");
@@ -125,7 +133,8 @@ TEST_F(MyAddonsTest, EveryPackOfAHundredsLongListGetsARowAndTheLastIsReachedAndR
     Open();
     constexpr int kPacks = 300;
     for (int i = 0; i < kPacks; ++i)
-        fake->Entry(i < 200 ? "resource" : "behavior", (i < 200 ? "resource_packs/P" : "behavior_packs/P") + std::to_string(i),
+        fake->Entry(i < 200 ? "resource" : "behavior",
+                    (i < 200 ? "resource_packs/P" : "behavior_packs/P") + std::to_string(i),
                     "Pack " + std::to_string(i));
     fake->Report("onListed", {Value(300LL)});
     Frames(1);
@@ -138,20 +147,23 @@ TEST_F(MyAddonsTest, EveryPackOfAHundredsLongListGetsARowAndTheLastIsReachedAndR
     const auto& children = Find("MyAddons/Row0").Parent()->Children();
     ASSERT_EQ(children.size(), 1 + 304 + 1u);  // rows made eight at a time
     EXPECT_EQ(children.front()->Name(), "progress");
-    for (std::size_t r = 0; r < 304; ++r) EXPECT_EQ(children[r + 1]->Name(), "Row" + std::to_string(r));
+    for (std::size_t r = 0; r < 304; ++r)
+        EXPECT_EQ(children[r + 1]->Name(), "Row" + std::to_string(r));
     EXPECT_EQ(children.back()->Name(), "emptyText");
     EXPECT_FALSE(Visible("MyAddons/Row302"));
 
     // The content holds every row: at its end the last pack lies inside the list's viewport.
     auto* scroll = Find("MyAddons/listScroll").GetComponent<engine::ScrollView>();
-    const engine::Rect viewport = Find("MyAddons/listScroll").GetComponent<engine::LayoutRect>()->WorldRect();
+    const engine::Rect viewport =
+        Find("MyAddons/listScroll").GetComponent<engine::LayoutRect>()->WorldRect();
     auto inside = [&](const std::string& path) {
         const engine::Rect r = Find(path).GetComponent<engine::LayoutRect>()->WorldRect();
         return r.y >= viewport.y && r.y + r.height <= viewport.y + viewport.height;
     };
     // Rows far from the viewport are not drawn (alpha 0), every row in it is.
     auto drawn = [&](std::size_t r) {
-        return Find("MyAddons/Row" + std::to_string(r)).GetComponent<engine::CanvasGroup>()->alpha > 0;
+        return Find("MyAddons/Row" + std::to_string(r)).GetComponent<engine::CanvasGroup>()->alpha >
+               0;
     };
     auto drawnAsInView = [&] {
         for (std::size_t r = 0; r < 302; ++r)
@@ -181,11 +193,13 @@ TEST_F(MyAddonsTest, EveryPackOfAHundredsLongListGetsARowAndTheLastIsReachedAndR
     EXPECT_EQ(Text("MyAddonsRemovePopup/confirmName"), "Pack 299");
     Click("MyAddonsRemovePopup/confirmYesButton");
     EXPECT_EQ(fake->calls.back(), "Remove(behavior_packs/P299)");
-    fake->Report("onRemoved", {Value(std::string("behavior_packs/P299")), Value(std::string("/trash/files/P299"))});
+    fake->Report("onRemoved", {Value(std::string("behavior_packs/P299")),
+                               Value(std::string("/trash/files/P299"))});
     Frames(1);
     EXPECT_EQ(fake->calls.back(), "List(en_US,en_GB)");
     for (int i = 0; i < kPacks - 1; ++i)
-        fake->Entry(i < 200 ? "resource" : "behavior", (i < 200 ? "resource_packs/P" : "behavior_packs/P") + std::to_string(i),
+        fake->Entry(i < 200 ? "resource" : "behavior",
+                    (i < 200 ? "resource_packs/P" : "behavior_packs/P") + std::to_string(i),
                     "Pack " + std::to_string(i));
     fake->Report("onListed", {Value(299LL)});
     Frames(1);
@@ -209,14 +223,17 @@ TEST_F(MyAddonsTest, RemovalAsksFirstAFailureChangesNothingASuccessReadsTheListA
     Click("MyAddons/Row1/removeButton");
     Click("MyAddonsRemovePopup/confirmYesButton");
     EXPECT_EQ(fake->calls.back(), "Remove(resource_packs/Save0)");
-    fake->Report("onRemoveFailed", {Value(std::string("resource_packs/Save0")), Value(std::string("Read-only file system"))});
+    fake->Report("onRemoveFailed", {Value(std::string("resource_packs/Save0")),
+                                    Value(std::string("Read-only file system"))});
     Frames(1);
     EXPECT_TRUE(Visible("MyAddonsRemovePopup"));
-    EXPECT_EQ(Text("MyAddonsRemovePopup/confirmError"), "Could not remove it: Read-only file system");
+    EXPECT_EQ(Text("MyAddonsRemovePopup/confirmError"),
+              "Could not remove it: Read-only file system");
     EXPECT_EQ(Text("MyAddons/Row1/name"), "Crystal Caves");
 
     Click("MyAddonsRemovePopup/confirmYesButton");
-    fake->Report("onRemoved", {Value(std::string("resource_packs/Save0")), Value(std::string("/trash/files/Save0"))});
+    fake->Report("onRemoved", {Value(std::string("resource_packs/Save0")),
+                               Value(std::string("/trash/files/Save0"))});
     Frames(1);
     EXPECT_FALSE(Visible("MyAddonsRemovePopup"));
     EXPECT_EQ(fake->calls.back(), "List(en_US,en_GB)");
@@ -237,7 +254,8 @@ TEST_F(MyAddonsTest, TheBackKeyClosesThePopupFirstIsHeldWhileARemovalRunsThenClo
     Frames(1);
     EXPECT_TRUE(Visible("MyAddonsRemovePopup"));
     EXPECT_EQ(ActivePage(), "MyAddons");
-    fake->Report("onRemoveFailed", {Value(std::string("resource_packs/Save0")), Value(std::string("Busy"))});
+    fake->Report("onRemoveFailed",
+                 {Value(std::string("resource_packs/Save0")), Value(std::string("Busy"))});
     Frames(1);
     BackKey();
     Frames(1);

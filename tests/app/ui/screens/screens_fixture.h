@@ -81,7 +81,8 @@ protected:
     static std::string FileName(int i) { return "mod" + std::to_string(i) + ".mcpack"; }
     void AddMods(int count) {
         for (int i = 0; i < count; ++i)
-            pack.mods.push_back({"Save" + std::to_string(i), FileName(i), "title", "description", "", ""});
+            pack.mods.push_back(
+                {"Save" + std::to_string(i), FileName(i), "title", "description", "", ""});
     }
 
     // The core and ads objects for the pack, the canvas with its popup layer, the screens that
@@ -107,7 +108,8 @@ protected:
         init.defaultAppKeys->InterstitialAdId = "test/interstitial";
         init.defaultAppKeys->RewardedAdId = "test/rewarded";
         init.defaultAppKeys->NativeAdId = "test/native";
-        auto& installer = scene.CreateObject("GameInstaller").AddComponent<Maroway::Composition::GameInstaller>();
+        auto& installer =
+            scene.CreateObject("GameInstaller").AddComponent<Maroway::Composition::GameInstaller>();
         installer.appCore = &core;
         installer.adsManager = &ads;
         installer.admobKeysInitializer = &keys;

@@ -70,7 +70,8 @@ TEST_F(StartRoadTest, TogglesStoreNothingUntilAcceptAndAStartWithoutAnAnswerAsks
     Click("ConsentScreen/fallbackAdsToggle");
     EXPECT_EQ(Pref("IsAdmobNpa"), "<none>");
     EXPECT_EQ(Pref("IsFallbackAdsConsent"), "<none>");
-    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("gdpr", "consent"), "false");  // as restored at start-up
+    EXPECT_EQ(adsdk::SecondaryAds::MetaDataValue("gdpr", "consent"),
+              "false");                     // as restored at start-up
     EXPECT_TRUE(Visible("ConsentScreen"));  // a toggle never closes the page
     EXPECT_TRUE(adsManager->NeedShowConsentPage());
 
@@ -78,7 +79,8 @@ TEST_F(StartRoadTest, TogglesStoreNothingUntilAcceptAndAStartWithoutAnAnswerAsks
     Frames(1);
     EXPECT_EQ(ActivePage(), "ConsentScreen");
     EXPECT_TRUE(Visible("ConsentScreen/mainSubPage"));
-    EXPECT_TRUE(ToggleOn("ConsentScreen/admobToggle"));  // the scene's state again, not the flipped one
+    EXPECT_TRUE(
+        ToggleOn("ConsentScreen/admobToggle"));  // the scene's state again, not the flipped one
 }
 
 // The ad settings reached from the privacy page: the consent page over it, on the toggles that
@@ -127,7 +129,8 @@ TEST_F(StartRoadTest, TheAdSettingsOnThePrivacyPageChangeTheAnswerForTheNextRequ
 TEST_F(StartRoadTest, AcceptRunsTheActionOnceThePageIsHiddenAndWithoutOneOnlyStoresAndHides) {
     Start();
     Frames(1);
-    auto* consent = Find("ConsentScreen").GetComponent<Maroway::UI::ConsentScreen::ConsentScreenController>();
+    auto* consent =
+        Find("ConsentScreen").GetComponent<Maroway::UI::ConsentScreen::ConsentScreenController>();
     ASSERT_NE(consent, nullptr);
     std::vector<bool> visibleWhenRun;
     consent->OnConsentClose = [&] { visibleWhenRun.push_back(Visible("ConsentScreen")); };
@@ -169,7 +172,8 @@ TEST_P(ConsentAnswers, AcceptStoresBothKeysClosesThePageAndStartsLoading) {
     EXPECT_FALSE(adsManager->NeedShowConsentPage());
     // The timer starts only now: progress shows after its first second.
     Run(1.2);
-    EXPECT_TRUE(IsPercent(Text("LoadingScreen/progressText"))) << Text("LoadingScreen/progressText");
+    EXPECT_TRUE(IsPercent(Text("LoadingScreen/progressText")))
+        << Text("LoadingScreen/progressText");
     Run(7);
     EXPECT_EQ(ActivePage(), "MainMenu");
     EXPECT_FALSE(Visible("LoadingScreen"));
@@ -218,7 +222,8 @@ TEST_F(StartRoadTest, TimerHandsOverWhenTheFinishActionNeverComesWithRisingTwoDi
     // the frame after the start), so only the timer is left.
     Frames(1);
     adsManager->ShowAdmobInterstitial([] {});
-    auto* loading = Find("LoadingScreen").GetComponent<Maroway::UI::LoadingScreen::LoadingScreenController>();
+    auto* loading =
+        Find("LoadingScreen").GetComponent<Maroway::UI::LoadingScreen::LoadingScreenController>();
     ASSERT_NE(loading, nullptr);
     EXPECT_FLOAT_EQ(loading->TargetTime(), 6);
     std::vector<std::string> shown;
@@ -244,7 +249,8 @@ TEST_F(StartRoadTest, TimerHandsOverWhenTheFinishActionNeverComesWithRisingTwoDi
 
 TEST_F(StartRoadTest, FinishActionHandsOverOnceAndStopsTheTimer) {
     Start(&StartRoadTest::ConsentStored);
-    auto* loading = Find("LoadingScreen").GetComponent<Maroway::UI::LoadingScreen::LoadingScreenController>();
+    auto* loading =
+        Find("LoadingScreen").GetComponent<Maroway::UI::LoadingScreen::LoadingScreenController>();
     ASSERT_NE(loading, nullptr);
     // With no fill anywhere the attempt ends after about twice the popup delay, before the timer.
     Run(6.5);
@@ -277,7 +283,8 @@ TEST_F(StartRoadTest, ZeroPopupDelayHandsOverRightAfterTheFirstSecondBeforeAnyPr
 class LoadingTextAnimatorTest : public StartRoadTest {
 protected:
     Maroway::LoadingTextAnimator& MakeAnimator() {
-        auto& object = ui->Label(Find("Canvas"), "animated", scene::Text::Plain(""), scene::Place::Fill());
+        auto& object =
+            ui->Label(Find("Canvas"), "animated", scene::Text::Plain(""), scene::Place::Fill());
         auto& animator = object.AddComponent<Maroway::LoadingTextAnimator>();
         animator.localizationKey = "loading";
         animator.delay = 1;
@@ -301,11 +308,12 @@ TEST_F(LoadingTextAnimatorTest, CyclesOneTwoThreeThenNoDotsOncePerSecond) {
     Start(&StartRoadTest::ConsentStored);
     auto& animator = MakeAnimator();
     animator.StartTextAnimation();
-    EXPECT_EQ(Samples(6), (std::vector<std::string>{"Loading.", "Loading..", "Loading...", "Loading", "Loading.",
-                                                    "Loading.."}));
+    EXPECT_EQ(Samples(6), (std::vector<std::string>{"Loading.", "Loading..", "Loading...",
+                                                    "Loading", "Loading.", "Loading.."}));
 }
 
-TEST_F(LoadingTextAnimatorTest, StartingTwiceRunsOneJobAndARestartContinuesTheCycleInTheNewLanguage) {
+TEST_F(LoadingTextAnimatorTest,
+       StartingTwiceRunsOneJobAndARestartContinuesTheCycleInTheNewLanguage) {
     Start(&StartRoadTest::ConsentStored);
     auto& animator = MakeAnimator();
     animator.StartTextAnimation();
@@ -351,7 +359,8 @@ TEST_P(MainMenuWays, EachButtonOpensItsScreenWithOneClick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, MainMenuWays,
-                         ::testing::Values(Way{"toModsButton", "ModSelection"}, Way{"instructionsButton", "HelpScreen"},
+                         ::testing::Values(Way{"toModsButton", "ModSelection"},
+                                           Way{"instructionsButton", "HelpScreen"},
                                            Way{"policyButton", "PrivacyScreen"}),
                          [](const auto& param) { return std::string(param.param.page); });
 
@@ -368,7 +377,8 @@ TEST_F(StartRoadTest, MainMenuSlidesAndFadesInWithItsElements) {
     Run(1);
     EXPECT_FLOAT_EQ(backdrop->color.a, 1.0f);
     EXPECT_NEAR(menu->LocalPosition().y, 0, 0.01);
-    EXPECT_NEAR(Find("MainMenu/headerGroup").GetComponent<engine::LayoutRect>()->LocalPosition().y, 0, 0.01);
+    EXPECT_NEAR(Find("MainMenu/headerGroup").GetComponent<engine::LayoutRect>()->LocalPosition().y,
+                0, 0.01);
 }
 
 TEST_F(StartRoadTest, SoundSwitchStoresTheChoiceAndOnlyTheSwitchOnClickSounds) {
@@ -409,14 +419,19 @@ TEST_P(StoredSoundTest, TheToggleAndTheSwitchReadItAlike) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryForm, StoredSoundTest,
-    ::testing::Values(StoredSound{"Nothing", [](engine::PreferenceStore&) {}, true},
-                      StoredSound{"IntOne", [](engine::PreferenceStore& p) { p.SetInt("sound", 1); }, true},
-                      StoredSound{"IntZero", [](engine::PreferenceStore& p) { p.SetInt("sound", 0); }, false},
-                      StoredSound{"IntTwo", [](engine::PreferenceStore& p) { p.SetInt("sound", 2); }, false},
-                      StoredSound{"TextZero", [](engine::PreferenceStore& p) { p.SetString("sound", "0"); }, false},
-                      StoredSound{"TextOne", [](engine::PreferenceStore& p) { p.SetString("sound", " 1"); }, true},
-                      StoredSound{"TextWord", [](engine::PreferenceStore& p) { p.SetString("sound", "off"); }, true},
-                      StoredSound{"TextEmpty", [](engine::PreferenceStore& p) { p.SetString("sound", ""); }, true}),
+    ::testing::Values(
+        StoredSound{"Nothing", [](engine::PreferenceStore&) {}, true},
+        StoredSound{"IntOne", [](engine::PreferenceStore& p) { p.SetInt("sound", 1); }, true},
+        StoredSound{"IntZero", [](engine::PreferenceStore& p) { p.SetInt("sound", 0); }, false},
+        StoredSound{"IntTwo", [](engine::PreferenceStore& p) { p.SetInt("sound", 2); }, false},
+        StoredSound{"TextZero", [](engine::PreferenceStore& p) { p.SetString("sound", "0"); },
+                    false},
+        StoredSound{"TextOne", [](engine::PreferenceStore& p) { p.SetString("sound", " 1"); },
+                    true},
+        StoredSound{"TextWord", [](engine::PreferenceStore& p) { p.SetString("sound", "off"); },
+                    true},
+        StoredSound{"TextEmpty", [](engine::PreferenceStore& p) { p.SetString("sound", ""); },
+                    true}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(StartRoadTest, PortugueseIsSelectedAtOnceStoredAtTheNextFrameEndAndRestoredAfterARestart) {
@@ -495,7 +510,8 @@ TEST_F(StartRoadTest, TheLoadingLabelSpeaksTheRestoredLanguageFromItsFirstStep) 
     EXPECT_EQ(SelectedLocale(), "pt");
     EXPECT_EQ(Text("LoadingScreen/loadingText"), "Carregando.");
     Run(1.1);
-    EXPECT_EQ(Text("LoadingScreen/loadingText").rfind("Carregando", 0), 0u) << Text("LoadingScreen/loadingText");
+    EXPECT_EQ(Text("LoadingScreen/loadingText").rfind("Carregando", 0), 0u)
+        << Text("LoadingScreen/loadingText");
     Run(8);
     ASSERT_EQ(ActivePage(), "MainMenu");
     EXPECT_EQ(Text("MainMenu/instructionsButton"), "Como instalar");
@@ -515,8 +531,10 @@ TEST_F(StartRoadTest, PolicyButtonsOpenTheNetworksPagesAndRefuseOtherAddresses) 
     Click("ConsentScreen/settingsButton");
     Click("ConsentScreen/admobPolicyButton");
     Click("ConsentScreen/fallbackPolicyButton");
-    EXPECT_EQ(opened, (std::vector<std::string>{pack.urls.primaryPolicy, pack.urls.secondaryPolicy}));
-    auto* consent = Find("ConsentScreen").GetComponent<Maroway::UI::ConsentScreen::ConsentScreenController>();
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{pack.urls.primaryPolicy, pack.urls.secondaryPolicy}));
+    auto* consent =
+        Find("ConsentScreen").GetComponent<Maroway::UI::ConsentScreen::ConsentScreenController>();
     consent->admobPolicyUrl = "file:///etc/passwd";
     Click("ConsentScreen/admobPolicyButton");
     EXPECT_EQ(opened.size(), 2u);
@@ -566,11 +584,13 @@ TEST_P(HelpCloseTest, RequestsTwoInterstitialsAndGoesBackOnce) {
     Run(1);
     EXPECT_EQ(ActivePage(), "MainMenu");
     EXPECT_FALSE(Visible("ModSelection"));
-    EXPECT_EQ(LogCount("Page -> MainMenu") - mainShown, 2) << "once after the help screen, once after the list";
+    EXPECT_EQ(LogCount("Page -> MainMenu") - mainShown, 2)
+        << "once after the help screen, once after the list";
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAnAd, HelpCloseTest,
-                         ::testing::Values(HelpClose{"AdShows", "fill", true}, HelpClose{"NoAd", "nofill", false}),
+                         ::testing::Values(HelpClose{"AdShows", "fill", true},
+                                           HelpClose{"NoAd", "nofill", false}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(StartRoadTest, PrivacyAcceptClicksTwiceAndClosesLikeTheCloseButton) {
@@ -606,7 +626,7 @@ TEST_F(StartRoadTest, PrivacyOpenedFromHelpScrollsToTheTopAndReturnsToHelp) {
 struct BackCase {
     const char* button;  // on the main menu
     const char* page;
-    const char* after;   // the active page after the back key
+    const char* after;  // the active page after the back key
 };
 
 class BackKeyPages : public StartRoadTest, public ::testing::WithParamInterface<BackCase> {};
