@@ -9,6 +9,10 @@ packages=(cmake ninja-build g++ pkg-config
 if [ -n "${MAROWAY_DEPS_FUZZ:-}" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
+# The layout check (scripts/format.sh --check) needs clang-format 14.
+if [ -n "${MAROWAY_DEPS_FORMAT:-}" ]; then
+  packages+=(clang-format-14)
+fi
 # The package (scripts/package.sh) and its checks need these; the developer build does not.
 if [ -n "${MAROWAY_DEPS_PACKAGE:-}" ]; then
   packages+=(dpkg-dev file librsvg2-bin desktop-file-utils appstream libxml2-utils shared-mime-info lintian man-db)
