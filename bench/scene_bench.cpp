@@ -1,8 +1,9 @@
 // The full demo scene on the simulated clock.
 //
 // StartupRoad: from an empty engine (consent already stored) to the main menu being the active
-//   page: building the scene, the loading screen and its interstitial wait. Target: simulated
-//   time runs at least 1000x faster than real time ("x_realtime" counter).
+//   page: building the scene, the loading screen and its interstitial wait, then the teardown;
+//   after one untimed road, so the process's first-time costs are not counted in every road.
+//   Target: simulated time runs at least 1000x faster than real time ("x_realtime" counter).
 // IdleDescriptionFrame: one frame of the whole scene resting on a description page with its
 //   native ads loaded. Target: at most 5 % of a 16.7 ms frame ("budget_pct" counter).
 // Prints the verdict lines after the table.
@@ -89,6 +90,10 @@ double RunUntilPage(engine::Engine& engine, const char* name, double limit) {
 
 void StartupRoad(benchmark::State& state) {
     fs::path data = DataFolder();
+    // One road before timing: the process's first-time costs (the pack read before any engine, the
+    // ad networks' threads made once per process, the dynamic linker's first calls) belong to the
+    // process start, measured on its own, not to every road.
+    RunUntilPage(*StartApp(data), "MainMenu", 30);
     double simulated = 0, wall = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
