@@ -27,6 +27,7 @@
 #include "app/ui/framework/ui_page_controller.h"
 #include "app/ui/screens/my_addons/my_addons_screen_controller.h"
 #include "app/ui/screens/my_addons/my_addons_screen_view.h"
+#include "bench/demo_pack.h"
 #include "desktop/native_classes.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
@@ -45,18 +46,6 @@ constexpr int kPacks = 500;
 
 double gRestingNs = 0;
 double gScrollingNs = 0;
-
-const scene::Pack& DemoPack() {
-    static const scene::Pack pack = [] {
-        scene::PackResult r = scene::LoadPack(MAROWAY_DEMO_PACK_BUILT);
-        if (!r.Ok()) {
-            std::fprintf(stderr, "the demo pack was refused:\n%s", r.Report().c_str());
-            std::exit(1);
-        }
-        return r.pack;
-    }();
-    return pack;
-}
 
 void Write(const fs::path& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary);

@@ -19,6 +19,7 @@
 #include "app/core/windows_manager.h"
 #include "app/ui/framework/ui_page.h"
 #include "app/ui/framework/ui_page_controller.h"
+#include "bench/demo_pack.h"
 #include "engine/engine.h"
 #include "scene/pack.h"
 #include "scene/scene_builder.h"
@@ -33,18 +34,6 @@ constexpr double kFrameBudgetNs = 16.7e6;
 
 double gRealtimeRatio = 0;
 double gFrameNs = 0;
-
-const scene::Pack& DemoPack() {
-    static const scene::Pack pack = [] {
-        scene::PackResult r = scene::LoadPack(MAROWAY_DEMO_PACK_BUILT);
-        if (!r.Ok()) {
-            std::fprintf(stderr, "the demo pack was refused:\n%s", r.Report().c_str());
-            std::exit(1);
-        }
-        return r.pack;
-    }();
-    return pack;
-}
 
 // A data folder where consent is already answered, so the road goes straight to the main menu.
 fs::path DataFolder() {
