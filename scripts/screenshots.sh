@@ -84,9 +84,9 @@ screenshot 13-install.png
 click InstallScreen/installModManuallyButton
 wait 0.05
 screenshot 14-saving.png
-wait 3
-screenshot 15-saving-result.png
 wait until active InstallResultScreen
+wait 1
+screenshot 15-saving-result.png
 click InstallResultScreen/backToModsButton
 wait 0.5
 ad close
