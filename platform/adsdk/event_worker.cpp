@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <map>
+#include <thread>
 
 #include "engine/cross_thread_queue.h"
 #include "engine/log.h"
@@ -26,9 +27,17 @@ inline void CpuRelax() {
 #endif
 }
 
+// Polling only pays with a core to spare: on a small machine the polling thread would take the
+// core the other side needs to get the answer ready.
+bool PollingPays() {
+    static const bool pays = std::thread::hardware_concurrency() >= 4;
+    return pays;
+}
+
 // True as soon as ready() is; false once `budget` has passed without it.
 template <class Ready> bool SpinUntil(std::chrono::microseconds budget, Ready ready) {
     if (ready()) return true;
+    if (!PollingPays()) return false;
     const auto until = std::chrono::steady_clock::now() + budget;
     for (;;) {
         for (int i = 0; i < 64; ++i) {
