@@ -186,6 +186,14 @@ LenientJson EscapeRawControls(std::string_view in) {
 }
 
 json ParseLenient(std::string_view text, const std::string& where) {
+    // Most manifests are plain JSON: parsed as they are, they need no escaped copy. Text that
+    // parses as it is has no raw control character inside a string, so its copy would be equal.
+    try {
+        json plain = json::parse(text, nullptr, false, true);
+        if (!plain.is_discarded()) return plain;
+    } catch (const json::exception&) {
+        // told below, with the position in the text as written
+    }
     const LenientJson lenient = EscapeRawControls(text);
     try {
         return json::parse(lenient.text, nullptr, true, true);
