@@ -12,14 +12,8 @@ public:
         : MainThreadListener(ListenerInterface, "InstalledContentListener", owner, queue) {}
 
     void Invoke(const std::string& method, const native::Args& args) override {
-        auto text = [&](std::size_t i) {
-            const std::string* s = i < args.size() ? std::get_if<std::string>(&args[i]) : nullptr;
-            return s ? *s : std::string();
-        };
-        auto number = [&](std::size_t i) {
-            const long long* n = i < args.size() ? std::get_if<long long>(&args[i]) : nullptr;
-            return n ? *n : 0;
-        };
+        auto text = [&](std::size_t i) { return Text(args, i); };
+        auto number = [&](std::size_t i) { return Number(args, i); };
         if (method == "onEntry") {
             InstalledItem item{text(0), text(1),   text(2), text(3),
                                text(4), number(5), text(6), text(7)};

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <variant>
 
 #include "engine/cross_thread_queue.h"
 #include "engine/engine.h"
@@ -27,6 +28,20 @@ public:
     }
 
 protected:
+    // A report's arguments, read leniently: one that is missing or of another type reads as empty
+    // (a native side that sends less must not stop the app).
+    template <class T> static T Arg(const native::Args& args, std::size_t i) {
+        const T* value = i < args.size() ? std::get_if<T>(&args[i]) : nullptr;
+        return value ? *value : T{};
+    }
+    static std::string Text(const native::Args& args, std::size_t i) {
+        return Arg<std::string>(args, i);
+    }
+    static long long Number(const native::Args& args, std::size_t i) {
+        return Arg<long long>(args, i);
+    }
+    static bool Flag(const native::Args& args, std::size_t i) { return Arg<bool>(args, i); }
+
     void Post(std::function<void(Owner&)> handler) {
         std::lock_guard lock(mutex_);
         if (!queue_) return;

@@ -16,14 +16,8 @@ public:
         : MainThreadListener(ListenerInterface, "AddonImportListener", owner, queue) {}
 
     void Invoke(const std::string& method, const native::Args& args) override {
-        auto text = [&](std::size_t i) {
-            const std::string* s = i < args.size() ? std::get_if<std::string>(&args[i]) : nullptr;
-            return s ? *s : std::string();
-        };
-        auto number = [&](std::size_t i) {
-            const long long* n = i < args.size() ? std::get_if<long long>(&args[i]) : nullptr;
-            return n ? *n : 0;
-        };
+        auto text = [&](std::size_t i) { return Text(args, i); };
+        auto number = [&](std::size_t i) { return Number(args, i); };
         if (method == "onStarted") {
             Post([path = text(0)](ImportPanelController& c) { c.Started(path); });
         } else if (method == "onProgress") {
@@ -31,14 +25,12 @@ public:
                 c.Progress(done, total);
             });
         } else if (method == "onPack") {
-            const bool* replaced = args.size() > 4 ? std::get_if<bool>(&args[4]) : nullptr;
-            ImportedPack pack{text(1), text(2), text(3), replaced && *replaced, text(5)};
+            ImportedPack pack{text(1), text(2), text(3), Flag(args, 4), text(5)};
             Post([path = text(0), pack = std::move(pack)](ImportPanelController& c) {
                 c.Imported(path, pack);
             });
         } else if (method == "onFinished") {
-            const bool* ok = args.size() > 1 ? std::get_if<bool>(&args[1]) : nullptr;
-            Post([path = text(0), good = ok && *ok, lines = text(2)](ImportPanelController& c) {
+            Post([path = text(0), good = Flag(args, 1), lines = text(2)](ImportPanelController& c) {
                 c.Finished(path, good, lines);
             });
         }
