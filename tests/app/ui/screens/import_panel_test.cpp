@@ -66,16 +66,7 @@ protected:
             if (o.kind == "import-panel") seen.push_back(o.detail);
         });
         ConsentStored(engine->Prefs());
-        UseTranslations(kTranslations);
-        pack = {};
-        pack.title = "Test pack";
-        pack.ads.popupDelay = popupDelay;
-        AddMods(2);
-        BuildScene([](scene::SceneBuild& build) {
-            scene::BuildStartRoadScreens(build);
-            scene::BuildInstallRoadScreens(build);
-            scene::BuildMyAddonsScreens(build);
-        });
+        BuildWithMyAddons(kTranslations);
         Run(8);
         ASSERT_EQ(ActivePage(), "MainMenu");
     }

@@ -60,16 +60,7 @@ protected:
 
     void Start(const std::function<void(engine::PreferenceStore&)>& beforeStart) {
         beforeStart(engine->Prefs());
-        UseTranslations(kTranslations);
-        pack = {};
-        pack.title = "Test pack";
-        pack.ads.popupDelay = popupDelay;
-        AddMods(2);
-        BuildScene([](scene::SceneBuild& build) {
-            scene::BuildStartRoadScreens(build);
-            scene::BuildInstallRoadScreens(build);
-            scene::BuildMyAddonsScreens(build);
-        });
+        BuildWithMyAddons(kTranslations);
     }
 
     void Open() {

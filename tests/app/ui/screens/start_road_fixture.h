@@ -12,6 +12,7 @@
 #include "platform/l10n/localization.h"
 #include "scene/scene_build.h"
 #include "scene/screens/install_road_scene.h"
+#include "scene/screens/my_addons_scene.h"
 #include "scene/screens/start_road_scene.h"
 #include "tests/app/ui/screens/screens_fixture.h"
 
@@ -46,6 +47,21 @@ protected:
         BuildScene([](scene::SceneBuild& build) {
             scene::BuildStartRoadScreens(build);
             scene::BuildInstallRoadScreens(build);
+        });
+    }
+
+    // The test pack with two mods, and a scene of the start and install roads and My add-ons, for
+    // the tests of what the My add-ons page and the import panel add to the app.
+    void BuildWithMyAddons(const char* translations) {
+        UseTranslations(translations);
+        pack = {};
+        pack.title = "Test pack";
+        pack.ads.popupDelay = popupDelay;
+        AddMods(2);
+        BuildScene([](scene::SceneBuild& build) {
+            scene::BuildStartRoadScreens(build);
+            scene::BuildInstallRoadScreens(build);
+            scene::BuildMyAddonsScreens(build);
         });
     }
 
