@@ -88,8 +88,8 @@ TEST(RemovalRace, TheRemovalReportsWhatItTrashedAndNeverTakesTheImportsCopyUnsai
         const pid_t remover = barrier.Start([&] {
             const auto outcome = desktop::RemoveInstalled(games, kUuid, trash);
             if (outcome.status != desktop::RemoveOutcome::Status::Removed) return 1;
-            WriteFile(said, outcome.matches.front().version.text + "\n" +
-                                outcome.trash.trashed.string());
+            WriteFile(said,
+                      outcome.matches.front().version.text + "\n" + outcome.trash.trashed.string());
             return 0;
         });
         barrier.Release();
@@ -100,8 +100,8 @@ TEST(RemovalRace, TheRemovalReportsWhatItTrashedAndNeverTakesTheImportsCopyUnsai
         const std::string reported = text.substr(0, text.find('\n'));
         const fs::path trashed = text.substr(text.find('\n') + 1);
         const std::string when = "in round " + std::to_string(round);
-        EXPECT_EQ(VersionIn(trashed), reported) << "the removal said one version, trashed another "
-                                                << when;
+        EXPECT_EQ(VersionIn(trashed), reported)
+            << "the removal said one version, trashed another " << when;
         const fs::path installed = games / "resource_packs/Pack";
         if (fs::exists(installed)) {
             // The removal ran first: the import put its own copy in afterwards.
