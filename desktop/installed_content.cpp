@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -397,14 +398,16 @@ std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& i
     return std::move(matches.front());
 }
 
-SettledGames::SettledGames(const fs::path& games) {
+SettledGames::SettledGames(const fs::path& games, bool wait) {
     std::error_code ec;
     if (!fs::is_directory(games, ec)) {
         lockError_ = "there is no games folder at " + games.string();
         return;
     }
     try {
-        lock_ = std::make_unique<ImportLock>(games);
+        ImportLock::LockCall tryOnce;
+        if (!wait) tryOnce = [](int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); };
+        lock_ = std::make_unique<ImportLock>(games, tryOnce);
         leftovers_ = AddonImporter::RecoverLeftovers(games, *lock_);
     } catch (const std::exception& e) {
         if (!lock_)

@@ -89,7 +89,8 @@ std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& i
 // settled and LockError says why: reading may go on, changing must not.
 class SettledGames {
 public:
-    explicit SettledGames(const std::filesystem::path& games);
+    // Without `wait`, a lock held by another is not waited for: its holder settled first.
+    explicit SettledGames(const std::filesystem::path& games, bool wait = true);
     ~SettledGames();
     SettledGames(const SettledGames&) = delete;
     SettledGames& operator=(const SettledGames&) = delete;

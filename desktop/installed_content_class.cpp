@@ -237,10 +237,9 @@ void RegisterInstalledContentClass(const DesktopSettings& settings) {
     content.staticMethods["Remove"] = Remove;
     content.staticMethods["State"] = State;
     Shared().classes.Register(kInstalledContentClassName, std::move(content));
-    // What an interrupted import left is settled at start, before the page or the catalogue reads.
-    std::error_code ec;
-    if (const fs::path games = GamesDir(); fs::is_directory(games, ec))
-        Submit([games](const std::atomic<bool>&) { SettledGames settled(games); }, false);
+    // What an interrupted import left is settled at start, before the page or the catalogue
+    // reads. A lock held by another is not waited for: its holder has settled first.
+    const SettledGames settled(GamesDir(), false);
 }
 
 void UnregisterInstalledContentClass() {

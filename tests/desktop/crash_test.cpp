@@ -14,6 +14,7 @@
 
 #include "desktop/addon_importer.h"
 #include "desktop/installed_content.h"
+#include "desktop/installed_content_class.h"
 #include "tests/desktop/archive_fixture.h"
 
 namespace {
@@ -224,7 +225,7 @@ void ExpectOneVersionOfTheSet(const fs::path& games, const std::string& when) {
 }
 
 // An .mcaddon import killed at any step, then the first reader of the games folder, whichever it
-// is: each uuid is in one folder at one version (the set's), and a pack the user removes then
+// is (the app's start, list, an import, remove): each uuid is in one folder at one version (the set's), and a pack the user removes then
 // stays removed whatever import comes next (not put back by the settling of the killed one).
 TEST_P(CrashTest, TheFirstReaderAfterAKillSettlesAndARemovedPackStaysRemoved) {
     if (!GetParam().addon) GTEST_SKIP() << "a set of packs is what a kill can leave mixed";
@@ -236,11 +237,18 @@ TEST_P(CrashTest, TheFirstReaderAfterAKillSettlesAndARemovedPackStaysRemoved) {
     options.gamesDir = games;
     int killed = 0;
     for (int step = 1; step < 200 && killed + 1 == step; ++step) {
-        for (const std::string first : {"list", "import", "remove"}) {
+        for (const std::string first : {"start", "list", "import", "remove"}) {
             Restore(templateGames);
             if (!ImportKilledAt(step)) break;
             const std::string when = first + " after a kill at step " + std::to_string(step);
-            if (first == "list") {
+            if (first == "start") {
+                desktop::DesktopSettings settings;
+                settings.headless = true;
+                settings.gamesDir = games;
+                desktop::RegisterInstalledContentClass(settings);
+                desktop::UnregisterInstalledContentClass();
+                ExpectOneVersionOfTheSet(games, when);
+            } else if (first == "list") {
                 desktop::ListSettled(games, {}, [](desktop::InstalledEntry) {});
                 ExpectOneVersionOfTheSet(games, when);
             } else if (first == "import") {
