@@ -175,7 +175,7 @@ enum class Slot { Taken, Used, Failed };
 // Tries one slot: reserves its .trashinfo (O_EXCL, so other trashers keep theirs), writes it and
 // renames the item in. Nothing is left behind when it fails.
 Slot TrySlot(const fs::path& original, const fs::path& infoPath, const fs::path& target,
-             const std::string& text, std::string& why) {
+             const std::string& text, const TrashOptions& options, std::string& why) {
     const int fd =
         ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -197,12 +197,14 @@ Slot TrySlot(const fs::path& original, const fs::path& infoPath, const fs::path&
         why = "cannot write " + infoPath.string() + ": " + Why(writeErr);
         return Slot::Failed;
     }
+    if (options.checkpoint) options.checkpoint("info written");
     if (::rename(original.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(infoPath.c_str());
         why = err == EXDEV ? "its trash is on another file system" : Why(err);
         return Slot::Failed;
     }
+    if (options.checkpoint) options.checkpoint("moved");
     return Slot::Used;
 }
 
@@ -247,7 +249,7 @@ TrashResult MoveToTrash(const fs::path& item, const TrashOptions& options) {
         const fs::path infoPath = info / (slot + ".trashinfo");
         const fs::path target = files / slot;
         std::string why;
-        const Slot tried = TrySlot(original, infoPath, target, text, why);
+        const Slot tried = TrySlot(original, infoPath, target, text, options, why);
         if (tried == Slot::Failed) return fail(why);
         if (tried == Slot::Used) {
             result.trashed = target;

@@ -10,6 +10,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ struct TrashOptions {
     std::filesystem::path homeTrash;
     // The deletion date; 0 means now.
     std::time_t now = 0;
+    // Called after each step that changes the disk (test hook for crash tests).
+    std::function<void(std::string_view step)> checkpoint;
 };
 
 struct TrashResult {

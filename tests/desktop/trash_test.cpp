@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -195,6 +196,41 @@ TEST_F(TrashTest, AnInfoLeftByAnInterruptedRemovalOfTheSamePathIsTakenAgain) {
     EXPECT_EQ(second.trashed.filename(), "Other.2");
     EXPECT_NE(Read(options.homeTrash / "info/Other.trashinfo").find("/somewhere/else/Other"),
               std::string::npos);
+}
+
+// A removal killed at each of its steps leaves the pack in its folder or in the trash with its
+// info, and the next removal of it leaves no info without its item.
+TEST_F(TrashTest, ARemovalKilledAtAnyStepIsFinishedByTheNextOne) {
+    const std::string name = pack.filename().string();
+    for (int step = 1;; ++step) {
+        fs::remove_all(options.homeTrash);
+        Write(pack / "manifest.json", "{}");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int seen = 0;
+            options.checkpoint = [&](std::string_view) {
+                if (++seen == step) ::raise(SIGKILL);
+            };
+            ::_exit(desktop::MoveToTrash(pack, options).Ok() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const bool killed = WIFSIGNALED(status);
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        if (fs::exists(pack)) {
+            ASSERT_TRUE(desktop::MoveToTrash(pack, options).Ok());
+        }
+        EXPECT_FALSE(fs::exists(pack));
+        std::vector<std::string> infos, files;
+        for (const auto& e : fs::directory_iterator(options.homeTrash / "info"))
+            infos.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(options.homeTrash / "files"))
+            files.push_back(e.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{name});
+        EXPECT_EQ(infos, std::vector<std::string>{name + ".trashinfo"});
+        if (!killed) break;
+    }
 }
 
 TEST_F(TrashTest, ALinkIsTrashedAsTheLinkNotItsTarget) {
