@@ -255,7 +255,9 @@ TEST_P(CrashTest, TheFirstReaderAfterAKillSettlesAndARemovedPackStaysRemoved) {
                 ASSERT_TRUE(desktop::AddonImporter().Import(other, "", options).ok);
                 ExpectOneVersionOfTheSet(games, when);
             } else {
-                const auto removed = desktop::RemoveInstalled(games, kUuid);
+                desktop::TrashOptions trash;
+                trash.homeTrash = tmp.Path() / "Trash";
+                const auto removed = desktop::RemoveInstalled(games, kUuid, trash);
                 ASSERT_NE(removed.status, Status::Failed) << when << ": " << removed.trash.error;
                 ASSERT_TRUE(desktop::AddonImporter().Import(other, "", options).ok);
                 const auto now = VersionsByUuid(games);
