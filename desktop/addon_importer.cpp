@@ -704,8 +704,9 @@ std::string DescribeInstalled(const InstalledPack& pack) {
     if (!pack.version.empty()) line += " " + Printable(pack.version);
     line += " -> " + Printable(pack.folder.string());
     if (pack.replaced) {
-        line += pack.previousVersion.empty() ? " (replaced)"
-                                             : " (replaced " + pack.previousVersion + ")";
+        line += pack.previousVersion.empty()
+                    ? " (replaced)"
+                    : " (replaced " + Printable(pack.previousVersion) + ")";
     } else {
         line += " (new)";
     }
