@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "desktop/addon_importer.h"
@@ -398,16 +401,37 @@ std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& i
     return std::move(matches.front());
 }
 
-SettledGames::SettledGames(const fs::path& games, bool wait) {
+namespace {
+
+// Waits for the lock until `cancel` is set. flock cannot be interrupted from another thread, so
+// the wait is a poll, and only for readers that may be cancelled.
+int LockUnlessCancelled(int fd, const std::atomic<bool>& cancel) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK) return -1;
+        if (cancel.load(std::memory_order_relaxed)) {
+            errno = ECANCELED;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+SettledGames::SettledGames(const fs::path& games, bool wait, const std::atomic<bool>* cancel) {
     std::error_code ec;
     if (!fs::is_directory(games, ec)) {
         lockError_ = "there is no games folder at " + games.string();
         return;
     }
     try {
-        ImportLock::LockCall tryOnce;
-        if (!wait) tryOnce = [](int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); };
-        lock_ = std::make_unique<ImportLock>(games, tryOnce);
+        ImportLock::LockCall lockCall;
+        if (!wait)
+            lockCall = [](int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); };
+        else if (cancel)
+            lockCall = [cancel](int fd) { return LockUnlessCancelled(fd, *cancel); };
+        lock_ = std::make_unique<ImportLock>(games, lockCall);
         leftovers_ = AddonImporter::RecoverLeftovers(games, *lock_);
     } catch (const std::exception& e) {
         if (!lock_)
@@ -421,7 +445,7 @@ SettledGames::~SettledGames() = default;
 
 LeftoverReport ListSettled(const fs::path& games, const ListOptions& options,
                            const std::function<void(InstalledEntry)>& onEntry) {
-    const SettledGames settled(games);
+    const SettledGames settled(games, true, options.cancel);
     LeftoverReport report = settled.Leftovers();
     if (!settled.Locked() && !settled.LockError().empty() && fs::exists(games))
         report.warnings.push_back("what earlier imports left was not settled: " +

@@ -89,8 +89,10 @@ std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& i
 // settled and LockError says why: reading may go on, changing must not.
 class SettledGames {
 public:
-    // Without `wait`, a lock held by another is not waited for: its holder settled first.
-    explicit SettledGames(const std::filesystem::path& games, bool wait = true);
+    // Without `wait`, a lock held by another is not waited for: its holder settled first. With
+    // `cancel`, the wait ends when it is set (a page that went, an app that closes).
+    explicit SettledGames(const std::filesystem::path& games, bool wait = true,
+                          const std::atomic<bool>* cancel = nullptr);
     ~SettledGames();
     SettledGames(const SettledGames&) = delete;
     SettledGames& operator=(const SettledGames&) = delete;
@@ -106,7 +108,8 @@ private:
     LeftoverReport leftovers_;
 };
 
-// ListInstalled on the settled games folder, the lock held while it is read.
+// ListInstalled on the settled games folder, the lock held while it is read; options.cancel also
+// ends the wait for the lock.
 LeftoverReport ListSettled(const std::filesystem::path& games, const ListOptions& options,
                            const std::function<void(InstalledEntry)>& onEntry);
 

@@ -251,6 +251,21 @@ TEST_F(InstalledContentTest, RemovingByNameMovesOnlyThatPackOrRefusesAnAmbiguous
     EXPECT_TRUE(fs::exists(games / "resource_packs/One"));
 }
 
+// A listing waits for an import holding the games folder, but not once it is cancelled: a page
+// that went away or an app closing does not wait for another process's import to end.
+TEST_F(InstalledContentTest, ACancelledListingDoesNotWaitForTheLock) {
+    const desktop::ImportLock held(games);
+    std::atomic<bool> cancel{true};
+    desktop::ListOptions options;
+    options.cancel = &cancel;
+    int delivered = 0;
+    const auto report =
+        desktop::ListSettled(games, options, [&](desktop::InstalledEntry) { ++delivered; });
+    EXPECT_EQ(delivered, 0);
+    ASSERT_EQ(report.warnings.size(), 1u);
+    EXPECT_NE(report.warnings[0].find("was not settled"), std::string::npos) << report.warnings[0];
+}
+
 // A manifest.json that is a named pipe or a device is not opened, only said to be unreadable:
 // opening a device node can act on the device.
 TEST_F(InstalledContentTest, AManifestThatIsNotAFileIsNeverOpened) {
