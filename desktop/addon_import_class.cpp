@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "desktop/addon_importer.h"
 #include "desktop/class_registration.h"
@@ -133,10 +134,7 @@ void RegisterAddonImportClass(const DesktopSettings& settings) {
     import.staticMethods["TakeOpenedFiles"] = [](const Args&)
                                                   ->Value {
                                                       std::lock_guard lock(Shared().mutex);
-    std::string files;
-    for (const auto& f : Shared().settings.openedFiles) files += f + "\n";
-    Shared().settings.openedFiles.clear();
-    return files;
+    return std::exchange(Shared().settings.openedFiles, {});
 };
 Shared().classes.Register(kAddonImportClassName, std::move(import));
 }  // namespace desktop

@@ -2,7 +2,7 @@
 // user opened with the app or dropped on its window, imported one after another with progress.
 //   "SetListener"(proxy of com.maroway.AddonImportListener)
 //   "Import"(path)     queued behind the files before it; the save name comes from the file
-//   "TakeOpenedFiles"() the files the app was opened with, one a line, once
+//   "TakeOpenedFiles"() the files the app was opened with, as a list of paths, once
 // The listener hears, from the import thread: "onStarted"(path), "onProgress"(path, done, total)
 // in bytes (at most every 50 ms while unpacking, and at 100 %), for each pack installed
 // "onPack"(path, kind, name, version, replaced, previousVersion) (kind as KindKey says; names

@@ -646,6 +646,15 @@ private:
 
 }  // namespace
 
+namespace {
+
+void LogLeftovers(const LeftoverReport& report) {
+    for (const auto& note : report.notes) engine::LogInfo("Import: " + note);
+    for (const auto& warning : report.warnings) engine::LogWarning("Import: " + warning);
+}
+
+}  // namespace
+
 LeftoverReport AddonImporter::RecoverLeftovers(
     const fs::path& gamesDir, const std::function<void(std::string_view step)>& checkpoint) {
     LeftoverReport report;
@@ -655,8 +664,16 @@ LeftoverReport AddonImporter::RecoverLeftovers(
     } catch (const ImportError& e) {
         report.warnings.push_back(e.what());
     }
-    for (const auto& note : report.notes) engine::LogInfo("Import: " + note);
-    for (const auto& warning : report.warnings) engine::LogWarning("Import: " + warning);
+    LogLeftovers(report);
+    return report;
+}
+
+LeftoverReport AddonImporter::RecoverLeftovers(
+    const fs::path& gamesDir, const ImportLock& /*held*/,
+    const std::function<void(std::string_view step)>& checkpoint) {
+    LeftoverReport report;
+    ImportRun::RecoverUnlocked(gamesDir, report, checkpoint);
+    LogLeftovers(report);
     return report;
 }
 
@@ -687,8 +704,9 @@ std::string DescribeInstalled(const InstalledPack& pack) {
     if (!pack.version.empty()) line += " " + Printable(pack.version);
     line += " -> " + Printable(pack.folder.string());
     if (pack.replaced) {
-        line += pack.previousVersion.empty() ? " (replaced)"
-                                             : " (replaced " + pack.previousVersion + ")";
+        line += pack.previousVersion.empty()
+                    ? " (replaced)"
+                    : " (replaced " + Printable(pack.previousVersion) + ")";
     } else {
         line += " (new)";
     }

@@ -28,6 +28,8 @@
 
 namespace desktop {
 
+class ImportLock;
+
 struct ImportOptions {
     std::filesystem::path gamesDir;  // the game's com.mojang folder; must exist
     ZipLimits limits;
@@ -74,6 +76,11 @@ public:
     // `checkpoint` is called between its steps (test hook for crash tests).
     static LeftoverReport RecoverLeftovers(
         const std::filesystem::path& gamesDir,
+        const std::function<void(std::string_view step)>& checkpoint = {});
+    // The same for a caller that already holds the games folder's import lock (`held`), so that
+    // what it reads or changes next is the settled folder.
+    static LeftoverReport RecoverLeftovers(
+        const std::filesystem::path& gamesDir, const ImportLock& held,
         const std::function<void(std::string_view step)>& checkpoint = {});
 };
 

@@ -72,7 +72,9 @@ fs::path DesktopApps::DefaultGamesDir() {
 std::optional<fs::path> DesktopApps::FindDesktopEntry(const std::string& id) {
     std::string file = id;
     if (!file.ends_with(".desktop")) file += ".desktop";
-    if (file.size() == 8 || file.front() == '.' || file.size() > 255) return std::nullopt;
+    // An id that starts with '-' would read as an option of the launcher it is handed to.
+    if (file.size() == 8 || file.front() == '.' || file.front() == '-' || file.size() > 255)
+        return std::nullopt;
     for (char c : file) {
         const bool ok =
             std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';

@@ -17,7 +17,7 @@ public:
 
     // The desktop entry file of `id` ("org.example.App" or "org.example.App.desktop"), searched
     // in $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS. Ids with path separators or
-    // other characters outside the desktop entry id alphabet find nothing.
+    // other characters outside the desktop entry id alphabet, or starting with '-', find nothing.
     static std::optional<std::filesystem::path> FindDesktopEntry(const std::string& id);
 
     // Starts argv[0] (searched in PATH) with the arguments as given: no shell, nothing is

@@ -7,6 +7,7 @@
 
 #include "desktop/addon_importer.h"
 #include "desktop/desktop_apps.h"
+#include "desktop/safe_path.h"
 #include "engine/log.h"
 
 namespace desktop {
@@ -56,10 +57,10 @@ int RunImportCommand(const std::filesystem::path& file, const std::string& saveN
     }
     const ImportResult result = AddonImporter().Import(file, saveName, options);
     if (drawn) err << "\r\033[K" << std::flush;
-    for (const auto& note : result.notes) out << "note: " << note << "\n";
-    for (const auto& warning : result.warnings) err << "warning: " << warning << "\n";
+    for (const auto& note : result.notes) out << "note: " << Printable(note) << "\n";
+    for (const auto& warning : result.warnings) err << "warning: " << Printable(warning) << "\n";
     if (!result.ok) {
-        err << result.error << "\n";
+        err << Printable(result.error) << "\n";
         return 1;
     }
     for (const auto& pack : result.packs) out << DescribeInstalled(pack) << "\n";

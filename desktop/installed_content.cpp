@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -9,11 +10,16 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <set>
+#include <thread>
 #include <utility>
 
+#include "desktop/addon_importer.h"
 #include "desktop/import_lock.h"
+#include "desktop/safe_path.h"
 #include "desktop/zip_reader.h"
 
 namespace desktop {
@@ -49,8 +55,12 @@ int OpenDirAt(int parent, const char* name, bool followLink) {
 }
 
 // A small file beside an open folder, or nothing when it is missing, not a file or too large.
+// The type is looked at before the open: opening a device node can have effects of its own.
 std::optional<std::string> ReadAt(int dir, const char* name, std::size_t maxBytes) {
-    Fd fd(::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat named {};
+    if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+        return std::nullopt;
+    Fd fd(::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (!fd.ok()) return std::nullopt;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -364,30 +374,91 @@ InstallState ArchiveState(const std::vector<InstalledEntry>& installed, const fs
     return all ? InstallState::Installed : InstallState::NotInstalled;
 }
 
-std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& installed,
-                                            std::string_view what, bool* ambiguous) {
-    if (ambiguous) *ambiguous = false;
-    if (what.empty()) return std::nullopt;
-    if (IsPackUuid(what)) {
-        const std::string uuid = Lower(what);
-        for (const auto& entry : installed)
-            if (entry.uuid == uuid) return entry;
-    }
-    std::optional<InstalledEntry> found;
+std::vector<InstalledEntry> MatchInstalled(const std::vector<InstalledEntry>& installed,
+                                           std::string_view what) {
+    if (what.empty()) return {};
+    const std::string uuid = IsPackUuid(what) ? Lower(what) : std::string();
+    const auto names = [&](const std::string& name) {
+        return what == name || what == Printable(name);
+    };
+    std::vector<InstalledEntry> byPath, byUuid, byFolder;
     for (const auto& entry : installed) {
-        const std::string qualified = std::string(PackFolder(entry.kind)) + "/" + entry.folder;
-        if (what == qualified) return entry;
-        if (what != entry.folder) continue;
-        if (found) {
-            if (ambiguous) *ambiguous = true;
-            return std::nullopt;
-        }
-        found = entry;
+        if (names(std::string(PackFolder(entry.kind)) + "/" + entry.folder))
+            byPath.push_back(entry);
+        else if (!uuid.empty() && entry.uuid == uuid)
+            byUuid.push_back(entry);
+        else if (names(entry.folder))
+            byFolder.push_back(entry);
     }
-    return found;
+    return !byPath.empty() ? byPath : !byUuid.empty() ? byUuid : byFolder;
 }
 
-TrashResult RemoveInstalled(const fs::path& games, const InstalledEntry& entry,
+std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& installed,
+                                            std::string_view what, bool* ambiguous) {
+    auto matches = MatchInstalled(installed, what);
+    if (ambiguous) *ambiguous = matches.size() > 1;
+    if (matches.size() != 1) return std::nullopt;
+    return std::move(matches.front());
+}
+
+namespace {
+
+// Waits for the lock until `cancel` is set. flock cannot be interrupted from another thread, so
+// the wait is a poll, and only for readers that may be cancelled.
+int LockUnlessCancelled(int fd, const std::atomic<bool>& cancel) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK) return -1;
+        if (cancel.load(std::memory_order_relaxed)) {
+            errno = ECANCELED;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+SettledGames::SettledGames(const fs::path& games, bool wait, const std::atomic<bool>* cancel) {
+    std::error_code ec;
+    if (!fs::is_directory(games, ec)) {
+        lockError_ = "there is no games folder at " + games.string();
+        return;
+    }
+    try {
+        ImportLock::LockCall lockCall;
+        if (!wait)
+            lockCall = [](int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); };
+        else if (cancel)
+            lockCall = [cancel](int fd) { return LockUnlessCancelled(fd, *cancel); };
+        lock_ = std::make_unique<ImportLock>(games, lockCall);
+        leftovers_ = AddonImporter::RecoverLeftovers(games, *lock_);
+    } catch (const std::exception& e) {
+        if (!lock_)
+            lockError_ = e.what();
+        else
+            leftovers_.warnings.push_back(e.what());
+    }
+}
+
+SettledGames::~SettledGames() = default;
+
+LeftoverReport ListSettled(const fs::path& games, const ListOptions& options,
+                           const std::function<void(InstalledEntry)>& onEntry) {
+    const SettledGames settled(games, true, options.cancel);
+    LeftoverReport report = settled.Leftovers();
+    if (!settled.Locked() && !settled.LockError().empty() && fs::exists(games))
+        report.warnings.push_back("what earlier imports left was not settled: " +
+                                  settled.LockError());
+    ListInstalled(games, options, onEntry);
+    return report;
+}
+
+namespace {
+
+// Only the pack's own folder moves: an entry whose path is not a folder directly in a kind folder
+// of `games` is refused.
+TrashResult TrashPackFolder(const fs::path& games, const InstalledEntry& entry,
                             const TrashOptions& options) {
     const fs::path expected = games / PackFolder(entry.kind) / entry.folder;
     if (entry.folder.empty() || entry.folder.starts_with('.') ||
@@ -397,14 +468,33 @@ TrashResult RemoveInstalled(const fs::path& games, const InstalledEntry& entry,
                         " to the trash: it is not a pack folder of " + games.string();
         return refused;
     }
-    try {
-        ImportLock lock(games);
-        return MoveToTrash(expected, options);
-    } catch (const ImportError& e) {
-        TrashResult failed;
-        failed.error = "cannot move " + expected.string() + " to the trash: " + e.what();
-        return failed;
+    return MoveToTrash(expected, options);
+}
+
+}  // namespace
+
+RemoveOutcome RemoveInstalled(const fs::path& games, std::string_view what,
+                              const TrashOptions& options) {
+    using Status = RemoveOutcome::Status;
+    RemoveOutcome outcome;
+    const SettledGames settled(games);
+    outcome.leftovers = settled.Leftovers();
+    ListOptions light;
+    light.sizes = false;  // finding it needs no walk of every pack's files
+    outcome.matches = MatchInstalled(ListInstalled(games, light), what);
+    if (outcome.matches.size() != 1) {
+        outcome.status = outcome.matches.empty() ? Status::NotFound : Status::Ambiguous;
+        return outcome;
     }
+    const InstalledEntry& entry = outcome.matches.front();
+    if (!settled.Locked()) {
+        outcome.trash.error =
+            "cannot move " + entry.path.string() + " to the trash: " + settled.LockError();
+    } else {
+        outcome.trash = TrashPackFolder(games, entry, options);
+    }
+    outcome.status = outcome.trash.Ok() ? Status::Removed : Status::Failed;
+    return outcome;
 }
 
 std::string StripFormattingCodes(std::string_view text) {

@@ -1,6 +1,7 @@
 // What is installed in a games folder (com.mojang): resource, behaviour and skin packs, world
 // templates and worlds, each with the name the game shows, its version, uuid, folder and size on
-// disk. Read for the "My add-ons" page, `maroway list` and `maroway remove`.
+// disk. Read for the "My add-ons" page, `maroway list` and `maroway remove`, each through
+// SettledGames.
 //
 // The walk costs about what `du -s` of the same folders costs: one fstatat per file, relative to
 // an open descriptor of its folder, sizes counted in allocated blocks with hard links once. Entries
@@ -11,11 +12,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "desktop/folder_swap.h"
+#include "desktop/import_lock.h"
 #include "desktop/pack_manifest.h"
 #include "desktop/trash.h"
 
@@ -69,18 +73,59 @@ std::vector<std::pair<std::string, PackVersion>> ArchivePacks(const std::filesys
 InstallState ArchiveState(const std::vector<InstalledEntry>& installed,
                           const std::filesystem::path& archive);
 
-// The installed entry a user names by uuid or by folder ("resource_packs/Foo" or just "Foo").
-// Several folders of one name under different kinds are ambiguous: nothing is returned and
-// `ambiguous` is set.
+// The installed entries a user names: by folder as "resource_packs/Foo", else by uuid, else by
+// folder alone ("Foo"). A folder is also found as `maroway list` prints it (Printable), so that a
+// name that is not UTF-8 can be given back. More than one entry means the name is ambiguous.
+std::vector<InstalledEntry> MatchInstalled(const std::vector<InstalledEntry>& installed,
+                                           std::string_view uuidOrFolder);
+// The one entry MatchInstalled finds; nothing when it finds several, with `ambiguous` set.
 std::optional<InstalledEntry> FindInstalled(const std::vector<InstalledEntry>& installed,
                                             std::string_view uuidOrFolder,
                                             bool* ambiguous = nullptr);
 
-// Moves an installed pack's folder to the trash, under the games folder's import lock so that it
-// never runs across an import replacing that pack. Only the pack's own folder moves: an entry
-// whose path is not a folder directly in a kind folder of `games` is refused.
-TrashResult RemoveInstalled(const std::filesystem::path& games, const InstalledEntry& entry,
-                            const TrashOptions& options = {});
+// A games folder held for reading or changing: its import lock is taken and what interrupted
+// imports left is settled first, so that what is read next is what the game will load, and no
+// later import finishes an old swap over a change made now. When no lock can be had nothing is
+// settled and LockError says why: reading may go on, changing must not.
+class SettledGames {
+public:
+    // Without `wait`, a lock held by another is not waited for: its holder settled first. With
+    // `cancel`, the wait ends when it is set (a page that went, an app that closes).
+    explicit SettledGames(const std::filesystem::path& games, bool wait = true,
+                          const std::atomic<bool>* cancel = nullptr);
+    ~SettledGames();
+    SettledGames(const SettledGames&) = delete;
+    SettledGames& operator=(const SettledGames&) = delete;
+
+    bool Locked() const { return lock_ != nullptr; }
+    const std::string& LockError() const { return lockError_; }
+    // What settling did and could not do (the lock's error among the warnings).
+    const LeftoverReport& Leftovers() const { return leftovers_; }
+
+private:
+    std::unique_ptr<ImportLock> lock_;
+    std::string lockError_;
+    LeftoverReport leftovers_;
+};
+
+// ListInstalled on the settled games folder, the lock held while it is read; options.cancel also
+// ends the wait for the lock.
+LeftoverReport ListSettled(const std::filesystem::path& games, const ListOptions& options,
+                           const std::function<void(InstalledEntry)>& onEntry);
+
+struct RemoveOutcome {
+    enum class Status { Removed, NotFound, Ambiguous, Failed };
+    Status status = Status::NotFound;
+    std::vector<InstalledEntry> matches;  // the entry removed, or every one the name matched
+    TrashResult trash;                    // where it went, or why it could not go
+    LeftoverReport leftovers;
+};
+
+// Moves the pack a user names (as MatchInstalled takes it) to the trash. The games folder is
+// settled, and the pack looked up and moved, under one hold of the import lock, so a removal
+// never runs across an import replacing that pack. Only the pack's own folder moves.
+RemoveOutcome RemoveInstalled(const std::filesystem::path& games, std::string_view uuidOrFolder,
+                              const TrashOptions& options = {});
 
 // A shown name without the game's formatting codes ("§" and the character after it).
 std::string StripFormattingCodes(std::string_view text);

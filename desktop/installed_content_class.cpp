@@ -153,7 +153,7 @@ Value List(const Args& args) {
         [options, games](const std::atomic<bool>& cancel) mutable {
             options.cancel = &cancel;
             long long count = 0;
-            ListInstalled(games, options, [&](InstalledEntry e) {
+            ListSettled(games, options, [&](InstalledEntry e) {
                 ++count;
                 Tell("onEntry", {Value(std::string(KindKey(e.kind))),
                                  Value(std::string(PackFolder(e.kind)) + "/" + e.folder),
@@ -173,24 +173,20 @@ Value Remove(const Args& args) {
     const fs::path games = GamesDir();
     Submit(
         [folder, games](const std::atomic<bool>&) {
-            ListOptions light;
-            light.sizes = false;  // finding it needs no walk of every pack's files
-            const auto entries = ListInstalled(games, light);
-            const auto slash = folder.find('/');
-            const auto entry =
-                slash == std::string::npos ? std::nullopt : FindInstalled(entries, folder);
-            if (!entry) {
-                Tell("onRemoveFailed", {Value(folder), Value("nothing is installed as " + folder)});
-                return;
-            }
-            const TrashResult result = RemoveInstalled(games, *entry);
-            if (result.Ok()) {
-                engine::LogInfo("Removed to the trash: " + entry->path.string() + " -> " +
-                                result.trashed.string());
-                Tell("onRemoved", {Value(folder), Value(result.trashed.string())});
+            // Only a folder as the list names it ("resource_packs/Caves"), looked up under the lock.
+            using Status = RemoveOutcome::Status;
+            const RemoveOutcome outcome = folder.find('/') == std::string::npos
+                                              ? RemoveOutcome{}
+                                              : RemoveInstalled(games, folder);
+            if (outcome.status == Status::Removed) {
+                engine::LogInfo("Removed to the trash: " + outcome.matches.front().path.string() +
+                                " -> " + outcome.trash.trashed.string());
+                Tell("onRemoved", {Value(folder), Value(outcome.trash.trashed.string())});
+            } else if (outcome.status == Status::Failed) {
+                engine::LogWarning("Remove failed: " + outcome.trash.error);
+                Tell("onRemoveFailed", {Value(folder), Value(outcome.trash.error)});
             } else {
-                engine::LogWarning("Remove failed: " + result.error);
-                Tell("onRemoveFailed", {Value(folder), Value(result.error)});
+                Tell("onRemoveFailed", {Value(folder), Value("nothing is installed as " + folder)});
             }
         },
         false);
@@ -205,7 +201,10 @@ Value State(const Args& args) {
         [archive, games](const std::atomic<bool>&) {
             ListOptions options;
             options.sizes = false;
-            const InstallState state = ArchiveState(ListInstalled(games, options), archive);
+            std::vector<InstalledEntry> installed;
+            ListSettled(games, options,
+                        [&](InstalledEntry e) { installed.push_back(std::move(e)); });
+            const InstallState state = ArchiveState(installed, archive);
             Tell("onState",
                  {Value(archive), Value(std::string(state == InstallState::Update      ? "update"
                                                     : state == InstallState::Installed ? "installed"
@@ -238,6 +237,9 @@ void RegisterInstalledContentClass(const DesktopSettings& settings) {
     content.staticMethods["Remove"] = Remove;
     content.staticMethods["State"] = State;
     Shared().classes.Register(kInstalledContentClassName, std::move(content));
+    // What an interrupted import left is settled at start, before the page or the catalogue
+    // reads. A lock held by another is not waited for: its holder has settled first.
+    const SettledGames settled(GamesDir(), false);
 }
 
 void UnregisterInstalledContentClass() {

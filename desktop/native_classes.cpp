@@ -125,9 +125,10 @@ void OpenApp(const std::string& id) {
         return;
     }
     const std::string file = entry->filename().string();
+    // "--" before the operands: neither launcher takes them as options.
     std::string error = DesktopApps::FindProgram("gtk-launch")
-                            ? DesktopApps::Spawn({"gtk-launch", file})
-                            : DesktopApps::Spawn({"gio", "launch", entry->string()});
+                            ? DesktopApps::Spawn({"gtk-launch", "--", file})
+                            : DesktopApps::Spawn({"gio", "launch", "--", entry->string()});
     if (!error.empty()) throw NativeError("OpenAppByName: " + error);
     Observe("open-app", id);
 }
@@ -163,9 +164,9 @@ Value OpenContent(const Args& args) {
     const std::string file = fs::absolute(path).string();
     const std::string error =
         DesktopApps::FindProgram("gio")
-            ? DesktopApps::Spawn({"gio", "launch", handler->entry.string(), file})
+            ? DesktopApps::Spawn({"gio", "launch", "--", handler->entry.string(), file})
         : DesktopApps::FindProgram("gtk-launch")
-            ? DesktopApps::Spawn({"gtk-launch", handler->id, file})
+            ? DesktopApps::Spawn({"gtk-launch", "--", handler->id, file})
             : DesktopApps::Spawn({"xdg-open", file});
     if (!error.empty()) throw NativeError("OpenContent: " + error);
     return handler->name;

@@ -11,14 +11,6 @@ bool IsDriveLetter(std::string_view name) {
            ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
 }
 
-// Longest prefix of `text` of at most `limit` bytes that does not cut a UTF-8 sequence.
-std::string_view Utf8Prefix(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) return text;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
-}
-
 // Length of the well-formed UTF-8 sequence at text[i], or 0 when it is not one.
 std::size_t Utf8Length(std::string_view text, std::size_t i) {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -47,6 +39,13 @@ std::size_t Utf8Length(std::string_view text, std::size_t i) {
 }
 
 }  // namespace
+
+std::string_view Utf8Prefix(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
 
 bool EntryPath::operator==(const std::vector<std::string>& parts) const {
     if (parts.size() != size()) return false;

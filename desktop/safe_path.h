@@ -74,6 +74,9 @@ std::string StripFormatting(std::string_view text);
 // the screen or fake a line of output. Idempotent: escaping escaped text changes nothing.
 std::string Printable(std::string_view text);
 
+// The longest prefix of `text` of at most `limit` bytes that does not cut a UTF-8 sequence.
+std::string_view Utf8Prefix(std::string_view text, std::size_t limit);
+
 // A name for a message: Printable, and cut on a character boundary past `limit` bytes with "...".
 std::string ShownName(std::string_view text, std::size_t limit = 120);
 

@@ -9,28 +9,14 @@
 #include "desktop/desktop_apps.h"
 #include "desktop/installed_content.h"
 #include "desktop/installed_content_class.h"
+#include "desktop/safe_path.h"
+#include "engine/log.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Names come from files anyone may have written: control characters are shown escaped, so a
-// name cannot move the cursor or rewrite the terminal.
-std::string Printable(const std::string& text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
+using desktop::Printable;
 
 // Display width in characters, for lining columns up: UTF-8 continuation bytes take none.
 std::size_t Width(const std::string& text) {
@@ -62,12 +48,31 @@ bool CheckGames(const fs::path& games, const char* command, std::ostream& err) {
     return true;
 }
 
+// Settling logs what it did, and the log echoes to the console outside an engine: the command
+// prints those lines itself, once.
+struct QuietLog {
+    QuietLog() { engine::DebugLog().EnableConsole(false); }
+    ~QuietLog() { engine::DebugLog().EnableConsole(true); }
+};
+
+// What settling the games folder did, before what the command itself says.
+void PrintLeftovers(const char* command, const desktop::LeftoverReport& report, std::ostream& err) {
+    for (const auto& note : report.notes)
+        err << "maroway " << command << ": " << Printable(note) << "\n";
+    for (const auto& warning : report.warnings)
+        err << "maroway " << command << ": warning: " << Printable(warning) << "\n";
+}
+
 }  // namespace
 
 int RunListCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::ostream& err) {
     const fs::path games = GamesOrDefault(gamesIn);
     if (!CheckGames(games, "list", err)) return 1;
-    const auto entries = desktop::ListInstalled(games);
+    const QuietLog quiet;
+    std::vector<desktop::InstalledEntry> entries;
+    const auto leftovers = desktop::ListSettled(
+        games, {}, [&](desktop::InstalledEntry e) { entries.push_back(std::move(e)); });
+    PrintLeftovers("list", leftovers, err);
     if (json) {
         nlohmann::json list = nlohmann::json::array();
         for (const auto& e : entries) {
@@ -75,8 +80,10 @@ int RunListCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::o
                                    {"name", e.name},
                                    {"version", e.version.text},
                                    {"uuid", e.uuid},
-                                   {"folder", Folder(e)},
-                                   {"path", e.path.string()},
+                                   // As the file system spells them, escaped where they
+                                   // are not UTF-8: `remove` takes the same form back.
+                                   {"folder", Printable(Folder(e))},
+                                   {"path", Printable(e.path.string())},
                                    {"size", e.sizeOnDisk}};
             if (e.Broken()) item["problem"] = e.problem;
             list.push_back(std::move(item));
@@ -85,7 +92,7 @@ int RunListCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::o
         return 0;
     }
     if (entries.empty()) {
-        out << "Nothing is installed in " << games.string() << "\n";
+        out << "Nothing is installed in " << Printable(games.string()) << "\n";
         return 0;
     }
     std::vector<std::vector<std::string>> rows;
@@ -111,7 +118,8 @@ int RunListCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::o
         }
         out << line << "\n";
     }
-    out << entries.size() << (entries.size() == 1 ? " pack" : " packs") << " in " << games.string();
+    out << entries.size() << (entries.size() == 1 ? " pack" : " packs") << " in "
+        << Printable(games.string());
     if (broken) out << " (" << broken << " broken)";
     out << "\n";
     return 0;
@@ -119,35 +127,33 @@ int RunListCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::o
 
 int RunRemoveCommand(const fs::path& gamesIn, const std::string& what, std::ostream& out,
                      std::ostream& err, const desktop::TrashOptions& options) {
+    using Status = desktop::RemoveOutcome::Status;
     const fs::path games = GamesOrDefault(gamesIn);
     if (!CheckGames(games, "remove", err)) return 1;
-    desktop::ListOptions light;
-    light.sizes = false;  // finding it needs no walk of every pack's files
-    const auto entries = desktop::ListInstalled(games, light);
-    bool ambiguous = false;
-    const auto entry = desktop::FindInstalled(entries, what, &ambiguous);
-    if (!entry) {
-        if (ambiguous) {
-            err << "maroway remove: '" << Printable(what)
-                << "' names folders of several kinds; give one of:";
-            for (const auto& e : entries)
-                if (e.folder == what) err << " " << Folder(e);
-            err << "\n";
-        } else {
-            err << "maroway remove: nothing installed in " << games.string()
+    const QuietLog quiet;
+    const auto outcome = desktop::RemoveInstalled(games, what, options);
+    PrintLeftovers("remove", outcome.leftovers, err);
+    switch (outcome.status) {
+        case Status::NotFound:
+            err << "maroway remove: nothing installed in " << Printable(games.string())
                 << " has the uuid or folder '" << Printable(what)
                 << "' (maroway list shows what is there)\n";
-        }
-        return 1;
+            return 1;
+        case Status::Ambiguous:
+            err << "maroway remove: '" << Printable(what)
+                << "' names several installed packs; give one of:";
+            for (const auto& e : outcome.matches) err << " " << Printable(Folder(e));
+            err << "\n";
+            return 1;
+        case Status::Failed:
+            err << "maroway remove: " << Printable(outcome.trash.error) << "\n";
+            return 1;
+        case Status::Removed: break;
     }
-    const auto result = desktop::RemoveInstalled(games, *entry, options);
-    if (!result.Ok()) {
-        err << "maroway remove: " << Printable(result.error) << "\n";
-        return 1;
-    }
-    out << desktop::PackLabel(entry->kind) << " \"" << Printable(entry->name) << "\""
-        << (entry->version.text.empty() ? "" : " " + Printable(entry->version.text)) << " ("
-        << Printable(Folder(*entry))
-        << ") moved to the trash: " << Printable(result.trashed.string()) << "\n";
+    const auto& entry = outcome.matches.front();
+    out << desktop::PackLabel(entry.kind) << " \"" << Printable(entry.name) << "\""
+        << (entry.version.text.empty() ? "" : " " + Printable(entry.version.text)) << " ("
+        << Printable(Folder(entry))
+        << ") moved to the trash: " << Printable(outcome.trash.trashed.string()) << "\n";
     return 0;
 }

@@ -166,6 +166,11 @@ std::string Bridge::Describe(const Value& value) {
         std::string operator()(const std::shared_ptr<Proxy>& p) const {
             return p ? "<" + p->InterfaceName() + ">" : "null";
         }
+        std::string operator()(const StringList& list) const {
+            std::string out = "[";
+            for (std::size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + (*this)(list[i]);
+            return out + "]";
+        }
     };
     return std::visit(Visitor{}, value);
 }

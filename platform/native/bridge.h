@@ -1,5 +1,5 @@
 // The native bridge: classes reached by name, static methods called by name with string, bool,
-// integer and object arguments, and proxies that implement a native interface by name and receive
+// integer, string list and object arguments, and proxies that implement a native interface by name and receive
 // its calls by method name. On the desktop the "native side" is ours (desktop/ registers the
 // classes), but callers only ever see names, as they would across a real language boundary.
 #pragma once
@@ -17,9 +17,12 @@ namespace native {
 class Object;
 class Proxy;
 
+// A list of strings crossing the bridge whole (as an array would): never joined into one text.
+using StringList = std::vector<std::string>;
+
 // A value crossing the bridge.
 using Value = std::variant<std::monostate, std::string, bool, long long, std::shared_ptr<Object>,
-                           std::shared_ptr<Proxy>>;
+                           std::shared_ptr<Proxy>, StringList>;
 using Args = std::vector<Value>;
 
 // Raised by a call of a missing class or method, or by an error inside a native method. Callers
@@ -102,7 +105,8 @@ public:
 
     // A result read as a bool; throws NativeError naming `what` when it is not one.
     static bool ToBool(const Value& value, const std::string& what);
-    // Text form for transcripts: strings quoted, objects and proxies by class / interface name.
+    // Text form for transcripts: strings quoted (lists as ["a", "b"]), objects and proxies by
+    // class / interface name.
     static std::string Describe(const Value& value);
     static std::string Describe(const Args& args);
 };

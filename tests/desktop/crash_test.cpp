@@ -13,6 +13,8 @@
 #include <random>
 
 #include "desktop/addon_importer.h"
+#include "desktop/installed_content.h"
+#include "desktop/installed_content_class.h"
 #include "tests/desktop/archive_fixture.h"
 
 namespace {
@@ -203,6 +205,74 @@ TEST_P(CrashTest, JournalThatNoLongerMatchesItsFoldersIsReportedAndLeftAlone) {
     EXPECT_NE(report.warnings[0].find("no longer matches the folders"), std::string::npos)
         << report.warnings[0];
     EXPECT_EQ(Snapshot(games), before);
+}
+
+// Where each uuid is installed, and at which version.
+std::multimap<std::string, std::string> VersionsByUuid(const fs::path& games) {
+    std::multimap<std::string, std::string> found;
+    for (const auto& e : desktop::ListInstalled(games)) found.emplace(e.uuid, e.version.text);
+    return found;
+}
+
+// The packs of the set are both there at one version, or both gone.
+void ExpectOneVersionOfTheSet(const fs::path& games, const std::string& when) {
+    const auto now = VersionsByUuid(games);
+    ASSERT_LE(now.count(kUuid), 1u) << when;
+    ASSERT_EQ(now.count(kUuid), now.count(kBehaviourUuid)) << when;
+    if (now.count(kUuid)) {
+        EXPECT_EQ(now.find(kUuid)->second, now.find(kBehaviourUuid)->second) << when;
+    }
+}
+
+// An .mcaddon import killed at any step, then the first reader of the games folder, whichever it
+// is (the app's start, list, an import, remove): each uuid is in one folder at one version (the set's), and a pack the user removes then
+// stays removed whatever import comes next (not put back by the settling of the killed one).
+TEST_P(CrashTest, TheFirstReaderAfterAKillSettlesAndARemovedPackStaysRemoved) {
+    if (!GetParam().addon) GTEST_SKIP() << "a set of packs is what a kill can leave mixed";
+    using Status = desktop::RemoveOutcome::Status;
+    const fs::path other = tmp.Path() / "other.mcpack";
+    WriteZip(other, {{"manifest.json",
+                      Manifest("Other", "0000000a-0000-4000-8000-000000000001", "[1, 0, 0]")}});
+    desktop::ImportOptions options;
+    options.gamesDir = games;
+    int killed = 0;
+    for (int step = 1; step < 200 && killed + 1 == step; ++step) {
+        for (const std::string first : {"start", "list", "import", "remove"}) {
+            Restore(templateGames);
+            if (!ImportKilledAt(step)) break;
+            const std::string when = first + " after a kill at step " + std::to_string(step);
+            if (first == "start") {
+                desktop::DesktopSettings settings;
+                settings.headless = true;
+                settings.gamesDir = games;
+                desktop::RegisterInstalledContentClass(settings);
+                desktop::UnregisterInstalledContentClass();
+                ExpectOneVersionOfTheSet(games, when);
+            } else if (first == "list") {
+                desktop::ListSettled(games, {}, [](desktop::InstalledEntry) {});
+                ExpectOneVersionOfTheSet(games, when);
+            } else if (first == "import") {
+                ASSERT_TRUE(desktop::AddonImporter().Import(other, "", options).ok);
+                ExpectOneVersionOfTheSet(games, when);
+            } else {
+                desktop::TrashOptions trash;
+                trash.homeTrash = tmp.Path() / "Trash";
+                const auto removed = desktop::RemoveInstalled(games, kUuid, trash);
+                ASSERT_NE(removed.status, Status::Failed) << when << ": " << removed.trash.error;
+                ASSERT_TRUE(desktop::AddonImporter().Import(other, "", options).ok);
+                const auto now = VersionsByUuid(games);
+                EXPECT_EQ(now.count(kUuid), 0u) << "the removed pack came back, " << when;
+                if (removed.status == Status::Removed) {
+                    ASSERT_EQ(now.count(kBehaviourUuid), 1u) << when;
+                    EXPECT_EQ(now.find(kBehaviourUuid)->second,
+                              removed.matches.front().version.text)
+                        << "the pack removed was not at the behaviour pack's version, " << when;
+                }
+                ++killed;
+            }
+        }
+    }
+    EXPECT_GT(killed, 16) << "the kill points should cover every file and every rename";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CrashTest,

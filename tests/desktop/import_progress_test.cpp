@@ -171,4 +171,19 @@ TEST(ImportProgress, FilesQueueOneAfterAnotherWithProgressAndALinePerPack) {
     EXPECT_NE(lines[finished + 2].find("not a zip file"), std::string::npos) << lines[finished + 2];
 }
 
+// The files the app was opened with cross the bridge as a list, each path whole, and only once.
+TEST(ImportProgress, OpenedFilesAreTakenOnceAsWholePaths) {
+    desktop::DesktopSettings settings;
+    settings.headless = true;
+    settings.openedFiles = {"/downloads/a\nb.mcpack", "/downloads/c.mcpack"};
+    desktop::RegisterNativeClasses(settings);
+    const auto first =
+        native::Bridge::CallStatic(desktop::kAddonImportClassName, "TakeOpenedFiles");
+    const auto again =
+        native::Bridge::CallStatic(desktop::kAddonImportClassName, "TakeOpenedFiles");
+    desktop::UnregisterNativeClasses();
+    EXPECT_EQ(first, native::Value(settings.openedFiles));
+    EXPECT_EQ(again, native::Value(native::StringList{}));
+}
+
 }  // namespace

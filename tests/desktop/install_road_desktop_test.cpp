@@ -112,6 +112,13 @@ TEST(AddonHandler, FollowsTheMimeApplicationsRules) {
                     "[Added Associations]\napplication/x-mcpack=c.desktop;\n");
          },
          "C"},
+        {"an entry whose id a launcher would take as an option does not count",
+         [](const XdgFolders& x) {
+             x.Entry("-second.desktop", Launcher("Dash"));
+             x.List("home/config/mimeapps.list",
+                    "[Default Applications]\napplication/x-mcpack=-second.desktop\n");
+         },
+         ""},
         {"a hidden entry does not count",
          [](const XdgFolders& x) { x.Entry("a.desktop", Launcher("A", "Hidden=true\n")); }, ""},
         {"an entry whose TryExec is missing does not count",

@@ -3,6 +3,8 @@
 #include "desktop/installed_content.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -183,6 +185,113 @@ TEST_F(InstalledContentTest, FindsAnEntryByUuidOrFolder) {
     EXPECT_FALSE(desktop::FindInstalled(entries, "Nothing", &ambiguous));
     EXPECT_FALSE(ambiguous);
     EXPECT_FALSE(desktop::FindInstalled(entries, ""));
+}
+
+// A name a user gives: a path first, a uuid next, a bare folder last; several packs are ambiguous
+// (a uuid in two folders too), and a folder that is not UTF-8 is found as `list` prints it.
+TEST_F(InstalledContentTest, ANameMatchesOnePackOrIsAmbiguous) {
+    const std::string twice = "00000000-0000-0000-0000-00000000000a";
+    Write(games / "resource_packs/Copy One/manifest.json", Manifest("A", twice, "[1, 0, 0]"));
+    Write(games / "resource_packs/Copy Two/manifest.json", Manifest("A", twice, "[2, 0, 0]"));
+    Write(games / "behavior_packs/Caves/manifest.json",
+          Manifest("B", "00000000-0000-0000-0000-000000000009", "[1, 0, 0]", "data"));
+    Write(games / "behavior_packs/caf\xE9\n/manifest.json",
+          Manifest("C", "00000000-0000-0000-0000-00000000000c", "[1, 0, 0]", "data"));
+    const auto entries = desktop::ListInstalled(games);
+    const struct {
+        const char* name;
+        std::vector<std::string> folders;  // kind folder / folder of each match
+    } cases[] = {
+        {"AAAAAAAA-0000-0000-0000-000000000001", {"resource_packs/Caves"}},
+        {"Mobs", {"behavior_packs/Mobs"}},
+        {"behavior_packs/Caves", {"behavior_packs/Caves"}},
+        {"Caves", {"resource_packs/Caves", "behavior_packs/Caves"}},
+        {"00000000-0000-0000-0000-00000000000A",
+         {"resource_packs/Copy One", "resource_packs/Copy Two"}},
+        {"behavior_packs/caf\\xe9\\n", {"behavior_packs/caf\xE9\n"}},
+        {"caf\xE9\n", {"behavior_packs/caf\xE9\n"}},
+        {"Nothing", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> found;
+        for (const auto& e : desktop::MatchInstalled(entries, c.name))
+            found.push_back(std::string(desktop::PackFolder(e.kind)) + "/" + e.folder);
+        EXPECT_EQ(found, c.folders);
+        bool ambiguous = false;
+        EXPECT_EQ(desktop::FindInstalled(entries, c.name, &ambiguous).has_value(),
+                  c.folders.size() == 1);
+        EXPECT_EQ(ambiguous, c.folders.size() > 1);
+    }
+}
+
+// A removal names the pack as a user does, and is refused without a trace when the name is
+// ambiguous; what it moves is the one folder it names.
+TEST_F(InstalledContentTest, RemovingByNameMovesOnlyThatPackOrRefusesAnAmbiguousOne) {
+    using Status = desktop::RemoveOutcome::Status;
+    const std::string twice = "00000000-0000-0000-0000-00000000000a";
+    Write(games / "resource_packs/One/manifest.json", Manifest("A", twice, "[1, 0, 0]"));
+    Write(games / "resource_packs/Two/manifest.json", Manifest("A", twice, "[2, 0, 0]"));
+    desktop::TrashOptions trash;
+    trash.homeTrash = tmp.Path() / "Trash";
+    const auto before = desktop_test::Snapshot(games);
+    const auto ambiguous = desktop::RemoveInstalled(games, twice, trash);
+    EXPECT_EQ(ambiguous.status, Status::Ambiguous);
+    EXPECT_EQ(ambiguous.matches.size(), 2u);
+    EXPECT_EQ(desktop::RemoveInstalled(games, "Nothing", trash).status, Status::NotFound);
+    EXPECT_EQ(desktop_test::Snapshot(games), before);
+    EXPECT_FALSE(fs::exists(trash.homeTrash / "files"));
+
+    const auto removed = desktop::RemoveInstalled(games, "resource_packs/Two", trash);
+    ASSERT_EQ(removed.status, Status::Removed) << removed.trash.error;
+    EXPECT_EQ(removed.matches.front().version.text, "2.0.0");
+    EXPECT_EQ(removed.trash.trashed, trash.homeTrash / "files/Two");
+    EXPECT_FALSE(fs::exists(games / "resource_packs/Two"));
+    EXPECT_TRUE(fs::exists(games / "resource_packs/One"));
+}
+
+// A listing waits for an import holding the games folder, but not once it is cancelled: a page
+// that went away or an app closing does not wait for another process's import to end.
+TEST_F(InstalledContentTest, ACancelledListingDoesNotWaitForTheLock) {
+    const desktop::ImportLock held(games);
+    std::atomic<bool> cancel{true};
+    desktop::ListOptions options;
+    options.cancel = &cancel;
+    int delivered = 0;
+    const auto report =
+        desktop::ListSettled(games, options, [&](desktop::InstalledEntry) { ++delivered; });
+    EXPECT_EQ(delivered, 0);
+    ASSERT_EQ(report.warnings.size(), 1u);
+    EXPECT_NE(report.warnings[0].find("was not settled"), std::string::npos) << report.warnings[0];
+}
+
+// A manifest.json that is a named pipe or a device is not opened, only said to be unreadable:
+// opening a device node can act on the device.
+TEST_F(InstalledContentTest, AManifestThatIsNotAFileIsNeverOpened) {
+    const fs::path pack = games / "resource_packs/Pipe";
+    fs::create_directories(pack);
+    ASSERT_EQ(::mkfifo((pack / "manifest.json").c_str(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, pack.c_str(), IN_OPEN), 0);
+    for (const bool sizes : {true, false}) {
+        desktop::ListOptions options;
+        options.sizes = sizes;
+        for (const auto& e : desktop::ListInstalled(games, options))
+            if (e.folder == "Pipe") {
+                EXPECT_EQ(e.problem, "manifest.json cannot be read");
+            }
+    }
+    alignas(inotify_event) char events[4096];
+    const ssize_t n = ::read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        EXPECT_FALSE(event->len > 0 && std::string(event->name) == "manifest.json")
+            << "the pipe was opened";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    ::close(watch);
 }
 
 TEST_F(InstalledContentTest, AnArchiveStandsAgainstWhatIsInstalledByEveryPackItCarries) {

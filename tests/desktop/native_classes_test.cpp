@@ -268,6 +268,8 @@ TEST_F(NativeClassesTest, AppsAreFoundByDesktopEntryIdAndOpenedHeadlessAsARecord
     WriteFile(tmp.Path() / "share/applications/org.example.Game.desktop",
               "[Desktop Entry]\nName=Game\n");
     WriteFile(tmp.Path() / "secret.desktop", "[Desktop Entry]\n");
+    WriteFile(tmp.Path() / "share/applications/-org.example.Game.desktop",
+              "[Desktop Entry]\nName=Option\n");
     auto installed = [](const std::string& id) {
         return std::get<bool>(
             Bridge::CallStatic(desktop::kPluginClassName, "IsAppInstalled", {id}));
@@ -276,6 +278,7 @@ TEST_F(NativeClassesTest, AppsAreFoundByDesktopEntryIdAndOpenedHeadlessAsARecord
     EXPECT_TRUE(installed("org.example.Game.desktop"));
     EXPECT_FALSE(installed("org.example.Missing"));
     EXPECT_FALSE(installed("../../secret"));
+    EXPECT_FALSE(installed("-org.example.Game")) << "an id a launcher would take as an option";
 
     engine::EngineOptions options;
     options.paths.persistentDataFolder = tmp.Path() / "data";

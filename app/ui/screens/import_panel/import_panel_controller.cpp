@@ -1,7 +1,6 @@
 #include "app/ui/screens/import_panel/import_panel_controller.h"
 
 #include <filesystem>
-#include <sstream>
 
 #include "app/install/main_thread_listener.h"
 #include "engine/engine.h"
@@ -75,11 +74,10 @@ void ImportPanelController::OnFirstFrame() {
     native::Bridge::CallStatic(ClassName, "SetListener",
                                {std::static_pointer_cast<native::Proxy>(listener)});
     const native::Value files = native::Bridge::CallStatic(ClassName, "TakeOpenedFiles");
-    if (const auto* text = std::get_if<std::string>(&files)) {
-        std::istringstream in(*text);
-        for (std::string path; std::getline(in, path);)
+    // Each path whole, whatever bytes it holds: a line break in a file name is part of the name.
+    if (const auto* paths = std::get_if<native::StringList>(&files))
+        for (const auto& path : *paths)
             if (!path.empty()) Import(path);
-    }
 }
 
 // Files dropped on the window join the queue.

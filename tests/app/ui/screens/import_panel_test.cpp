@@ -27,7 +27,7 @@ const char* kTranslations =
 // The native side as a test plays it: records the imports asked for.
 struct FakeAddonImport : screens_test::FakeNativeClass {
     std::vector<std::string> imports;
-    std::string openedFiles;
+    native::StringList openedFiles;
 
     FakeAddonImport() {
         native::ClassDefinition import;
@@ -58,8 +58,8 @@ void Finished(const std::string& path, bool ok, const std::string& lines) {
 
 class ImportPanelTest : public start_road_test::StartRoadTest {
 protected:
-    // Starts on the main menu; the app was opened with `opened` (one a line).
-    void StartWith(const std::string& opened) {
+    // Starts on the main menu; the app was opened with `opened`.
+    void StartWith(const native::StringList& opened) {
         fake->openedFiles = opened;
         NewEngine("com.maroway.importpanel");
         engine->AddObserver([this](const engine::Observation& o) {
@@ -81,7 +81,7 @@ protected:
 
 TEST_F(ImportPanelTest, AnOpenedFileShowsItsProgressUpToOneHundredPercentThenALinePerPack) {
     const std::string file = "/downloads/Garden.mcaddon";
-    StartWith(file + "\n");
+    StartWith({file});
     EXPECT_EQ(fake->imports, std::vector<std::string>{file});
     EXPECT_FALSE(Visible("ImportPanel"));
 
@@ -119,8 +119,15 @@ TEST_F(ImportPanelTest, AnOpenedFileShowsItsProgressUpToOneHundredPercentThenALi
     EXPECT_EQ(ActivePage(), "MainMenu");
 }
 
+// A line break is a byte a file name may hold: the path is imported whole, not as two others.
+TEST_F(ImportPanelTest, OpenedPathsAreImportedWholeWhateverTheyHold) {
+    const native::StringList opened = {"/downloads/a\nb.mcpack", "/downloads/c\r\n.mcpack"};
+    StartWith(opened);
+    EXPECT_EQ(fake->imports, opened);
+}
+
 TEST_F(ImportPanelTest, FilesDroppedTogetherQueueOneAfterAnotherAndEachGetsItsResult) {
-    StartWith("");
+    StartWith({});
     const std::string first = "/home/u/Crystal.mcpack", second = "/home/u/Autumn.mcpack";
     engine->GetInput().QueueDroppedFile(first);
     engine->GetInput().QueueDroppedFile(second);
@@ -160,7 +167,7 @@ TEST_F(ImportPanelTest, FilesDroppedTogetherQueueOneAfterAnotherAndEachGetsItsRe
 
 TEST_F(ImportPanelTest, ARefusedFileShowsTheImportersReasonAndInstallsNothing) {
     const std::string file = "/downloads/broken.mcpack";
-    StartWith(file + "\n");
+    StartWith({file});
     fake->Started(file);
     fake->Progress(file, 0, 0);
     fake->Finished(file, false, "broken.mcpack is not a zip file. Download it again.");
@@ -173,7 +180,7 @@ TEST_F(ImportPanelTest, ARefusedFileShowsTheImportersReasonAndInstallsNothing) {
 }
 
 TEST_F(ImportPanelTest, EachPacksLineIsWordedInTheSelectedLanguage) {
-    StartWith("");
+    StartWith({});
     struct Case {
         const char* locale;
         const char* line;
