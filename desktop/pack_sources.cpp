@@ -91,13 +91,23 @@ public:
 
     void Open(const fs::path& file, const std::string& displayName, int nesting) {
         // Nested archives share the outer one's limits: what each adds is taken from what is left.
-        ZipLimits left;
+        ZipLimits left = limits_;
         left.maxTotalBytes = limits_.maxTotalBytes - std::min(bytes_, limits_.maxTotalBytes);
         left.maxEntries = limits_.maxEntries - std::min(entries_, limits_.maxEntries);
         set_.readers.push_back(std::make_unique<ZipReader>(file, displayName, left));
         const ZipReader& reader = *set_.readers.back();
         bytes_ += reader.TotalSize();
         entries_ += reader.Entries().size();
+        if (const std::size_t n = reader.ConvertedNames(); n > 0) {
+            hooks_.note("read the names of " + std::to_string(n) +
+                        (n == 1 ? " entry" : " entries") + " of " + Quote(reader.DisplayName()) +
+                        " with backslashes as folder separators, as Windows writes them");
+        }
+        if (reader.PrefixBytes() > 0) {
+            hooks_.note("skipped " + std::to_string(reader.PrefixBytes()) + " bytes in front of " +
+                        Quote(reader.DisplayName()) +
+                        "'s archive (a self-extracting program or padding)");
+        }
         Describe(reader, nesting, reader.DisplayName());
     }
 

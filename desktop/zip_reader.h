@@ -34,10 +34,18 @@ public:
 struct ZipLimits {
     std::uint64_t maxTotalBytes = 4ull << 30;  // sum of uncompressed sizes
     std::uint64_t maxEntries = 200000;
+    // An archive unpacking to more than expansionFloor bytes may be at most maxExpansion times
+    // its compressed data. Real add-ons shrink 1-1.5x (textures, sounds, worlds: already
+    // compressed) to about 10x (JSON); deflate reaches 1032x, which only a zip bomb gets near.
+    std::uint64_t expansionFloor = 256ull << 20;
+    std::uint64_t maxExpansion = 100;
 };
 
 struct ZipEntry {
-    std::string name;         // as stored, '/'-separated
+    std::string name;  // the name used, '/'-separated (see storedName)
+    // The name's bytes in the headers, kept only when they differ from `name`: a UTF-8 name from
+    // the Unicode Path field, or separators written as backslashes on Windows.
+    std::string storedName;
     EntryPath components;     // validated path components
     std::uint64_t index = 0;  // libzip index
     std::uint64_t size = 0;   // declared uncompressed size
@@ -46,6 +54,7 @@ struct ZipEntry {
     std::uint16_t method = 0;      // compression method (0 stored, 8 deflated)
     std::uint64_t dataOffset = 0;  // where its data begins, past the checked local header
     bool isDirectory = false;
+    bool windowsHost = false;  // made on DOS or Windows, where '\\' separates folders
 };
 
 // Orders file names with '/' before every other character, so that a file sorts right before
@@ -66,6 +75,10 @@ public:
     const std::string& DisplayName() const { return displayName_; }
     const std::vector<ZipEntry>& Entries() const { return entries_; }
     std::uint64_t TotalSize() const { return totalSize_; }
+    // Entries whose backslashes were read as folder separators (their maker ran on Windows).
+    std::size_t ConvertedNames() const { return convertedNames_; }
+    // Bytes in front of the archive (a self-extractor's program, padding) that its offsets leave out.
+    std::uint64_t PrefixBytes() const { return base_; }
 
     // Reads entries for one thread; extraction on several threads uses one each. Stored and
     // deflated entries (all that add-on tools write) are read straight from the file in large
@@ -100,12 +113,14 @@ private:
     struct CentralHeader;
 
     void ReadCentralDirectory(const ZipLimits& limits);
-    EndRecord FindEndRecord() const;
+    std::vector<EndRecord> FindEndRecords() const;
     DirectoryPlace FindDirectory(const ZipLimits& limits);
+    DirectoryPlace PlaceOf(const EndRecord& record, bool shifted, const ZipLimits& limits) const;
     CentralHeader ReadCentralHeader(const std::vector<unsigned char>& cd, std::size_t pos,
                                     std::uint64_t index) const;
-    void CheckEntry(CentralHeader& header) const;
+    bool CheckEntry(CentralHeader& header) const;
     void AddToTotal(std::uint64_t size, const ZipLimits& limits);
+    void CheckExpansion(std::uint64_t compressed, const ZipLimits& limits) const;
     void CheckWithLibzip();
     void CheckLocalHeader(ZipEntry& entry, std::uint64_t local, std::uint64_t dataLimit,
                           std::uint64_t& dataEnd) const;
@@ -114,8 +129,12 @@ private:
 
     int fd_ = -1;
     std::uint64_t fileSize_ = 0;
-    std::uint64_t viewSize_ =
-        0;  // the archive up to the end of its end record; libzip sees no more
+    // libzip sees the file from base_ (where the archive's offsets count from) to viewSize_ (the
+    // end of the end record checked here), and no more.
+    std::uint64_t base_ = 0;
+    std::uint64_t viewSize_ = 0;
+    std::size_t convertedNames_ = 0;
+    std::uint64_t directoryCount_ = 0;  // entries in the directory, the archive's root among them
     std::string displayName_;
     std::vector<ZipEntry> entries_;
     std::uint64_t totalSize_ = 0;

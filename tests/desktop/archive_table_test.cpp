@@ -161,6 +161,41 @@ Tree Join(Tree a, const Tree& b) {
     return a;
 }
 
+// Entries written by hand for a tree, each as `item` shapes it, with the name `rename` gives.
+std::vector<RawItem> RawItems(const Tree& tree,
+                              const std::function<std::string(const std::string&)>& rename,
+                              std::uint16_t madeBy = kMadeOnUnix) {
+    std::vector<RawItem> items;
+    for (const auto& [path, data] : tree) {
+        RawItem item{rename(path), data};
+        item.madeBy = madeBy;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+std::string Backslashed(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+// A texture named in Cyrillic, as 7-Zip on a Russian Windows stores it: the header name in code
+// page 866, the UTF-8 name in a Unicode Path field.
+const std::string kCyrillicUtf8 = "textures/\xD0\xBA\xD0\xB0\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x8C.png";
+const std::string kCyrillic866 = "textures/\xAA\xA0\xAC\xA5\xAD\xEC.png";
+
+// A pack with one more entry whose Unicode Path field names it `utf8` (for a header name
+// `crcOf`, which is this one's only when they are equal).
+std::string UnicodePathPack(const std::string& header, const std::string& crcOf,
+                            const std::string& utf8) {
+    std::vector<RawItem> items = RawItems(
+        Rp("Looks"), [](const std::string& p) { return p; }, kMadeOnNtfs);
+    RawItem texture{header, "stone"};
+    texture.madeBy = kMadeOnNtfs;
+    texture.extra = UnicodePathField(Crc32(crcOf), utf8);
+    items.push_back(texture);
+    return RawZip(items);
+}
+
 const LayoutCase kLayouts[] = {
     {"McaddonInsideMcaddon",
      "outer.mcaddon",
@@ -212,6 +247,65 @@ const LayoutCase kLayouts[] = {
      "solar.mcpack",
      [] { return ArchiveOf(Writer::Libzip, kKeyOther); },
      {{"resource_packs/Blocos Solares", "Blocos Solares", kKeyOther}},
+     ""},
+    // Read as unzip, libzip and 7-Zip read them.
+    {"TarDotSlashNames",
+     "looks.mcpack",
+     [] {
+         auto items = RawItems(Rp("Looks"), [](const std::string& p) { return "./" + p; });
+         items.insert(items.begin(), RawItem{"./", ""});
+         return RawZip(items);
+     },
+     {{"resource_packs/Looks", "Looks", Rp("Looks")}},
+     ""},
+    {"WindowsBackslashSeparators",
+     "golems.mcaddon",
+     [] {
+         return RawZip(RawItems(Join(Under("BP/", Bp()), Under("RP/", Rp("Looks"))), Backslashed,
+                                kMadeOnNtfs));
+     },
+     {{"behavior_packs/Golem Behaviour", "Golem Behaviour", Bp()},
+      {"resource_packs/Looks", "Looks", Rp("Looks")}},
+     "read the names of 4 entries of \"golems.mcaddon\" with backslashes as folder separators"},
+    {"UnicodePathField",
+     "looks.mcpack",
+     [] { return UnicodePathPack(kCyrillic866, kCyrillic866, kCyrillicUtf8); },
+     {{"resource_packs/Looks", "Looks", Join(Rp("Looks"), {{kCyrillicUtf8, "stone"}})}},
+     ""},
+    {"UnicodePathFieldForAnotherNameIsIgnored",
+     "looks.mcpack",
+     [] { return UnicodePathPack("textures/stone.png", "renamed.png", "../../evil.png"); },
+     {{"resource_packs/Looks", "Looks", Join(Rp("Looks"), {{"textures/stone.png", "stone"}})}},
+     ""},
+    {"SelfExtractorInFront",
+     "looks.mcpack",
+     [] {
+         RawShape shape;
+         shape.prefix = "MZ" + std::string(5000, '\x90');
+         return RawZip(RawItems(Rp("Looks"), [](const std::string& p) { return p; }),
+                       RawLayout::Plain, shape);
+     },
+     {{"resource_packs/Looks", "Looks", Rp("Looks")}},
+     ""},
+    {"WholeArchiveInTheComment",
+     "looks.mcpack",
+     [] {
+         RawShape shape;
+         shape.comment = ArchiveOf(Writer::Libzip, Rp("Impostor", {}, kBp));
+         return RawZip(RawItems(Rp("Looks"), [](const std::string& p) { return p; }),
+                       RawLayout::Plain, shape);
+     },
+     {{"resource_packs/Looks", "Looks", Rp("Looks")}},
+     ""},
+    {"DiskFieldsLeftToZip64",
+     "looks.mcpack",
+     [] {
+         RawShape shape;
+         shape.diskFieldsInZip64 = true;
+         return RawZip(RawItems(Rp("Looks"), [](const std::string& p) { return p; }),
+                       RawLayout::Plain, shape);
+     },
+     {{"resource_packs/Looks", "Looks", Rp("Looks")}},
      ""},
     {"LanguageKeyWithoutTextsStaysTheKey",
      "plain.mcpack",
