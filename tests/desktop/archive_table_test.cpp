@@ -307,6 +307,18 @@ const LayoutCase kLayouts[] = {
      },
      {{"resource_packs/Looks", "Looks", Rp("Looks")}},
      ""},
+    {"PackHoldingWholePacks",
+     "looks.mcpack",
+     [] {
+         return ArchiveOf(Writer::InfoZip,
+                          Join(Rp("Looks"), Join(Under("behavior_pack/", Bp()),
+                                                 Under("resource_pack/", Rp("Inner", {}, kBp)))));
+     },
+     {{"resource_packs/Looks", "Looks",
+       Join(Rp("Looks"),
+            Join(Under("behavior_pack/", Bp()), Under("resource_pack/", Rp("Inner", {}, kBp))))}},
+     "installed \"behavior_pack/\" and \"resource_pack/\" as folders inside the resource pack "
+     "\"Looks\" of \"looks.mcpack\", not as packs of their own, though each has a manifest.json"},
     {"LanguageKeyWithoutTextsStaysTheKey",
      "plain.mcpack",
      [] { return ArchiveOf(Writer::Libzip, Rp("pack.name")); },
@@ -356,6 +368,45 @@ TEST_F(Importing, LanguageKeyNamesKeepAddonsApart) {
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.packs.at(0).folder, games / "resource_packs" / names[i]);
     }
+}
+
+// A world template's folder exported as .mcworld: the extension says what the user means.
+TEST_F(Importing, McworldWithATemplatesManifestIsAWorld) {
+    const Tree world = {
+        {"level.dat", LevelDat("Castle")},
+        {"manifest.json", Manifest("Castle Template", kRp, "[1, 0, 0]", "world_template")},
+        {"db/CURRENT", "MANIFEST-000001\n"}};
+    const auto result = Import("castle.mcworld", ArchiveOf(Writer::SevenZip, world));
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.packs.size(), 1u);
+    EXPECT_EQ(result.packs[0].kind, PackKind::World);
+    EXPECT_EQ(result.packs[0].name, "Castle");
+    EXPECT_EQ(FilesUnder(result.packs[0].folder), world);
+    EXPECT_NE(Notes(result).find("its manifest.json would make it a world template"),
+              std::string::npos)
+        << Notes(result);
+    // The same files named .mctemplate are the template.
+    const auto asTemplate = Import("castle.mctemplate", ArchiveOf(Writer::SevenZip, world));
+    ASSERT_TRUE(asTemplate.ok) << asTemplate.error;
+    EXPECT_EQ(asTemplate.packs.at(0).kind, PackKind::WorldTemplate);
+}
+
+// One broken pack refuses the whole .mcaddon, and the refusal names the packs that were fine.
+TEST_F(Importing, BrokenPackOfAnAddonIsNamedBesideTheFineOnes) {
+    const Tree addon = Join(Join(Under("BP/", Bp()), Under("RP/", Rp("Looks"))),
+                            {{"Broken/manifest.json", "{\"format_version\": 2,"}});
+    const auto result = Import("golems.mcaddon", ArchiveOf(Writer::InfoZip, addon));
+    ASSERT_FALSE(result.ok);
+    EXPECT_NE(
+        result.error.find("The manifest.json of \"golems.mcaddon: Broken/\" is not valid JSON"),
+        std::string::npos)
+        << result.error;
+    EXPECT_NE(result.error.find("Nothing was installed, though the other packs of "
+                                "\"golems.mcaddon\" (behaviour pack \"Golem Behaviour\" and "
+                                "resource pack \"Looks\") are fine."),
+              std::string::npos)
+        << result.error;
+    EXPECT_TRUE(fs::is_empty(games));
 }
 
 // A world without levelname.txt whose level.dat is not what it claims falls back to "world".
