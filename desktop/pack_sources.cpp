@@ -121,9 +121,9 @@ public:
                         " with backslashes as folder separators, as Windows writes them");
         }
         if (reader.PrefixBytes() > 0) {
-            hooks_.note("skipped " + std::to_string(reader.PrefixBytes()) + " bytes in front of " +
-                        Quote(reader.DisplayName()) +
-                        "'s archive (a self-extracting program or padding)");
+            hooks_.note("read " + Quote(reader.DisplayName()) + " past the " +
+                        std::to_string(reader.PrefixBytes()) +
+                        " bytes in front of its archive (a self-extracting program or padding)");
         }
         Describe(reader, nesting, reader.DisplayName(),
                  Lower(fs::path(fileName).extension().string()) == ".mcworld");
