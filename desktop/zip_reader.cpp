@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <optional>
 
+#include "desktop/zip_reader_internal.h"
+
 namespace desktop {
+
+using namespace zip_internal;
 
 namespace {
 
@@ -56,139 +59,6 @@ std::uint32_t U32(const unsigned char* p) {
 }
 std::uint64_t U64(const unsigned char* p) {
     return static_cast<std::uint64_t>(U32(p)) | static_cast<std::uint64_t>(U32(p + 4)) << 32;
-}
-
-// Reads exactly `size` bytes at `offset`; false when the file ends first.
-bool ReadAt(int fd, std::uint64_t offset, void* out, std::size_t size) {
-    auto* dst = static_cast<char*>(out);
-    while (size > 0) {
-        const ssize_t n = pread(fd, dst, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        dst += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
-}
-
-std::string SizeText(std::uint64_t bytes) {
-    if (bytes >= (1ull << 30)) return std::to_string(bytes >> 30) + " GiB";
-    if (bytes >= (1ull << 20)) return std::to_string(bytes >> 20) + " MiB";
-    if (bytes >= (1ull << 10)) return std::to_string(bytes >> 10) + " KiB";
-    return std::to_string(bytes) + " bytes";
-}
-
-// A libzip source over our descriptor with pread, so several threads can each have their own
-// archive handle on one file without sharing a file offset. It shows the bytes from `base` on, so
-// that libzip reads an archive with data in front of it as the archive it is. libzip reads its
-// table of contents a few dozen bytes at a time; small reads are served from a read-ahead window.
-struct FdSource {
-    static constexpr std::size_t kWindow = 64 * 1024;
-    int fd;
-    std::uint64_t base;
-    std::uint64_t size;  // from base
-    std::uint64_t pos = 0;
-    zip_error_t error;
-    std::unique_ptr<char[]> window;
-    std::uint64_t windowAt = 0;
-    std::size_t windowLen = 0;
-};
-
-// A read at the source's position: small ones are served from the read-ahead window (refilled when
-// they fall outside it), large ones straight from the file.
-zip_int64_t ReadSource(FdSource& s, void* data, zip_uint64_t len) {
-    const std::uint64_t want = std::min<std::uint64_t>(len, s.size - std::min(s.pos, s.size));
-    if (want == 0) return 0;
-    if (want < FdSource::kWindow) {
-        if (s.pos < s.windowAt || s.pos + want > s.windowAt + s.windowLen) {
-            if (!s.window) s.window.reset(new char[FdSource::kWindow]);
-            const std::size_t fill = static_cast<std::size_t>(
-                std::min<std::uint64_t>(FdSource::kWindow, s.size - s.pos));
-            ssize_t got;
-            do {
-                got = pread(s.fd, s.window.get(), fill, static_cast<off_t>(s.base + s.pos));
-            } while (got < 0 && errno == EINTR);
-            if (got < 0) {
-                zip_error_set(&s.error, ZIP_ER_READ, errno);
-                return -1;
-            }
-            s.windowAt = s.pos;
-            s.windowLen = static_cast<std::size_t>(got);
-        }
-        const std::uint64_t n = std::min<std::uint64_t>(want, s.windowAt + s.windowLen - s.pos);
-        std::memcpy(data, s.window.get() + (s.pos - s.windowAt), n);
-        s.pos += n;
-        return static_cast<zip_int64_t>(n);
-    }
-    ssize_t n;
-    do {
-        n = pread(s.fd, data, want, static_cast<off_t>(s.base + s.pos));
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        zip_error_set(&s.error, ZIP_ER_READ, errno);
-        return -1;
-    }
-    s.pos += static_cast<std::uint64_t>(n);
-    return n;
-}
-
-zip_int64_t FdSourceCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* s = static_cast<FdSource*>(userdata);
-    switch (cmd) {
-        case ZIP_SOURCE_OPEN: s->pos = 0; return 0;
-        case ZIP_SOURCE_READ: return ReadSource(*s, data, len);
-        case ZIP_SOURCE_CLOSE: return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* st = static_cast<zip_stat_t*>(data);
-            zip_stat_init(st);
-            st->size = s->size;
-            st->valid |= ZIP_STAT_SIZE;
-            return sizeof(*st);
-        }
-        case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, len);
-        case ZIP_SOURCE_FREE:
-            zip_error_fini(&s->error);
-            delete s;
-            return 0;
-        case ZIP_SOURCE_SEEK: {
-            const zip_int64_t pos =
-                zip_source_seek_compute_offset(s->pos, s->size, data, len, &s->error);
-            if (pos < 0) return -1;
-            s->pos = static_cast<std::uint64_t>(pos);
-            return 0;
-        }
-        case ZIP_SOURCE_TELL: return static_cast<zip_int64_t>(s->pos);
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(
-                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                ZIP_SOURCE_SUPPORTS, -1);
-        default: zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0); return -1;
-    }
-}
-
-// The archive between `begin` and `end` of the file.
-zip_t* OpenLibzip(int fd, std::uint64_t begin, std::uint64_t end, int flags, std::string& error) {
-    auto* state = new FdSource{fd, begin, end - begin};
-    zip_error_init(&state->error);
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_function_create(FdSourceCallback, state, &err);
-    if (!src) {
-        zip_error_fini(&state->error);
-        delete state;
-        error = zip_error_strerror(&err);
-        zip_error_fini(&err);
-        return nullptr;
-    }
-    zip_t* za = zip_open_from_source(src, flags, &err);
-    if (!za) {
-        error = zip_error_strerror(&err);
-        zip_source_free(src);
-    }
-    zip_error_fini(&err);
-    return za;
 }
 
 struct Range {
@@ -272,48 +142,10 @@ void ForEachExtraField(const unsigned char* extra, std::size_t extraLen, Visit v
 
 constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
 
-const std::string kFixedVersion = " Ask its author for a fixed version.";
-const std::string kDownloadAgain =
-    " Download the file again; if that does not help, ask its author for a fixed version.";
-
-std::string NotZipText(const std::string& shown) {
-    return "\"" + shown +
-           "\" is not an add-on archive (it is not a zip file). Use a .mcpack, .mcaddon, .mcworld or "
-           ".mctemplate file as downloaded.";
-}
-
-std::string TruncatedText(const std::string& shown) {
-    return "\"" + shown +
-           "\" is incomplete: its end is missing, so the download or copy was probably cut short. "
-           "Download the file again.";
-}
-
-std::string DamagedDirectoryText(const std::string& shown) {
-    return "\"" + shown + "\" has a damaged table of contents." + kDownloadAgain;
-}
-
 // A file without an end record that begins like a zip was cut short; anything else is no zip.
 bool StartsLikeZip(int fd, std::uint64_t fileSize) {
     unsigned char head[4] = {};
     return fileSize >= 4 && ReadAt(fd, 0, head, 4) && U32(head) == kLocalSig;
-}
-
-// What to do about a name SplitEntryName refused, by what it said.
-std::string NameAdvice(const std::string& why) {
-    if (why.starts_with("has an absolute path") || why.starts_with("starts with a drive letter") ||
-        why.starts_with("points outside")) {
-        return " An archive with such names could write outside the game's folder, so it is not installed;"
-               " ask its author for one made with an ordinary zip tool.";
-    }
-    if (why.starts_with("uses backslashes")) {
-        return " It was made by a tool that writes Windows paths; make the archive again with 7-Zip, Info-ZIP or"
-               " the system's own zip tool, or ask its author to.";
-    }
-    if (why.find("longer than a file system") != std::string::npos ||
-        why.find("folders deep") != std::string::npos) {
-        return " Ask its author to shorten its folder and file names.";
-    }
-    return kFixedVersion;
 }
 
 }  // namespace
@@ -755,6 +587,7 @@ void ZipReader::CheckWithLibzip() {
         throw ImportError("\"" + displayName_ + "\" is damaged (" + error + ")." + kDownloadAgain);
     }
     std::string problem;
+    bool decodedNames = false;
     if (static_cast<std::uint64_t>(zip_get_num_entries(za, 0)) != directoryCount_) {
         problem =
             "\"" + displayName_ + "\" has an inconsistent table of contents." + kDownloadAgain;
@@ -793,164 +626,14 @@ void ZipReader::CheckWithLibzip() {
                 problem = EntryError(decoded, why + "." + NameAdvice(why));
             } else {
                 e.components = std::move(components);
+                decodedNames = true;
             }
         }
     }
     zip_discard(za);
     if (!problem.empty()) throw ImportError(problem);
     // A decoded name may now equal another entry's.
-    CheckNames();
-}
-
-struct ZipReader::Cursor::Inflater {
-    static constexpr std::size_t kIn = 256 * 1024;
-    static constexpr std::size_t kOut = 512 * 1024;
-    z_stream stream{};
-    bool ready = false;
-    std::unique_ptr<char[]> in{new char[kIn]};
-    std::unique_ptr<char[]> out{new char[kOut]};
-    ~Inflater() {
-        if (ready) inflateEnd(&stream);
-    }
-};
-
-ZipReader::Cursor::Cursor(const ZipReader& reader) : reader_(reader) {}
-
-ZipReader::Cursor::~Cursor() {
-    if (archive_) zip_discard(archive_);
-}
-
-void ZipReader::Cursor::Read(const ZipEntry& entry,
-                             const std::function<void(const char*, std::size_t)>& sink) {
-    if (entry.method == ZIP_CM_STORE || entry.method == ZIP_CM_DEFLATE) {
-        ReadDirect(entry, sink);
-    } else {
-        ReadWithLibzip(entry, sink);
-    }
-}
-
-// The data's place and length were checked against the local header and every other entry's
-// data on opening; what comes out is counted and its CRC compared, as libzip would.
-void ZipReader::Cursor::ReadDirect(const ZipEntry& entry,
-                                   const std::function<void(const char*, std::size_t)>& sink) {
-    if (!inflater_) inflater_ = std::make_unique<Inflater>();
-    Inflater& z = *inflater_;
-    auto fail = [&](const std::string& what) {
-        throw ImportError(reader_.EntryError(entry.name, what) + kDownloadAgain);
-    };
-    const bool deflated = entry.method == ZIP_CM_DEFLATE;
-    if (deflated) {
-        const int rc = z.ready ? inflateReset(&z.stream) : inflateInit2(&z.stream, -MAX_WBITS);
-        if (rc == Z_MEM_ERROR) throw std::bad_alloc();
-        if (rc != Z_OK) fail("cannot be unpacked (zlib could not start)");
-        z.ready = true;
-    }
-    std::uint64_t offset = entry.dataOffset;
-    std::uint64_t left = entry.compressedSize;
-    std::uint64_t total = 0;
-    uLong crc = crc32(0, nullptr, 0);
-    auto emit = [&](const char* data, std::size_t size) {
-        total += size;
-        // Count what really comes out: a stream that outgrows its declared size stops here.
-        if (total > entry.size) fail("unpacks to more bytes than its header declares");
-        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data), size);
-        sink(data, size);
-    };
-    // An empty file some tools mark as deflated without any data.
-    bool ended = !deflated || (entry.compressedSize == 0 && entry.size == 0);
-    while (left > 0 && !(deflated && ended)) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(left, Inflater::kIn));
-        errno = 0;
-        if (!ReadAt(reader_.fd_, offset, z.in.get(), want)) {
-            fail(std::string("cannot be read (") +
-                 (errno != 0 ? std::strerror(errno) : "the archive ends early") + ")");
-        }
-        offset += want;
-        left -= want;
-        if (!deflated) {
-            emit(z.in.get(), want);
-            continue;
-        }
-        z.stream.next_in = reinterpret_cast<Bytef*>(z.in.get());
-        z.stream.avail_in = static_cast<uInt>(want);
-        do {
-            z.stream.next_out = reinterpret_cast<Bytef*>(z.out.get());
-            z.stream.avail_out = static_cast<uInt>(Inflater::kOut);
-            const int rc = inflate(&z.stream, Z_NO_FLUSH);
-            if (rc == Z_MEM_ERROR) throw std::bad_alloc();
-            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-                fail(std::string("cannot be unpacked (") +
-                     (z.stream.msg ? z.stream.msg : "damaged data") + ")");
-            }
-            const std::size_t produced = Inflater::kOut - z.stream.avail_out;
-            if (produced > 0) emit(z.out.get(), produced);
-            if (rc == Z_STREAM_END) ended = true;
-            if (rc == Z_BUF_ERROR && produced == 0) break;  // wants more input
-        } while (!ended && (z.stream.avail_in > 0 || z.stream.avail_out == 0));
-    }
-    if (!ended) fail("cannot be unpacked (its compressed data ends early)");
-    if (total != entry.size) fail("unpacks to fewer bytes than its header declares");
-    if (static_cast<std::uint32_t>(crc) != entry.crc)
-        fail("is damaged (its checksum does not match)");
-}
-
-void ZipReader::Cursor::ReadWithLibzip(const ZipEntry& entry,
-                                       const std::function<void(const char*, std::size_t)>& sink) {
-    if (!archive_) {
-        std::string error;
-        archive_ = OpenLibzip(reader_.fd_, reader_.base_, reader_.viewSize_, ZIP_RDONLY, error);
-        if (!archive_)
-            throw ImportError("\"" + reader_.displayName_ + "\" cannot be read (" + error + ").");
-    }
-    zip_file_t* file = zip_fopen_index(archive_, entry.index, 0);
-    if (!file) {
-        throw ImportError(reader_.EntryError(
-            entry.name, std::string("cannot be read (") + zip_strerror(archive_) + ")"));
-    }
-    constexpr std::size_t kChunk = 256 * 1024;
-    thread_local std::unique_ptr<char[]> buffer(new char[kChunk]);
-    std::uint64_t total = 0;
-    auto fail = [&](const std::string& what) {
-        zip_fclose(file);
-        throw ImportError(reader_.EntryError(entry.name, what) + kDownloadAgain);
-    };
-    while (true) {
-        const zip_int64_t n = zip_fread(file, buffer.get(), kChunk);
-        if (n < 0) {
-            zip_error_t* err = zip_file_get_error(file);
-            const int code = zip_error_code_zip(err);
-            if (code == ZIP_ER_CRC) fail("is damaged (its checksum does not match)");
-            fail(std::string("cannot be unpacked (") + zip_error_strerror(err) + ")");
-        }
-        if (n == 0) break;
-        total += static_cast<std::uint64_t>(n);
-        if (total > entry.size) fail("unpacks to more bytes than its header declares");
-        try {
-            sink(buffer.get(), static_cast<std::size_t>(n));
-        } catch (...) {
-            zip_fclose(file);  // a write that failed (a full disk) must not leave the entry open
-            throw;
-        }
-    }
-    if (total != entry.size) fail("unpacks to fewer bytes than its header declares");
-    if (zip_fclose(file) != 0) {
-        throw ImportError(
-            reader_.EntryError(entry.name, "is damaged (its checksum does not match)") +
-            kDownloadAgain);
-    }
-}
-
-std::string ZipReader::Cursor::ReadAll(const ZipEntry& entry, std::uint64_t maxBytes) {
-    if (entry.size > maxBytes) {
-        throw ImportError(reader_.EntryError(
-            entry.name, "is too large to read (" + SizeText(entry.size) + ", more than " +
-                            SizeText(maxBytes) + ")." + kFixedVersion));
-    }
-    std::string out;
-    out.reserve(entry.size);
-    Read(entry, [&](const char* data, std::size_t size) { out.append(data, size); });
-    return out;
+    if (decodedNames) CheckNames();
 }
 
 }  // namespace desktop
