@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "desktop/safe_path.h"
@@ -292,14 +293,18 @@ private:
 
     // Folders at the pack's root with a manifest.json of their own are whole packs inside it (a
     // maker zipped the folder above them); they are installed as the pack's folders, and said so.
-    void NoteInnerPacks(const Level& level, std::size_t depth, const PackSource& source) {
+    void NoteInnerPacks(const PackSource& source) {
         if (source.kind == PackKind::WorldTemplate) return;  // its packs are the world's own
-        std::vector<std::string> inner;
-        for (const auto& [name, item] : level) {
-            if (item.folder && FileIn(Group(item.entries, depth + 1), "manifest.json"))
-                inner.push_back(std::string(name) + "/");
+        std::set<std::string_view> folders;
+        for (const ZipEntry* e : source.entries) {
+            if (!e->isDirectory && e->components.size() == source.depth + 2 &&
+                e->components.back() == "manifest.json") {
+                folders.insert(e->components[source.depth]);
+            }
         }
-        if (inner.empty()) return;
+        if (folders.empty()) return;
+        std::vector<std::string> inner;
+        for (const std::string_view folder : folders) inner.push_back(std::string(folder) + "/");
         hooks_.note("installed " + NameList(inner) + " as folders inside the " +
                     PackLabel(source.kind) + " " + Quote(source.manifest.name) + " of " +
                     Quote(source.origin) + ", not as packs of their own, though " +
@@ -372,7 +377,7 @@ private:
             source->rawName =
                 StripFormatting(ResolveName(reader, level, depth, source->manifest.name));
             source->manifest.name = Printable(source->rawName);
-            NoteInnerPacks(level, depth, *source);
+            NoteInnerPacks(*source);
         } else {
             source->kind = PackKind::World;
             if (const ZipEntry* name = FileIn(level, "levelname.txt"); name && name->size <= 4096) {

@@ -164,5 +164,4 @@ std::string ZipReader::Cursor::ReadAll(const ZipEntry& entry, std::uint64_t maxB
     return out;
 }
 
-
 }  // namespace desktop
