@@ -425,7 +425,7 @@ bool ZipReader::CheckEntry(CentralHeader& header) const {
         throw ImportError(EntryError(e.name, "is a folder that carries data." + kFixedVersion));
     }
     if (const std::string why = SplitEntryName(e.name, e.components); !why.empty()) {
-        if (e.isDirectory && e.components.empty() && e.name.front() == '.') return false;
+        if (e.isDirectory && why == "names no file") return false;  // only "." components
         throw ImportError(EntryError(e.name, why + "." + NameAdvice(why)));
     }
     return true;

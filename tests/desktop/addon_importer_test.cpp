@@ -318,6 +318,11 @@ const BadCase kBadCases[] = {
      "the entry \"../evil.png\" points outside"},
     {"directory offset shifted onto nothing", [] { return DirectoryOffsetOff(7); },
      "points to data that is not there"},
+    {"dotted folder entry with a control character",
+     [] {
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {".\x1b/", ""}});
+     },
+     "has a control character"},
     {"folder entry named only dots but carrying data",
      [] {
          return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {"./", "data"}});
