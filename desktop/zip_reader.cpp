@@ -214,6 +214,7 @@ struct ZipReader::CentralHeader {
     std::uint64_t local = 0;     // the local header's offset
     std::size_t length = 0;      // of the whole header with its name, extra field and comment
     bool convertedName = false;  // backslashes read as separators
+    std::string storedName;      // the header's name, when the name used differs
 };
 
 // Every end record whose comment fits in the file, the last first. They sit in the last 64 KiB +
@@ -375,13 +376,13 @@ ZipReader::CentralHeader ZipReader::ReadCentralHeader(const std::vector<unsigned
                           return true;
                       });
     if (!unicodeName.empty()) {
-        e.storedName = e.name;
+        header.storedName = e.name;
         e.name = std::move(unicodeName);
     }
     const unsigned host = U16(h + kCentralVersionMadeBy) >> 8;
     e.windowsHost = host == kHostMsDos || host == kHostNtfs || host == kHostVfat;
     if (e.windowsHost && e.name.find('\\') != std::string::npos) {
-        if (e.storedName.empty()) e.storedName = e.name;
+        if (header.storedName.empty()) header.storedName = e.name;
         std::replace(e.name.begin(), e.name.end(), '\\', '/');
         header.convertedName = true;
     }
@@ -476,7 +477,7 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
         if (header.local > place.offset) throw ImportError(DamagedDirectoryText(displayName_));
         const std::uint64_t local = header.local + place.base;
         std::uint64_t dataEnd = 0;
-        CheckLocalHeader(header.entry, local, place.offset, dataEnd);
+        CheckLocalHeader(header.entry, header.storedName, local, place.offset, dataEnd);
         if (!unpacked) continue;
         ranges.push_back({local, dataEnd, entries_.size()});
         entries_.push_back(std::move(header.entry));
@@ -497,11 +498,11 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
 // version, times and extra fields may differ. Its checksum and sizes must agree unless a data
 // descriptor follows the data, in which case the directory's are the ones that count (writers put
 // zeros there, or the sizes without the checksum).
-void ZipReader::CheckLocalHeader(ZipEntry& e, std::uint64_t local, std::uint64_t dataLimit,
-                                 std::uint64_t& dataEnd) const {
+void ZipReader::CheckLocalHeader(ZipEntry& e, const std::string& storedName, std::uint64_t local,
+                                 std::uint64_t dataLimit, std::uint64_t& dataEnd) const {
     const std::string damaged =
         "points to data that is not there (the archive is damaged)." + kDownloadAgain;
-    const std::string& stored = e.storedName.empty() ? e.name : e.storedName;
+    const std::string& stored = storedName.empty() ? e.name : storedName;
     std::vector<unsigned char> lh(kLocalSize + stored.size());
     if (local > dataLimit || dataLimit - local < lh.size() ||
         !ReadAt(fd_, local, lh.data(), lh.size()) || U32(lh.data()) != kLocalSig) {
@@ -597,8 +598,9 @@ void ZipReader::CheckWithLibzip() {
         zip_stat_t st;
         // libzip takes a Unicode Path field's name as the raw one; separators it leaves alone.
         const char* raw = zip_get_name(za, e.index, ZIP_FL_ENC_RAW);
-        if (!raw || (e.name != raw && e.storedName != raw) ||
-            zip_stat_index(za, e.index, 0, &st) != 0) {
+        std::string rawName = raw ? raw : "";
+        if (e.windowsHost) std::replace(rawName.begin(), rawName.end(), '\\', '/');
+        if (!raw || e.name != rawName || zip_stat_index(za, e.index, 0, &st) != 0) {
             problem = EntryError(
                 e.name, "does not match the archive's table of contents." + kDownloadAgain);
             break;

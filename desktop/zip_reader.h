@@ -42,10 +42,9 @@ struct ZipLimits {
 };
 
 struct ZipEntry {
-    std::string name;  // the name used, '/'-separated (see storedName)
-    // The name's bytes in the headers, kept only when they differ from `name`: a UTF-8 name from
-    // the Unicode Path field, or separators written as backslashes on Windows.
-    std::string storedName;
+    // The name used, '/'-separated: the UTF-8 name of a Unicode Path field that matches the
+    // header's, and backslashes read as separators when made on Windows.
+    std::string name;
     EntryPath components;     // validated path components
     std::uint64_t index = 0;  // libzip index
     std::uint64_t size = 0;   // declared uncompressed size
@@ -122,8 +121,8 @@ private:
     void AddToTotal(std::uint64_t size, const ZipLimits& limits);
     void CheckExpansion(std::uint64_t compressed, const ZipLimits& limits) const;
     void CheckWithLibzip();
-    void CheckLocalHeader(ZipEntry& entry, std::uint64_t local, std::uint64_t dataLimit,
-                          std::uint64_t& dataEnd) const;
+    void CheckLocalHeader(ZipEntry& entry, const std::string& stored, std::uint64_t local,
+                          std::uint64_t dataLimit, std::uint64_t& dataEnd) const;
     void CheckNames() const;
     std::string EntryError(const std::string& name, const std::string& what) const;
 

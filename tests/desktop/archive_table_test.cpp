@@ -272,6 +272,14 @@ const LayoutCase kLayouts[] = {
      [] { return UnicodePathPack(kCyrillic866, kCyrillic866, kCyrillicUtf8); },
      {{"resource_packs/Looks", "Looks", Join(Rp("Looks"), {{kCyrillicUtf8, "stone"}})}},
      ""},
+    {"UnicodePathFieldWithBackslashes",
+     "looks.mcpack",
+     [] {
+         return UnicodePathPack(Backslashed(kCyrillic866), Backslashed(kCyrillic866),
+                                Backslashed(kCyrillicUtf8));
+     },
+     {{"resource_packs/Looks", "Looks", Join(Rp("Looks"), {{kCyrillicUtf8, "stone"}})}},
+     ""},
     {"UnicodePathFieldForAnotherNameIsIgnored",
      "looks.mcpack",
      [] { return UnicodePathPack("textures/stone.png", "renamed.png", "../../evil.png"); },
