@@ -294,7 +294,18 @@ const LayoutCase kLayouts[] = {
                        RawLayout::Plain, shape);
      },
      {{"resource_packs/Looks", "Looks", Rp("Looks")}},
-     ""},
+     "read \"looks.mcpack\" past the 5002 bytes in front of its archive"},
+    {"SelfExtractorInFrontOfZip64Records",
+     "looks.mcpack",
+     [] {
+         RawShape shape;
+         shape.prefix = std::string(300, 'x');
+         shape.diskFieldsInZip64 = true;
+         return RawZip(RawItems(Rp("Looks"), [](const std::string& p) { return p; }),
+                       RawLayout::Plain, shape);
+     },
+     {{"resource_packs/Looks", "Looks", Rp("Looks")}},
+     "past the 300 bytes in front of its archive"},
     {"WholeArchiveInTheComment",
      "looks.mcpack",
      [] {
