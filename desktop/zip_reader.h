@@ -8,6 +8,11 @@
 // writers produce (a local "version needed" of 45 with a Zip64 field where the directory says 20;
 // sizes kept in the local header beside a data descriptor). Extraction counts the bytes that really come out rather than
 // trusting the declared sizes. Time and memory stay proportional to the central directory.
+//
+// What other readers read is read too, each form then checked like any other: a Unicode Path
+// field's UTF-8 name (when its CRC matches the header's name), backslashes as separators in names
+// made on DOS or Windows, data in front of the archive (a self-extractor), an end record faked in
+// the comment, disk fields left to the zip64 record.
 #pragma once
 
 #include <cstdint>
