@@ -48,6 +48,10 @@ void Put32(std::string& out, std::uint32_t v) {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
+void Put64(std::string& out, std::uint64_t v) {
+    Put32(out, static_cast<std::uint32_t>(v));
+    Put32(out, static_cast<std::uint32_t>(v >> 32));
+}
 
 // A stored (uncompressed) zip; returns the central directory's size.
 std::size_t WriteStoredZip(const fs::path& path,
@@ -81,10 +85,29 @@ std::size_t WriteStoredZip(const fs::path& path,
     }
     const auto cdOffset = static_cast<std::uint32_t>(out.size());
     out += cd;
+    // More entries than the end record's 16-bit count holds are counted in zip64 records.
+    const bool zip64 = items.size() >= 0xFFFF;
+    if (zip64) {
+        const std::uint64_t record = out.size();
+        Put32(out, 0x06064b50);
+        Put64(out, 44);  // the record's size after this field
+        Put16(out, 45);
+        Put16(out, 45);
+        Put64(out, 0);  // this disk and the directory's
+        Put64(out, items.size());
+        Put64(out, items.size());
+        Put64(out, cd.size());
+        Put64(out, cdOffset);
+        Put32(out, 0x07064b50);
+        Put32(out, 0);
+        Put64(out, record);
+        Put32(out, 1);
+    }
+    const std::uint32_t count = zip64 ? 0xFFFF : static_cast<std::uint32_t>(items.size());
     Put32(out, 0x06054b50);
     Put32(out, 0);
-    Put16(out, static_cast<std::uint32_t>(items.size()));
-    Put16(out, static_cast<std::uint32_t>(items.size()));
+    Put16(out, count);
+    Put16(out, count);
     Put32(out, static_cast<std::uint32_t>(cd.size()));
     Put32(out, cdOffset);
     Put16(out, 0);

@@ -64,7 +64,8 @@ void Check(const fs::path& file, const ZipLimits& limits, bool deep, AddonCheck&
         return files.back()->ForWriting();
     };
     const std::string name = ShownName(file.filename().string());
-    CollectPacks(file, name, limits, ArchiveSet{readers, cursors, sources}, hooks);
+    CollectPacks(file, name, limits, ArchiveSet{readers, cursors, sources}, hooks,
+                 file.filename().string());
     CheckPackSet(sources, name, limits);
     if (deep) {
         for (const auto& reader : readers) ReadEverything(*reader);

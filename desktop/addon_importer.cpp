@@ -243,7 +243,7 @@ private:
             return ScratchFile{fd, file};
         };
         CollectPacks(archive, displayName, options_.limits,
-                     ArchiveSet{readers_, cursors_, sources_}, hooks);
+                     ArchiveSet{readers_, cursors_, sources_}, hooks, archive_.filename().string());
     }
 
     void CheckTotals(const std::string& displayName) {

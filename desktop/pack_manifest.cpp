@@ -185,37 +185,50 @@ LenientJson EscapeRawControls(std::string_view in) {
     return out;
 }
 
+// A parse error at `pos` of the text as written, as "line L, column C: reason".
+[[noreturn]] void FailAt(std::string_view text, std::size_t pos, const std::string& where,
+                         const std::string& reason) {
+    pos = std::min(pos, text.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < pos; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column;  // columns count characters, not bytes
+        }
+    }
+    Fail(where, "is not valid JSON (line " + std::to_string(line) + ", column " +
+                    std::to_string(column) + ": " + ShownName(reason, 160) + ")");
+}
+
 json ParseLenient(std::string_view text, const std::string& where) {
     // Most manifests are plain JSON: parsed as they are, they need no escaped copy. Text that
     // parses as it is has no raw control character inside a string, so its copy would be equal.
-    try {
-        json plain = json::parse(text, nullptr, false, true);
-        if (!plain.is_discarded()) return plain;
-    } catch (const json::exception&) {
-        // told below, with the position in the text as written
+    // The parser takes a NUL byte for the end of the text, so text with one is never plain.
+    if (text.find('\0') == std::string_view::npos) {
+        try {
+            json plain = json::parse(text, nullptr, false, true);
+            if (!plain.is_discarded()) return plain;
+        } catch (const json::exception&) {
+            // told below, with the position in the text as written
+        }
     }
     const LenientJson lenient = EscapeRawControls(text);
+    // Inside strings NUL is escaped; anywhere else nothing but white space may follow the value.
+    const std::size_t nul = lenient.text.find('\0');
     try {
-        return json::parse(lenient.text, nullptr, true, true);
+        json doc = json::parse(std::string_view(lenient.text).substr(0, nul), nullptr, true, true);
+        if (nul != std::string::npos)
+            FailAt(text, lenient.Original(nul), where, "a NUL byte follows the value");
+        return doc;
     } catch (const json::parse_error& e) {
-        const std::size_t pos =
-            std::min(lenient.Original(e.byte > 0 ? e.byte - 1 : 0), text.size());
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i < pos; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-                ++column;  // columns count characters, not bytes
-            }
-        }
         std::string reason = e.what();
         if (const auto colon = reason.find(": ", reason.find("column"));
             colon != std::string::npos) {
             reason = reason.substr(colon + 2);
         }
-        Fail(where, "is not valid JSON (line " + std::to_string(line) + ", column " +
-                        std::to_string(column) + ": " + ShownName(reason, 160) + ")");
+        FailAt(text, lenient.Original(e.byte > 0 ? e.byte - 1 : 0), where, reason);
     } catch (const json::exception& e) {
         // A number too large for any type, and the like: the parser says no more than that.
         std::string reason = e.what();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <string_view>
 
 #include "desktop/safe_path.h"
@@ -72,16 +74,30 @@ bool IsPackRoot(const Level& level) {
     return FileIn(level, "manifest.json") || FileIn(level, "level.dat");
 }
 
+// `resource pack "Name"`: a pack as a message names it.
+std::string Shown(const PackSource& s) {
+    return std::string(PackLabel(s.kind)) + " " +
+           Quote(s.kind == PackKind::World ? s.worldName : s.manifest.name);
+}
+
+// "a", "a and b", "a, b and c".
+std::string JoinAll(const std::vector<std::string>& parts) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += i + 1 == parts.size() ? " and " : ", ";
+        out += parts[i];
+    }
+    return out;
+}
+
 // `"a/", "b/", "c/", "d/", "e/" and 3 more`: the names a note lists, at most five.
 std::string NameList(const std::vector<std::string>& names) {
-    std::string out;
-    for (std::size_t i = 0; i < names.size() && i < kNamesInANote; ++i) {
-        if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
-        out += Quote(ShownName(names[i]));
-    }
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < names.size() && i < kNamesInANote; ++i)
+        shown.push_back(Quote(ShownName(names[i])));
     if (names.size() > kNamesInANote)
-        out += " and " + std::to_string(names.size() - kNamesInANote) + " more";
-    return out;
+        shown.push_back(std::to_string(names.size() - kNamesInANote) + " more");
+    return JoinAll(shown);
 }
 
 class Collector {
@@ -89,16 +105,29 @@ public:
     Collector(const ZipLimits& limits, ArchiveSet set, const CollectHooks& hooks)
         : limits_(limits), set_(set), hooks_(hooks) {}
 
-    void Open(const fs::path& file, const std::string& displayName, int nesting) {
+    // `fileName` is the archive's own name, whose extension says what the user takes it for.
+    void Open(const fs::path& file, const std::string& displayName, std::string_view fileName,
+              int nesting) {
         // Nested archives share the outer one's limits: what each adds is taken from what is left.
-        ZipLimits left;
+        ZipLimits left = limits_;
         left.maxTotalBytes = limits_.maxTotalBytes - std::min(bytes_, limits_.maxTotalBytes);
         left.maxEntries = limits_.maxEntries - std::min(entries_, limits_.maxEntries);
         set_.readers.push_back(std::make_unique<ZipReader>(file, displayName, left));
         const ZipReader& reader = *set_.readers.back();
         bytes_ += reader.TotalSize();
         entries_ += reader.Entries().size();
-        Describe(reader, nesting, reader.DisplayName());
+        if (const std::size_t n = reader.ConvertedNames(); n > 0) {
+            hooks_.note("read the names of " + std::to_string(n) +
+                        (n == 1 ? " entry" : " entries") + " of " + Quote(reader.DisplayName()) +
+                        " with backslashes as folder separators, as Windows writes them");
+        }
+        if (reader.PrefixBytes() > 0) {
+            hooks_.note("read " + Quote(reader.DisplayName()) + " past the " +
+                        std::to_string(reader.PrefixBytes()) +
+                        " bytes in front of its archive (a self-extracting program or padding)");
+        }
+        Describe(reader, nesting, reader.DisplayName(),
+                 Lower(fs::path(fileName).extension().string()) == ".mcworld");
     }
 
 private:
@@ -108,7 +137,7 @@ private:
         return *cursor;
     }
 
-    void Describe(const ZipReader& reader, int nesting, const std::string& origin) {
+    void Describe(const ZipReader& reader, int nesting, const std::string& origin, bool world) {
         std::vector<const ZipEntry*> all;
         all.reserve(reader.Entries().size());
         for (const auto& e : reader.Entries()) {
@@ -151,32 +180,36 @@ private:
             }
         }
         if (IsPackRoot(level)) {
-            AddSource(reader, all, depth, level, origin);
+            AddSource(reader, all, depth, level, origin, world);
         } else {
             Collection(reader, level, depth, origin, nesting);
         }
     }
 
+    // Every pack of a collection is read even after one fails, so that the refusal can say which
+    // were fine; the import stays all or nothing.
     void Collection(const ZipReader& reader, const Level& level, std::size_t depth,
                     const std::string& origin, int nesting) {
         const std::size_t before = set_.sources.size();
-        std::vector<std::string> ignoredFolders, ignoredFiles;
+        Ignored ignored;
+        std::optional<ImportError> failed;
         for (const auto& [name, item] : level) {
             if (IsJunk(name)) continue;
-            if (item.folder) {
-                const Level inner = Group(item.entries, depth + 1);
-                if (IsPackRoot(inner)) {
-                    AddSource(reader, item.entries, depth + 1, inner,
-                              origin + ": " + ShownName(name) + "/");
-                } else {
-                    ignoredFolders.push_back(std::string(name) + "/");
-                }
-            } else if (IsArchiveName(name) && item.file) {
-                Nested(reader, *item.file, ShownName(name) + " (inside " + origin + ")",
-                       nesting + 1);
-            } else {
-                ignoredFiles.emplace_back(name);
+            try {
+                CollectItem(reader, name, item, depth, origin, nesting, ignored);
+            } catch (const ImportError& e) {
+                if (!failed) failed = e;
             }
+        }
+        if (failed) {
+            if (nesting > 0 || set_.sources.size() == before) throw *failed;
+            std::vector<std::string> fine;
+            for (std::size_t i = before; i < set_.sources.size(); ++i)
+                fine.push_back(Shown(*set_.sources[i]));
+            throw ImportError(std::string(failed->what()) + " Nothing was installed, though " +
+                              (fine.size() == 1 ? "the other pack of " : "the other packs of ") +
+                              Quote(origin) + " (" + JoinAll(fine) +
+                              (fine.size() == 1 ? ") is fine." : ") are fine."));
         }
         if (set_.sources.size() == before) {
             if (nesting > 0) {
@@ -191,20 +224,43 @@ private:
                 "root, or .mcpack and .mcworld files or pack folders inside it. Check "
                 "that this is a Minecraft add-on.");
         }
-        if (!ignoredFolders.empty()) {
-            hooks_.note("ignored " + NameList(ignoredFolders) + " of " + Quote(origin) +
-                        (ignoredFolders.size() == 1 ? ": it has" : ": they have") +
+        if (!ignored.folders.empty()) {
+            hooks_.note("ignored " + NameList(ignored.folders) + " of " + Quote(origin) +
+                        (ignored.folders.size() == 1 ? ": it has" : ": they have") +
                         " no manifest.json");
         }
-        if (!ignoredFiles.empty()) {
-            hooks_.note("ignored " + NameList(ignoredFiles) + " beside the packs of " +
-                        Quote(origin) +
-                        (ignoredFiles.size() == 1 ? ": it is not a pack" : ": they are not packs"));
+        if (!ignored.files.empty()) {
+            hooks_.note(
+                "ignored " + NameList(ignored.files) + " beside the packs of " + Quote(origin) +
+                (ignored.files.size() == 1 ? ": it is not a pack" : ": they are not packs"));
         }
     }
 
-    void Nested(const ZipReader& outer, const ZipEntry& entry, const std::string& origin,
-                int nesting) {
+    struct Ignored {
+        std::vector<std::string> folders, files;
+    };
+
+    // One item of a collection: a pack folder, a nested archive, or something ignored.
+    void CollectItem(const ZipReader& reader, std::string_view name, const Item& item,
+                     std::size_t depth, const std::string& origin, int nesting, Ignored& ignored) {
+        if (item.folder) {
+            const Level inner = Group(item.entries, depth + 1);
+            if (IsPackRoot(inner)) {
+                AddSource(reader, item.entries, depth + 1, inner,
+                          origin + ": " + ShownName(name) + "/");
+            } else {
+                ignored.folders.push_back(std::string(name) + "/");
+            }
+        } else if (IsArchiveName(name) && item.file) {
+            Nested(reader, *item.file, name, ShownName(name) + " (inside " + origin + ")",
+                   nesting + 1);
+        } else {
+            ignored.files.emplace_back(name);
+        }
+    }
+
+    void Nested(const ZipReader& outer, const ZipEntry& entry, std::string_view fileName,
+                const std::string& origin, int nesting) {
         if (nesting >= kMaxArchiveNesting) {
             throw ImportError(
                 Quote(origin) + " is an archive inside " + std::to_string(nesting) +
@@ -232,7 +288,28 @@ private:
             throw;
         }
         if (close(file.fd) != 0) throw failed(errno);
-        Open(file.path, origin, nesting);
+        Open(file.path, origin, fileName, nesting);
+    }
+
+    // Folders at the pack's root with a manifest.json of their own are whole packs inside it (a
+    // maker zipped the folder above them); they are installed as the pack's folders, and said so.
+    void NoteInnerPacks(const PackSource& source) {
+        if (source.kind == PackKind::WorldTemplate) return;  // its packs are the world's own
+        std::set<std::string_view> folders;
+        for (const ZipEntry* e : source.entries) {
+            if (!e->isDirectory && e->components.size() == source.depth + 2 &&
+                e->components.back() == "manifest.json") {
+                folders.insert(e->components[source.depth]);
+            }
+        }
+        if (folders.empty()) return;
+        std::vector<std::string> inner;
+        for (const std::string_view folder : folders) inner.push_back(std::string(folder) + "/");
+        hooks_.note("installed " + NameList(inner) + " as folders inside the " +
+                    PackLabel(source.kind) + " " + Quote(source.manifest.name) + " of " +
+                    Quote(source.origin) + ", not as packs of their own, though " +
+                    (inner.size() == 1 ? "it has" : "each has") +
+                    " a manifest.json; import them separately to use them as packs");
     }
 
     std::string ReadText(const ZipReader& reader, const ZipEntry& entry, std::uint64_t maxBytes) {
@@ -271,8 +348,11 @@ private:
         return name;
     }
 
+    // A .mcworld (`world`) with a level.dat is a world even with a manifest.json beside it, as a
+    // world template's folder exported under the wrong extension has.
     void AddSource(const ZipReader& reader, const std::vector<const ZipEntry*>& under,
-                   std::size_t depth, const Level& level, const std::string& origin) {
+                   std::size_t depth, const Level& level, const std::string& origin,
+                   bool world = false) {
         auto source = std::make_unique<PackSource>();
         source->reader = &reader;
         source->depth = depth;
@@ -283,13 +363,21 @@ private:
             source->entries.push_back(e);
             source->longestPath = std::max(source->longestPath, e->components.From(depth).size());
         }
-        if (const ZipEntry* manifest = FileIn(level, "manifest.json")) {
+        const ZipEntry* manifest = FileIn(level, "manifest.json");
+        if (manifest && world && FileIn(level, "level.dat")) {
+            hooks_.note("installed " + Quote(origin) +
+                        " as a world, as its extension says; its manifest.json would make it a "
+                        "world template under the extension .mctemplate");
+            manifest = nullptr;
+        }
+        if (manifest) {
             const std::string where = "The manifest.json of " + Quote(origin);
             source->manifest = ParseManifest(ReadText(reader, *manifest, kMaxManifestBytes), where);
             source->kind = source->manifest.kind;
             source->rawName =
                 StripFormatting(ResolveName(reader, level, depth, source->manifest.name));
             source->manifest.name = Printable(source->rawName);
+            NoteInnerPacks(*source);
         } else {
             source->kind = PackKind::World;
             if (const ZipEntry* name = FileIn(level, "levelname.txt"); name && name->size <= 4096) {
@@ -349,8 +437,9 @@ void CheckPackSet(const std::vector<std::unique_ptr<PackSource>>& sources,
 }
 
 void CollectPacks(const fs::path& archive, const std::string& displayName, const ZipLimits& limits,
-                  ArchiveSet set, const CollectHooks& hooks) {
-    Collector(limits, set, hooks).Open(archive, displayName, 0);
+                  ArchiveSet set, const CollectHooks& hooks, std::string_view fileName) {
+    Collector(limits, set, hooks)
+        .Open(archive, displayName, fileName.empty() ? std::string_view(displayName) : fileName, 0);
 }
 
 }  // namespace desktop

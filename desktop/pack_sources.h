@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/pack_manifest.h"
@@ -52,9 +53,12 @@ struct CollectHooks {
 };
 
 // Opens `archive` and adds a source for every pack in it. Nested archives count against the same
-// limits as the outer one. Throws ImportError with a message for the user.
+// limits as the outer one. `fileName` (the file as named, displayName when empty) gives the
+// extension, which decides what a world with a manifest is. Throws ImportError with a message for
+// the user.
 void CollectPacks(const std::filesystem::path& archive, const std::string& displayName,
-                  const ZipLimits& limits, ArchiveSet set, const CollectHooks& hooks);
+                  const ZipLimits& limits, ArchiveSet set, const CollectHooks& hooks,
+                  std::string_view fileName = {});
 
 // What holds for the packs together: one uuid per pack, one world at most, and the caps on what
 // they unpack to. Throws ImportError naming `displayName`.

@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <optional>
 
+#include "desktop/zip_reader_internal.h"
+
 namespace desktop {
+
+using namespace zip_internal;
 
 namespace {
 
@@ -26,8 +29,10 @@ constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kEndThisDisk = 4, kEndDirectoryDisk = 6, kEndCount = 10,
                       kEndDirectorySize = 12, kEndDirectoryOffset = 16, kEndCommentLength = 20;
 constexpr std::size_t kZip64LocatorSize = 20, kZip64LocatorRecordOffset = 8;
-constexpr std::size_t kZip64EndSize = 56, kZip64EndCount = 32, kZip64EndDirectorySize = 40,
+constexpr std::size_t kZip64EndSize = 56, kZip64EndThisDisk = 16, kZip64EndDirectoryDisk = 20,
+                      kZip64EndCount = 32, kZip64EndDirectorySize = 40,
                       kZip64EndDirectoryOffset = 48;
+constexpr std::uint16_t kNoDisk = 0xFFFF;  // disk fields left to the zip64 end record
 constexpr std::size_t kCentralSize = 46;
 // Field offsets in a central directory header and in a local header.
 constexpr std::size_t kCentralVersionMadeBy = 4, kCentralFlags = 8, kCentralMethod = 10,
@@ -38,6 +43,10 @@ constexpr std::size_t kLocalSize = 30;
 constexpr std::size_t kLocalFlags = 6, kLocalMethod = 8, kLocalCrc = 14, kLocalCompressedSize = 18,
                       kLocalUncompressedSize = 22, kLocalNameLength = 26, kLocalExtraLength = 28;
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
+constexpr std::uint16_t kUnicodePathExtraId = 0x7075;
+// Hosts in "version made by" whose names separate folders with '\\': MS-DOS (FAT), Windows NTFS,
+// VFAT.
+constexpr unsigned kHostMsDos = 0, kHostNtfs = 10, kHostVfat = 14;
 constexpr std::uint32_t kSaturated32 =
     0xFFFFFFFF;  // a 32-bit field whose value is in the Zip64 field
 constexpr std::uint16_t kEncryptedFlag = 0x0001;
@@ -50,135 +59,6 @@ std::uint32_t U32(const unsigned char* p) {
 }
 std::uint64_t U64(const unsigned char* p) {
     return static_cast<std::uint64_t>(U32(p)) | static_cast<std::uint64_t>(U32(p + 4)) << 32;
-}
-
-// Reads exactly `size` bytes at `offset`; false when the file ends first.
-bool ReadAt(int fd, std::uint64_t offset, void* out, std::size_t size) {
-    auto* dst = static_cast<char*>(out);
-    while (size > 0) {
-        const ssize_t n = pread(fd, dst, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        dst += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
-}
-
-std::string SizeText(std::uint64_t bytes) {
-    if (bytes >= (1ull << 30)) return std::to_string(bytes >> 30) + " GiB";
-    if (bytes >= (1ull << 20)) return std::to_string(bytes >> 20) + " MiB";
-    return std::to_string(bytes) + " bytes";
-}
-
-// A libzip source over our descriptor with pread, so several threads can each have their own
-// archive handle on one file without sharing a file offset. libzip reads its table of contents a
-// few dozen bytes at a time; small reads are served from a read-ahead window instead.
-struct FdSource {
-    static constexpr std::size_t kWindow = 64 * 1024;
-    int fd;
-    std::uint64_t size;
-    std::uint64_t pos = 0;
-    zip_error_t error;
-    std::unique_ptr<char[]> window;
-    std::uint64_t windowAt = 0;
-    std::size_t windowLen = 0;
-};
-
-// A read at the source's position: small ones are served from the read-ahead window (refilled when
-// they fall outside it), large ones straight from the file.
-zip_int64_t ReadSource(FdSource& s, void* data, zip_uint64_t len) {
-    const std::uint64_t want = std::min<std::uint64_t>(len, s.size - std::min(s.pos, s.size));
-    if (want == 0) return 0;
-    if (want < FdSource::kWindow) {
-        if (s.pos < s.windowAt || s.pos + want > s.windowAt + s.windowLen) {
-            if (!s.window) s.window.reset(new char[FdSource::kWindow]);
-            const std::size_t fill = static_cast<std::size_t>(
-                std::min<std::uint64_t>(FdSource::kWindow, s.size - s.pos));
-            ssize_t got;
-            do {
-                got = pread(s.fd, s.window.get(), fill, static_cast<off_t>(s.pos));
-            } while (got < 0 && errno == EINTR);
-            if (got < 0) {
-                zip_error_set(&s.error, ZIP_ER_READ, errno);
-                return -1;
-            }
-            s.windowAt = s.pos;
-            s.windowLen = static_cast<std::size_t>(got);
-        }
-        const std::uint64_t n = std::min<std::uint64_t>(want, s.windowAt + s.windowLen - s.pos);
-        std::memcpy(data, s.window.get() + (s.pos - s.windowAt), n);
-        s.pos += n;
-        return static_cast<zip_int64_t>(n);
-    }
-    ssize_t n;
-    do {
-        n = pread(s.fd, data, want, static_cast<off_t>(s.pos));
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        zip_error_set(&s.error, ZIP_ER_READ, errno);
-        return -1;
-    }
-    s.pos += static_cast<std::uint64_t>(n);
-    return n;
-}
-
-zip_int64_t FdSourceCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* s = static_cast<FdSource*>(userdata);
-    switch (cmd) {
-        case ZIP_SOURCE_OPEN: s->pos = 0; return 0;
-        case ZIP_SOURCE_READ: return ReadSource(*s, data, len);
-        case ZIP_SOURCE_CLOSE: return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* st = static_cast<zip_stat_t*>(data);
-            zip_stat_init(st);
-            st->size = s->size;
-            st->valid |= ZIP_STAT_SIZE;
-            return sizeof(*st);
-        }
-        case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, len);
-        case ZIP_SOURCE_FREE:
-            zip_error_fini(&s->error);
-            delete s;
-            return 0;
-        case ZIP_SOURCE_SEEK: {
-            const zip_int64_t pos =
-                zip_source_seek_compute_offset(s->pos, s->size, data, len, &s->error);
-            if (pos < 0) return -1;
-            s->pos = static_cast<std::uint64_t>(pos);
-            return 0;
-        }
-        case ZIP_SOURCE_TELL: return static_cast<zip_int64_t>(s->pos);
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(
-                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                ZIP_SOURCE_SUPPORTS, -1);
-        default: zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0); return -1;
-    }
-}
-
-zip_t* OpenLibzip(int fd, std::uint64_t size, int flags, std::string& error) {
-    auto* state = new FdSource{fd, size};
-    zip_error_init(&state->error);
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_function_create(FdSourceCallback, state, &err);
-    if (!src) {
-        zip_error_fini(&state->error);
-        delete state;
-        error = zip_error_strerror(&err);
-        zip_error_fini(&err);
-        return nullptr;
-    }
-    zip_t* za = zip_open_from_source(src, flags, &err);
-    if (!za) {
-        error = zip_error_strerror(&err);
-        zip_source_free(src);
-    }
-    zip_error_fini(&err);
-    return za;
 }
 
 struct Range {
@@ -199,28 +79,54 @@ std::optional<std::pair<std::size_t, std::size_t>> FirstOverlap(std::vector<Rang
     return std::nullopt;
 }
 
-// The directory's place and count from the zip64 end record that the locator before the end
-// record at `endOffset` points to; false if either is missing or out of place.
-bool ReadZip64End(int fd, std::uint64_t endOffset, std::uint64_t& count, std::uint64_t& cdSize,
-                  std::uint64_t& cdOffset, std::uint64_t& cdLimit) {
+// What the zip64 end record says, with where it really is.
+struct Zip64End {
+    std::uint64_t count = 0, cdSize = 0, cdOffset = 0;
+    std::uint64_t at = 0;        // in the file
+    std::uint64_t statedAt = 0;  // as the locator gives it
+    std::uint32_t thisDisk = 0, directoryDisk = 0;
+};
+
+// The zip64 end record that the locator before the end record at `endOffset` points to, or, for an
+// archive with data in front (`shifted`), the one right before the locator; nothing when either is
+// missing or out of place.
+std::optional<Zip64End> ReadZip64End(int fd, std::uint64_t endOffset, bool shifted) {
     unsigned char loc[kZip64LocatorSize];
     if (endOffset < kZip64LocatorSize ||
         !ReadAt(fd, endOffset - kZip64LocatorSize, loc, kZip64LocatorSize) ||
         U32(loc) != kZip64LocatorSig) {
-        return false;
+        return std::nullopt;
     }
     const std::uint64_t locOffset = endOffset - kZip64LocatorSize;
-    const std::uint64_t recOffset = U64(loc + kZip64LocatorRecordOffset);
-    unsigned char rec[kZip64EndSize];
-    if (recOffset > locOffset || locOffset - recOffset < kZip64EndSize ||
-        !ReadAt(fd, recOffset, rec, kZip64EndSize) || U32(rec) != kZip64EndSig) {
-        return false;
+    Zip64End z;
+    z.statedAt = U64(loc + kZip64LocatorRecordOffset);
+    z.at = z.statedAt;
+    if (shifted) {
+        if (locOffset < kZip64EndSize) return std::nullopt;
+        z.at = locOffset - kZip64EndSize;
     }
-    count = U64(rec + kZip64EndCount);
-    cdSize = U64(rec + kZip64EndDirectorySize);
-    cdOffset = U64(rec + kZip64EndDirectoryOffset);
-    cdLimit = recOffset;
-    return true;
+    unsigned char rec[kZip64EndSize];
+    if (z.at > locOffset || locOffset - z.at < kZip64EndSize ||
+        !ReadAt(fd, z.at, rec, kZip64EndSize) || U32(rec) != kZip64EndSig) {
+        return std::nullopt;
+    }
+    z.thisDisk = U32(rec + kZip64EndThisDisk);
+    z.directoryDisk = U32(rec + kZip64EndDirectoryDisk);
+    z.count = U64(rec + kZip64EndCount);
+    z.cdSize = U64(rec + kZip64EndDirectorySize);
+    z.cdOffset = U64(rec + kZip64EndDirectoryOffset);
+    return z;
+}
+
+// The UTF-8 name of a Unicode Path extra field (version 1, a CRC of the header's name, the name),
+// or nothing when the field is malformed or was written for another name (a tool renamed the
+// entry without updating it), in which case the header's name stands.
+std::string UnicodePath(const std::string& headerName, const unsigned char* v, std::size_t len) {
+    if (len <= 5 || v[0] != 1) return {};
+    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(headerName.data()),
+                            static_cast<uInt>(headerName.size()));
+    if (static_cast<std::uint32_t>(crc) != U32(v + 1)) return {};
+    return std::string(reinterpret_cast<const char*>(v + 5), len - 5);
 }
 
 // Calls `visit(id, data, length)` for each extra field that fits in `extra` until it returns false.
@@ -236,48 +142,10 @@ void ForEachExtraField(const unsigned char* extra, std::size_t extraLen, Visit v
 
 constexpr std::uint16_t kDataDescriptorFlag = 0x0008;
 
-const std::string kFixedVersion = " Ask its author for a fixed version.";
-const std::string kDownloadAgain =
-    " Download the file again; if that does not help, ask its author for a fixed version.";
-
-std::string NotZipText(const std::string& shown) {
-    return "\"" + shown +
-           "\" is not an add-on archive (it is not a zip file). Use a .mcpack, .mcaddon, .mcworld or "
-           ".mctemplate file as downloaded.";
-}
-
-std::string TruncatedText(const std::string& shown) {
-    return "\"" + shown +
-           "\" is incomplete: its end is missing, so the download or copy was probably cut short. "
-           "Download the file again.";
-}
-
-std::string DamagedDirectoryText(const std::string& shown) {
-    return "\"" + shown + "\" has a damaged table of contents." + kDownloadAgain;
-}
-
 // A file without an end record that begins like a zip was cut short; anything else is no zip.
 bool StartsLikeZip(int fd, std::uint64_t fileSize) {
     unsigned char head[4] = {};
     return fileSize >= 4 && ReadAt(fd, 0, head, 4) && U32(head) == kLocalSig;
-}
-
-// What to do about a name SplitEntryName refused, by what it said.
-std::string NameAdvice(const std::string& why) {
-    if (why.starts_with("has an absolute path") || why.starts_with("starts with a drive letter") ||
-        why.starts_with("points outside")) {
-        return " An archive with such names could write outside the game's folder, so it is not installed;"
-               " ask its author for one made with an ordinary zip tool.";
-    }
-    if (why.starts_with("uses backslashes")) {
-        return " It was made by a tool that writes Windows paths; make the archive again with 7-Zip, Info-ZIP or"
-               " the system's own zip tool, or ask its author to.";
-    }
-    if (why.find("longer than a file system") != std::string::npos ||
-        why.find("folders deep") != std::string::npos) {
-        return " Ask its author to shorten its folder and file names.";
-    }
-    return kFixedVersion;
 }
 
 }  // namespace
@@ -333,8 +201,9 @@ struct ZipReader::EndRecord {
 struct ZipReader::DirectoryPlace {
     std::uint64_t count;  // entries
     std::uint64_t size;
-    std::uint64_t offset;
-    std::uint64_t limit;  // where the record after it begins: the directory must end before that
+    std::uint64_t offset;  // in the file
+    std::uint64_t limit;   // where the record after it begins: the directory must end before that
+    std::uint64_t base;    // bytes in front of the archive, which its offsets leave out
 };
 
 struct ZipReader::CentralHeader {
@@ -342,13 +211,15 @@ struct ZipReader::CentralHeader {
     std::uint16_t flags = 0;
     unsigned opsys = 0;  // the system that made the entry, which decides what `external` means
     std::uint32_t external = 0;
-    std::uint64_t local = 0;  // the local header's offset
-    std::size_t length = 0;   // of the whole header with its name, extra field and comment
+    std::uint64_t local = 0;     // the local header's offset
+    std::size_t length = 0;      // of the whole header with its name, extra field and comment
+    bool convertedName = false;  // backslashes read as separators
+    std::string storedName;      // the header's name, when the name used differs
 };
 
-// The last end record whose comment fits in the file. It sits in the last 64 KiB + 22 bytes (its
-// comment is at most 65535 bytes).
-ZipReader::EndRecord ZipReader::FindEndRecord() const {
+// Every end record whose comment fits in the file, the last first. They sit in the last 64 KiB +
+// 22 bytes (a comment is at most 65535 bytes); all but one are fakes inside a comment.
+std::vector<ZipReader::EndRecord> ZipReader::FindEndRecords() const {
     if (fileSize_ < kEndSize) {
         throw ImportError(StartsLikeZip(fd_, fileSize_) ? TruncatedText(displayName_)
                                                         : NotZipText(displayName_));
@@ -357,46 +228,90 @@ ZipReader::EndRecord ZipReader::FindEndRecord() const {
     std::vector<unsigned char> buf(tail);
     if (!ReadAt(fd_, fileSize_ - tail, buf.data(), tail))
         throw ImportError(TruncatedText(displayName_));
+    std::vector<EndRecord> found;
     for (std::int64_t i = static_cast<std::int64_t>(tail - kEndSize); i >= 0; --i) {
         const unsigned char* p = buf.data() + i;
         if (U32(p) == kEndSig &&
             static_cast<std::uint64_t>(i) + kEndSize + U16(p + kEndCommentLength) <= tail) {
-            EndRecord end;
+            EndRecord& end = found.emplace_back();
             std::memcpy(end.bytes, p, kEndSize);
             end.offset = fileSize_ - tail + static_cast<std::uint64_t>(i);
-            return end;
         }
     }
-    throw ImportError(StartsLikeZip(fd_, fileSize_) ? TruncatedText(displayName_)
-                                                    : NotZipText(displayName_));
+    if (found.empty()) {
+        throw ImportError(StartsLikeZip(fd_, fileSize_) ? TruncatedText(displayName_)
+                                                        : NotZipText(displayName_));
+    }
+    return found;
 }
 
-// Where the directory is and how many entries it holds, from the end record or its zip64 twin,
-// checked against the file and the limits before any of it is read.
+// Where the directory is and how many entries it holds. The end records are tried from the last:
+// first each with its offsets as they stand, then (for a self-extractor or an archive with
+// padding in front) with the directory where it really lies, right before its end record, as
+// unzip reads them. Trying the stated offsets first keeps a whole archive hidden in a comment
+// from being taken for the one around it. The first record's refusal is the one told.
 ZipReader::DirectoryPlace ZipReader::FindDirectory(const ZipLimits& limits) {
+    const std::vector<EndRecord> records = FindEndRecords();
+    std::optional<ImportError> first;
+    for (const bool shifted : {false, true}) {
+        for (const EndRecord& record : records) {
+            try {
+                const DirectoryPlace place = PlaceOf(record, shifted, limits);
+                // libzip sees no further than this record, so it cannot settle on another.
+                viewSize_ = record.offset + kEndSize + U16(record.bytes + kEndCommentLength);
+                base_ = place.base;
+                return place;
+            } catch (const ImportError& e) {
+                if (!first) first = e;
+            }
+        }
+    }
+    throw *first;
+}
+
+// The directory one end record (or its zip64 twin) describes, checked against the file and the
+// limits before any of it is read: a central header must start where it begins.
+ZipReader::DirectoryPlace ZipReader::PlaceOf(const EndRecord& record, bool shifted,
+                                             const ZipLimits& limits) const {
     const std::string broken = "\"" + displayName_ + "\" ";
-    const EndRecord endRecord = FindEndRecord();
-    const unsigned char* end = endRecord.bytes;
-    // libzip is shown the archive up to the end of this record only, so that it cannot settle on
-    // another end record further on than the one checked here.
-    viewSize_ = endRecord.offset + kEndSize + U16(end + kEndCommentLength);
-    if (U16(end + kEndThisDisk) != 0 || U16(end + kEndDirectoryDisk) != 0) {
+    const unsigned char* end = record.bytes;
+    DirectoryPlace place{U16(end + kEndCount), U32(end + kEndDirectorySize),
+                         U32(end + kEndDirectoryOffset), record.offset, 0};
+    std::uint64_t thisDisk = U16(end + kEndThisDisk), directoryDisk = U16(end + kEndDirectoryDisk);
+    std::optional<Zip64End> z64;
+    if (place.count == 0xFFFF || place.size == kSaturated32 || place.offset == kSaturated32 ||
+        thisDisk == kNoDisk || directoryDisk == kNoDisk) {
+        z64 = ReadZip64End(fd_, record.offset, shifted);
+        if (!z64 && (thisDisk != kNoDisk || directoryDisk != kNoDisk))
+            throw ImportError(TruncatedText(displayName_));
+    }
+    if (z64) {
+        place = {z64->count, z64->cdSize, z64->cdOffset, z64->at, 0};
+        // Writers of 3MF-style files leave both disk fields to the zip64 record.
+        if (thisDisk == kNoDisk && directoryDisk == kNoDisk) {
+            thisDisk = z64->thisDisk;
+            directoryDisk = z64->directoryDisk;
+        }
+    }
+    if (thisDisk != 0 || directoryDisk != 0) {
         throw ImportError(broken +
                           "is a split (multi-part) archive, which add-ons never are. Use the "
                           "add-on file as downloaded.");
-    }
-    DirectoryPlace place{U16(end + kEndCount), U32(end + kEndDirectorySize),
-                         U32(end + kEndDirectoryOffset), endRecord.offset};
-    if (place.count == 0xFFFF || place.size == kSaturated32 || place.offset == kSaturated32) {
-        if (!ReadZip64End(fd_, endRecord.offset, place.count, place.size, place.offset,
-                          place.limit)) {
-            throw ImportError(TruncatedText(displayName_));
-        }
     }
     if (place.count > limits.maxEntries) {
         throw ImportError(broken + "has " + std::to_string(place.count) +
                           " entries, more than the " + std::to_string(limits.maxEntries) +
                           " allowed. It is not a usable add-on." + kFixedVersion);
+    }
+    if (shifted) {
+        // The directory ends where the record after it begins; what its offset leaves out is the
+        // data in front. A zip64 record found there must be shifted by as much.
+        if (place.size > place.limit || place.limit - place.size <= place.offset)
+            throw ImportError(DamagedDirectoryText(displayName_));
+        place.base = place.limit - place.size - place.offset;
+        place.offset += place.base;
+        if (z64 && z64->at - z64->statedAt != place.base)
+            throw ImportError(DamagedDirectoryText(displayName_));
     }
     if (place.offset > place.limit || place.size > place.limit - place.offset) {
         throw ImportError(TruncatedText(displayName_));
@@ -407,6 +322,9 @@ ZipReader::DirectoryPlace ZipReader::FindDirectory(const ZipLimits& limits) {
     }
     // Every directory entry takes at least its fixed part: a count the directory cannot hold is a lie.
     if (place.count > place.size / kCentralSize)
+        throw ImportError(DamagedDirectoryText(displayName_));
+    unsigned char sig[4];
+    if (place.count > 0 && (!ReadAt(fd_, place.offset, sig, 4) || U32(sig) != kCentralSig))
         throw ImportError(DamagedDirectoryText(displayName_));
     return place;
 }
@@ -437,9 +355,11 @@ ZipReader::CentralHeader ZipReader::ReadCentralHeader(const std::vector<unsigned
     header.external = U32(h + kCentralExternalAttributes);
     header.local = U32(h + kCentralLocalOffset);
     header.length = kCentralSize + nameLen + extraLen + commentLen;
+    std::string unicodeName;
     // Zip64 values live in extra field 0x0001, in this order, only for the saturated fields.
     ForEachExtraField(h + kCentralSize + nameLen, extraLen,
                       [&](std::uint16_t id, const unsigned char* v, std::size_t len) {
+                          if (id == kUnicodePathExtraId) unicodeName = UnicodePath(e.name, v, len);
                           if (id != kZip64ExtraId) return true;
                           std::size_t vp = 0;
                           auto take = [&](std::uint64_t& field) {
@@ -455,12 +375,24 @@ ZipReader::CentralHeader ZipReader::ReadCentralHeader(const std::vector<unsigned
                           take(header.local);
                           return true;
                       });
+    if (!unicodeName.empty()) {
+        header.storedName = e.name;
+        e.name = std::move(unicodeName);
+    }
+    const unsigned host = U16(h + kCentralVersionMadeBy) >> 8;
+    e.windowsHost = host == kHostMsDos || host == kHostNtfs || host == kHostVfat;
+    if (e.windowsHost && e.name.find('\\') != std::string::npos) {
+        if (header.storedName.empty()) header.storedName = e.name;
+        std::replace(e.name.begin(), e.name.end(), '\\', '/');
+        header.convertedName = true;
+    }
     return header;
 }
 
 // What the directory alone shows wrong with an entry: its name, encryption, file type, a folder
-// with data. Fills in the entry's validated path and folder flag.
-void ZipReader::CheckEntry(CentralHeader& header) const {
+// with data. Fills in the entry's validated path and folder flag. False for a folder entry that
+// names the archive's root ("./", as tar writes it), which has nothing to unpack.
+bool ZipReader::CheckEntry(CentralHeader& header) const {
     ZipEntry& e = header.entry;
     if (std::memchr(e.name.data(), 0, e.name.size())) {
         throw ImportError(EntryError(std::string(e.name.c_str()),
@@ -490,12 +422,14 @@ void ZipReader::CheckEntry(CentralHeader& header) const {
                 EntryError(e.name, "is marked as a folder but named as a file." + kFixedVersion));
         }
     }
-    if (const std::string why = SplitEntryName(e.name, e.components); !why.empty()) {
-        throw ImportError(EntryError(e.name, why + "." + NameAdvice(why)));
-    }
     if (e.isDirectory && e.size != 0) {
         throw ImportError(EntryError(e.name, "is a folder that carries data." + kFixedVersion));
     }
+    if (const std::string why = SplitEntryName(e.name, e.components); !why.empty()) {
+        if (e.isDirectory && why == "names no file") return false;  // only "." components
+        throw ImportError(EntryError(e.name, why + "." + NameAdvice(why)));
+    }
+    return true;
 }
 
 void ZipReader::AddToTotal(std::uint64_t size, const ZipLimits& limits) {
@@ -507,8 +441,24 @@ void ZipReader::AddToTotal(std::uint64_t size, const ZipLimits& limits) {
     totalSize_ += size;
 }
 
+// Declared sizes are checked before anything is unpacked; that the data really comes out as
+// declared is checked while it does.
+void ZipReader::CheckExpansion(std::uint64_t compressed, const ZipLimits& limits) const {
+    if (totalSize_ <= limits.expansionFloor) return;
+    const std::uint64_t times = totalSize_ / std::max<std::uint64_t>(compressed, 1);
+    if (times <= limits.maxExpansion) return;
+    throw ImportError("\"" + displayName_ + "\" would unpack to " + SizeText(totalSize_) +
+                      " from " + SizeText(compressed) + " of data, " + std::to_string(times) +
+                      " times as much; no add-on shrinks more than " +
+                      std::to_string(limits.maxExpansion) +
+                      " times in an archive, so this is a zip bomb or a damaged file. It is not a "
+                      "usable add-on." +
+                      kFixedVersion);
+}
+
 void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
     const DirectoryPlace place = FindDirectory(limits);
+    directoryCount_ = place.count;
     std::vector<unsigned char> cd(place.size);
     if (!ReadAt(fd_, place.offset, cd.data(), place.size))
         throw ImportError(TruncatedText(displayName_));
@@ -516,17 +466,24 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
     ranges.reserve(place.count);
     entries_.reserve(place.count);
     std::size_t pos = 0;
+    std::uint64_t compressed = 0;
     for (std::uint64_t i = 0; i < place.count; ++i) {
         CentralHeader header = ReadCentralHeader(cd, pos, i);
         pos += header.length;
-        CheckEntry(header);
+        const bool unpacked = CheckEntry(header);
         AddToTotal(header.entry.size, limits);
+        if (header.convertedName) ++convertedNames_;
+        compressed += std::min(header.entry.compressedSize, fileSize_);
+        if (header.local > place.offset) throw ImportError(DamagedDirectoryText(displayName_));
+        const std::uint64_t local = header.local + place.base;
         std::uint64_t dataEnd = 0;
-        CheckLocalHeader(header.entry, header.local, place.offset, dataEnd);
-        ranges.push_back({header.local, dataEnd, entries_.size()});
+        CheckLocalHeader(header.entry, header.storedName, local, place.offset, dataEnd);
+        if (!unpacked) continue;
+        ranges.push_back({local, dataEnd, entries_.size()});
         entries_.push_back(std::move(header.entry));
     }
     cd = {};
+    CheckExpansion(compressed, limits);
     CheckNames();
 
     if (const auto clash = FirstOverlap(ranges)) {
@@ -541,19 +498,20 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
 // version, times and extra fields may differ. Its checksum and sizes must agree unless a data
 // descriptor follows the data, in which case the directory's are the ones that count (writers put
 // zeros there, or the sizes without the checksum).
-void ZipReader::CheckLocalHeader(ZipEntry& e, std::uint64_t local, std::uint64_t dataLimit,
-                                 std::uint64_t& dataEnd) const {
+void ZipReader::CheckLocalHeader(ZipEntry& e, const std::string& storedName, std::uint64_t local,
+                                 std::uint64_t dataLimit, std::uint64_t& dataEnd) const {
     const std::string damaged =
         "points to data that is not there (the archive is damaged)." + kDownloadAgain;
-    std::vector<unsigned char> lh(kLocalSize + e.name.size());
+    const std::string& stored = storedName.empty() ? e.name : storedName;
+    std::vector<unsigned char> lh(kLocalSize + stored.size());
     if (local > dataLimit || dataLimit - local < lh.size() ||
         !ReadAt(fd_, local, lh.data(), lh.size()) || U32(lh.data()) != kLocalSig) {
         throw ImportError(EntryError(e.name, damaged));
     }
     const std::size_t nameLen = U16(lh.data() + kLocalNameLength);
     const std::size_t extraLen = U16(lh.data() + kLocalExtraLength);
-    if (nameLen != e.name.size() ||
-        std::memcmp(lh.data() + kLocalSize, e.name.data(), nameLen) != 0) {
+    if (nameLen != stored.size() ||
+        std::memcmp(lh.data() + kLocalSize, stored.data(), nameLen) != 0) {
         throw ImportError(EntryError(e.name,
                                      "is named differently inside the archive than in its table of "
                                      "contents (the archive is damaged or was tampered with)." +
@@ -625,20 +583,24 @@ void ZipReader::CheckNames() const {
 
 void ZipReader::CheckWithLibzip() {
     std::string error;
-    zip_t* za = OpenLibzip(fd_, viewSize_, ZIP_RDONLY, error);
+    zip_t* za = OpenLibzip(fd_, base_, viewSize_, ZIP_RDONLY, error);
     if (!za) {
         throw ImportError("\"" + displayName_ + "\" is damaged (" + error + ")." + kDownloadAgain);
     }
     std::string problem;
-    if (static_cast<std::uint64_t>(zip_get_num_entries(za, 0)) != entries_.size()) {
+    bool decodedNames = false;
+    if (static_cast<std::uint64_t>(zip_get_num_entries(za, 0)) != directoryCount_) {
         problem =
             "\"" + displayName_ + "\" has an inconsistent table of contents." + kDownloadAgain;
     }
     for (std::size_t i = 0; problem.empty() && i < entries_.size(); ++i) {
         auto& e = entries_[i];
         zip_stat_t st;
-        const char* raw = zip_get_name(za, i, ZIP_FL_ENC_RAW);
-        if (!raw || e.name != raw || zip_stat_index(za, i, 0, &st) != 0) {
+        // libzip takes a Unicode Path field's name as the raw one; separators it leaves alone.
+        const char* raw = zip_get_name(za, e.index, ZIP_FL_ENC_RAW);
+        std::string rawName = raw ? raw : "";
+        if (e.windowsHost) std::replace(rawName.begin(), rawName.end(), '\\', '/');
+        if (!raw || e.name != rawName || zip_stat_index(za, e.index, 0, &st) != 0) {
             problem = EntryError(
                 e.name, "does not match the archive's table of contents." + kDownloadAgain);
             break;
@@ -658,171 +620,22 @@ void ZipReader::CheckWithLibzip() {
                                        kDownloadAgain);
         }
         // Names not flagged UTF-8 are in the old DOS code page; libzip converts them.
-        if (const char* decoded = zip_get_name(za, i, 0);
-            problem.empty() && decoded && e.name != decoded) {
+        std::string decoded = zip_get_name(za, e.index, 0) ? zip_get_name(za, e.index, 0) : "";
+        if (e.windowsHost) std::replace(decoded.begin(), decoded.end(), '\\', '/');
+        if (problem.empty() && !decoded.empty() && e.name != decoded) {
             EntryPath components;
             if (const std::string why = SplitEntryName(decoded, components); !why.empty()) {
                 problem = EntryError(decoded, why + "." + NameAdvice(why));
             } else {
                 e.components = std::move(components);
+                decodedNames = true;
             }
         }
     }
     zip_discard(za);
     if (!problem.empty()) throw ImportError(problem);
     // A decoded name may now equal another entry's.
-    CheckNames();
-}
-
-struct ZipReader::Cursor::Inflater {
-    static constexpr std::size_t kIn = 256 * 1024;
-    static constexpr std::size_t kOut = 512 * 1024;
-    z_stream stream{};
-    bool ready = false;
-    std::unique_ptr<char[]> in{new char[kIn]};
-    std::unique_ptr<char[]> out{new char[kOut]};
-    ~Inflater() {
-        if (ready) inflateEnd(&stream);
-    }
-};
-
-ZipReader::Cursor::Cursor(const ZipReader& reader) : reader_(reader) {}
-
-ZipReader::Cursor::~Cursor() {
-    if (archive_) zip_discard(archive_);
-}
-
-void ZipReader::Cursor::Read(const ZipEntry& entry,
-                             const std::function<void(const char*, std::size_t)>& sink) {
-    if (entry.method == ZIP_CM_STORE || entry.method == ZIP_CM_DEFLATE) {
-        ReadDirect(entry, sink);
-    } else {
-        ReadWithLibzip(entry, sink);
-    }
-}
-
-// The data's place and length were checked against the local header and every other entry's
-// data on opening; what comes out is counted and its CRC compared, as libzip would.
-void ZipReader::Cursor::ReadDirect(const ZipEntry& entry,
-                                   const std::function<void(const char*, std::size_t)>& sink) {
-    if (!inflater_) inflater_ = std::make_unique<Inflater>();
-    Inflater& z = *inflater_;
-    auto fail = [&](const std::string& what) {
-        throw ImportError(reader_.EntryError(entry.name, what) + kDownloadAgain);
-    };
-    const bool deflated = entry.method == ZIP_CM_DEFLATE;
-    if (deflated) {
-        const int rc = z.ready ? inflateReset(&z.stream) : inflateInit2(&z.stream, -MAX_WBITS);
-        if (rc == Z_MEM_ERROR) throw std::bad_alloc();
-        if (rc != Z_OK) fail("cannot be unpacked (zlib could not start)");
-        z.ready = true;
-    }
-    std::uint64_t offset = entry.dataOffset;
-    std::uint64_t left = entry.compressedSize;
-    std::uint64_t total = 0;
-    uLong crc = crc32(0, nullptr, 0);
-    auto emit = [&](const char* data, std::size_t size) {
-        total += size;
-        // Count what really comes out: a stream that outgrows its declared size stops here.
-        if (total > entry.size) fail("unpacks to more bytes than its header declares");
-        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data), size);
-        sink(data, size);
-    };
-    // An empty file some tools mark as deflated without any data.
-    bool ended = !deflated || (entry.compressedSize == 0 && entry.size == 0);
-    while (left > 0 && !(deflated && ended)) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(left, Inflater::kIn));
-        errno = 0;
-        if (!ReadAt(reader_.fd_, offset, z.in.get(), want)) {
-            fail(std::string("cannot be read (") +
-                 (errno != 0 ? std::strerror(errno) : "the archive ends early") + ")");
-        }
-        offset += want;
-        left -= want;
-        if (!deflated) {
-            emit(z.in.get(), want);
-            continue;
-        }
-        z.stream.next_in = reinterpret_cast<Bytef*>(z.in.get());
-        z.stream.avail_in = static_cast<uInt>(want);
-        do {
-            z.stream.next_out = reinterpret_cast<Bytef*>(z.out.get());
-            z.stream.avail_out = static_cast<uInt>(Inflater::kOut);
-            const int rc = inflate(&z.stream, Z_NO_FLUSH);
-            if (rc == Z_MEM_ERROR) throw std::bad_alloc();
-            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-                fail(std::string("cannot be unpacked (") +
-                     (z.stream.msg ? z.stream.msg : "damaged data") + ")");
-            }
-            const std::size_t produced = Inflater::kOut - z.stream.avail_out;
-            if (produced > 0) emit(z.out.get(), produced);
-            if (rc == Z_STREAM_END) ended = true;
-            if (rc == Z_BUF_ERROR && produced == 0) break;  // wants more input
-        } while (!ended && (z.stream.avail_in > 0 || z.stream.avail_out == 0));
-    }
-    if (!ended) fail("cannot be unpacked (its compressed data ends early)");
-    if (total != entry.size) fail("unpacks to fewer bytes than its header declares");
-    if (static_cast<std::uint32_t>(crc) != entry.crc)
-        fail("is damaged (its checksum does not match)");
-}
-
-void ZipReader::Cursor::ReadWithLibzip(const ZipEntry& entry,
-                                       const std::function<void(const char*, std::size_t)>& sink) {
-    if (!archive_) {
-        std::string error;
-        archive_ = OpenLibzip(reader_.fd_, reader_.viewSize_, ZIP_RDONLY, error);
-        if (!archive_)
-            throw ImportError("\"" + reader_.displayName_ + "\" cannot be read (" + error + ").");
-    }
-    zip_file_t* file = zip_fopen_index(archive_, entry.index, 0);
-    if (!file) {
-        throw ImportError(reader_.EntryError(
-            entry.name, std::string("cannot be read (") + zip_strerror(archive_) + ")"));
-    }
-    constexpr std::size_t kChunk = 256 * 1024;
-    thread_local std::unique_ptr<char[]> buffer(new char[kChunk]);
-    std::uint64_t total = 0;
-    auto fail = [&](const std::string& what) {
-        zip_fclose(file);
-        throw ImportError(reader_.EntryError(entry.name, what) + kDownloadAgain);
-    };
-    while (true) {
-        const zip_int64_t n = zip_fread(file, buffer.get(), kChunk);
-        if (n < 0) {
-            zip_error_t* err = zip_file_get_error(file);
-            const int code = zip_error_code_zip(err);
-            if (code == ZIP_ER_CRC) fail("is damaged (its checksum does not match)");
-            fail(std::string("cannot be unpacked (") + zip_error_strerror(err) + ")");
-        }
-        if (n == 0) break;
-        total += static_cast<std::uint64_t>(n);
-        if (total > entry.size) fail("unpacks to more bytes than its header declares");
-        try {
-            sink(buffer.get(), static_cast<std::size_t>(n));
-        } catch (...) {
-            zip_fclose(file);  // a write that failed (a full disk) must not leave the entry open
-            throw;
-        }
-    }
-    if (total != entry.size) fail("unpacks to fewer bytes than its header declares");
-    if (zip_fclose(file) != 0) {
-        throw ImportError(
-            reader_.EntryError(entry.name, "is damaged (its checksum does not match)") +
-            kDownloadAgain);
-    }
-}
-
-std::string ZipReader::Cursor::ReadAll(const ZipEntry& entry, std::uint64_t maxBytes) {
-    if (entry.size > maxBytes) {
-        throw ImportError(reader_.EntryError(
-            entry.name, "is too large to read (" + SizeText(entry.size) + ", more than " +
-                            SizeText(maxBytes) + ")." + kFixedVersion));
-    }
-    std::string out;
-    out.reserve(entry.size);
-    Read(entry, [&](const char* data, std::size_t size) { out.append(data, size); });
-    return out;
+    if (decodedNames) CheckNames();
 }
 
 }  // namespace desktop

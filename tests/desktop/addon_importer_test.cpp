@@ -77,8 +77,25 @@ std::string Valid() { return ZipBytes(ResourcePack(kUuidA, "[1, 0, 0]")); }
 std::string WithManifest(const std::string& manifest) {
     return ZipBytes({{"manifest.json", manifest}, {"a.png", "x"}});
 }
-std::string RawWith(const std::string& name) {
-    return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {name, "evil"}});
+std::string RawWith(const std::string& name, std::uint16_t madeBy = kMadeOnUnix,
+                    const std::string& extra = "") {
+    RawItem item{name, "evil"};
+    item.madeBy = madeBy;
+    item.extra = extra;
+    return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, item});
+}
+// The end record's directory offset set back by `by`, as an archive with data in front of it
+// would have it, though nothing is there: every local offset moves with it.
+std::string DirectoryOffsetOff(std::uint32_t by) {
+    std::string bytes = Valid();
+    const std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+    std::uint32_t offset = 0;
+    for (int i = 0; i < 4; ++i)
+        offset |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[end + 16 + i]))
+                  << (8 * i);
+    offset -= by;
+    for (int i = 0; i < 4; ++i) bytes[end + 16 + i] = static_cast<char>(offset >> (8 * i));
+    return bytes;
 }
 
 // A pack whose first entry is deflated text, with `patch` applied to the archive's bytes given
@@ -264,11 +281,61 @@ const BadCase kBadCases[] = {
      "contains no packs"},
     {"manifest not JSON", [] { return WithManifest("{not json"); },
      "is not valid JSON (line 1, column 3:"},
+    {"manifest followed by a NUL byte and garbage",
+     [] { return WithManifest("{\"a\": 1}\n " + std::string("\0 this is not json {{{", 22)); },
+     "is not valid JSON (line 2, column 2: a NUL byte follows the value)"},
+    {"manifest followed by a second value",
+     [] { return WithManifest(Manifest("P", kUuidA, "[1,0,0]") + "\n\n {}"); },
+     "is not valid JSON (line 3, column 2:"},
     {"manifest broken on its third line",
      [] { return WithManifest("{\n  \"format_version\": 2,\n  \"header\" {\n}"); },
      "is not valid JSON (line 3, column 12:"},
-    {"backslash with advice", [] { return RawWith("textures\\stone.png"); },
+    {"backslash from a Unix host with advice", [] { return RawWith("textures\\stone.png"); },
      "uses backslashes in its name. It was made by a tool that writes Windows paths; make the archive again"},
+    // Windows names get every check once their backslashes are separators.
+    {"Windows name climbing out", [] { return RawWith("textures\\..\\..\\evil.png", kMadeOnNtfs); },
+     "the entry \"textures/../../evil.png\" points outside the archive with \"..\""},
+    {"Windows name with a drive letter", [] { return RawWith("C:\\evil.png", kMadeOnDos); },
+     "starts with a drive letter"},
+    {"Windows name rooted", [] { return RawWith("\\evil.png", kMadeOnNtfs); },
+     "has an absolute path"},
+    {"Windows names the same once converted",
+     [] {
+         RawItem windows{"a\\b.png", "1"};
+         windows.madeBy = kMadeOnNtfs;
+         return RawZip(
+             {{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {"a/b.png", "2"}, windows});
+     },
+     "appears twice in the archive"},
+    {"Unicode Path name climbing out",
+     [] {
+         return RawWith("evil.png", kMadeOnNtfs,
+                        UnicodePathField(Crc32("evil.png"), "../evil.png"));
+     },
+     "the entry \"../evil.png\" points outside"},
+    {"Unicode Path with a wrong CRC leaves the bad header name",
+     [] { return RawWith("../evil.png", kMadeOnNtfs, UnicodePathField(Crc32("x"), "evil.png")); },
+     "the entry \"../evil.png\" points outside"},
+    {"directory offset shifted onto nothing", [] { return DirectoryOffsetOff(7); },
+     "points to data that is not there"},
+    {"dotted folder entry with a control character",
+     [] {
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {".\x1b/", ""}});
+     },
+     "has a control character"},
+    {"folder entry named only dots but carrying data",
+     [] {
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, {"./", "data"}});
+     },
+     "is a folder that carries data"},
+    {"inflates a thousandfold",
+     [] {
+         RawItem bomb{"sounds/zeros.raw", std::string(300 << 10, '\x03')};
+         bomb.method = 8;
+         bomb.unpackedSize = 300ll << 20;
+         return RawZip({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}, bomb});
+     },
+     "would unpack to 300 MiB from 300 KiB of data, 1023 times as much; no add-on shrinks more than 100 times"},
     {"nested deeper than an add-on goes",
      [] {
          std::string inner = ZipBytes({{"manifest.json", Manifest("P", kUuidA, "[1,0,0]")}});

@@ -17,15 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint32_t Crc32(const std::string& data) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : data) {
-        crc ^= c;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 void Put16(std::string& out, std::uint32_t v) {
     out += static_cast<char>(v & 0xFF);
     out += static_cast<char>((v >> 8) & 0xFF);
@@ -77,6 +68,24 @@ with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
 
 }  // namespace
 
+std::uint32_t Crc32(const std::string& data) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string UnicodePathField(std::uint32_t headerNameCrc, const std::string& utf8) {
+    std::string out;
+    Put16(out, 0x7075);
+    Put16(out, static_cast<std::uint32_t>(5 + utf8.size()));
+    out += '\x01';
+    Put32(out, headerNameCrc);
+    return out + utf8;
+}
+
 void WriteZip(const fs::path& path, const std::vector<ZipItem>& items) {
     int error = 0;
     zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -110,7 +119,7 @@ std::string ZipBytes(const std::vector<ZipItem>& items) {
     return bytes;
 }
 
-std::string RawZip(const std::vector<RawItem>& items, RawLayout layout) {
+std::string RawZip(const std::vector<RawItem>& items, RawLayout layout, const RawShape& shape) {
     const bool zip64 = layout == RawLayout::MinizipZip64;
     const bool descriptor = layout == RawLayout::MacDataDescriptor;
     std::string out;
@@ -124,6 +133,9 @@ std::string RawZip(const std::vector<RawItem>& items, RawLayout layout) {
                                               ? static_cast<std::size_t>(item.sizeOverride)
                                               : item.data.size());
     };
+    auto unpackedOf = [](const RawItem& item, std::uint32_t size) {
+        return item.unpackedSize >= 0 ? static_cast<std::uint32_t>(item.unpackedSize) : size;
+    };
     for (const auto& item : items) {
         offsets.push_back(static_cast<std::uint32_t>(out.size()));
         const std::string& name = item.localName.empty() ? item.name : item.localName;
@@ -133,15 +145,16 @@ std::string RawZip(const std::vector<RawItem>& items, RawLayout layout) {
         Put32(out, 0x04034b50);
         Put16(out, zip64 ? 45 : 20);
         Put16(out, item.flags | (descriptor ? 0x0008 : 0));
-        Put16(out, 0);  // stored
+        Put16(out, item.method);
         Put16(out, 0);  // no time or date
         Put16(out, 0);
         Put32(out, descriptor ? 0 : crcOf(item));
         Put32(out, zip64 ? 0xFFFFFFFF : size);
-        Put32(out, zip64 ? 0xFFFFFFFF : size);
+        Put32(out, zip64 ? 0xFFFFFFFF : unpackedOf(item, size));
         Put16(out, static_cast<std::uint32_t>(name.size()));
-        Put16(out, zip64 ? 20 : 0);
+        Put16(out, static_cast<std::uint32_t>((zip64 ? 20 : 0) + item.extra.size()));
         out += name;
+        out += item.extra;
         if (zip64) {
             Put16(out, 0x0001);
             Put16(out, 16);
@@ -160,33 +173,52 @@ std::string RawZip(const std::vector<RawItem>& items, RawLayout layout) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& item = items[i];
         Put32(out, 0x02014b50);
-        Put16(out, descriptor ? 0x0315 : 0x0314);  // made by Unix (or macOS's)
+        Put16(out, descriptor ? 0x0315 : item.madeBy);  // macOS's Unix, or as given
         Put16(out, 20);
         Put16(out, item.flags | (descriptor ? 0x0008 : 0));
-        Put16(out, 0);
+        Put16(out, item.method);
         Put16(out, 0);
         Put16(out, 0);
         Put32(out, crcOf(item));
         Put32(out, sizeOf(item));
-        Put32(out, sizeOf(item));
+        Put32(out, unpackedOf(item, sizeOf(item)));
         Put16(out, static_cast<std::uint32_t>(item.name.size()));
-        for (int field = 0; field < 4; ++field)
-            Put16(out, 0);  // no extra field or comment, disk 0, no attributes
-        Put32(out, 0100644u << 16);
+        Put16(out, static_cast<std::uint32_t>(item.extra.size()));
+        for (int field = 0; field < 3; ++field) Put16(out, 0);  // no comment, disk 0, attributes
+        Put32(out, (item.madeBy >> 8) == 3 ? 0100644u << 16 : 0);
         Put32(out, item.localOffsetOf >= 0 ? offsets[static_cast<std::size_t>(item.localOffsetOf)]
                                            : offsets[i]);
         out += item.name;
+        out += item.extra;
     }
     const auto cdSize = static_cast<std::uint32_t>(out.size()) - cdStart;
+    const std::uint32_t disk = shape.diskFieldsInZip64 ? 0xFFFF : 0;
+    if (shape.diskFieldsInZip64) {
+        const auto record = static_cast<std::uint32_t>(out.size());
+        Put32(out, 0x06064b50);
+        Put64(out, 44);  // the record's size after this field
+        Put16(out, 45);  // made by
+        Put16(out, 45);  // needed
+        Put32(out, 0);   // this disk
+        Put32(out, 0);   // the directory's disk
+        Put64(out, items.size());
+        Put64(out, items.size());
+        Put64(out, cdSize);
+        Put64(out, cdStart);
+        Put32(out, 0x07064b50);
+        Put32(out, 0);
+        Put64(out, record);
+        Put32(out, 1);  // disks in all
+    }
     Put32(out, 0x06054b50);
-    Put16(out, 0);
-    Put16(out, 0);
+    Put16(out, disk);
+    Put16(out, disk);
     Put16(out, static_cast<std::uint32_t>(items.size()));
     Put16(out, static_cast<std::uint32_t>(items.size()));
     Put32(out, cdSize);
     Put32(out, cdStart);
-    Put16(out, 0);
-    return out;
+    Put16(out, static_cast<std::uint32_t>(shape.comment.size()));
+    return shape.prefix + out + shape.comment;
 }
 
 const WriterCase kWriters[7] = {

@@ -32,7 +32,18 @@ struct RawItem {
     std::string localName;                // another name in the local header
     std::int64_t sizeOverride = -1;       // declared sizes in both headers (data reaching further)
     std::int64_t localSizeOverride = -1;  // declared sizes in the local header only
+    std::uint16_t madeBy = 0x0314;        // "version made by": the host in the high byte (3 Unix)
+    std::string extra;                    // extra fields, in both headers
+    std::uint16_t method = 0;             // stored; with 8, `data` is a raw deflate stream
+    std::int64_t unpackedSize = -1;       // declared uncompressed size, when `data` is compressed
 };
+
+// The system that made an entry, in the high byte of "version made by".
+inline constexpr std::uint16_t kMadeOnDos = 0x0014, kMadeOnNtfs = 0x0A14, kMadeOnUnix = 0x0314;
+// A Unicode Path extra field (0x7075) giving `utf8` as the name of an entry whose header name has
+// the CRC `headerNameCrc`.
+std::string UnicodePathField(std::uint32_t headerNameCrc, const std::string& utf8);
+std::uint32_t Crc32(const std::string& data);
 
 // Byte layouts of particular writers that differ from the plain one only in their headers.
 enum class RawLayout {
@@ -44,7 +55,14 @@ enum class RawLayout {
     // keeps the sizes (its checksum is zero).
     MacDataDescriptor,
 };
-std::string RawZip(const std::vector<RawItem>& items, RawLayout layout = RawLayout::Plain);
+// How the archive around the entries is laid out.
+struct RawShape {
+    std::string prefix;   // bytes in front (a self-extractor's program), left out of offsets
+    std::string comment;  // the archive comment
+    bool diskFieldsInZip64 = false;  // zip64 end records, the end record's disk fields 0xFFFF
+};
+std::string RawZip(const std::vector<RawItem>& items, RawLayout layout = RawLayout::Plain,
+                   const RawShape& shape = {});
 
 // A tree of files (relative '/'-separated path -> content) and the tools that archive one.
 using Tree = std::map<std::string, std::string>;

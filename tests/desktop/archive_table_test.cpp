@@ -161,6 +161,41 @@ Tree Join(Tree a, const Tree& b) {
     return a;
 }
 
+// Entries written by hand for a tree, each as `item` shapes it, with the name `rename` gives.
+std::vector<RawItem> RawItems(const Tree& tree,
+                              const std::function<std::string(const std::string&)>& rename,
+                              std::uint16_t madeBy = kMadeOnUnix) {
+    std::vector<RawItem> items;
+    for (const auto& [path, data] : tree) {
+        RawItem item{rename(path), data};
+        item.madeBy = madeBy;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+std::string Backslashed(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+// A texture named in Cyrillic, as 7-Zip on a Russian Windows stores it: the header name in code
+// page 866, the UTF-8 name in a Unicode Path field.
+const std::string kCyrillicUtf8 = "textures/\xD0\xBA\xD0\xB0\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x8C.png";
+const std::string kCyrillic866 = "textures/\xAA\xA0\xAC\xA5\xAD\xEC.png";
+
+// A pack with one more entry whose Unicode Path field names it `utf8` (for a header name
+// `crcOf`, which is this one's only when they are equal).
+std::string UnicodePathPack(const std::string& header, const std::string& crcOf,
+                            const std::string& utf8) {
+    std::vector<RawItem> items = RawItems(
+        Rp("Looks"), [](const std::string& p) { return p; }, kMadeOnNtfs);
+    RawItem texture{header, "stone"};
+    texture.madeBy = kMadeOnNtfs;
+    texture.extra = UnicodePathField(Crc32(crcOf), utf8);
+    items.push_back(texture);
+    return RawZip(items);
+}
+
 const LayoutCase kLayouts[] = {
     {"McaddonInsideMcaddon",
      "outer.mcaddon",
@@ -213,6 +248,96 @@ const LayoutCase kLayouts[] = {
      [] { return ArchiveOf(Writer::Libzip, kKeyOther); },
      {{"resource_packs/Blocos Solares", "Blocos Solares", kKeyOther}},
      ""},
+    // Read as unzip, libzip and 7-Zip read them.
+    {"TarDotSlashNames",
+     "looks.mcpack",
+     [] {
+         auto items = RawItems(Rp("Looks"), [](const std::string& p) { return "./" + p; });
+         items.insert(items.begin(), RawItem{"./", ""});
+         return RawZip(items);
+     },
+     {{"resource_packs/Looks", "Looks", Rp("Looks")}},
+     ""},
+    {"WindowsBackslashSeparators",
+     "golems.mcaddon",
+     [] {
+         return RawZip(RawItems(Join(Under("BP/", Bp()), Under("RP/", Rp("Looks"))), Backslashed,
+                                kMadeOnNtfs));
+     },
+     {{"behavior_packs/Golem Behaviour", "Golem Behaviour", Bp()},
+      {"resource_packs/Looks", "Looks", Rp("Looks")}},
+     "read the names of 4 entries of \"golems.mcaddon\" with backslashes as folder separators"},
+    {"UnicodePathField",
+     "looks.mcpack",
+     [] { return UnicodePathPack(kCyrillic866, kCyrillic866, kCyrillicUtf8); },
+     {{"resource_packs/Looks", "Looks", Join(Rp("Looks"), {{kCyrillicUtf8, "stone"}})}},
+     ""},
+    {"UnicodePathFieldWithBackslashes",
+     "looks.mcpack",
+     [] {
+         return UnicodePathPack(Backslashed(kCyrillic866), Backslashed(kCyrillic866),
+                                Backslashed(kCyrillicUtf8));
+     },
+     {{"resource_packs/Looks", "Looks", Join(Rp("Looks"), {{kCyrillicUtf8, "stone"}})}},
+     ""},
+    {"UnicodePathFieldForAnotherNameIsIgnored",
+     "looks.mcpack",
+     [] { return UnicodePathPack("textures/stone.png", "renamed.png", "../../evil.png"); },
+     {{"resource_packs/Looks", "Looks", Join(Rp("Looks"), {{"textures/stone.png", "stone"}})}},
+     ""},
+    {"SelfExtractorInFront",
+     "looks.mcpack",
+     [] {
+         RawShape shape;
+         shape.prefix = "MZ" + std::string(5000, '\x90');
+         return RawZip(RawItems(Rp("Looks"), [](const std::string& p) { return p; }),
+                       RawLayout::Plain, shape);
+     },
+     {{"resource_packs/Looks", "Looks", Rp("Looks")}},
+     "read \"looks.mcpack\" past the 5002 bytes in front of its archive"},
+    {"SelfExtractorInFrontOfZip64Records",
+     "looks.mcpack",
+     [] {
+         RawShape shape;
+         shape.prefix = std::string(300, 'x');
+         shape.diskFieldsInZip64 = true;
+         return RawZip(RawItems(Rp("Looks"), [](const std::string& p) { return p; }),
+                       RawLayout::Plain, shape);
+     },
+     {{"resource_packs/Looks", "Looks", Rp("Looks")}},
+     "past the 300 bytes in front of its archive"},
+    {"WholeArchiveInTheComment",
+     "looks.mcpack",
+     [] {
+         RawShape shape;
+         shape.comment = ArchiveOf(Writer::Libzip, Rp("Impostor", {}, kBp));
+         return RawZip(RawItems(Rp("Looks"), [](const std::string& p) { return p; }),
+                       RawLayout::Plain, shape);
+     },
+     {{"resource_packs/Looks", "Looks", Rp("Looks")}},
+     ""},
+    {"DiskFieldsLeftToZip64",
+     "looks.mcpack",
+     [] {
+         RawShape shape;
+         shape.diskFieldsInZip64 = true;
+         return RawZip(RawItems(Rp("Looks"), [](const std::string& p) { return p; }),
+                       RawLayout::Plain, shape);
+     },
+     {{"resource_packs/Looks", "Looks", Rp("Looks")}},
+     ""},
+    {"PackHoldingWholePacks",
+     "looks.mcpack",
+     [] {
+         return ArchiveOf(Writer::InfoZip,
+                          Join(Rp("Looks"), Join(Under("behavior_pack/", Bp()),
+                                                 Under("resource_pack/", Rp("Inner", {}, kBp)))));
+     },
+     {{"resource_packs/Looks", "Looks",
+       Join(Rp("Looks"),
+            Join(Under("behavior_pack/", Bp()), Under("resource_pack/", Rp("Inner", {}, kBp))))}},
+     "installed \"behavior_pack/\" and \"resource_pack/\" as folders inside the resource pack "
+     "\"Looks\" of \"looks.mcpack\", not as packs of their own, though each has a manifest.json"},
     {"LanguageKeyWithoutTextsStaysTheKey",
      "plain.mcpack",
      [] { return ArchiveOf(Writer::Libzip, Rp("pack.name")); },
@@ -262,6 +387,45 @@ TEST_F(Importing, LanguageKeyNamesKeepAddonsApart) {
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.packs.at(0).folder, games / "resource_packs" / names[i]);
     }
+}
+
+// A world template's folder exported as .mcworld: the extension says what the user means.
+TEST_F(Importing, McworldWithATemplatesManifestIsAWorld) {
+    const Tree world = {
+        {"level.dat", LevelDat("Castle")},
+        {"manifest.json", Manifest("Castle Template", kRp, "[1, 0, 0]", "world_template")},
+        {"db/CURRENT", "MANIFEST-000001\n"}};
+    const auto result = Import("castle.mcworld", ArchiveOf(Writer::SevenZip, world));
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.packs.size(), 1u);
+    EXPECT_EQ(result.packs[0].kind, PackKind::World);
+    EXPECT_EQ(result.packs[0].name, "Castle");
+    EXPECT_EQ(FilesUnder(result.packs[0].folder), world);
+    EXPECT_NE(Notes(result).find("its manifest.json would make it a world template"),
+              std::string::npos)
+        << Notes(result);
+    // The same files named .mctemplate are the template.
+    const auto asTemplate = Import("castle.mctemplate", ArchiveOf(Writer::SevenZip, world));
+    ASSERT_TRUE(asTemplate.ok) << asTemplate.error;
+    EXPECT_EQ(asTemplate.packs.at(0).kind, PackKind::WorldTemplate);
+}
+
+// One broken pack refuses the whole .mcaddon, and the refusal names the packs that were fine.
+TEST_F(Importing, BrokenPackOfAnAddonIsNamedBesideTheFineOnes) {
+    const Tree addon = Join(Join(Under("BP/", Bp()), Under("RP/", Rp("Looks"))),
+                            {{"Broken/manifest.json", "{\"format_version\": 2,"}});
+    const auto result = Import("golems.mcaddon", ArchiveOf(Writer::InfoZip, addon));
+    ASSERT_FALSE(result.ok);
+    EXPECT_NE(
+        result.error.find("The manifest.json of \"golems.mcaddon: Broken/\" is not valid JSON"),
+        std::string::npos)
+        << result.error;
+    EXPECT_NE(result.error.find("Nothing was installed, though the other packs of "
+                                "\"golems.mcaddon\" (behaviour pack \"Golem Behaviour\" and "
+                                "resource pack \"Looks\") are fine."),
+              std::string::npos)
+        << result.error;
+    EXPECT_TRUE(fs::is_empty(games));
 }
 
 // A world without levelname.txt whose level.dat is not what it claims falls back to "world".
