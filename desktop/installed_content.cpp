@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "desktop/import_lock.h"
+#include "desktop/world_packs.h"
 #include "desktop/zip_reader.h"
 
 namespace desktop {
@@ -399,7 +400,16 @@ TrashResult RemoveInstalled(const fs::path& games, const InstalledEntry& entry,
     }
     try {
         ImportLock lock(games);
-        return MoveToTrash(expected, options);
+        // No world may point at a pack that is gone: switched off first, back on if it stays.
+        const SwitchResult off = SwitchOffEverywhere(games, entry.uuid, lock);
+        if (!off.Ok()) {
+            TrashResult refused;
+            refused.error = "cannot move " + expected.string() + " to the trash: " + off.error;
+            return refused;
+        }
+        TrashResult moved = MoveToTrash(expected, options);
+        if (!moved.Ok()) RestoreLists(off, lock);
+        return moved;
     } catch (const ImportError& e) {
         TrashResult failed;
         failed.error = "cannot move " + expected.string() + " to the trash: " + e.what();
