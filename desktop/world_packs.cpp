@@ -309,8 +309,8 @@ bool PlanSwitch(const fs::path& games, const std::vector<InstalledEntry>& packs,
         } else if (request.global) {
             changed = pack.kind == PackKind::Resource && SwitchOnIn(files.front(), pack);
         } else {
-            changed = SwitchOnIn(pack.kind == PackKind::Behavior ? files.front() : files.back(),
-                                 pack);
+            changed =
+                SwitchOnIn(pack.kind == PackKind::Behavior ? files.front() : files.back(), pack);
         }
         if (changed) result.switched.insert(result.switched.begin(), pack);
     }

@@ -77,7 +77,7 @@ struct SwitchRequest {
 };
 
 struct SwitchResult {
-    std::string error;                  // empty on success; nothing was written then
+    std::string error;                     // empty on success; nothing was written then
     std::vector<InstalledEntry> switched;  // the packs switched, the named one first
     std::vector<std::string> missing;      // dependencies that are not installed (uuids)
     // Each list written and the text it had (nothing when it did not exist), so that a step

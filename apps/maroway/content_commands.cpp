@@ -12,7 +12,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace cli {
 
 // Names come from files anyone may have written: control characters are shown escaped, so a
 // name cannot move the cursor or rewrite the terminal.
@@ -62,7 +62,9 @@ bool CheckGames(const fs::path& games, const char* command, std::ostream& err) {
     return true;
 }
 
-}  // namespace
+}  // namespace cli
+
+using namespace cli;
 
 int RunListCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::ostream& err) {
     const fs::path games = GamesOrDefault(gamesIn);
