@@ -83,7 +83,8 @@ const desktop::WorldPacks* FindWorld(const desktop::PackUse& use, const std::str
     for (const auto& world : use.worlds) {
         if (world.name != what) continue;
         folders += " minecraftWorlds/" + Printable(world.folder);
-        if (found) error = "several worlds are called \"" + Printable(what) + "\"; give its folder:";
+        if (found)
+            error = "several worlds are called \"" + Printable(what) + "\"; give its folder:";
         found = &world;
     }
     if (!error.empty()) {
@@ -97,8 +98,9 @@ const desktop::WorldPacks* FindWorld(const desktop::PackUse& use, const std::str
 }
 
 // The pack to switch: an installed one, or for switching off, a uuid that is no longer installed.
-std::optional<desktop::InstalledEntry> FindPack(const std::vector<desktop::InstalledEntry>& installed,
-                                                const SwitchCommand& command, std::string& error) {
+std::optional<desktop::InstalledEntry> FindPack(
+    const std::vector<desktop::InstalledEntry>& installed, const SwitchCommand& command,
+    std::string& error) {
     bool ambiguous = false;
     auto pack = desktop::FindInstalled(installed, command.pack, &ambiguous);
     if (pack && pack->kind != desktop::PackKind::World) return pack;
@@ -109,12 +111,12 @@ std::optional<desktop::InstalledEntry> FindPack(const std::vector<desktop::Insta
         gone.name = command.pack;
         return gone;
     }
-    error = ambiguous ? "'" + Printable(command.pack) +
-                            "' names folders of several kinds; give it as resource_packs/" +
-                            Printable(command.pack) + " or behavior_packs/" +
-                            Printable(command.pack)
-                      : "nothing installed has the uuid or folder '" + Printable(command.pack) +
-                            "' (maroway list shows what is there)";
+    error = ambiguous
+                ? "'" + Printable(command.pack) +
+                      "' names folders of several kinds; give it as resource_packs/" +
+                      Printable(command.pack) + " or behavior_packs/" + Printable(command.pack)
+                : "nothing installed has the uuid or folder '" + Printable(command.pack) +
+                      "' (maroway list shows what is there)";
     return std::nullopt;
 }
 

@@ -14,6 +14,8 @@ public:
     engine::Ref<engine::Button> backToModsButton;
     engine::Ref<engine::TextLabel> resultText;     // what happened, localised
     engine::Ref<engine::SceneObject> successMark;  // shown only on success
+    // Opens the world switches after a pack was installed here; shown only then.
+    engine::Ref<engine::Button> switchOnButton;
 
     engine::Button* BackToModsButton() const { return backToModsButton.Get(); }
     engine::TextLabel* ResultText() const { return resultText.Get(); }
