@@ -74,8 +74,8 @@ void WorldSwitchesPopup::Read() {
     if (client) client->Use(folder);
 }
 
-void WorldSwitchesPopup::PackNeeds(const std::string& f, const std::string& u,
-                                   const std::string& k, bool beta) {
+void WorldSwitchesPopup::PackNeeds(const std::string& f, const std::string& u, const std::string& k,
+                                   bool beta) {
     if (f != folder) return;
     uuid = u;
     kind = k;
@@ -139,8 +139,8 @@ void WorldSwitchesPopup::FillRow(std::size_t i) {
     }
     if (auto* p = row.placeholderIcon.Get()) p->SetActive(world.icon.empty());
     if (auto* t = row.toggle.Get()) {
-        t->SetIsOnWithoutNotify(
-            std::find(world.packs.begin(), world.packs.end(), uuid) != world.packs.end());
+        t->SetIsOnWithoutNotify(std::find(world.packs.begin(), world.packs.end(), uuid) !=
+                                world.packs.end());
         // A world whose lists cannot be read is not written; its switch stays as it is.
         t->interactable = known && !busy && world.problem.empty();
     }
@@ -167,14 +167,16 @@ void WorldSwitchesPopup::Switch(const std::string& world, bool on) {
     note.clear();
     Fill();
     GetEngine().Observe("world-switches", std::string("switching ") + (on ? "on " : "off ") +
-                                              folder + (world.empty() ? " everywhere" : " in " + world));
+                                              folder +
+                                              (world.empty() ? " everywhere" : " in " + world));
     client->Switch(folder, world, on);
 }
 
 void WorldSwitchesPopup::Switched(const std::string& world, bool on,
                                   const std::vector<std::string>& missing) {
     GetEngine().Observe("world-switches", std::string("switched ") + (on ? "on " : "off ") +
-                                              folder + (world.empty() ? " everywhere" : " in " + world));
+                                              folder +
+                                              (world.empty() ? " everywhere" : " in " + world));
     switching = false;
     note = missing.empty() ? std::string() : Tr("world_switch_missing");
     Read();

@@ -69,7 +69,7 @@ private:
     std::function<void()> onClosed;
     std::string folder, uuid, kind;
     bool needsExperiments = false;
-    bool known = false;  // the pack is installed and its needs are read
+    bool known = false;      // the pack is installed and its needs are read
     bool busy = false;       // a read or a switch is under way
     bool switching = false;  // a switch is under way
     PackUseInfo use;
