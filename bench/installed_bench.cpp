@@ -121,7 +121,9 @@ int main(int argc, char** argv) {
         std::printf("worlds=%zu on=%zu\n", use.worlds.size(), on);
         return 0;
     }
-    std::fprintf(stderr, "usage: %s generate DIR PACKS FILES | list DIR | add-worlds DIR WORLDS | worlds DIR\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s generate DIR PACKS FILES | list DIR | add-worlds DIR WORLDS | worlds DIR\n",
+        argv[0]);
     return 2;
 }

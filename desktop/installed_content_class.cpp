@@ -238,7 +238,7 @@ Value Use(const Args& args) {
             if (const auto pack = folder.empty() ? std::nullopt : FindInstalled(entries, folder))
                 Tell("onPackNeeds",
                      {Value(folder), Value(pack->uuid), Value(std::string(KindKey(pack->kind))),
-                      Value(ReadPackNeeds(pack->path).betaScripts)});
+                      Value(ReadPackNeeds(pack->path).betaScripts), Value(pack->name)});
             const PackUse use = ReadPackUse(games, entries);
             for (const auto& w : use.worlds) {
                 std::vector<std::string> on = w.behaviorPacks;

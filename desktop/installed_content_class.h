@@ -13,7 +13,7 @@
 // thread: "onEntry"(kind, folder, name, version, uuid, size, icon, problem) per pack
 // as it is read, "onListed"(count) at the end of a list, "onRemoved"(folder, trashed path) or
 // "onRemoveFailed"(folder, message), "onState"(archive, "update" | "installed" | ""),
-// "onPackNeeds"(folder, uuid, kind, needs experiments), "onWorld"(folder, name, icon, uuids on
+// "onPackNeeds"(folder, uuid, kind, needs experiments, name), "onWorld"(folder, name, icon, uuids on
 // joined by ",", problem) per world then "onUseRead"(global uuids joined, world count),
 // "onSwitched"(folder, world, on, packs switched, missing uuids joined) or
 // "onSwitchFailed"(folder, world, message). kind is resource, behavior, skin, world_template or world.

@@ -58,9 +58,9 @@ public:
                 if (c.OnState) c.OnState(archive, state);
             });
         } else if (method == "onPackNeeds") {
-            Post([folder = text(0), uuid = text(1), kind = text(2),
-                  beta = Flag(args, 3)](InstalledContentClient& c) {
-                if (c.OnPackNeeds) c.OnPackNeeds(folder, uuid, kind, beta);
+            Post([folder = text(0), uuid = text(1), kind = text(2), beta = Flag(args, 3),
+                  name = text(4)](InstalledContentClient& c) {
+                if (c.OnPackNeeds) c.OnPackNeeds(folder, uuid, kind, beta, name);
             });
         } else if (method == "onWorld") {
             WorldItem world{text(0), text(1), text(2), Split(text(3)), text(4)};

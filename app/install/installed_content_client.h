@@ -61,7 +61,7 @@ public:
     std::function<void(const std::string& archive, const std::string& state)> OnState;
     // The answers to Use: the named pack's needs (when installed), then the use of every pack.
     std::function<void(const std::string& folder, const std::string& uuid, const std::string& kind,
-                       bool needsExperiments)>
+                       bool needsExperiments, const std::string& name)>
         OnPackNeeds;
     std::function<void(const PackUseInfo& use)> OnUse;
     // The answers to Switch; `missing`: uuids of dependencies that are not installed.

@@ -47,7 +47,10 @@ void WorldSwitchesPopup::Open(std::vector<std::string> folders, const std::strin
     ShowScreenDirectly();
     client = std::make_unique<InstalledContentClient>();
     client->OnPackNeeds = [this](const std::string& f, const std::string& u, const std::string& k,
-                                 bool beta) { PackNeeds(f, u, k, beta); };
+                                 bool beta, const std::string& shown) {
+        PackNeeds(f, u, k, beta);
+        if (auto* t = packName.Get(); t && known && !shown.empty()) t->text = shown;
+    };
     client->OnUse = [this](const PackUseInfo& u) { Used(u); };
     client->OnSwitched = [this](const std::string&, const std::string& world, bool on, int,
                                 const std::vector<std::string>& missing) {

@@ -38,8 +38,8 @@ public:
     std::function<WorldSwitchRow(std::size_t index)> makeRow;
     std::vector<WorldSwitchRow> rows;
 
-    // Opens for the first of `folders` ("behavior_packs/Golem") that is installed; `onClosed`
-    // runs when the popup closes.
+    // Opens for the first of `folders` ("behavior_packs/Golem") that is installed, under `name`
+    // until the pack's own is read; `onClosed` runs when the popup closes.
     void Open(std::vector<std::string> folders, const std::string& name,
               std::function<void()> onClosed = {});
     void Close();
