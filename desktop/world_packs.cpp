@@ -445,10 +445,10 @@ SwitchResult SwitchOffEverywhere(const fs::path& games, std::string_view uuidIn,
     std::vector<fs::path> lists{games / kGlobalResourcePacks};
     std::error_code ec;
     const fs::path worlds = games / PackFolder(PackKind::World);
-    for (const auto& dir : fs::directory_iterator(worlds, ec)) {
-        if (dir.path().filename().string().starts_with('.')) continue;
-        lists.push_back(dir.path() / kWorldBehaviorPacks);
-        lists.push_back(dir.path() / kWorldResourcePacks);
+    for (fs::directory_iterator it(worlds, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().starts_with('.')) continue;
+        lists.push_back(it->path() / kWorldBehaviorPacks);
+        lists.push_back(it->path() / kWorldResourcePacks);
     }
     std::vector<ListFile> files;
     for (const auto& path : lists) {
