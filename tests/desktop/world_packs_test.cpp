@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -238,6 +239,18 @@ TEST_F(WorldPacksTest, GlobalListTakesResourcePacksOnly) {
               std::string::npos);
     EXPECT_TRUE(Switch(kGolemRp, false, "").Ok());
     EXPECT_EQ(List(games / "minecraftpe/global_resource_packs.json"), json::array());
+}
+
+TEST_F(WorldPacksTest, NoImportLockNoWrite) {
+    desktop::SwitchOptions options;
+    options.lockCall = [](int) {
+        errno = ENOLCK;
+        return -1;
+    };
+    const auto result = Switch(kLeavesRp, true, "w1", options);
+    EXPECT_NE(result.error.find("cannot be locked"), std::string::npos) << result.error;
+    EXPECT_TRUE(result.switched.empty());
+    EXPECT_FALSE(fs::exists(World() / "world_resource_packs.json"));
 }
 
 TEST_F(WorldPacksTest, OldListIsKeptOnceBesideTheNewOne) {
