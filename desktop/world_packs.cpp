@@ -344,7 +344,10 @@ PackUse ReadPackUse(const fs::path& games, const std::vector<InstalledEntry>& in
     for (const auto& entry : installed) {
         if (entry.kind != PackKind::World) continue;
         WorldPacks world{entry.folder, entry.path, entry.name, {}, {}, {}, {}};
-        if (entry.icon.filename() == "world_icon.jpeg") world.icon = entry.icon;
+        // A light listing finds no icons: the picture is looked for by name.
+        std::error_code ec;
+        if (fs::is_regular_file(entry.path / "world_icon.jpeg", ec))
+            world.icon = entry.path / "world_icon.jpeg";
         try {
             world.behaviorPacks = PackIds(LoadList(entry.path / kWorldBehaviorPacks).list);
             world.resourcePacks = PackIds(LoadList(entry.path / kWorldResourcePacks).list);

@@ -400,11 +400,14 @@ TEST_F(WorldPacksTest, UseListsEveryWorldWithItsPacksAndTheGlobalList) {
               "// the game's own\n[" + Entry(kGolemRp) + "]");
     WriteFile(World("w2") / "world_resource_packs.json", "[oops");
     WriteFile(games / "minecraftpe/global_resource_packs.json", "[" + Entry(kLeavesRp) + "]");
+    WriteFile(World() / "world_icon.jpeg", "jpeg");
 
     const auto use = desktop::ReadPackUse(games, Installed());
 
     ASSERT_EQ(use.worlds.size(), 2u);
     EXPECT_EQ(use.worlds[0].name, "First World");
+    EXPECT_EQ(use.worlds[0].icon, World() / "world_icon.jpeg");
+    EXPECT_TRUE(use.worlds[1].icon.empty());
     EXPECT_EQ(use.worlds[0].behaviorPacks,
               std::vector<std::string>{"22222222-0000-0000-0000-00000000000a"});
     EXPECT_NE(use.worlds[1].problem.find("world_resource_packs.json"), std::string::npos);
