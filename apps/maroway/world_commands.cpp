@@ -120,7 +120,9 @@ std::optional<desktop::InstalledEntry> FindPack(
     return std::nullopt;
 }
 
+// A pack that is no longer installed has no kind to tell.
 std::string Named(const desktop::InstalledEntry& pack) {
+    if (pack.path.empty()) return "pack " + pack.uuid;
     return std::string(desktop::PackLabel(pack.kind)) + " \"" + Printable(pack.name) + "\"";
 }
 

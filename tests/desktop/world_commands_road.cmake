@@ -101,6 +101,12 @@ expect(0 "switched off in \"Golem Garden\"")
 expect_ids(${world}/world_behavior_packs.json "")
 expect_ids(${world}/world_resource_packs.json ${rp_uuid})
 
+# A pack no longer installed is switched off by its uuid.
+file(WRITE ${games}/minecraftWorlds/other/world_behavior_packs.json "[{\"pack_id\": \"${leaves_uuid}\", \"version\": [1, 0, 0]}]")
+run(disable ${leaves_uuid} --world other)
+expect(0 "pack ${leaves_uuid} switched off in \"Other\"")
+expect_ids(${games}/minecraftWorlds/other/world_behavior_packs.json "")
+
 # Refusals: one line each, nothing written.
 run(enable ${bp_uuid})
 expect(1 "say where: --world NAME")
