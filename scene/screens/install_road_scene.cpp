@@ -245,12 +245,13 @@ void BuildInstallResultScreen(SceneBuild& build) {
                                             Place::Center({840, style::buttonHeight}, {0, -300}));
     view.switchOnButton = ButtonOf(switchOn);
     switchOn.SetActive(false);
+    // The two below move down a step while the switch shows.
     view.backToModsButton = ButtonOf(build.ui.Button(
         body, "backToModsButton", "back_to_mods",
-        Place::Center({840, style::buttonHeight}, {0, -470}), ButtonLook::Secondary));
+        Place::Center({840, style::buttonHeight}, {0, -300}), ButtonLook::Secondary));
     view.rateUsButton = ButtonOf(
         build.ui.Button(body, "rateUsButton", "rate_us",
-                        Place::Center({840, style::buttonHeight}, {0, -640}), ButtonLook::Flat));
+                        Place::Center({840, style::buttonHeight}, {0, -470}), ButtonLook::Flat));
     build.ui.UseKey(UI::InstallScreen::InstallScreenResultController::SwitchSuccessKey);
 }
 

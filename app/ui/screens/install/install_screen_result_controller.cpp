@@ -80,7 +80,7 @@ void InstallScreenResultController::ShowStatus() {
     auto text = [](const char* key) {
         return l10n::Localization::Instance().GetString("Translations", key);
     };
-    if (auto* b = v->switchOnButton.Get()) b->Object().SetActive(false);
+    v->ShowSwitchOn(false);
     switch (status) {
         case SaveStatus::Successful: {
             std::string ext = std::filesystem::path(addonFile).extension().string();
@@ -92,7 +92,7 @@ void InstallScreenResultController::ShowStatus() {
                               : offer && table && table->HasKey(SwitchSuccessKey) ? SwitchSuccessKey
                                                                                   : SuccessKey;
             std::string shown = text(key);
-            if (auto* b = v->switchOnButton.Get()) b->Object().SetActive(offer);
+            v->ShowSwitchOn(offer);
             if (const std::string& warnings = MinecraftPlugin::LastInstallWarnings();
                 !warnings.empty()) {
                 shown += "\n\n" + (table && table->HasKey(WarningsKey)
