@@ -278,8 +278,21 @@ std::string RequestProblem(const fs::path& games, const InstalledEntry& pack,
     return {};
 }
 
+// The name a message gives a world: its levelname.txt's, else its folder's.
+std::string ShownName(const fs::path& world) {
+    try {
+        if (const auto text = ReadWhole(world / "levelname.txt")) {
+            const std::string name =
+                StripFormattingCodes(text->substr(0, text->find_first_of("\r\n")));
+            if (!name.empty()) return name;
+        }
+    } catch (const std::runtime_error&) {
+    }
+    return world.filename().string();
+}
+
 std::string OpenWorldError(const fs::path& world) {
-    return "the world " + Quoted(world.filename().string()) +
+    return "the world " + Quoted(ShownName(world)) +
            " is open in the game: close the world in the game first, then try again. Nothing "
            "was changed.";
 }

@@ -336,7 +336,9 @@ TEST_P(OpenWorldTest, AWorldOpenInTheGameIsNotWritten) {
 
     EXPECT_TRUE(desktop::WorldOpenInGame(World()));
     const auto result = Switch(kGolemBp, true);
-    EXPECT_NE(result.error.find("close the world in the game first"), std::string::npos)
+    EXPECT_NE(result.error.find("the world \"First World\" is open in the game: close the world "
+                                "in the game first"),
+              std::string::npos)
         << result.error;
     // A removal would leave the open world pointing at a pack that is gone.
     desktop::TrashOptions trash;
