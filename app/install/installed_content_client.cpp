@@ -150,21 +150,26 @@ void InstalledContentClient::Remove(const std::string& folder) {
     native::Bridge::CallStatic(ClassName, "Remove", {folder});
 }
 
+// A native side without the worlds' methods (an older one) knows of no world: nothing is on.
 void InstalledContentClient::Use(const std::string& folder) {
-    if (!Available()) {
+    try {
+        if (!Available()) throw native::NativeError(std::string("no native class ") + ClassName);
+        Listen();
+        native::Bridge::CallStatic(ClassName, "Use", {folder});
+    } catch (const native::NativeError& e) {
+        engine::LogWarning(std::string("Installed content: ") + e.what() + "; no worlds to list");
         if (OnUse) OnUse({});
-        return;
     }
-    Listen();
-    native::Bridge::CallStatic(ClassName, "Use", {folder});
 }
 
 void InstalledContentClient::Switch(const std::string& folder, const std::string& world, bool on) {
-    if (!Available()) {
+    try {
+        if (!Available()) throw native::NativeError(std::string("no native class ") + ClassName);
+        Listen();
+        native::Bridge::CallStatic(ClassName, "Switch", {folder, world, on});
+    } catch (const native::NativeError& e) {
+        engine::LogWarning(std::string("Installed content: ") + e.what());
         if (OnSwitchFailed)
             OnSwitchFailed(folder, world, "the installed content cannot be changed here");
-        return;
     }
-    Listen();
-    native::Bridge::CallStatic(ClassName, "Switch", {folder, world, on});
 }
