@@ -309,8 +309,9 @@ bool PlanSwitch(const fs::path& games, const std::vector<InstalledEntry>& packs,
             files.push_back(LoadList(WorldList(games, request.world, PackKind::Resource)));
         }
     } catch (const std::runtime_error& e) {
-        result.error = std::string(e.what()) + "; it was left as it is. Mend or remove it in the " +
-                       "game, then try again.";
+        result.error = std::string(e.what()) +
+                       "; it was left as it is (a .bak beside it holds the list written before). "
+                       "Mend it, then try again.";
         return false;
     }
     // On goes from the last dependency to the pack itself, so that the pack ends up on top.

@@ -51,8 +51,7 @@ struct FakeWorlds : screens_test::FakeNativeClass {
 
     void Entry(const std::string& kind, const std::string& folder, const std::string& uuid) {
         Report("onEntry", {Value(kind), Value(folder), Value(folder), Value(std::string("1.0.0")),
-                           Value(uuid), Value(1024LL), Value(std::string()),
-                           Value(std::string())});
+                           Value(uuid), Value(1024LL), Value(std::string()), Value(std::string())});
     }
     // Two worlds: "one" has `inOne` on, "two" has `inTwo`; `global` is on for every world.
     void Worlds(const std::string& inOne, const std::string& inTwo, const std::string& global) {
