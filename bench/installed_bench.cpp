@@ -3,6 +3,8 @@
 //
 //   installed_bench generate DIR PACKS FILES   -> a games folder of PACKS packs, FILES files in all
 //   installed_bench list DIR                   -> entries=<n> bytes=<sum of sizes on disk>
+//   installed_bench add-worlds DIR WORLDS      -> WORLDS more worlds, each with packs of DIR on
+//   installed_bench worlds DIR                 -> worlds=<n> on=<packs on, summed over worlds>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "desktop/installed_content.h"
+#include "desktop/world_packs.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +66,34 @@ int Generate(const fs::path& games, long packs, long files) {
     return 0;
 }
 
+// Worlds as the game leaves them: a name, a level.dat, a picture, a database of a few dozen files,
+// and lists of ten behaviour and ten resource packs of the folder (the uuids Generate gives).
+int AddWorlds(const fs::path& games, long worlds) {
+    for (long w = 0; w < worlds; ++w) {
+        const fs::path world = games / "minecraftWorlds" / ("bench" + std::to_string(w) + "=");
+        fs::create_directories(world / "db");
+        Write(world / "levelname.txt", "Bench World " + std::to_string(w));
+        Write(world / "level.dat", std::string(2000, 'l'));
+        Write(world / "world_icon.jpeg", std::string(9000, 'j'));
+        for (int f = 0; f < 40; ++f)
+            Write(world / "db" / (std::to_string(f) + ".ldb"), std::string(20000, 'd'));
+        Write(world / "db/LOCK", "");
+        std::string behavior = "[", resource = "[";
+        for (long i = 0; i < 10; ++i) {
+            char uuid[64];
+            // Generate makes p % 10 < 4 resource and p % 10 < 8 behaviour packs.
+            const long k = w * 10 + i, p = ((k / 8) * 10 + k % 8) % 500;
+            std::snprintf(uuid, sizeof uuid, "%08lx-0000-4000-8000-%012lx", p, p);
+            std::string& list = p % 10 < 4 ? resource : behavior;
+            list += std::string(list.size() > 1 ? "," : "") + R"({"pack_id": ")" + uuid +
+                    R"(", "version": [1, 0, 0]})";
+        }
+        Write(world / desktop::kWorldBehaviorPacks, behavior + "]");
+        Write(world / desktop::kWorldResourcePacks, resource + "]");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +110,20 @@ int main(int argc, char** argv) {
         std::printf("entries=%zu bytes=%llu\n", entries, bytes);
         return 0;
     }
-    std::fprintf(stderr, "usage: %s generate DIR PACKS FILES | list DIR\n", argv[0]);
+    if (mode == "add-worlds" && argc == 4) return AddWorlds(argv[2], std::atol(argv[3]));
+    if (mode == "worlds" && argc == 3) {
+        // What `maroway worlds` reads: the packs' names and uuids, and every world's lists.
+        desktop::ListOptions light;
+        light.sizes = false;
+        const auto use = desktop::ReadPackUse(argv[2], desktop::ListInstalled(argv[2], light));
+        std::size_t on = 0;
+        for (const auto& w : use.worlds) on += w.behaviorPacks.size() + w.resourcePacks.size();
+        std::printf("worlds=%zu on=%zu\n", use.worlds.size(), on);
+        return 0;
+    }
+    std::fprintf(
+        stderr,
+        "usage: %s generate DIR PACKS FILES | list DIR | add-worlds DIR WORLDS | worlds DIR\n",
+        argv[0]);
     return 2;
 }

@@ -20,6 +20,7 @@
 #include "desktop/addon_importer.h"
 #include "desktop/import_lock.h"
 #include "desktop/safe_path.h"
+#include "desktop/world_packs.h"
 #include "desktop/zip_reader.h"
 
 namespace desktop {
@@ -459,7 +460,7 @@ namespace {
 // Only the pack's own folder moves: an entry whose path is not a folder directly in a kind folder
 // of `games` is refused.
 TrashResult TrashPackFolder(const fs::path& games, const InstalledEntry& entry,
-                            const TrashOptions& options) {
+                            const TrashOptions& options, const ImportLock& held) {
     const fs::path expected = games / PackFolder(entry.kind) / entry.folder;
     if (entry.folder.empty() || entry.folder.starts_with('.') ||
         entry.folder.find('/') != std::string::npos || entry.path != expected) {
@@ -468,7 +469,16 @@ TrashResult TrashPackFolder(const fs::path& games, const InstalledEntry& entry,
                         " to the trash: it is not a pack folder of " + games.string();
         return refused;
     }
-    return MoveToTrash(expected, options);
+    // No world may point at a pack that is gone: switched off first, back on if it stays.
+    const SwitchResult off = SwitchOffEverywhere(games, entry.uuid, held);
+    if (!off.Ok()) {
+        TrashResult refused;
+        refused.error = "cannot move " + expected.string() + " to the trash: " + off.error;
+        return refused;
+    }
+    TrashResult moved = MoveToTrash(expected, options);
+    if (!moved.Ok()) RestoreLists(off, held);
+    return moved;
 }
 
 }  // namespace
@@ -491,7 +501,7 @@ RemoveOutcome RemoveInstalled(const fs::path& games, std::string_view what,
         outcome.trash.error =
             "cannot move " + entry.path.string() + " to the trash: " + settled.LockError();
     } else {
-        outcome.trash = TrashPackFolder(games, entry, options);
+        outcome.trash = TrashPackFolder(games, entry, options, *settled.Lock());
     }
     outcome.status = outcome.trash.Ok() ? Status::Removed : Status::Failed;
     return outcome;

@@ -98,6 +98,7 @@ public:
     SettledGames& operator=(const SettledGames&) = delete;
 
     bool Locked() const { return lock_ != nullptr; }
+    const ImportLock* Lock() const { return lock_.get(); }
     const std::string& LockError() const { return lockError_; }
     // What settling did and could not do (the lock's error among the warnings).
     const LeftoverReport& Leftovers() const { return leftovers_; }

@@ -12,6 +12,7 @@
 #include "desktop/class_registration.h"
 #include "desktop/desktop_apps.h"
 #include "desktop/installed_content.h"
+#include "desktop/world_packs.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/native/bridge.h"
@@ -214,6 +215,78 @@ Value State(const Args& args) {
     return {};
 }
 
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& part : parts) out += (out.empty() ? "" : ",") + part;
+    return out;
+}
+
+ListOptions Light() {
+    ListOptions light;
+    light.sizes = false;  // names and uuids are enough; no walk of every pack's files
+    return light;
+}
+
+// Which worlds use which packs; with a pack's folder, what that pack needs first.
+Value Use(const Args& args) {
+    const std::string folder = args.empty() ? std::string() : Bridge::StringArg(args, 0, "Use");
+    const fs::path games = GamesDir();
+    Submit(
+        [folder, games](const std::atomic<bool>&) {
+            const auto entries = ListInstalled(games, Light());
+            if (const auto pack = folder.empty() ? std::nullopt : FindInstalled(entries, folder))
+                Tell("onPackNeeds",
+                     {Value(folder), Value(pack->uuid), Value(std::string(KindKey(pack->kind))),
+                      Value(ReadPackNeeds(pack->path).betaScripts), Value(pack->name)});
+            const PackUse use = ReadPackUse(games, entries);
+            for (const auto& w : use.worlds) {
+                std::vector<std::string> on = w.behaviorPacks;
+                on.insert(on.end(), w.resourcePacks.begin(), w.resourcePacks.end());
+                Tell("onWorld", {Value(w.folder), Value(w.name), Value(w.icon.string()),
+                                 Value(Joined(on)), Value(w.problem)});
+            }
+            Tell("onUseRead", {Value(Joined(use.globalResourcePacks)),
+                               Value(static_cast<long long>(use.worlds.size()))});
+        },
+        false);
+    return {};
+}
+
+// Switches a pack (by its folder) on or off in a world (by its folder), or for every world when
+// the world is empty.
+Value Switch(const Args& args) {
+    const std::string folder = Bridge::StringArg(args, 0, "Switch");
+    const std::string world = Bridge::StringArg(args, 1, "Switch");
+    const bool on = Bridge::BoolArg(args, 2, "Switch");
+    const fs::path games = GamesDir();
+    Submit(
+        [folder, world, on, games](const std::atomic<bool>&) {
+            const auto entries = ListInstalled(games, Light());
+            const auto pack = folder.find('/') == std::string::npos
+                                  ? std::nullopt
+                                  : FindInstalled(entries, folder);
+            SwitchResult result;
+            if (!pack) {
+                result.error = "nothing is installed as " + folder;
+            } else {
+                SwitchRequest request{on, world.empty(), world};
+                result = SwitchPack(games, entries, *pack, request);
+            }
+            if (!result.Ok()) {
+                engine::LogWarning("Switch failed: " + result.error);
+                Tell("onSwitchFailed", {Value(folder), Value(world), Value(result.error)});
+                return;
+            }
+            engine::LogInfo("Switched " + std::string(on ? "on" : "off") + ": " + folder + " " +
+                            (world.empty() ? std::string("for every world") : "in " + world));
+            Tell("onSwitched", {Value(folder), Value(world), Value(on),
+                                Value(static_cast<long long>(result.switched.size())),
+                                Value(Joined(result.missing))});
+        },
+        false);
+    return {};
+}
+
 }  // namespace
 
 const char* KindKey(PackKind kind) {
@@ -236,6 +309,8 @@ void RegisterInstalledContentClass(const DesktopSettings& settings) {
     content.staticMethods["List"] = List;
     content.staticMethods["Remove"] = Remove;
     content.staticMethods["State"] = State;
+    content.staticMethods["Use"] = Use;
+    content.staticMethods["Switch"] = Switch;
     Shared().classes.Register(kInstalledContentClassName, std::move(content));
     // What an interrupted import left is settled at start, before the page or the catalogue
     // reads. A lock held by another is not waited for: its holder has settled first.

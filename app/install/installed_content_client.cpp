@@ -1,10 +1,34 @@
 #include "app/install/installed_content_client.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "app/install/main_thread_listener.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+
+namespace {
+std::vector<std::string> Split(const std::string& joined) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < joined.size()) {
+        const std::size_t comma = std::min(joined.find(',', start), joined.size());
+        if (comma > start) parts.push_back(joined.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return parts;
+}
+}  // namespace
+
+int PackUseInfo::WorldsWith(const std::string& uuid) const {
+    return static_cast<int>(std::count_if(worlds.begin(), worlds.end(), [&](const WorldItem& w) {
+        return std::find(w.packs.begin(), w.packs.end(), uuid) != w.packs.end();
+    }));
+}
+
+bool PackUseInfo::Global(const std::string& uuid) const {
+    return std::find(global.begin(), global.end(), uuid) != global.end();
+}
 
 class InstalledContentClient::Listener : public MainThreadListener<InstalledContentClient> {
 public:
@@ -32,6 +56,31 @@ public:
         } else if (method == "onState") {
             Post([archive = text(0), state = text(1)](InstalledContentClient& c) {
                 if (c.OnState) c.OnState(archive, state);
+            });
+        } else if (method == "onPackNeeds") {
+            Post([folder = text(0), uuid = text(1), kind = text(2), beta = Flag(args, 3),
+                  name = text(4)](InstalledContentClient& c) {
+                if (c.OnPackNeeds) c.OnPackNeeds(folder, uuid, kind, beta, name);
+            });
+        } else if (method == "onWorld") {
+            WorldItem world{text(0), text(1), text(2), Split(text(3)), text(4)};
+            Post([world](InstalledContentClient& c) { c.reading_.worlds.push_back(world); });
+        } else if (method == "onUseRead") {
+            Post([global = Split(text(0))](InstalledContentClient& c) {
+                PackUseInfo use = std::move(c.reading_);
+                c.reading_ = {};
+                use.global = global;
+                if (c.OnUse) c.OnUse(use);
+            });
+        } else if (method == "onSwitched") {
+            Post([folder = text(0), world = text(1), on = Flag(args, 2),
+                  count = static_cast<int>(number(3)),
+                  missing = Split(text(4))](InstalledContentClient& c) {
+                if (c.OnSwitched) c.OnSwitched(folder, world, on, count, missing);
+            });
+        } else if (method == "onSwitchFailed") {
+            Post([folder = text(0), world = text(1), message = text(2)](InstalledContentClient& c) {
+                if (c.OnSwitchFailed) c.OnSwitchFailed(folder, world, message);
             });
         } else if (method == "onRemoveFailed") {
             Post([folder = text(0), message = text(1)](InstalledContentClient& c) {
@@ -99,4 +148,28 @@ void InstalledContentClient::Remove(const std::string& folder) {
     }
     Listen();
     native::Bridge::CallStatic(ClassName, "Remove", {folder});
+}
+
+// A native side without the worlds' methods (an older one) knows of no world: nothing is on.
+void InstalledContentClient::Use(const std::string& folder) {
+    try {
+        if (!Available()) throw native::NativeError(std::string("no native class ") + ClassName);
+        Listen();
+        native::Bridge::CallStatic(ClassName, "Use", {folder});
+    } catch (const native::NativeError& e) {
+        engine::LogWarning(std::string("Installed content: ") + e.what() + "; no worlds to list");
+        if (OnUse) OnUse({});
+    }
+}
+
+void InstalledContentClient::Switch(const std::string& folder, const std::string& world, bool on) {
+    try {
+        if (!Available()) throw native::NativeError(std::string("no native class ") + ClassName);
+        Listen();
+        native::Bridge::CallStatic(ClassName, "Switch", {folder, world, on});
+    } catch (const native::NativeError& e) {
+        engine::LogWarning(std::string("Installed content: ") + e.what());
+        if (OnSwitchFailed)
+            OnSwitchFailed(folder, world, "the installed content cannot be changed here");
+    }
 }

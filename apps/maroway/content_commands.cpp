@@ -14,9 +14,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-using desktop::Printable;
+namespace cli {
 
 // Display width in characters, for lining columns up: UTF-8 continuation bytes take none.
 std::size_t Width(const std::string& text) {
@@ -47,6 +45,12 @@ bool CheckGames(const fs::path& games, const char* command, std::ostream& err) {
     }
     return true;
 }
+
+}  // namespace cli
+
+using namespace cli;
+
+namespace {
 
 // Settling logs what it did, and the log echoes to the console outside an engine: the command
 // prints those lines itself, once.

@@ -6,7 +6,23 @@
 #include <iosfwd>
 #include <string>
 
+#include "desktop/installed_content.h"
+#include "desktop/safe_path.h"
 #include "desktop/trash.h"
+
+// What the content commands share.
+namespace cli {
+// A text from a file anyone may have written, its control characters shown escaped.
+using desktop::Printable;
+// Display width in characters.
+std::size_t Width(const std::string& text);
+// "resource_packs/Foo"
+std::string Folder(const desktop::InstalledEntry& e);
+// The launcher's games folder when `games` is empty.
+std::filesystem::path GamesOrDefault(const std::filesystem::path& games);
+// False, with the reason on `err`, when there is no games folder to work in.
+bool CheckGames(const std::filesystem::path& games, const char* command, std::ostream& err);
+}  // namespace cli
 
 // Prints one line per installed pack (kind, name, version, uuid, folder, size) and a summary, or a
 // JSON array with --json; returns 0, or 1 when there is no games folder to read. An empty

@@ -1,5 +1,6 @@
 // maroway: the command line. Runs the app on a pack in a window, headless under a script, or the
-// add-on importer alone (`maroway import FILE`); lists and removes what is installed (`list`, `remove`).
+// add-on importer alone (`maroway import FILE`); lists and removes what is installed (`list`, `remove`)
+// and switches packs on in worlds (`worlds`, `enable`, `disable`).
 //
 // Exit codes: 0 success; 1 a script expectation failed (or an import failed); 2 bad command line
 // or script; 3 the app could not start (a pack refused, a scene error); 128 + N ended by signal N
@@ -14,6 +15,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "apps/maroway/world_commands.h"
 #include "engine/paths.h"
 #include "engine/screen.h"
 #include "frontend/headless/app_run.h"
@@ -54,7 +56,7 @@ fs::path DefaultPack() {
 
 // Everything the command line says, parsed but not yet checked.
 struct Options {
-    enum class Command { App, Import, Check, List, Remove };
+    enum class Command { App, Import, Check, List, Remove, Worlds, Switch };
     Command command = Command::App;
     std::string packDir, dataDir, gamesDir, ads, scriptFile, device = "phone", locale;
     bool headless = false, realtime = false;
@@ -63,7 +65,26 @@ struct Options {
     std::string checkPack;
     std::string listGames, removeGames, removeWhat;
     bool listJson = false;
+    std::string worldsGames;
+    bool worldsJson = false;
+    SwitchCommand toSwitch;
+    std::string switchGames;
 };
+
+// `enable` and `disable`: the same options, on or off.
+CLI::App* AddSwitch(CLI::App& cli, bool on, Options& o) {
+    auto* sub = cli.add_subcommand(on ? "enable" : "disable",
+                                   on ? "switch a pack on in a world, or for every world"
+                                      : "switch a pack off in a world, or for every world");
+    sub->add_option("PACK", o.toSwitch.pack, "its uuid or its folder, as maroway list shows them")
+        ->required();
+    auto* world = sub->add_option("--world", o.toSwitch.world,
+                                  "the world's name or folder, as maroway worlds shows them");
+    sub->add_flag("--global", o.toSwitch.global, "for every world (resource packs only)")
+        ->excludes(world);
+    sub->add_option("--games-dir", o.switchGames, "the game's data folder");
+    return sub;
+}
 
 // Parses into `o`; a value is the exit code when parsing already ended the run (--help, --version, errors).
 std::optional<int> Parse(int argc, char** argv, Options& o) {
@@ -114,6 +135,11 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     remove->add_option("PACK", o.removeWhat, "its uuid or its folder, as maroway list shows them")
         ->required();
     remove->add_option("--games-dir", o.removeGames, "the game's data folder");
+    auto* worlds = cli.add_subcommand("worlds", "list the worlds with the packs each has on");
+    worlds->add_option("--games-dir", o.worldsGames, "the game's data folder");
+    worlds->add_flag("--json", o.worldsJson, "print a JSON object (worlds, global resource packs)");
+    auto* enable = AddSwitch(cli, true, o);
+    auto* disable = AddSwitch(cli, false, o);
 
     try {
         cli.parse(argc, argv);
@@ -122,11 +148,14 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         return code == 0 ? 0 : 2;
     }
     using Command = Options::Command;
-    o.command = *import   ? Command::Import
-                : *check  ? Command::Check
-                : *list   ? Command::List
-                : *remove ? Command::Remove
-                          : Command::App;
+    o.command = *import               ? Command::Import
+                : *check              ? Command::Check
+                : *list               ? Command::List
+                : *remove             ? Command::Remove
+                : *worlds             ? Command::Worlds
+                : *enable || *disable ? Command::Switch
+                                      : Command::App;
+    o.toSwitch.on = !*disable;
     return std::nullopt;
 }
 
@@ -149,6 +178,12 @@ int RunCommand(const Options& o) {
         case Options::Command::Remove:
             return RunRemoveCommand(o.removeGames.empty() ? o.gamesDir : o.removeGames,
                                     o.removeWhat, std::cout, std::cerr);
+        case Options::Command::Worlds:
+            return RunWorldsCommand(o.worldsGames.empty() ? o.gamesDir : o.worldsGames,
+                                    o.worldsJson, std::cout, std::cerr);
+        case Options::Command::Switch:
+            return RunSwitchCommand(o.switchGames.empty() ? o.gamesDir : o.switchGames, o.toSwitch,
+                                    std::cout, std::cerr);
         case Options::Command::App: break;
     }
     return 3;

@@ -241,12 +241,18 @@ void BuildInstallResultScreen(SceneBuild& build) {
     view.resultText =
         LabelOf(build.ui.Label(body, "resultText", Text::Plain(""),
                                Place::Center({960, 360}, {0, 60}), style::bodySize, Align::Center));
-    view.backToModsButton =
-        ButtonOf(build.ui.Button(body, "backToModsButton", "back_to_mods",
-                                 Place::Center({840, style::buttonHeight}, {0, -300})));
+    SceneObject& switchOn = build.ui.Button(body, "switchOnButton", "install_result_switch",
+                                            Place::Center({840, style::buttonHeight}, {0, -300}));
+    view.switchOnButton = ButtonOf(switchOn);
+    switchOn.SetActive(false);
+    // The two below move down a step while the switch shows.
+    view.backToModsButton = ButtonOf(build.ui.Button(
+        body, "backToModsButton", "back_to_mods",
+        Place::Center({840, style::buttonHeight}, {0, -300}), ButtonLook::Secondary));
     view.rateUsButton = ButtonOf(
         build.ui.Button(body, "rateUsButton", "rate_us",
                         Place::Center({840, style::buttonHeight}, {0, -470}), ButtonLook::Flat));
+    build.ui.UseKey(UI::InstallScreen::InstallScreenResultController::SwitchSuccessKey);
 }
 
 // ---- popups -------------------------------------------------------------------------------------

@@ -4,10 +4,12 @@
 
 #include "app/core/windows_manager.h"
 #include "app/ui/screens/import_panel/import_panel_controller.h"
+#include "app/ui/screens/install/install_screen_result_controller.h"
 #include "app/ui/screens/my_addons/catalogue_state_marks.h"
 #include "app/ui/screens/my_addons/my_addons_remove_popup.h"
 #include "app/ui/screens/my_addons/my_addons_screen_controller.h"
 #include "app/ui/screens/my_addons/my_addons_screen_view.h"
+#include "app/ui/screens/my_addons/world_switches_popup.h"
 #include "engine/log.h"
 #include "engine/widgets.h"
 #include "scene/screens/screen_parts.h"
@@ -21,6 +23,7 @@ using Align = engine::TextLabel::Align;
 namespace UI = Maroway::UI;
 
 constexpr const char* kKinds[] = {"resource", "behavior", "skin", "world_template", "world"};
+constexpr float kWorldsWidth = 300;
 
 // Row `index` of the list, before `after` (the line below the rows), switched off.
 UI::MyAddonsScreen::MyAddonsRow MakeRow(WidgetFactory& ui, SceneObject& content, SceneObject& after,
@@ -58,9 +61,10 @@ UI::MyAddonsScreen::MyAddonsRow MakeRow(WidgetFactory& ui, SceneObject& content,
     row.name =
         LabelOf(ui.Label(entry, "name", Text::Plain(""), Place::Fill(textLeft, style::gap, 260, 90),
                          style::bodySize, Align::Left, style::text, true));
-    row.details = LabelOf(ui.Label(entry, "details", Text::Plain(""),
-                                   Place::Fill(textLeft, 100, 260, style::gap), style::captionSize,
-                                   Align::Left, style::textMuted));
+    row.details =
+        LabelOf(ui.Label(entry, "details", Text::Plain(""),
+                         Place::Fill(textLeft, 100, 260 + kWorldsWidth + style::gap, style::gap),
+                         style::captionSize, Align::Left, style::textMuted));
     SceneObject& mark =
         ui.Panel(entry, "catalogueMark", Place::At({1, 1}, {220, 56}, {-style::gap, -style::gap}),
                  style::accent, false, style::cornerRadius);
@@ -70,7 +74,96 @@ UI::MyAddonsScreen::MyAddonsRow MakeRow(WidgetFactory& ui, SceneObject& content,
     row.removeButton = ButtonOf(ui.Button(entry, "removeButton", "my_addons_remove",
                                           Place::At({1, 0}, {220, 90}, {-style::gap, style::gap}),
                                           ButtonLook::Danger));
+    SceneObject& worlds =
+        ui.Button(entry, "worldsButton", "",
+                  Place::At({1, 0}, {kWorldsWidth, 90}, {-(2 * style::gap + 220), style::gap}),
+                  ButtonLook::Secondary);
+    row.worldsButton = ButtonOf(worlds);
+    row.worldsText = LabelOf(ui.Label(worlds, "worldsText", Text::Plain(""),
+                                      Place::Fill(style::gap, 0, style::gap, 0), style::captionSize,
+                                      Align::Center, style::text, true));
     return row;
+}
+
+// The switches of one pack, world by world: a row each, made when a list needs it.
+UI::MyAddonsScreen::WorldSwitchRow MakeWorldRow(WidgetFactory& ui, SceneObject& content,
+                                                std::size_t index) {
+    constexpr float kHeight = 130, kIcon = 110;
+    SceneObject& rowObject =
+        ui.Group(content, "World" + std::to_string(index), Place::Top(kHeight));
+    rowObject.SetActive(false);
+    UI::MyAddonsScreen::WorldSwitchRow row;
+    row.rect = rowObject.GetComponent<engine::LayoutRect>();
+    SceneObject& icon = ui.Group(rowObject, "icon", Place::At({0, 0.5f}, {kIcon, kIcon}));
+    auto& raw = icon.AddComponent<engine::RawImage>();
+    raw.color = {1, 1, 1, 1};
+    raw.raycastTarget = false;
+    row.icon = &raw;
+    SceneObject& placeholder =
+        ui.Panel(rowObject, "placeholderIcon", Place::At({0, 0.5f}, {kIcon, kIcon}),
+                 style::secondary, false, style::cornerRadius);
+    row.placeholderIcon = &placeholder;
+    row.name = LabelOf(ui.Label(rowObject, "name", Text::Plain(""),
+                                Place::Fill(kIcon + style::gap, 0, 170 + style::gap, 0),
+                                style::bodySize, Align::Left, style::text));
+    SceneObject& toggle = ui.Toggle(rowObject, "toggle", "", Place::At({1, 0.5f}, {170, kHeight}));
+    row.toggle = toggle.GetComponent<engine::Toggle>();
+    return row;
+}
+
+// The world switches: a popup over the pages (and over the My add-ons page's confirmation), a card
+// with the pack's name, a note, "every world" for a resource pack and the list of worlds.
+void BuildWorldSwitches(SceneBuild& build, UI::MyAddonsScreen::MyAddonsScreenView& view) {
+    SceneObject& root =
+        build.ui.Panel(build.popupLayer, "WorldSwitchesPopup", Place::Fill(), style::scrim, true);
+    auto screen =
+        MakeScreen<UI::BaseScreenView, UI::MyAddonsScreen::WorldSwitchesPopup>(build, root, false);
+    auto& popup = screen.controller;
+    SceneObject& card = build.ui.Panel(root, "card", Place::Center({960, 1500}),
+                                       style::surfaceRaised, true, style::cornerRadius);
+    build.ui.Label(card, "title", Text::Key("world_switch_title"),
+                   Place::Top(100, style::margin, style::margin), style::headingSize, Align::Center,
+                   style::text, true);
+    popup.packName = LabelOf(build.ui.Label(card, "packName", Text::Plain(""),
+                                            Place::Top(80, style::margin, 140), style::bodySize,
+                                            Align::Center, style::text, true));
+    SceneObject& note =
+        build.ui.Label(card, "noteText", Text::Plain(""), Place::Top(130, style::margin, 230),
+                       style::captionSize, Align::Center, style::accent);
+    popup.noteText = LabelOf(note);
+    note.SetActive(false);
+    SceneObject& every = build.ui.Toggle(card, "everyWorld", "world_switch_every",
+                                         Place::Top(110, style::margin, 370));
+    popup.everyWorldRow = &every;
+    popup.everyWorldToggle = every.GetComponent<engine::Toggle>();
+    ScrollParts list = build.ui.ScrollView(
+        card, "worldsScroll",
+        Place::Fill(style::margin, 490, style::margin, style::buttonHeight + 2 * style::margin));
+    SceneObject& progress = build.ui.Group(list.content, "progress", Place::Top(110));
+    build.ui.ImageWidget(progress, "spinner", kSpinner, Place::At({0, 0.5f}, {90, 90}));
+    build.ui.Label(progress, "progressText", Text::Key("world_switch_reading"),
+                   Place::Fill(110, 0, 0, 0), style::bodySize, Align::Left, style::textMuted);
+    popup.progress = &progress;
+    SceneObject& empty =
+        build.ui.Label(list.content, "emptyText", Text::Key("world_switch_none"), Place::Top(200),
+                       style::bodySize, Align::Center, style::textMuted);
+    popup.emptyText = &empty;
+    empty.SetActive(false);
+    popup.makeRow = [content = engine::Ref<SceneObject>(&list.content)](std::size_t index) {
+        static const Pack noTexts;
+        WidgetFactory ui(noTexts, "");
+        UI::MyAddonsScreen::WorldSwitchRow row;
+        if (content) row = MakeWorldRow(ui, *content, index);
+        return row;
+    };
+    popup.closeButton = ButtonOf(build.ui.Button(
+        card, "closeButton", "world_switch_close",
+        Place::Bottom(style::buttonHeight, style::margin, style::margin), ButtonLook::Secondary));
+    for (const char* key : {"world_switch_experiments", "world_switch_missing",
+                            "world_switch_failed", "my_addons_on_every_world", "my_addons_off",
+                            "my_addons_on_worlds_one", "my_addons_on_worlds_many"})
+        build.ui.UseKey(key);
+    view.worldSwitches = &popup;
 }
 
 // A small badge at the top right of `parent`, switched off until the state is known.
@@ -244,10 +337,19 @@ void BuildMyAddonsScreens(SceneBuild& build) {
         Place::Bottom(style::buttonHeight, style::margin, style::margin), ButtonLook::Secondary));
     view.confirmPopup = &confirm.controller;
 
+    BuildWorldSwitches(build, view);
     BuildImportPanel(build);
     build.ui.UseKey("mark_update");
     build.ui.UseKey("mark_installed");
     build.Later(&AddCatalogueMarks);
+    // The install-result page offers the same switches.
+    build.Later([popup = engine::Ref<UI::MyAddonsScreen::WorldSwitchesPopup>(view.worldSwitches)](
+                    SceneBuild& b) {
+        SceneObject* page = b.Object("InstallResultScreen");
+        auto* result =
+            page ? page->GetComponent<UI::InstallScreen::InstallScreenResultController>() : nullptr;
+        if (result) result->worldSwitches = popup;
+    });
     build.Later([](SceneBuild& b) {
         SceneObject* page = b.Object("MyAddons");
         auto* wm = b.coreObject.GetComponent<Maroway::WindowsManager>();

@@ -48,6 +48,13 @@ void MakeMyAddonsRow(engine::Engine& engine) {
     ASSERT_TRUE(view && view->makeRow) << "no My add-ons page that makes rows";
     view->rows.push_back(view->makeRow(0));
     view->rows.back().rect->Object().SetActive(true);
+    // And a row of the world switches, with the popup's note shown.
+    auto* switches = view->worldSwitches.Get();
+    ASSERT_TRUE(switches && switches->makeRow) << "no world switches that make rows";
+    switches->rows.push_back(switches->makeRow(0));
+    switches->rows.back().rect->Object().SetActive(true);
+    if (auto* note = switches->noteText.Get()) note->Object().SetActive(true);
+    if (auto* empty = switches->emptyText.Get()) empty->SetActive(true);
 }
 
 // The texts a label shows beyond the one it was built with: those the screens set at run time.
@@ -63,9 +70,26 @@ std::vector<std::string> RunTimeTexts(const engine::TextLabel& label, const scen
         for (std::size_t i = 0; i < pack.mods.size(); ++i)
             texts.push_back(text("versions_" + std::to_string(i + 1)));
     if (name == "resultText" && Under(o, "InstallResultScreen"))
-        for (const char* key :
-             {"install_result_success", "install_result_failed", "install_result_opened"})
+        for (const char* key : {"install_result_success", "install_result_success_switch",
+                                "install_result_failed", "install_result_opened"})
             texts.push_back(text(key));
+    if (name == "worldsText") {
+        texts.push_back(text("my_addons_on_every_world"));
+        texts.push_back(text("my_addons_off"));
+        for (const char* key : {"my_addons_on_worlds_one", "my_addons_on_worlds_many"}) {
+            std::string shown = text(key);
+            if (const auto at = shown.find("{0}"); at != std::string::npos)
+                shown.replace(at, 3, "21");
+            texts.push_back(shown);
+        }
+    }
+    if (name == "noteText" && Under(o, "WorldSwitchesPopup")) {
+        texts.push_back(text("world_switch_experiments") + "\n" + text("world_switch_missing"));
+        texts.push_back(text("world_switch_failed") +
+                        " the world \"AbC=\" is open in the game: close the world in the game "
+                        "first, then try again. Nothing was changed.");
+    }
+    if (name == "name" && Under(o, "WorldSwitchesPopup")) texts.push_back("My Very Big World 2");
     if (name == "messageText")
         for (const char* key : {"msg_not_installed", "msg_install_failed"})
             texts.push_back(text(key));

@@ -7,4 +7,16 @@ void InstallResultScreenView::SetResult(bool isSuccessful, const std::string& te
     if (auto* label = resultText.Get()) label->text = text;
 }
 
+// The switch takes the back button's place, which moves down a step with the rate button.
+void InstallResultScreenView::ShowSwitchOn(bool shown) {
+    auto* button = switchOnButton.Get();
+    if (!button) return;
+    button->Object().SetActive(shown);
+    if (shown == switchOnShown) return;
+    switchOnShown = shown;
+    for (auto* other : {BackToModsButton(), RateUsButton()})
+        if (auto* rect = other ? other->Rect() : nullptr)
+            rect->anchoredPosition.y += shown ? -switchOnStep : switchOnStep;
+}
+
 }  // namespace Maroway::UI::InstallScreen

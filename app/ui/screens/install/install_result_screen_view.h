@@ -14,12 +14,19 @@ public:
     engine::Ref<engine::Button> backToModsButton;
     engine::Ref<engine::TextLabel> resultText;     // what happened, localised
     engine::Ref<engine::SceneObject> successMark;  // shown only on success
+    // Opens the world switches after a pack was installed here; shown only then.
+    engine::Ref<engine::Button> switchOnButton;
+    float switchOnStep = 170;  // how far the buttons below it move down while it shows
 
     engine::Button* BackToModsButton() const { return backToModsButton.Get(); }
     engine::TextLabel* ResultText() const { return resultText.Get(); }
     engine::SceneObject* SuccessMark() const { return successMark.Get(); }
 
     void SetResult(bool isSuccessful, const std::string& text);
+    void ShowSwitchOn(bool shown);
+
+private:
+    bool switchOnShown = false;
 };
 
 }  // namespace Maroway::UI::InstallScreen

@@ -151,7 +151,7 @@ void InstallScreenController::OnInstallManuallyButtonClick() {
 
 void InstallScreenController::InstallHere(const Core::ModDescription& description) {
     if (auto* result = windowsManager->installModResultScreenController.Get())
-        result->SetAddonFile(description.modFileName);
+        result->SetAddonFile(description.modFileName, description.modSaveName);
     // A copy: the job outlives this call, and the catalogue entry is read when the click happened.
     Core::ModDescription entry = description;
     windowsManager->ShowSavingPopup();

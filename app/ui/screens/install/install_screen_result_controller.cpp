@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/ads/ads_manager.h"
+#include "app/core/sounds_manager.h"
 #include "app/core/windows_manager.h"
 #include "app/install/install_failure.h"
 #include "app/install/minecraft_plugin.h"
@@ -29,6 +30,8 @@ void InstallScreenResultController::SubscribeListeners() {
     if (v->BackToModsButton())
         Keep(v->BackToModsButton()->onClick.AddListener(
             this, &InstallScreenResultController::OnBackToModsButtonClick));
+    if (auto* b = v->switchOnButton.Get())
+        Keep(b->onClick.AddListener(this, &InstallScreenResultController::OnSwitchOnButtonClick));
 }
 
 namespace {
@@ -50,8 +53,18 @@ void InstallScreenResultController::SetSaveStatus(SaveStatus newStatus,
     ShowStatus();
 }
 
-void InstallScreenResultController::SetAddonFile(const std::string& modFileName) {
+void InstallScreenResultController::SetAddonFile(const std::string& modFileName,
+                                                 const std::string& newSaveName) {
     addonFile = modFileName;
+    saveName = newSaveName;
+}
+
+// The behaviour pack first: switching it on brings the resource pack it depends on.
+void InstallScreenResultController::OnSwitchOnButtonClick() {
+    auto* popup = worldSwitches.Get();
+    if (!popup || saveName.empty()) return;
+    if (soundsManager) soundsManager->PlayClick();
+    popup->Open({"behavior_packs/" + saveName, "resource_packs/" + saveName}, saveName);
 }
 
 void InstallScreenResultController::SetHandedOver(const std::string& newHandler) {
@@ -67,17 +80,21 @@ void InstallScreenResultController::ShowStatus() {
     auto text = [](const char* key) {
         return l10n::Localization::Instance().GetString("Translations", key);
     };
+    v->ShowSwitchOn(false);
     switch (status) {
         case SaveStatus::Successful: {
             std::string ext = std::filesystem::path(addonFile).extension().string();
             for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            const char* key = ext == ".mcworld"      ? WorldSuccessKey
-                              : ext == ".mctemplate" ? TemplateSuccessKey
-                                                     : SuccessKey;
+            const auto* table = l10n::Localization::Instance().GetTable("Translations");
+            const bool pack = ext != ".mcworld" && ext != ".mctemplate";
+            const bool offer = pack && !saveName.empty() && worldSwitches;
+            const char* key = !pack ? (ext == ".mcworld" ? WorldSuccessKey : TemplateSuccessKey)
+                              : offer && table && table->HasKey(SwitchSuccessKey) ? SwitchSuccessKey
+                                                                                  : SuccessKey;
             std::string shown = text(key);
+            v->ShowSwitchOn(offer);
             if (const std::string& warnings = MinecraftPlugin::LastInstallWarnings();
                 !warnings.empty()) {
-                const auto* table = l10n::Localization::Instance().GetTable("Translations");
                 shown += "\n\n" + (table && table->HasKey(WarningsKey)
                                        ? Fill(text(WarningsKey), warnings)
                                        : warnings);

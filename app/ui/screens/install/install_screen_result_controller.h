@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/ui/screens/install/install_screen_base_controller.h"
+#include "app/ui/screens/my_addons/world_switches_popup.h"
 #include "app/ui/screens/saving_result/save_status.h"
 
 namespace Maroway::UI::InstallScreen {
@@ -21,7 +22,8 @@ public:
     SavingScreenResult::SaveStatus Status() const { return status; }
     // The add-on about to be installed (a file name): a world or a template is not a pack that
     // is switched on in the world settings.
-    void SetAddonFile(const std::string& modFileName);
+    // `saveName`: the folder name its packs are installed under, for the world switches.
+    void SetAddonFile(const std::string& modFileName, const std::string& saveName = {});
     // The add-on was handed to `handler` (an app's name) to open.
     void SetHandedOver(const std::string& handler);
 
@@ -29,6 +31,8 @@ public:
     engine::Routine GoBackJob() override;
 
     static constexpr const char* SuccessKey = "install_result_success";
+    // The success text when the world switches are offered. Optional: without it, SuccessKey.
+    static constexpr const char* SwitchSuccessKey = "install_result_success_switch";
     static constexpr const char* FailedKey = "install_result_failed";
     static constexpr const char* HandedOverKey = "install_result_opened";
     static constexpr const char* OpenedInKey = "install_result_opened_in";
@@ -43,6 +47,7 @@ protected:
 
 private:
     void OnBackToModsButtonClick();
+    void OnSwitchOnButtonClick();
     static engine::Routine RunGoBackJob(engine::Ref<InstallScreenResultController> self);
     void ShowStatus();
 
@@ -51,6 +56,10 @@ private:
     std::string reason;
     std::string handler;
     std::string addonFile;
+    std::string saveName;
+
+public:
+    engine::Ref<MyAddonsScreen::WorldSwitchesPopup> worldSwitches;  // set in the scene
 };
 
 }  // namespace Maroway::UI::InstallScreen

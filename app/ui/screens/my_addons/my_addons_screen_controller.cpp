@@ -97,11 +97,16 @@ void MyAddonsScreenController::MakeRows(std::size_t count) {
             b->onClick.AddListener([self, i] {
                 if (auto* c = self.Get()) c->AskRemove(i);
             });
+        if (auto* b = v->rows.back().worldsButton.Get())
+            b->onClick.AddListener([self, i] {
+                if (auto* c = self.Get()) c->OpenWorlds(i);
+            });
     }
 }
 
 void MyAddonsScreenController::StartListing() {
     listChanged = true;
+    useRead = false;
     items.clear();
     rowKinds.clear();
     rowItems.clear();
@@ -120,6 +125,11 @@ void MyAddonsScreenController::StartListing() {
     client->OnRemoved = [this](const std::string& folder) { Removed(folder); };
     client->OnRemoveFailed = [this](const std::string& folder, const std::string& message) {
         RemoveFailed(folder, message);
+    };
+    client->OnUse = [this](const PackUseInfo& newUse) {
+        use = newUse;
+        useRead = true;
+        Layout();
     };
     const auto& locale = l10n::Localization::Instance().SelectedLocale();
     GetEngine().Observe("my-addons", "listing");
@@ -149,6 +159,41 @@ void MyAddonsScreenController::Listed(int count) {
     listing = false;
     GetEngine().Observe("my-addons", "listed " + std::to_string(count));
     Layout();
+    ReadUse();
+}
+
+// The rows' world buttons are hidden until it is known where the packs are on.
+void MyAddonsScreenController::ReadUse() {
+    useRead = false;
+    Layout();
+    if (client) client->Use("");
+}
+
+// "On for every world", "On in 2 worlds", "Off".
+std::string MyAddonsScreenController::PlacesText(const InstalledItem& item) const {
+    if (use.Global(item.uuid)) return Tr("my_addons_on_every_world");
+    const int worlds = use.WorldsWith(item.uuid);
+    if (worlds == 0) return Tr("my_addons_off");
+    const auto& locale = l10n::Localization::Instance().SelectedLocale();
+    const std::string code = locale ? locale->code.substr(0, 2) : "";
+    // Russian takes the singular after 1, 21, 31...; English and Portuguese after 1 alone.
+    const bool one = code == "ru" ? worlds % 10 == 1 && worlds % 100 != 11 : worlds == 1;
+    std::string text = Tr(one ? "my_addons_on_worlds_one" : "my_addons_on_worlds_many");
+    if (const auto at = text.find("{0}"); at != std::string::npos)
+        text.replace(at, 3, std::to_string(worlds));
+    return text;
+}
+
+void MyAddonsScreenController::OpenWorlds(std::size_t row) {
+    auto* v = myView.Get();
+    auto* popup = v ? v->worldSwitches.Get() : nullptr;
+    if (!popup || row >= rowItems.size() || rowItems[row] < 0 || removing) return;
+    if (auto* sounds = soundsManager.Get()) sounds->PlayClick();
+    const InstalledItem& item = items[static_cast<std::size_t>(rowItems[row])];
+    engine::Ref<MyAddonsScreenController> self(this);
+    popup->Open({item.folder}, item.name, [self] {
+        if (auto* c = self.Get()) c->ReadUse();
+    });
 }
 
 void MyAddonsScreenController::ShowProgress() {
@@ -202,6 +247,10 @@ void MyAddonsScreenController::FillRow(std::size_t r) {
     const bool catalogue = std::find(catalogueFolders.begin(), catalogueFolders.end(),
                                      item.folder) != catalogueFolders.end();
     if (auto* m = row.catalogueMark.Get()) m->SetActive(catalogue);
+    const bool switchable = item.problem.empty() && !item.uuid.empty() &&
+                            (item.kind == "resource" || item.kind == "behavior");
+    if (auto* b = row.worldsButton.Get()) b->Object().SetActive(switchable && useRead);
+    if (auto* t = row.worldsText.Get(); t && switchable) t->text = PlacesText(item);
 }
 
 // A window frame walks every drawn widget, and hundreds of rows lie outside the viewport: those

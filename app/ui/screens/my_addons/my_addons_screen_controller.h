@@ -1,6 +1,7 @@
 // The My add-ons page: what is installed in the games folder, grouped by kind, read on the
 // native side's thread while a progress line shows; each pack can be moved to the trash after a
-// confirmation. Packs installed from this app's catalogue (by their save name) are marked.
+// confirmation. Packs installed from this app's catalogue (by their save name) are marked. A
+// resource or behaviour pack's row says where it is on and opens the world switches.
 #pragma once
 
 #include <memory>
@@ -47,6 +48,9 @@ private:
     void OnConfirmNo();
     void Removed(const std::string& folder);
     void RemoveFailed(const std::string& folder, const std::string& message);
+    void ReadUse();
+    void OpenWorlds(std::size_t row);
+    std::string PlacesText(const InstalledItem& item) const;
     std::string Tr(const std::string& key) const;
 
     engine::Ref<MyAddonsScreenView> myView;
@@ -61,6 +65,8 @@ private:
     bool listChanged = true;
     int confirmIndex = -1;
     bool removing = false;
+    PackUseInfo use;  // where the packs are on, read after each list
+    bool useRead = false;
 };
 
 }  // namespace Maroway::UI::MyAddonsScreen

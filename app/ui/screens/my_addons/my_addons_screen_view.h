@@ -9,6 +9,7 @@
 
 #include "app/ui/framework/base_screen_view_with_close.h"
 #include "app/ui/screens/my_addons/my_addons_remove_popup.h"
+#include "app/ui/screens/my_addons/world_switches_popup.h"
 #include "engine/widgets.h"
 
 namespace Maroway::UI::MyAddonsScreen {
@@ -27,6 +28,10 @@ struct MyAddonsRow {
     engine::Ref<engine::TextLabel> details;  // version, size; or why the pack is broken
     engine::Ref<engine::SceneObject> catalogueMark;
     engine::Ref<engine::Button> removeButton;
+    // Where the pack is on ("On in 2 worlds"); pressed, it opens the world switches. Resource and
+    // behaviour packs only.
+    engine::Ref<engine::Button> worldsButton;
+    engine::Ref<engine::TextLabel> worldsText;
 };
 
 class MyAddonsScreenView : public BaseScreenViewWithClose {
@@ -49,6 +54,8 @@ public:
     engine::Ref<engine::TextLabel> confirmError;
     engine::Ref<engine::Button> confirmYesButton;
     engine::Ref<engine::Button> confirmNoButton;
+
+    engine::Ref<WorldSwitchesPopup> worldSwitches;
 };
 
 }  // namespace Maroway::UI::MyAddonsScreen
