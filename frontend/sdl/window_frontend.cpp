@@ -3,7 +3,11 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <langinfo.h>
+
+#include <clocale>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <system_error>
 
@@ -30,6 +34,36 @@ engine::SceneObject* PressableAt(engine::SceneObject* hit) {
     return nullptr;
 }
 
+// Xlib converts the title through the C library's character type: in the "C" locale (the one a
+// program starts in) it writes the UTF-8 bytes into WM_NAME as Latin-1 and leaves _NET_WM_NAME
+// out, so window managers show "Maroway â" as mojibake. The user's own locale when it is
+// UTF-8, else C.UTF-8; only the character type, so numbers keep reading and printing as before.
+void UseUtf8Characters() {
+    auto utf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
+    if (utf8()) return;
+    if (std::setlocale(LC_CTYPE, "") && utf8()) return;
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8") || !utf8())
+        engine::LogWarning(
+            "No UTF-8 locale (C.UTF-8) on this system: window managers may show the title garbled");
+}
+
+// Explicit sizes (tests, scripts) open centred as given; else the remembered place kept on a
+// display, or the first place on the first display.
+WindowPlace OpeningPlace(const WindowOptions& options, const engine::ScreenInfo& screen) {
+    if (options.width > 0 && options.height > 0)
+        return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height};
+    const std::vector<SDL_Rect> areas = UsableAreas();
+    std::string error;
+    if (!options.placeFile.empty())
+        if (auto saved = ReadPlace(options.placeFile, error))
+            return KeptOnScreen(*saved, areas, screen.width, screen.height);
+    if (!error.empty()) engine::LogWarning(error);
+    if (areas.empty())
+        return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, screen.width / 2),
+                std::max(1, screen.height / 2)};
+    return FirstPlace(screen.width, screen.height, areas.front());
+}
+
 }  // namespace
 
 std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& options,
@@ -51,6 +85,7 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
     // SIGTERM and SIGINT are the app's own (frontend/headless/stop_signal.h): SDL would turn
     // them into a quit event that nothing reads while a script runs or a start-up is under way.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    UseUtf8Characters();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("the window system could not start: ") + SDL_GetError() +
                 ". Without a display, run with SDL_VIDEODRIVER=offscreen, or headless.";
@@ -62,17 +97,17 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
         return nullptr;
     }
     IMG_Init(IMG_INIT_PNG);
-    const int width = options.width > 0 ? options.width : std::max(1, screen.width / 2);
-    const int height = options.height > 0 ? options.height : std::max(1, screen.height / 2);
+    w->place_ = OpeningPlace(options, screen);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (w->place_.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), w->place_.x, w->place_.y,
+                                  w->place_.width, w->place_.height, flags);
     if (!w->window_) {
         error = std::string("the window could not open: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(w->window_, 180, 240);
+    SDL_SetWindowMinimumSize(w->window_, kMinimumWidth, kMinimumHeight);
     if (!options.icon.empty())
         if (SDL_Surface* icon = IMG_Load(options.icon.c_str())) {
             SDL_SetWindowIcon(w->window_, icon);
@@ -95,6 +130,7 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
 
 WindowFrontend::~WindowFrontend() {
     Detach();
+    if (window_ && !options_.placeFile.empty()) RememberPlace();
     sceneRenderer_.reset();
     painter_.reset();  // its textures belong to the renderer
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -215,9 +251,7 @@ bool WindowFrontend::PumpEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: quit_ = true; break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateView();
-                break;
+            case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
             case SDL_MOUSEBUTTONDOWN:
                 if (!options_.acceptInput) break;
                 if (e.button.button == SDL_BUTTON_LEFT)
@@ -261,6 +295,30 @@ bool WindowFrontend::PumpEvents() {
     }
     urls_.Reap();
     return !quit_;
+}
+
+void WindowFrontend::OnWindowEvent(const SDL_WindowEvent& e) {
+    if (e.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateView();
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    const bool normal = !(flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED |
+                                   SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
+    if (normal && (e.event == SDL_WINDOWEVENT_MOVED || e.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+        SDL_GetWindowPosition(window_, &place_.x, &place_.y);
+        SDL_GetWindowSize(window_, &place_.width, &place_.height);
+    }
+}
+
+void WindowFrontend::RememberPlace() const {
+    WindowPlace p = place_;
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    p.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    if (!(flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) {
+        SDL_GetWindowPosition(window_, &p.x, &p.y);
+        SDL_GetWindowSize(window_, &p.width, &p.height);
+    }
+    if (p.width <= 0 || p.height <= 0) return;  // never shown as a normal window
+    if (const std::string error = WritePlace(options_.placeFile, p); !error.empty())
+        engine::LogWarning("The window's place was not kept: " + error);
 }
 
 void WindowFrontend::DrawDevice() {
@@ -432,6 +490,13 @@ int RunWindow(const AppRun& run, const WindowOptions& given) {
         options.acceptInput = false;
         options.openAddresses =
             false;  // recorded in the transcript; a script never starts a browser
+        // Pictures of the same size on every display; the user's place is the user's alone.
+        if (options.width <= 0 || options.height <= 0) {
+            options.width = std::max(1, run.engine.screen.width / 2);
+            options.height = std::max(1, run.engine.screen.height / 2);
+        }
+    } else if (options.placeFile.empty()) {
+        options.placeFile = run.engine.paths.persistentDataFolder / "window.json";
     }
 
     std::string error;

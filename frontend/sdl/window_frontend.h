@@ -22,11 +22,15 @@
 #include "frontend/sdl/scene_renderer.h"
 #include "frontend/sdl/sound_player.h"
 #include "frontend/sdl/url_opener.h"
+#include "frontend/sdl/window_place.h"
 
 namespace frontend {
 
 struct WindowOptions {
-    int width = 0, height = 0;  // 0: half the device screen (540x960 for the 1080x1920 phone)
+    // 0: half the device screen (540x960 for the 1080x1920 phone), shrunk to fit the display;
+    // or the place remembered in placeFile
+    int width = 0, height = 0;
+    std::filesystem::path placeFile;  // where the window's place is kept between runs; empty: not
     std::string title = "Maroway";
     bool hidden = false;    // tests and benchmarks
     bool software = false;  // the software renderer (tests, benchmarks); else accelerated if any
@@ -98,6 +102,8 @@ private:
     void DrawDevice();
     void UpdateView();  // the screen-to-window mapping for the current output size
     void FramePhase();
+    void OnWindowEvent(const SDL_WindowEvent& e);
+    void RememberPlace() const;
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -124,6 +130,7 @@ private:
     engine::Vec2 downPoint_{};
     engine::Ref<engine::SceneObject> held_;
     std::uint64_t lastFrameTicks_ = 0;
+    WindowPlace place_;  // the last place while neither maximised nor minimised
 };
 
 // Runs the app in a window: interactively, or under run.script (simulated clock unless
