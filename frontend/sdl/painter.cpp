@@ -138,6 +138,14 @@ void Painter::Emit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices
 }
 
 void Painter::Fill(const Rect& local, const ToScreenFn& toScreen, Color color, float radius) {
+    if (fingerprinting_) {
+        // Below a quarter pixel of rounding, an opaque fill over the whole screen hides all
+        // that came before it (a page over the loading screen's moving dots).
+        const bool solid = ToSdl(color).a == 255 && radius * view_.scale < 0.25f;
+        MixShape(1, local, toScreen, color, solid);
+        Mix(radius);
+        return;
+    }
     const SDL_Color c = ToSdl(color);
     if (c.a == 0 || local.width <= 0 || local.height <= 0) return;
     radius = std::min({radius, local.width / 2, local.height / 2});
@@ -190,6 +198,12 @@ void Painter::Fill(const Rect& local, const ToScreenFn& toScreen, Color color, f
 
 void Painter::Picture(SDL_Texture* texture, const Rect& local, const ToScreenFn& toScreen,
                       Color tint, SDL_FRect uv) {
+    if (fingerprinting_) {
+        MixShape(2, local, toScreen, tint);
+        Mix(reinterpret_cast<std::uintptr_t>(texture));
+        for (float f : {uv.x, uv.y, uv.w, uv.h}) Mix(f);
+        return;
+    }
     const SDL_Color c = ToSdl(tint);
     if (c.a == 0 || local.width <= 0 || local.height <= 0) return;
     SDL_FPoint q[4];
@@ -468,6 +482,12 @@ void Painter::DestroyTexture(SDL_Texture* texture) {
 
 void Painter::RadialFill(SDL_Texture* texture, const Rect& local, const ToScreenFn& toScreen,
                          Color tint, float amount) {
+    if (fingerprinting_) {
+        MixShape(3, local, toScreen, tint);
+        Mix(reinterpret_cast<std::uintptr_t>(texture));
+        Mix(amount);
+        return;
+    }
     const SDL_Color c = ToSdl(tint);
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (c.a == 0 || amount <= 0 || local.width <= 0 || local.height <= 0) return;
@@ -529,6 +549,16 @@ const Painter::TextEntry& Painter::RenderText(const TextKey& key) {
 
 void Painter::Text(const std::string& text, const Rect& local, const ToScreenFn& toScreen,
                    float localToPixels, const TextStyle& style) {
+    if (fingerprinting_) {
+        MixShape(4, local, toScreen, style.color);
+        Mix(text.size());
+        Mix(text.data(), text.size());
+        for (float f : {localToPixels, style.size, style.minSize}) Mix(f);
+        for (int i : {static_cast<int>(style.align), static_cast<int>(style.overflow),
+                      style.bold ? 1 : 0, style.wrap ? 1 : 0})
+            Mix(i);
+        return;
+    }
     if (text.empty() || style.color.a <= 0 || localToPixels <= 0) return;
     const int pixels =
         std::min(kMaxFontPixels, static_cast<int>(std::lround(style.size * localToPixels)));
@@ -667,6 +697,11 @@ std::optional<Vec2> Painter::TextureSize(const std::string& path) {
 }
 
 void Painter::PushClip(const Rect& screenRect) {
+    if (fingerprinting_) {
+        MixShape(5, screenRect, [](Vec2 p) { return p; }, {});
+        ++fingerprintClips_;
+        return;
+    }
     SDL_Rect r = view_.ToWindow(screenRect);
     if (!clips_.empty()) {
         SDL_Rect both;
@@ -680,6 +715,11 @@ void Painter::PushClip(const Rect& screenRect) {
 }
 
 void Painter::PopClip() {
+    if (fingerprinting_) {
+        Mix(6);
+        if (fingerprintClips_ > 0) --fingerprintClips_;
+        return;
+    }
     if (!clips_.empty()) clips_.pop_back();
     if (clips_.empty()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -712,6 +752,49 @@ void Painter::EndFrame() {
             ++it;
         }
     }
+}
+
+void Painter::BeginFingerprint() {
+    fingerprinting_ = true;
+    fingerprintClips_ = 0;
+    fingerprint_ = 14695981039346656037ull;
+    for (float f :
+         {view_.scale, view_.offsetX, view_.offsetY, view_.screenWidth, view_.screenHeight})
+        Mix(f);
+}
+
+std::uint64_t Painter::EndFingerprint() {
+    fingerprinting_ = false;
+    return fingerprint_;
+}
+
+void Painter::Mix(const void* data, std::size_t size) {
+    // FNV-1a: a few nanoseconds a shape, against the microseconds drawing it takes.
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+        fingerprint_ = (fingerprint_ ^ bytes[i]) * 1099511628211ull;
+}
+
+void Painter::MixShape(int kind, const Rect& local, const ToScreenFn& toScreen, Color color,
+                       bool solid) {
+    Vec2 p[4];
+    const Vec2 corners[4] = {{local.x, local.y},
+                             {local.x + local.width, local.y},
+                             {local.x, local.y + local.height},
+                             {local.x + local.width, local.y + local.height}};
+    for (int i = 0; i < 4; ++i) p[i] = toScreen(corners[i]);
+    // Upright (x shared along each side) and over the whole screen, with nothing clipping it.
+    if (solid && fingerprintClips_ == 0 && p[0].x == p[2].x && p[1].x == p[3].x &&
+        p[0].y == p[1].y && p[2].y == p[3].y && std::min(p[0].x, p[1].x) <= 0 &&
+        std::max(p[0].x, p[1].x) >= view_.screenWidth && std::min(p[0].y, p[2].y) <= 0 &&
+        std::max(p[0].y, p[2].y) >= view_.screenHeight)
+        BeginFingerprint();  // what came before cannot show
+    Mix(kind);
+    for (const Vec2& q : p) {
+        Mix(q.x);
+        Mix(q.y);
+    }
+    for (float f : {color.r, color.g, color.b, color.a}) Mix(f);
 }
 
 }  // namespace frontend

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -106,6 +107,12 @@ public:
     // Drops text textures unused for a number of frames.
     void EndFrame();
 
+    // Between these two, the drawing calls draw nothing: each adds what it would draw (shape,
+    // place, colour, picture, text, clip) to a fingerprint, which EndFingerprint returns. Equal
+    // fingerprints draw equal pixels, so a frame equal to the one on screen need not be drawn.
+    void BeginFingerprint();
+    std::uint64_t EndFingerprint();
+
     // Off: every shape goes through SDL as it comes, the output the quick paths must match pixel
     // for pixel (a test draws the same frames both ways).
     void SetQuickPaths(bool on) { quickPaths_ = on; }
@@ -148,6 +155,15 @@ private:
     void Emit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
               const std::vector<int>& indices);
     SDL_Vertex Vertex(engine::Vec2 screen, SDL_Color color, float u, float v) const;
+    void Mix(const void* data, std::size_t size);
+    template <class T> void Mix(const T& value) {
+        static_assert(std::has_unique_object_representations_v<T> || std::is_floating_point_v<T>);
+        Mix(&value, sizeof value);
+    }
+    // Kind, the four mapped corners and the colour of a shape, into the fingerprint.
+    // solid: opaque and square-cornered, so over the whole screen it hides what came before.
+    void MixShape(int kind, const engine::Rect& local, const ToScreenFn& toScreen,
+                  engine::Color color, bool solid = false);
 
     SDL_Renderer* renderer_;
     FontFiles fonts_;
@@ -179,6 +195,9 @@ private:
     std::unordered_map<SDL_Texture*, SDL_Surface*> textPixels_;  // each text texture's own pixels
     std::vector<SDL_Rect> clips_;
     long long frame_ = 0;
+    bool fingerprinting_ = false;
+    std::uint64_t fingerprint_ = 0;
+    int fingerprintClips_ = 0;
 };
 
 SDL_Color ToSdl(engine::Color c, float alpha = 1);

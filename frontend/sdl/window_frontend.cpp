@@ -26,6 +26,8 @@ namespace {
 constexpr float kDragThreshold = 10;  // window pixels before a press turns into a drag
 constexpr float kWheelStep = 160;     // screen pixels per wheel notch
 constexpr std::uint64_t kFrameMs = 16;
+constexpr std::uint64_t kRestMs = 50;     // between frames at rest: timers at most this late
+constexpr std::uint64_t kHiddenMs = 200;  // while minimised; under the engine's quarter second
 
 // The nearest object at or above the hit that carries a button or a toggle: the one drawn pressed.
 engine::SceneObject* PressableAt(engine::SceneObject* hit) {
@@ -101,8 +103,8 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (w->place_.maximized) flags |= SDL_WINDOW_MAXIMIZED;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), w->place_.x, w->place_.y,
-                                  w->place_.width, w->place_.height, flags);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), w->place_.x, w->place_.y, w->place_.width,
+                                  w->place_.height, flags);
     if (!w->window_) {
         error = std::string("the window could not open: ") + SDL_GetError();
         return nullptr;
@@ -121,6 +123,11 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
         error = std::string("no renderer for the window: ") + SDL_GetError();
         return nullptr;
     }
+    // Elsewhere (offscreen, dummy) SDL waits for events by polling every millisecond: sleeping
+    // costs less, and no input comes there to wait for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    w->waitsForEvents_ =
+        driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
     w->painter_ = std::make_unique<Painter>(w->renderer_, *fonts, assets);
     w->sceneRenderer_ = std::make_unique<SceneRenderer>(*w->painter_);
     w->UpdateView();
@@ -298,7 +305,20 @@ bool WindowFrontend::PumpEvents() {
 }
 
 void WindowFrontend::OnWindowEvent(const SDL_WindowEvent& e) {
-    if (e.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateView();
+    switch (e.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateView(); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: shown_ = false; break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_EXPOSED: shown_ = true; break;
+        default: break;
+    }
+    // What was on screen may be gone (uncovered, restored, resized): the next frame draws anew.
+    if (e.event != SDL_WINDOWEVENT_MOVED && e.event != SDL_WINDOWEVENT_ENTER &&
+        e.event != SDL_WINDOWEVENT_LEAVE)
+        stale_ = true;
     const Uint32 flags = SDL_GetWindowFlags(window_);
     const bool normal = !(flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED |
                                    SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
@@ -344,11 +364,7 @@ void WindowFrontend::UpdateView() {
     painter_->SetTransform(view_);
 }
 
-void WindowFrontend::Render() {
-    UpdateView();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
-    SDL_RenderClear(renderer_);
+void WindowFrontend::DrawScene() {
     if (engine_) {
         const double now = engine_->GetTime().time;
         ads_.Update(now);
@@ -356,21 +372,61 @@ void WindowFrontend::Render() {
         ads_.Draw(*painter_, screen_, now);
     }
     DrawDevice();
+}
+
+void WindowFrontend::Render() {
+    UpdateView();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
+    SDL_RenderClear(renderer_);
+    DrawScene();
     painter_->EndFrame();
 }
 
-void WindowFrontend::Present() { SDL_RenderPresent(renderer_); }
+void WindowFrontend::Present() {
+    SDL_RenderPresent(renderer_);
+    ++framesPresented_;
+}
+
+std::uint64_t WindowFrontend::Fingerprint() {
+    UpdateView();
+    painter_->BeginFingerprint();
+    DrawScene();
+    return painter_->EndFingerprint();
+}
 
 void WindowFrontend::FramePhase() {
     PumpEvents();
-    Render();
-    Present();
-    if (options_.pace && engine_ && !engine_->IsSimulated()) {
-        const std::uint64_t now = SDL_GetTicks64();
-        if (lastFrameTicks_ && now - lastFrameTicks_ < kFrameMs)
-            SDL_Delay(static_cast<Uint32>(kFrameMs - (now - lastFrameTicks_)));
-        lastFrameTicks_ = SDL_GetTicks64();
+    bool drawn = false;
+    // Minimised or hidden: nothing to draw into; else only a frame that differs from the one
+    // on screen (or one the window system lost) is drawn and presented.
+    if (shown_) {
+        const std::uint64_t print = Fingerprint();
+        if (stale_ || print != onScreen_) {
+            Render();
+            Present();
+            onScreen_ = print;
+            stale_ = false;
+            drawn = true;
+        }
     }
+    if (options_.pace && engine_ && !engine_->IsSimulated()) Pace(drawn);
+}
+
+void WindowFrontend::Pace(bool drawn) {
+    // A drawn frame holds to about 60 a second. At rest the frames go on more slowly, so routines
+    // and timers keep their times (the engine counts at most a quarter second a frame), while
+    // input or the window system ends the wait at once.
+    const std::uint64_t now = SDL_GetTicks64();
+    const std::uint64_t since = lastFrameTicks_ ? now - lastFrameTicks_ : 0;
+    const std::uint64_t wait = drawn ? kFrameMs : shown_ ? kRestMs : kHiddenMs;
+    if (since < wait) {
+        if (drawn || !waitsForEvents_)
+            SDL_Delay(static_cast<Uint32>(wait - since));
+        else
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(wait - since));
+    }
+    lastFrameTicks_ = SDL_GetTicks64();
 }
 
 std::vector<std::uint32_t> WindowFrontend::ReadPixels(const SDL_Rect& rect) {

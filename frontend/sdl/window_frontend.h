@@ -1,7 +1,8 @@
-// The window: an SDL2 window at the device's aspect that draws the engine's scene every frame
-// (Phase::Render), turns mouse, touch, wheel and keys into the engine's input, plays the click
-// sound, opens addresses with the system and shows the networks' test ads. The same app start-up
-// and script runner as headless drive it; a script runs on the simulated clock unless realtime.
+// The window: an SDL2 window at the device's aspect that draws the engine's scene in each frame
+// (Phase::Render) that changes what it shows, and nothing while minimised; turns mouse, touch,
+// wheel and keys into the engine's input, plays the click sound, opens addresses with the system
+// and shows the networks' test ads. The same app start-up and script runner as headless drive
+// it; a script runs on the simulated clock unless realtime.
 //
 // SDL_VIDEODRIVER=offscreen runs it where there is no display (CI, tests).
 #pragma once
@@ -87,6 +88,8 @@ public:
     SDL_Renderer* Renderer() const { return renderer_; }
     SDL_Window* Window() const { return window_; }
     bool QuitRequested() const { return quit_; }
+    // Frames shown so far: the engine's frames draw only what differs from the screen.
+    std::uint64_t FramesPresented() const { return framesPresented_; }
     Painter& GetPainter() { return *painter_; }
     // Background of the letterbox bars and of the screen behind the scene.
     static constexpr SDL_Color kBars{11, 15, 14, 255};
@@ -102,6 +105,9 @@ private:
     void DrawDevice();
     void UpdateView();  // the screen-to-window mapping for the current output size
     void FramePhase();
+    void DrawScene();  // what Render draws after clearing, also for the fingerprint
+    std::uint64_t Fingerprint();
+    void Pace(bool drawn);
     void OnWindowEvent(const SDL_WindowEvent& e);
     void RememberPlace() const;
 
@@ -130,6 +136,13 @@ private:
     engine::Vec2 downPoint_{};
     engine::Ref<engine::SceneObject> held_;
     std::uint64_t lastFrameTicks_ = 0;
+    // Minimised or hidden by the window system; a window opened hidden (tests) still draws.
+    bool shown_ = true;
+    bool stale_ = true;
+    bool waitsForEvents_ =
+        false;  // the video driver sleeps until an event comes  // the screen may not hold the last frame drawn
+    std::uint64_t onScreen_ = 0;
+    std::uint64_t framesPresented_ = 0;
     WindowPlace place_;  // the last place while neither maximised nor minimised
 };
 

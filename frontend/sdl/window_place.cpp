@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMargin = 16;           // kept free around a first window
+constexpr int kMargin = 16;              // kept free around a first window
 constexpr long long kFarAway = 1000000;  // no display reaches this far: a damaged file
 
 long long Overlap(const WindowPlace& p, const SDL_Rect& u) {
@@ -36,11 +36,11 @@ WindowPlace FirstPlace(int screenWidth, int screenHeight, const SDL_Rect& usable
     const double k = std::max(0.0, std::min({1.0, roomW / w0, roomH / h0}));
     WindowPlace p;
     p.width = Fitted(static_cast<int>(std::lround(w0 * k)), kMinimumWidth, usable.w);
-    p.height =
-        Fitted(static_cast<int>(std::lround(h0 * k)), kMinimumHeight, usable.h - kTitleBarAllowance);
+    p.height = Fitted(static_cast<int>(std::lround(h0 * k)), kMinimumHeight,
+                      usable.h - kTitleBarAllowance);
     p.x = usable.x + (usable.w - p.width) / 2;
-    p.y = usable.y + kTitleBarAllowance +
-          std::max(0, (usable.h - kTitleBarAllowance - p.height) / 2);
+    p.y =
+        usable.y + kTitleBarAllowance + std::max(0, (usable.h - kTitleBarAllowance - p.height) / 2);
     return p;
 }
 
@@ -61,7 +61,8 @@ WindowPlace KeptOnScreen(const WindowPlace& place, const std::vector<SDL_Rect>& 
     p.width = Fitted(p.width, kMinimumWidth, u.w);
     p.height = Fitted(p.height, kMinimumHeight, u.h - kTitleBarAllowance);
     p.x = std::clamp(p.x, u.x, u.x + u.w - p.width);
-    p.y = std::clamp(p.y, u.y + kTitleBarAllowance, std::max(u.y + kTitleBarAllowance, u.y + u.h - p.height));
+    p.y = std::clamp(p.y, u.y + kTitleBarAllowance,
+                     std::max(u.y + kTitleBarAllowance, u.y + u.h - p.height));
     return p;
 }
 
@@ -73,7 +74,8 @@ std::optional<WindowPlace> ReadPlace(const fs::path& file, std::string& error) {
     text << in.rdbuf();
     const auto json = nlohmann::json::parse(text.str(), nullptr, false);
     auto number = [&](const char* key, long long& out) {
-        if (!json.is_object() || !json.contains(key) || !json[key].is_number_integer()) return false;
+        if (!json.is_object() || !json.contains(key) || !json[key].is_number_integer())
+            return false;
         out = json[key].get<long long>();
         return out > -kFarAway && out < kFarAway;
     };

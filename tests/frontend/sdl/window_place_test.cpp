@@ -43,7 +43,8 @@ TEST(WindowPlaceTest, FirstPlaceFitsTheUsableAreaAtTheScreensAspect) {
             EXPECT_EQ(p.height, c.height) << c.name;
         } else {
             EXPECT_LT(p.height, c.screenH / 2) << c.name;
-            EXPECT_GT(p.height, c.usable.h * 8 / 10) << c.name << ": more room was left than needed";
+            EXPECT_GT(p.height, c.usable.h * 8 / 10)
+                << c.name << ": more room was left than needed";
         }
         EXPECT_NEAR(static_cast<double>(p.width) / p.height,
                     static_cast<double>(c.screenW) / c.screenH, 0.005)
@@ -68,14 +69,13 @@ TEST(WindowPlaceTest, RememberedPlaceIsKeptOnAnExistingDisplay) {
     };
     for (const Case& c : cases) {
         const WindowPlace p = frontend::KeptOnScreen(c.saved, two, 1080, 1920);
-        EXPECT_EQ(p, c.expected) << c.name << ": got " << p.x << "," << p.y << " " << p.width
-                                 << "x" << p.height;
+        EXPECT_EQ(p, c.expected) << c.name << ": got " << p.x << "," << p.y << " " << p.width << "x"
+                                 << p.height;
     }
 }
 
 TEST(WindowPlaceTest, PlaceFileRoundTripsAndADamagedOneIsNamed) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("maroway-place-" + std::to_string(getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("maroway-place-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path file = dir / "window.json";
     std::string error;

@@ -345,6 +345,70 @@ INSTANTIATE_TEST_SUITE_P(Ads, AdOverlayTest,
                                                   frontend::AdOverlay::kRewardSeconds, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The window rests: a page where nothing moves presents no frame, an animation presents every
+// frame it moves, and a minimised window draws nothing while the app's time goes on.
+class RestTest : public WindowTest {
+protected:
+    // Frames presented while the engine runs for that many seconds.
+    std::uint64_t PresentedDuring(double seconds) {
+        const std::uint64_t before = window_->FramesPresented();
+        engine_->RunFor(seconds);
+        return window_->FramesPresented() - before;
+    }
+    void WindowEvent(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window_->Window());
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(RestTest, PagesAtRestPresentNothingAndAnimationsPresentEveryFrame) {
+    ToMainMenu();
+    EXPECT_GE(PresentedDuring(0.5), 1u) << "the page was never shown";
+    for (const char* page : {"MainMenu", "ModSelection", "HelpScreen"}) {
+        if (std::string(page) == "ModSelection") Tap("MainMenu/toModsButton");
+        if (std::string(page) == "HelpScreen") {
+            engine_->GetInput().QueueBackKey();
+            engine_->RunFor(2);
+            Tap("MainMenu/instructionsButton");
+        }
+        engine_->RunFor(3);  // transitions and the banner settle
+        ASSERT_TRUE(Object(page).ActiveInHierarchy()) << page;
+        EXPECT_EQ(PresentedDuring(2), 0u) << page << " keeps presenting frames at rest";
+    }
+    // Held down, a button is drawn pressed at once; the page that opens slides in frame by frame.
+    engine_->GetInput().QueueBackKey();
+    engine_->RunFor(3);
+    const SDL_Point mods = Centre(WindowRect("MainMenu/toModsButton"));
+    const std::uint64_t before = window_->FramesPresented();
+    Mouse(SDL_MOUSEBUTTONDOWN, mods);
+    engine_->Frame();
+    EXPECT_EQ(window_->FramesPresented(), before + 1) << "the press was not shown";
+    Mouse(SDL_MOUSEBUTTONUP, mods);
+    EXPECT_GE(PresentedDuring(0.25), 12u) << "the transition did not run at the frame rate";
+}
+
+// The loading screen's dots go on under the first start's consent page, which hides them.
+TEST_F(RestTest, WhatAnOpaquePageHidesDoesNotCountAsAChange) {
+    Start(false);
+    engine_->RunFor(6);
+    ASSERT_TRUE(Object("ConsentScreen").ActiveInHierarchy());
+    EXPECT_EQ(PresentedDuring(2), 0u);
+}
+
+TEST_F(RestTest, MinimisedWindowDrawsNothingWhileTimersRun) {
+    ToMainMenu();
+    engine_->RunFor(1);
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    Tap("MainMenu/toModsButton");  // a page change with its animation, unseen
+    EXPECT_EQ(PresentedDuring(3), 0u);
+    EXPECT_TRUE(Object("ModSelection").ActiveInHierarchy()) << "time stood still while minimised";
+    WindowEvent(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_EQ(PresentedDuring(1), 1u) << "a restored window shows the page once, then rests";
+}
+
 TEST_F(WindowTest, ScreenshotWritesThePictureWholeOrNotAtAll) {
     ToMainMenu();
     const fs::path file = data_ / "shots" / "main.png";
