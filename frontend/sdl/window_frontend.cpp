@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <system_error>
@@ -301,7 +302,24 @@ bool WindowFrontend::PumpEvents() {
         }
     }
     urls_.Reap();
+    TakeHandOvers();
     return !quit_;
+}
+
+void WindowFrontend::TakeHandOvers() {
+    if (instance_) {
+        for (auto& files : instance_->Poll()) {
+            if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+            SDL_RaiseWindow(window_);
+            if (engine_)
+                engine_->GetLog().Info(
+                    "Handed over by another start: " + std::to_string(files.size()) + " file(s)");
+            handedOver_.insert(handedOver_.end(), files.begin(), files.end());
+        }
+    }
+    if (!engine_ || !options_.acceptInput) return;
+    for (auto& file : handedOver_) engine_->GetInput().QueueDroppedFile(std::move(file));
+    handedOver_.clear();
 }
 
 void WindowFrontend::OnWindowEvent(const SDL_WindowEvent& e) {
@@ -555,12 +573,26 @@ int RunWindow(const AppRun& run, const WindowOptions& given) {
         options.placeFile = run.engine.paths.persistentDataFolder / "window.json";
     }
 
+    std::unique_ptr<InstanceServer> instance;
+    if (!scripted) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        InstanceClaim claim = ClaimInstance(run.engine.paths.persistentDataFolder,
+                                            options.openedFiles, runtime ? runtime : "");
+        if (claim.outcome == InstanceClaim::Outcome::HandedOver) {
+            std::cout << "maroway: the window open for this data folder takes over"
+                      << (options.openedFiles.empty() ? "" : " the files") << "\n";
+            return 0;
+        }
+        if (!claim.message.empty()) std::cerr << "maroway: " << claim.message << "\n";
+        instance = std::move(claim.server);
+    }
     std::string error;
     auto window = WindowFrontend::Create(options, run.engine.screen, run.pack.folder, error);
     if (!window) {
         std::cerr << "maroway: " << error << "\n";
         return 3;
     }
+    window->ListenForHandOvers(std::move(instance));
     ScriptHooks hooks = AppScriptHooks(run);
     return scripted ? RunScriptInWindow(run, *window, std::move(hooks))
                     : RunInteractive(run, *window, hooks);

@@ -21,6 +21,7 @@
 #include "frontend/sdl/ad_overlay.h"
 #include "frontend/sdl/painter.h"
 #include "frontend/sdl/scene_renderer.h"
+#include "frontend/sdl/single_instance.h"
 #include "frontend/sdl/sound_player.h"
 #include "frontend/sdl/url_opener.h"
 #include "frontend/sdl/window_place.h"
@@ -40,6 +41,9 @@ struct WindowOptions {
     bool acceptInput = true;     // off under a script, so a stray click cannot change its run
     bool pace = true;            // hold frames to about 60 a second on the real clock
     std::filesystem::path icon;  // a PNG for the window's icon, optional
+    // The files this start opens (absolute): handed to the window already open for the same data
+    // folder, if there is one, instead of opening another (interactive runs only).
+    std::vector<std::string> openedFiles;
 
     // What tests and benchmarks draw into: a hidden phone-sized window on the software renderer
     // that opens no audio device and hands no address to the system.
@@ -91,6 +95,11 @@ public:
     // Frames shown so far: the engine's frames draw only what differs from the screen.
     std::uint64_t FramesPresented() const { return framesPresented_; }
     Painter& GetPainter() { return *painter_; }
+    // Files handed over by later starts join the import queue as dropped files, and the window
+    // comes to the front.
+    void ListenForHandOvers(std::unique_ptr<InstanceServer> server) {
+        instance_ = std::move(server);
+    }
     // Background of the letterbox bars and of the screen behind the scene.
     static constexpr SDL_Color kBars{11, 15, 14, 255};
 
@@ -110,6 +119,7 @@ private:
     void Pace(bool drawn);
     void OnWindowEvent(const SDL_WindowEvent& e);
     void RememberPlace() const;
+    void TakeHandOvers();
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -143,7 +153,9 @@ private:
         false;  // the video driver sleeps until an event comes  // the screen may not hold the last frame drawn
     std::uint64_t onScreen_ = 0;
     std::uint64_t framesPresented_ = 0;
-    WindowPlace place_;  // the last place while neither maximised nor minimised
+    std::unique_ptr<InstanceServer> instance_;
+    std::vector<std::string> handedOver_;  // arrived before an engine was attached
+    WindowPlace place_;                    // the last place while neither maximised nor minimised
 };
 
 // Runs the app in a window: interactively, or under run.script (simulated clock unless

@@ -6,9 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -407,6 +409,25 @@ TEST_F(RestTest, MinimisedWindowDrawsNothingWhileTimersRun) {
     EXPECT_TRUE(Object("ModSelection").ActiveInHierarchy()) << "time stood still while minimised";
     WindowEvent(SDL_WINDOWEVENT_RESTORED);
     EXPECT_EQ(PresentedDuring(1), 1u) << "a restored window shows the page once, then rests";
+}
+
+// A later start's files reach this window's import queue as dropped files, as given.
+TEST_F(WindowTest, FilesHandedOverByASecondStartJoinTheDroppedFiles) {
+    const fs::path runtime = data_ / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    frontend::InstanceClaim first = frontend::ClaimInstance(data_, {}, runtime);
+    ASSERT_EQ(first.outcome, frontend::InstanceClaim::Outcome::First) << first.message;
+    window_->ListenForHandOvers(std::move(first.server));
+    const std::vector<std::string> files{"/home/u/a b.mcpack", "/home/u/two\nlines.mcaddon"};
+    auto second = std::async(
+        std::launch::async, [&] { return frontend::ClaimInstance(data_, files, runtime).outcome; });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (second.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < until)
+        window_->PumpEvents();
+    EXPECT_EQ(second.get(), frontend::InstanceClaim::Outcome::HandedOver);
+    EXPECT_EQ(engine_->GetInput().TakeDroppedFiles(), files);
 }
 
 TEST_F(WindowTest, ScreenshotWritesThePictureWholeOrNotAtAll) {
