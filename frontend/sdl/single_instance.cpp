@@ -52,7 +52,8 @@ std::string Key(const fs::path& dataFolder) {
     fs::path canonical = fs::weakly_canonical(fs::absolute(dataFolder, ec), ec);
     if (ec) canonical = dataFolder;
     canonical = canonical.lexically_normal();
-    if (!canonical.has_filename() && canonical.has_relative_path()) canonical = canonical.parent_path();
+    if (!canonical.has_filename() && canonical.has_relative_path())
+        canonical = canonical.parent_path();
     std::uint64_t h = 14695981039346656037ull;
     for (unsigned char c : canonical.string()) h = (h ^ c) * 1099511628211ull;
     char hex[17];
@@ -126,7 +127,8 @@ bool HandOver(const fs::path& socket, const std::vector<std::string>& files, std
                               ReadAll(fd, answer, 10 * kPeerTimeoutMs, 16);
             ::close(fd);
             if (sent && answer == "y") return true;
-            error = sent ? "the running window refused the files" : "the running window did not answer";
+            error =
+                sent ? "the running window refused the files" : "the running window did not answer";
             return false;
         }
         error = std::strerror(errno);
@@ -181,14 +183,15 @@ std::optional<std::vector<std::string>> InstanceServer::Serve(int client) {
     socklen_t size = sizeof peer;
     if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
         peer.uid != ::geteuid()) {
-        engine::LogWarning("Refused a hand-over of files from user id " +
-                           std::to_string(peer.uid) + ": only this user's own starts are taken");
+        engine::LogWarning("Refused a hand-over of files from user id " + std::to_string(peer.uid) +
+                           ": only this user's own starts are taken");
         return std::nullopt;
     }
     std::string bytes;
     std::optional<std::vector<std::string>> paths;
     if (ReadAll(client, bytes, kPeerTimeoutMs, kMaxMessage)) paths = DecodeHandOver(bytes);
-    if (!paths) engine::LogWarning("Refused a hand-over of files that was not a whole list of paths");
+    if (!paths)
+        engine::LogWarning("Refused a hand-over of files that was not a whole list of paths");
     WriteAll(client, paths ? "y" : "n");
     return paths;
 }

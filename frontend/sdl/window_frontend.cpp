@@ -82,7 +82,7 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
     }
     std::unique_ptr<WindowFrontend> w(new WindowFrontend());
     w->options_ = options;
-    w->screen_ = screen;
+    w->screen_ = w->profile_ = screen;
     w->assets_ = assets;
     w->alive_ = std::make_shared<WindowFrontend*>(w.get());
     // SIGTERM and SIGINT are the app's own (frontend/headless/stop_signal.h): SDL would turn
@@ -153,7 +153,7 @@ WindowFrontend::~WindowFrontend() {
 void WindowFrontend::Attach(engine::Engine& engine) {
     Detach();
     engine_ = &engine;
-    screen_ = engine.Screen();
+    screen_ = profile_ = engine.Screen();
     assets_ = engine.GetPaths().assetsFolder;
     painter_->SetAssets(assets_);
     UpdateView();  // View() is right before the first frame is drawn
@@ -374,10 +374,25 @@ void WindowFrontend::DrawDevice() {
     }
 }
 
+engine::ScreenInfo WideScreen(const engine::ScreenInfo& profile, int outputWidth,
+                              int outputHeight) {
+    if (outputWidth <= outputHeight || profile.width <= 0 || profile.height <= 0) return profile;
+    const double aspect = std::min(kWidestAspect, static_cast<double>(outputWidth) / outputHeight);
+    engine::ScreenInfo wide = profile;
+    wide.width = std::max(profile.width, static_cast<int>(std::lround(profile.height * aspect)));
+    wide.safeArea = {0, 0, static_cast<float>(wide.width), static_cast<float>(wide.height)};
+    return wide;
+}
+
 void WindowFrontend::UpdateView() {
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    if (engine_) screen_ = engine_->Screen();
+    if (engine_) {
+        engine::ScreenInfo& screen = engine_->Screen();
+        const engine::ScreenInfo wide = WideScreen(profile_, ow, oh);
+        if (wide.width != screen.width || wide.height != screen.height) screen = wide;
+        screen_ = screen;
+    }
     view_ = ViewTransform::Fit(screen_.width, screen_.height, ow, oh);
     painter_->SetTransform(view_);
 }

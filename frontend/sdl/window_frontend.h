@@ -59,6 +59,16 @@ struct WindowOptions {
     }
 };
 
+// The widest the pages are laid out, width over height: the tablet profile's. The pages stack
+// their parts down a fixed height of layout units, which a wider layout shortens (the main menu's
+// last line would go under the banner); a wider window shows bars beside them.
+inline constexpr double kWidestAspect = 1600.0 / 2560.0;
+
+// The screen the pages are laid out on in a window of this output size: the device's own while
+// the window is at most as wide as tall; in a wider window, as wide as the window allows up to the
+// widest aspect, at the device's height and density.
+engine::ScreenInfo WideScreen(const engine::ScreenInfo& profile, int outputWidth, int outputHeight);
+
 class WindowFrontend {
 public:
     // Opens the window; nullptr with a message (what is missing and how to get it) on failure.
@@ -131,6 +141,7 @@ private:
     AdOverlay ads_;
     ViewTransform view_;
     engine::ScreenInfo screen_;
+    engine::ScreenInfo profile_;  // the device's, as the engine was made with it
     std::filesystem::path assets_;
     engine::Engine* engine_ = nullptr;
     int renderHook_ = -1;

@@ -290,6 +290,63 @@ TEST_F(WindowTest, TapAtAButtonsScreenPositionRunsItsHandlerAlsoLetterboxed) {
     EXPECT_EQ(clicks, 2);
 }
 
+TEST(WideScreenTest, WindowsWiderThanTallLayPagesOutAtTheTabletsAspect) {
+    engine::ScreenInfo phone, tablet, notch;
+    engine::DeviceProfile("phone", phone);
+    engine::DeviceProfile("tablet", tablet);
+    engine::DeviceProfile("notch", notch);
+    struct Case {
+        const char* name;
+        const engine::ScreenInfo& profile;
+        int outputWidth, outputHeight;
+        int width;  // of the screen laid out; its height is the profile's
+    } cases[] = {
+        {"a phone-shaped window", phone, 540, 960, 1080},
+        {"square: not wider than tall", phone, 1000, 1000, 1080},
+        {"maximised on 1600x1000", phone, 1600, 1000, 1200},
+        {"just wider than tall", phone, 1001, 1000, 1200},
+        {"the tablet is already that wide", tablet, 1600, 1000, 1600},
+        {"the notch's bars give way to the window's", notch, 1920, 1080, 1463},
+    };
+    for (const Case& c : cases) {
+        const engine::ScreenInfo s = frontend::WideScreen(c.profile, c.outputWidth, c.outputHeight);
+        EXPECT_EQ(s.width, c.width) << c.name;
+        EXPECT_EQ(s.height, c.profile.height) << c.name;
+        EXPECT_EQ(s.dpi, c.profile.dpi) << c.name;
+        if (s.width != c.profile.width) {
+            EXPECT_EQ(s.safeArea.y, 0) << c.name;
+            EXPECT_EQ(s.safeArea.width, static_cast<float>(s.width)) << c.name;
+        }
+    }
+}
+
+TEST_F(WindowTest, MaximisedWideWindowLaysThePageOutWiderAndTapsFindItsButtons) {
+    ToMainMenu();
+    const int phoneWidth = WindowRect("MainMenu/toModsButton").w;
+    SDL_SetWindowSize(window_->Window(), 1600, 1000);
+    window_->PumpEvents();
+    window_->Render();
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(window_->Renderer(), &ow, &oh);
+    if (ow != 1600) GTEST_SKIP() << "this video driver does not resize windows";
+    EXPECT_EQ(engine_->Screen().width, 1200);
+    engine_->Frame();  // the canvas follows the screen in its frame
+    const SDL_Rect button = WindowRect("MainMenu/toModsButton");
+    EXPECT_GT(button.w, phoneWidth * 1000 / 960 * 105 / 100)
+        << "the button is no wider than in a phone layout at this height";
+    int clicks = 0;
+    Object("MainMenu/toModsButton").GetComponent<engine::Button>()->onClick.AddListener([&] {
+        ++clicks;
+    });
+    Tap(Centre(button));
+    EXPECT_EQ(clicks, 1);
+
+    SDL_SetWindowSize(window_->Window(), 540, 960);  // back to the phone's shape
+    window_->PumpEvents();
+    window_->Render();
+    EXPECT_EQ(engine_->Screen().width, 1080);
+}
+
 // A full-screen test ad covers the app, takes every tap, and ends with its close button; a
 // rewarded ad closed before its countdown gives no reward.
 struct AdCase {
