@@ -124,7 +124,8 @@ public:
              Steady::now() - quiet < std::chrono::seconds(1) &&
              Steady::now() - settle < std::chrono::seconds(10);) {
             Frame();
-            if (window_->FramesPresented() != n) n = window_->FramesPresented(), quiet = Steady::now();
+            if (window_->FramesPresented() != n)
+                n = window_->FramesPresented(), quiet = Steady::now();
         }
         const std::uint64_t frames = window_->FramesPresented();
         const double cpu = CpuSeconds();
