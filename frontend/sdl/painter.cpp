@@ -113,7 +113,7 @@ Painter::~Painter() {
     for (auto& [key, entry] : scaled_)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.texture);
-    for (auto& [texture, pixels] : textPixels_) SDL_FreeSurface(pixels);
+    for (auto& [texture, pixels] : textPixels_) SDL_FreeSurface(pixels.surface);
     for (auto& [path, picture] : pictures_)
         if (picture.texture) SDL_DestroyTexture(picture.texture);
     if (disc_) SDL_DestroyTexture(disc_);
@@ -261,8 +261,41 @@ SDL_Surface* Painter::FlushedWindowSurface() {
     return surface;
 }
 
-bool Painter::BlendTextIntoWindow(const SDL_Surface* text, const SDL_Rect& src,
-                                  const SDL_FRect& box, SDL_Color tint) {
+namespace {
+// v / 255 truncated, for every v up to 255 * 255.
+inline Uint32 Div255(Uint32 v) { return (v + 1 + (v >> 8)) >> 8; }
+}  // namespace
+
+void Painter::TintText(TextPixels& text, SDL_Color tint) {
+    // SDL's blitter for a colour- and alpha-modulated blend (SDL_blit_auto.c) modulates the
+    // source and premultiplies it by its alpha, each division truncated; that part depends on the
+    // text and the tint alone, so it is done once while the tint stays.
+    const SDL_Surface* s = text.surface;
+    text.tinted.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
+    text.rows.assign(static_cast<std::size_t>(s->h), {0, 0});
+    const Uint32 mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* from =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        Uint32* to = text.tinted.data() + static_cast<std::size_t>(y) * s->w;
+        int first = s->w, last = 0;
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 p = from[x];
+            const Uint32 sa = Div255((p >> 24) * ma);
+            const Uint32 sr = Div255(Div255((p >> 16 & 0xff) * mr) * sa);
+            const Uint32 sg = Div255(Div255((p >> 8 & 0xff) * mg) * sa);
+            const Uint32 sb = Div255(Div255((p & 0xff) * mb) * sa);
+            to[x] = sa << 24 | sr << 16 | sg << 8 | sb;
+            if (sa != 0) first = std::min(first, x), last = x + 1;
+        }
+        text.rows[static_cast<std::size_t>(y)] = {first, std::max(first, last)};
+    }
+    text.tint = tint;
+    text.tintReady = true;
+}
+
+bool Painter::BlendTextIntoWindow(TextPixels& text, const SDL_Rect& src, const SDL_FRect& box,
+                                  SDL_Color tint) {
     SDL_Surface* surface = FlushedWindowSurface();
     if (!surface) return false;
     const bool alpha = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
@@ -272,38 +305,34 @@ bool Painter::BlendTextIntoWindow(const SDL_Surface* text, const SDL_Rect& src,
     SDL_Rect bounds{0, 0, surface->w, surface->h}, hit;
     if (!clips_.empty() && !SDL_IntersectRect(&bounds, &clips_.back(), &bounds))
         bounds = {0, 0, 0, 0};
-    if (src.x < 0 || src.y < 0 || src.x + src.w > text->w || src.y + src.h > text->h) {
+    const SDL_Surface* own = text.surface;
+    if (src.x < 0 || src.y < 0 || src.x + src.w > own->w || src.y + src.h > own->h) {
         SDL_UnlockSurface(surface);
         return false;
     }
+    if (!text.tintReady || text.tint.r != tint.r || text.tint.g != tint.g ||
+        text.tint.b != tint.b || text.tint.a != tint.a)
+        TintText(text, tint);
     if (SDL_IntersectRect(&want, &bounds, &hit)) {
-        // SDL's blitter for a colour- and alpha-modulated blend (SDL_blit_auto.c): the source
-        // modulated, premultiplied by its alpha, then dst = src + dst * (255 - srcA) / 255;
-        // every division truncated, here as (v + 1 + (v >> 8)) >> 8, the same for v up to
-        // 255 * 255. Premultiplying an opaque pixel changes nothing, as SDL's skipping it does.
-        auto div255 = [](Uint32 v) { return (v + 1 + (v >> 8)) >> 8; };
-        const Uint32 mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
-        const int width = hit.w, pitch = surface->pitch, textPitch = text->pitch;
+        // dst = src + dst * (255 - srcA) / 255 over the premultiplied source. A pixel the text
+        // does not cover (alpha 0) leaves the window's pixel as it is, so only each row's span
+        // from its first to its last covered pixel is blended.
+        const int pitch = surface->pitch;
         const int sx0 = src.x + hit.x - want.x, sy0 = src.y + hit.y - want.y;
         for (int y = 0; y < hit.h; ++y) {
-            const auto* from =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(text->pixels) +
-                                                (sy0 + y) * textPitch) +
-                sx0;
+            const auto [first, last] = text.rows[static_cast<std::size_t>(sy0 + y)];
+            const int begin = std::max(first, sx0), end = std::min(last, sx0 + hit.w);
+            const Uint32* from = text.tinted.data() + static_cast<std::size_t>(sy0 + y) * own->w;
             auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
                                                  (hit.y + y) * pitch) +
-                       hit.x;
-            for (int x = 0; x < width; ++x) {
+                       (hit.x - sx0);
+            for (int x = begin; x < end; ++x) {
                 const Uint32 s = from[x], d = to[x];
-                const Uint32 sa = div255((s >> 24) * ma);
-                const Uint32 sr = div255(div255((s >> 16 & 0xff) * mr) * sa);
-                const Uint32 sg = div255(div255((s >> 8 & 0xff) * mg) * sa);
-                const Uint32 sb = div255(div255((s & 0xff) * mb) * sa);
-                const Uint32 keep = 255 - sa;
-                const Uint32 dr = sr + div255(keep * (d >> 16 & 0xff)),
-                             dg = sg + div255(keep * (d >> 8 & 0xff)),
-                             db = sb + div255(keep * (d & 0xff));
-                const Uint32 da = alpha ? (sa + div255(keep * (d >> 24))) << 24 : 0;
+                const Uint32 keep = 255 - (s >> 24);
+                const Uint32 dr = (s >> 16 & 0xff) + Div255(keep * (d >> 16 & 0xff)),
+                             dg = (s >> 8 & 0xff) + Div255(keep * (d >> 8 & 0xff)),
+                             db = (s & 0xff) + Div255(keep * (d & 0xff));
+                const Uint32 da = alpha ? ((s >> 24) + Div255(keep * (d >> 24))) << 24 : 0;
                 to[x] = da | dr << 16 | dg << 8 | db;
             }
         }
@@ -474,7 +503,7 @@ void Painter::DestroyTexture(SDL_Texture* texture) {
     }
     opaque_.erase(texture);
     if (auto it = textPixels_.find(texture); it != textPixels_.end()) {
-        SDL_FreeSurface(it->second);
+        SDL_FreeSurface(it->second.surface);
         textPixels_.erase(it);
     }
     SDL_DestroyTexture(texture);
@@ -535,7 +564,7 @@ const Painter::TextEntry& Painter::RenderText(const TextKey& key) {
                 if (entry.texture && software_ && s->format->format == SDL_PIXELFORMAT_ARGB8888 &&
                     SDL_QueryTexture(entry.texture, &format, nullptr, nullptr, nullptr) == 0 &&
                     format == SDL_PIXELFORMAT_ARGB8888)
-                    textPixels_[entry.texture] = s;  // the same pixels as the texture's
+                    textPixels_[entry.texture].surface = s;  // the same pixels as the texture's
                 else
                     SDL_FreeSurface(s);
                 if (entry.texture) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
@@ -757,6 +786,11 @@ void Painter::EndFrame() {
 void Painter::BeginFingerprint() {
     fingerprinting_ = true;
     fingerprintClips_ = 0;
+    coversOutput_ = false;
+    ResetFingerprint();
+}
+
+void Painter::ResetFingerprint() {
     fingerprint_ = 14695981039346656037ull;
     for (float f :
          {view_.scale, view_.offsetX, view_.offsetY, view_.screenWidth, view_.screenHeight})
@@ -766,6 +800,16 @@ void Painter::BeginFingerprint() {
 std::uint64_t Painter::EndFingerprint() {
     fingerprinting_ = false;
     return fingerprint_;
+}
+
+bool Painter::CoversOutput(const Vec2 (&corners)[4]) const {
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) return false;
+    // As the fill would be drawn: its window box in whole pixels (Fill rounds it so).
+    const SDL_FPoint a = view_.ToWindow(corners[0]), b = view_.ToWindow(corners[3]);
+    return std::round(std::min(a.x, b.x)) <= 0 && std::round(std::min(a.y, b.y)) <= 0 &&
+           std::round(std::max(a.x, b.x)) >= static_cast<float>(ow) &&
+           std::round(std::max(a.y, b.y)) >= static_cast<float>(oh);
 }
 
 void Painter::Mix(const void* data, std::size_t size) {
@@ -787,8 +831,10 @@ void Painter::MixShape(int kind, const Rect& local, const ToScreenFn& toScreen, 
     if (solid && fingerprintClips_ == 0 && p[0].x == p[2].x && p[1].x == p[3].x &&
         p[0].y == p[1].y && p[2].y == p[3].y && std::min(p[0].x, p[1].x) <= 0 &&
         std::max(p[0].x, p[1].x) >= view_.screenWidth && std::min(p[0].y, p[2].y) <= 0 &&
-        std::max(p[0].y, p[2].y) >= view_.screenHeight)
-        BeginFingerprint();  // what came before cannot show
+        std::max(p[0].y, p[2].y) >= view_.screenHeight) {
+        ResetFingerprint();  // what came before cannot show
+        coversOutput_ = CoversOutput(p);
+    }
     Mix(kind);
     for (const Vec2& q : p) {
         Mix(q.x);

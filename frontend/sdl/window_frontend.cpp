@@ -408,10 +408,17 @@ void WindowFrontend::DrawScene() {
 }
 
 void WindowFrontend::Render() {
-    UpdateView();
+    Fingerprint();
+    Draw();
+}
+
+void WindowFrontend::Draw() {
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
-    SDL_RenderClear(renderer_);
+    // A page's opaque background over the whole output paints every pixel the clear would.
+    if (!painter_->FingerprintCoversOutput()) {
+        SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
+        SDL_RenderClear(renderer_);
+    }
     DrawScene();
     painter_->EndFrame();
 }
@@ -436,7 +443,7 @@ void WindowFrontend::FramePhase() {
     if (shown_) {
         const std::uint64_t print = Fingerprint();
         if (stale_ || print != onScreen_) {
-            Render();
+            Draw();
             Present();
             onScreen_ = print;
             stale_ = false;

@@ -125,6 +125,7 @@ private:
     void UpdateView();  // the screen-to-window mapping for the current output size
     void FramePhase();
     void DrawScene();  // what Render draws after clearing, also for the fingerprint
+    void Draw();       // Render after its fingerprint
     std::uint64_t Fingerprint();
     void Pace(bool drawn);
     void OnWindowEvent(const SDL_WindowEvent& e);
