@@ -17,4 +17,8 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 [ -s "$dir/display" ] || { echo "Xvfb did not start"; cat "$dir/xvfb.log"; exit 1; }
-DISPLAY=":$(head -n1 "$dir/display")" MAROWAY_XVFB=1 SDL_AUDIODRIVER=dummy "$@"
+# The software renderer presents from memory (Mesa's software GL leaks at exit under LeakSanitizer);
+# the D-Bus library SDL starts on X11 keeps its buffers to the end.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/x11_lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+DISPLAY=":$(head -n1 "$dir/display")" MAROWAY_XVFB=1 SDL_AUDIODRIVER=dummy \
+  SDL_FRAMEBUFFER_ACCELERATION=0 "$@"
