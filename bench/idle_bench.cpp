@@ -1,6 +1,6 @@
-// The window at rest on the real clock: for each page, once its transitions are over, the frames
-// it presents a second and the CPU the whole process takes (every thread), then the same while
-// minimised. Targets: at most 0.5 frames a second and 1 % of a core at rest on every page; the
+// The window at rest on the real clock: for each page (consent, main menu, help, mod list,
+// description), once its transitions are over, the frames it presents a second and the CPU the
+// whole process takes (every thread), then the same while minimised. Targets: at most 0.5 frames a second and 1 % of a core at rest on every page; the
 // lines give the worst page. Runs offscreen on the software renderer, as the window tests do.
 //
 //     build/<dir>/bench/idle_bench [--seconds S]   (S: the rest measured on each page, default 3)
@@ -96,9 +96,10 @@ public:
     }
 
     // Undrawn frames on the hand-stepped clock until the page is active (at most 20 s of them).
-    bool Reach(const char* page, const char* tap = nullptr) {
+    bool Reach(const char* page, const char* tap = nullptr, bool back = false) {
         window_->Detach();
         clock_.Stop();
+        if (back) engine_->GetInput().QueueBackKey();
         if (tap) {
             auto* o = engine_->GetScene().Find(tap);
             if (!o) return std::fprintf(stderr, "%s names no object\n", tap), false;
@@ -171,7 +172,9 @@ private:
 
 struct Page {
     const char* name;
-    const char* tap;  // what opens it from the page before
+    const char* tap;       // what opens it from the page before
+    bool back = false;     // the back key leads there instead
+    bool measured = true;  // else only passed on the way
 };
 
 }  // namespace
@@ -195,11 +198,13 @@ int main(int argc, char** argv) {
     Bench bench;
     if (!bench.Open(true)) return 1;
     const Page pages[] = {{"MainMenu", nullptr},
+                          {"HelpScreen", "MainMenu/instructionsButton"},
+                          {"MainMenu", nullptr, true, false},
                           {"ModSelection", "MainMenu/toModsButton"},
                           {"AppDescription0", "ModSelection/ModItem0"}};
     for (const Page& p : pages) {
-        if (!bench.Reach(p.name, p.tap)) return 1;
-        report(p.name, bench.Measure(seconds, false));
+        if (!bench.Reach(p.name, p.tap, p.back)) return 1;
+        if (p.measured) report(p.name, bench.Measure(seconds, false));
     }
     const Rest minimised = bench.Measure(seconds, true);
     std::printf("%-16s %6.2f frames/s presented, CPU %5.2f %% of a core (minimised)\n",
