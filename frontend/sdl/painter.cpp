@@ -805,11 +805,12 @@ std::uint64_t Painter::EndFingerprint() {
 bool Painter::CoversOutput(const Vec2 (&corners)[4]) const {
     int ow = 0, oh = 0;
     if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) return false;
-    // As the fill would be drawn: its window box in whole pixels (Fill rounds it so).
+    // The fill's window box reaching every edge covers every pixel, also where the software
+    // renderer truncates its corner and its size to whole pixels.
     const SDL_FPoint a = view_.ToWindow(corners[0]), b = view_.ToWindow(corners[3]);
-    return std::round(std::min(a.x, b.x)) <= 0 && std::round(std::min(a.y, b.y)) <= 0 &&
-           std::round(std::max(a.x, b.x)) >= static_cast<float>(ow) &&
-           std::round(std::max(a.y, b.y)) >= static_cast<float>(oh);
+    return std::min(a.x, b.x) <= 0 && std::min(a.y, b.y) <= 0 &&
+           std::max(a.x, b.x) >= static_cast<float>(ow) &&
+           std::max(a.y, b.y) >= static_cast<float>(oh);
 }
 
 void Painter::Mix(const void* data, std::size_t size) {
