@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core
   libzip-dev zlib1g-dev libcurl4-openssl-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev zip unzip p7zip-full libarchive-tools python3 bc e2fsprogs)
+  libgtest-dev libgmock-dev libbenchmark-dev zip unzip p7zip-full libarchive-tools python3 bc e2fsprogs
+  xvfb)  # xvfb: the window test on an X server (tests/frontend/sdl/under_xvfb.sh)
 # The fuzz build (scripts/fuzz.sh) also needs clang with libFuzzer; the other builds do not.
 if [ -n "${MAROWAY_DEPS_FUZZ:-}" ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -272,7 +272,9 @@ int RunApp(const Options& o, frontend::AppRun& run) {
 
     if (o.headless) return frontend::RunHeadless(run, std::cout, std::cerr);
 #ifdef MAROWAY_HAS_WINDOW
-    return frontend::RunWindow(run);
+    frontend::WindowOptions window;  // a window already open for the data folder takes the files
+    for (const auto& file : o.openFiles) window.openedFiles.push_back(fs::absolute(file).string());
+    return frontend::RunWindow(run, window);
 #else
     std::cerr
         << "maroway: the window is not built in this tree (configure with -DMAROWAY_WINDOW=ON once "

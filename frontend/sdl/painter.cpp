@@ -113,7 +113,7 @@ Painter::~Painter() {
     for (auto& [key, entry] : scaled_)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.texture);
-    for (auto& [texture, pixels] : textPixels_) SDL_FreeSurface(pixels);
+    for (auto& [texture, pixels] : textPixels_) SDL_FreeSurface(pixels.surface);
     for (auto& [path, picture] : pictures_)
         if (picture.texture) SDL_DestroyTexture(picture.texture);
     if (disc_) SDL_DestroyTexture(disc_);
@@ -138,6 +138,14 @@ void Painter::Emit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices
 }
 
 void Painter::Fill(const Rect& local, const ToScreenFn& toScreen, Color color, float radius) {
+    if (fingerprinting_) {
+        // Below a quarter pixel of rounding, an opaque fill over the whole screen hides all
+        // that came before it (a page over the loading screen's moving dots).
+        const bool solid = ToSdl(color).a == 255 && radius * view_.scale < 0.25f;
+        MixShape(1, local, toScreen, color, solid);
+        Mix(radius);
+        return;
+    }
     const SDL_Color c = ToSdl(color);
     if (c.a == 0 || local.width <= 0 || local.height <= 0) return;
     radius = std::min({radius, local.width / 2, local.height / 2});
@@ -190,6 +198,12 @@ void Painter::Fill(const Rect& local, const ToScreenFn& toScreen, Color color, f
 
 void Painter::Picture(SDL_Texture* texture, const Rect& local, const ToScreenFn& toScreen,
                       Color tint, SDL_FRect uv) {
+    if (fingerprinting_) {
+        MixShape(2, local, toScreen, tint);
+        Mix(reinterpret_cast<std::uintptr_t>(texture));
+        for (float f : {uv.x, uv.y, uv.w, uv.h}) Mix(f);
+        return;
+    }
     const SDL_Color c = ToSdl(tint);
     if (c.a == 0 || local.width <= 0 || local.height <= 0) return;
     SDL_FPoint q[4];
@@ -247,8 +261,41 @@ SDL_Surface* Painter::FlushedWindowSurface() {
     return surface;
 }
 
-bool Painter::BlendTextIntoWindow(const SDL_Surface* text, const SDL_Rect& src,
-                                  const SDL_FRect& box, SDL_Color tint) {
+namespace {
+// v / 255 truncated, for every v up to 255 * 255.
+inline Uint32 Div255(Uint32 v) { return (v + 1 + (v >> 8)) >> 8; }
+}  // namespace
+
+void Painter::TintText(TextPixels& text, SDL_Color tint) {
+    // SDL's blitter for a colour- and alpha-modulated blend (SDL_blit_auto.c) modulates the
+    // source and premultiplies it by its alpha, each division truncated; that part depends on the
+    // text and the tint alone, so it is done once while the tint stays.
+    const SDL_Surface* s = text.surface;
+    text.tinted.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
+    text.rows.assign(static_cast<std::size_t>(s->h), {0, 0});
+    const Uint32 mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* from =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        Uint32* to = text.tinted.data() + static_cast<std::size_t>(y) * s->w;
+        int first = s->w, last = 0;
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 p = from[x];
+            const Uint32 sa = Div255((p >> 24) * ma);
+            const Uint32 sr = Div255(Div255((p >> 16 & 0xff) * mr) * sa);
+            const Uint32 sg = Div255(Div255((p >> 8 & 0xff) * mg) * sa);
+            const Uint32 sb = Div255(Div255((p & 0xff) * mb) * sa);
+            to[x] = sa << 24 | sr << 16 | sg << 8 | sb;
+            if (sa != 0) first = std::min(first, x), last = x + 1;
+        }
+        text.rows[static_cast<std::size_t>(y)] = {first, std::max(first, last)};
+    }
+    text.tint = tint;
+    text.tintReady = true;
+}
+
+bool Painter::BlendTextIntoWindow(TextPixels& text, const SDL_Rect& src, const SDL_FRect& box,
+                                  SDL_Color tint) {
     SDL_Surface* surface = FlushedWindowSurface();
     if (!surface) return false;
     const bool alpha = surface->format->format == SDL_PIXELFORMAT_ARGB8888;
@@ -258,38 +305,34 @@ bool Painter::BlendTextIntoWindow(const SDL_Surface* text, const SDL_Rect& src,
     SDL_Rect bounds{0, 0, surface->w, surface->h}, hit;
     if (!clips_.empty() && !SDL_IntersectRect(&bounds, &clips_.back(), &bounds))
         bounds = {0, 0, 0, 0};
-    if (src.x < 0 || src.y < 0 || src.x + src.w > text->w || src.y + src.h > text->h) {
+    const SDL_Surface* own = text.surface;
+    if (src.x < 0 || src.y < 0 || src.x + src.w > own->w || src.y + src.h > own->h) {
         SDL_UnlockSurface(surface);
         return false;
     }
+    if (!text.tintReady || text.tint.r != tint.r || text.tint.g != tint.g ||
+        text.tint.b != tint.b || text.tint.a != tint.a)
+        TintText(text, tint);
     if (SDL_IntersectRect(&want, &bounds, &hit)) {
-        // SDL's blitter for a colour- and alpha-modulated blend (SDL_blit_auto.c): the source
-        // modulated, premultiplied by its alpha, then dst = src + dst * (255 - srcA) / 255;
-        // every division truncated, here as (v + 1 + (v >> 8)) >> 8, the same for v up to
-        // 255 * 255. Premultiplying an opaque pixel changes nothing, as SDL's skipping it does.
-        auto div255 = [](Uint32 v) { return (v + 1 + (v >> 8)) >> 8; };
-        const Uint32 mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
-        const int width = hit.w, pitch = surface->pitch, textPitch = text->pitch;
+        // dst = src + dst * (255 - srcA) / 255 over the premultiplied source. A pixel the text
+        // does not cover (alpha 0) leaves the window's pixel as it is, so only each row's span
+        // from its first to its last covered pixel is blended.
+        const int pitch = surface->pitch;
         const int sx0 = src.x + hit.x - want.x, sy0 = src.y + hit.y - want.y;
         for (int y = 0; y < hit.h; ++y) {
-            const auto* from =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(text->pixels) +
-                                                (sy0 + y) * textPitch) +
-                sx0;
+            const auto [first, last] = text.rows[static_cast<std::size_t>(sy0 + y)];
+            const int begin = std::max(first, sx0), end = std::min(last, sx0 + hit.w);
+            const Uint32* from = text.tinted.data() + static_cast<std::size_t>(sy0 + y) * own->w;
             auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
                                                  (hit.y + y) * pitch) +
-                       hit.x;
-            for (int x = 0; x < width; ++x) {
+                       (hit.x - sx0);
+            for (int x = begin; x < end; ++x) {
                 const Uint32 s = from[x], d = to[x];
-                const Uint32 sa = div255((s >> 24) * ma);
-                const Uint32 sr = div255(div255((s >> 16 & 0xff) * mr) * sa);
-                const Uint32 sg = div255(div255((s >> 8 & 0xff) * mg) * sa);
-                const Uint32 sb = div255(div255((s & 0xff) * mb) * sa);
-                const Uint32 keep = 255 - sa;
-                const Uint32 dr = sr + div255(keep * (d >> 16 & 0xff)),
-                             dg = sg + div255(keep * (d >> 8 & 0xff)),
-                             db = sb + div255(keep * (d & 0xff));
-                const Uint32 da = alpha ? (sa + div255(keep * (d >> 24))) << 24 : 0;
+                const Uint32 keep = 255 - (s >> 24);
+                const Uint32 dr = (s >> 16 & 0xff) + Div255(keep * (d >> 16 & 0xff)),
+                             dg = (s >> 8 & 0xff) + Div255(keep * (d >> 8 & 0xff)),
+                             db = (s & 0xff) + Div255(keep * (d & 0xff));
+                const Uint32 da = alpha ? ((s >> 24) + Div255(keep * (d >> 24))) << 24 : 0;
                 to[x] = da | dr << 16 | dg << 8 | db;
             }
         }
@@ -460,7 +503,7 @@ void Painter::DestroyTexture(SDL_Texture* texture) {
     }
     opaque_.erase(texture);
     if (auto it = textPixels_.find(texture); it != textPixels_.end()) {
-        SDL_FreeSurface(it->second);
+        SDL_FreeSurface(it->second.surface);
         textPixels_.erase(it);
     }
     SDL_DestroyTexture(texture);
@@ -468,6 +511,12 @@ void Painter::DestroyTexture(SDL_Texture* texture) {
 
 void Painter::RadialFill(SDL_Texture* texture, const Rect& local, const ToScreenFn& toScreen,
                          Color tint, float amount) {
+    if (fingerprinting_) {
+        MixShape(3, local, toScreen, tint);
+        Mix(reinterpret_cast<std::uintptr_t>(texture));
+        Mix(amount);
+        return;
+    }
     const SDL_Color c = ToSdl(tint);
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (c.a == 0 || amount <= 0 || local.width <= 0 || local.height <= 0) return;
@@ -515,7 +564,7 @@ const Painter::TextEntry& Painter::RenderText(const TextKey& key) {
                 if (entry.texture && software_ && s->format->format == SDL_PIXELFORMAT_ARGB8888 &&
                     SDL_QueryTexture(entry.texture, &format, nullptr, nullptr, nullptr) == 0 &&
                     format == SDL_PIXELFORMAT_ARGB8888)
-                    textPixels_[entry.texture] = s;  // the same pixels as the texture's
+                    textPixels_[entry.texture].surface = s;  // the same pixels as the texture's
                 else
                     SDL_FreeSurface(s);
                 if (entry.texture) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
@@ -529,6 +578,16 @@ const Painter::TextEntry& Painter::RenderText(const TextKey& key) {
 
 void Painter::Text(const std::string& text, const Rect& local, const ToScreenFn& toScreen,
                    float localToPixels, const TextStyle& style) {
+    if (fingerprinting_) {
+        MixShape(4, local, toScreen, style.color);
+        Mix(text.size());
+        Mix(text.data(), text.size());
+        for (float f : {localToPixels, style.size, style.minSize}) Mix(f);
+        for (int i : {static_cast<int>(style.align), static_cast<int>(style.overflow),
+                      style.bold ? 1 : 0, style.wrap ? 1 : 0})
+            Mix(i);
+        return;
+    }
     if (text.empty() || style.color.a <= 0 || localToPixels <= 0) return;
     const int pixels =
         std::min(kMaxFontPixels, static_cast<int>(std::lround(style.size * localToPixels)));
@@ -667,6 +726,11 @@ std::optional<Vec2> Painter::TextureSize(const std::string& path) {
 }
 
 void Painter::PushClip(const Rect& screenRect) {
+    if (fingerprinting_) {
+        MixShape(5, screenRect, [](Vec2 p) { return p; }, {});
+        ++fingerprintClips_;
+        return;
+    }
     SDL_Rect r = view_.ToWindow(screenRect);
     if (!clips_.empty()) {
         SDL_Rect both;
@@ -680,6 +744,11 @@ void Painter::PushClip(const Rect& screenRect) {
 }
 
 void Painter::PopClip() {
+    if (fingerprinting_) {
+        Mix(6);
+        if (fingerprintClips_ > 0) --fingerprintClips_;
+        return;
+    }
     if (!clips_.empty()) clips_.pop_back();
     if (clips_.empty()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -712,6 +781,67 @@ void Painter::EndFrame() {
             ++it;
         }
     }
+}
+
+void Painter::BeginFingerprint() {
+    fingerprinting_ = true;
+    fingerprintClips_ = 0;
+    coversOutput_ = false;
+    ResetFingerprint();
+}
+
+void Painter::ResetFingerprint() {
+    fingerprint_ = 14695981039346656037ull;
+    for (float f :
+         {view_.scale, view_.offsetX, view_.offsetY, view_.screenWidth, view_.screenHeight})
+        Mix(f);
+}
+
+std::uint64_t Painter::EndFingerprint() {
+    fingerprinting_ = false;
+    return fingerprint_;
+}
+
+bool Painter::CoversOutput(const Vec2 (&corners)[4]) const {
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) return false;
+    // The fill's window box reaching every edge covers every pixel, also where the software
+    // renderer truncates its corner and its size to whole pixels.
+    const SDL_FPoint a = view_.ToWindow(corners[0]), b = view_.ToWindow(corners[3]);
+    return std::min(a.x, b.x) <= 0 && std::min(a.y, b.y) <= 0 &&
+           std::max(a.x, b.x) >= static_cast<float>(ow) &&
+           std::max(a.y, b.y) >= static_cast<float>(oh);
+}
+
+void Painter::Mix(const void* data, std::size_t size) {
+    // FNV-1a: a few nanoseconds a shape, against the microseconds drawing it takes.
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+        fingerprint_ = (fingerprint_ ^ bytes[i]) * 1099511628211ull;
+}
+
+void Painter::MixShape(int kind, const Rect& local, const ToScreenFn& toScreen, Color color,
+                       bool solid) {
+    Vec2 p[4];
+    const Vec2 corners[4] = {{local.x, local.y},
+                             {local.x + local.width, local.y},
+                             {local.x, local.y + local.height},
+                             {local.x + local.width, local.y + local.height}};
+    for (int i = 0; i < 4; ++i) p[i] = toScreen(corners[i]);
+    // Upright (x shared along each side) and over the whole screen, with nothing clipping it.
+    if (solid && fingerprintClips_ == 0 && p[0].x == p[2].x && p[1].x == p[3].x &&
+        p[0].y == p[1].y && p[2].y == p[3].y && std::min(p[0].x, p[1].x) <= 0 &&
+        std::max(p[0].x, p[1].x) >= view_.screenWidth && std::min(p[0].y, p[2].y) <= 0 &&
+        std::max(p[0].y, p[2].y) >= view_.screenHeight) {
+        ResetFingerprint();  // what came before cannot show
+        coversOutput_ = CoversOutput(p);
+    }
+    Mix(kind);
+    for (const Vec2& q : p) {
+        Mix(q.x);
+        Mix(q.y);
+    }
+    for (float f : {color.r, color.g, color.b, color.a}) Mix(f);
 }
 
 }  // namespace frontend

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -106,6 +107,15 @@ public:
     // Drops text textures unused for a number of frames.
     void EndFrame();
 
+    // Between these two, the drawing calls draw nothing: each adds what it would draw (shape,
+    // place, colour, picture, text, clip) to a fingerprint, which EndFingerprint returns. Equal
+    // fingerprints draw equal pixels, so a frame equal to the one on screen need not be drawn.
+    void BeginFingerprint();
+    std::uint64_t EndFingerprint();
+    // Whether the frame just fingerprinted paints every pixel of the output with an opaque fill
+    // (a page's background, no bars beside it): then it needs no clearing first.
+    bool FingerprintCoversOutput() const { return coversOutput_ && quickPaths_; }
+
     // Off: every shape goes through SDL as it comes, the output the quick paths must match pixel
     // for pixel (a test draws the same frames both ways).
     void SetQuickPaths(bool on) { quickPaths_ = on; }
@@ -132,9 +142,19 @@ private:
     // Blends the rectangles into the window surface as SDL's software renderer would; false when
     // it cannot (another target, another pixel format), and SDL is to do it.
     bool BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color);
+    // A text's own pixels, and the same tinted and premultiplied for the tint last drawn with,
+    // with each row's span of pixels that show.
+    struct TextPixels {
+        SDL_Surface* surface = nullptr;
+        SDL_Color tint{0, 0, 0, 0};
+        bool tintReady = false;
+        std::vector<Uint32> tinted;
+        std::vector<std::pair<int, int>> rows;  // first and one past the last pixel that shows
+    };
+    static void TintText(TextPixels& text, SDL_Color tint);
     // Blends a tinted text one to one into the window surface as SDL's blitter would; false when
     // it cannot, and SDL is to do it.
-    bool BlendTextIntoWindow(const SDL_Surface* text, const SDL_Rect& src, const SDL_FRect& box,
+    bool BlendTextIntoWindow(TextPixels& text, const SDL_Rect& src, const SDL_FRect& box,
                              SDL_Color tint);
     // The window surface the software renderer draws into, with what is queued drawn first;
     // nullptr when it draws elsewhere or in a form the painter's own blending does not handle.
@@ -148,6 +168,17 @@ private:
     void Emit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
               const std::vector<int>& indices);
     SDL_Vertex Vertex(engine::Vec2 screen, SDL_Color color, float u, float v) const;
+    void ResetFingerprint();
+    bool CoversOutput(const engine::Vec2 (&corners)[4]) const;
+    void Mix(const void* data, std::size_t size);
+    template <class T> void Mix(const T& value) {
+        static_assert(std::has_unique_object_representations_v<T> || std::is_floating_point_v<T>);
+        Mix(&value, sizeof value);
+    }
+    // Kind, the four mapped corners and the colour of a shape, into the fingerprint.
+    // solid: opaque and square-cornered, so over the whole screen it hides what came before.
+    void MixShape(int kind, const engine::Rect& local, const ToScreenFn& toScreen,
+                  engine::Color color, bool solid = false);
 
     SDL_Renderer* renderer_;
     FontFiles fonts_;
@@ -176,9 +207,13 @@ private:
     std::map<ScaledKey, ScaledEntry> scaled_;
     std::unordered_set<SDL_Texture*>
         opaque_;  // pictures and scaled copies with no see-through pixel
-    std::unordered_map<SDL_Texture*, SDL_Surface*> textPixels_;  // each text texture's own pixels
+    std::unordered_map<SDL_Texture*, TextPixels> textPixels_;  // of each text texture
     std::vector<SDL_Rect> clips_;
     long long frame_ = 0;
+    bool fingerprinting_ = false;
+    std::uint64_t fingerprint_ = 0;
+    int fingerprintClips_ = 0;
+    bool coversOutput_ = false;
 };
 
 SDL_Color ToSdl(engine::Color c, float alpha = 1);

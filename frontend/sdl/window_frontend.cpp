@@ -3,7 +3,12 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <langinfo.h>
+
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <system_error>
 
@@ -22,12 +27,44 @@ namespace {
 constexpr float kDragThreshold = 10;  // window pixels before a press turns into a drag
 constexpr float kWheelStep = 160;     // screen pixels per wheel notch
 constexpr std::uint64_t kFrameMs = 16;
+constexpr std::uint64_t kRestMs = 50;     // between frames at rest: timers at most this late
+constexpr std::uint64_t kHiddenMs = 200;  // while minimised; under the engine's quarter second
 
 // The nearest object at or above the hit that carries a button or a toggle: the one drawn pressed.
 engine::SceneObject* PressableAt(engine::SceneObject* hit) {
     for (engine::SceneObject* o = hit; o; o = o->Parent())
         if (o->GetComponent<engine::Button>() || o->GetComponent<engine::Toggle>()) return o;
     return nullptr;
+}
+
+// Xlib converts the title through the C library's character type: in the "C" locale (the one a
+// program starts in) it writes the UTF-8 bytes into WM_NAME as Latin-1 and leaves _NET_WM_NAME
+// out, so window managers show "Maroway â" as mojibake. The user's own locale when it is
+// UTF-8, else C.UTF-8; only the character type, so numbers keep reading and printing as before.
+void UseUtf8Characters() {
+    auto utf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
+    if (utf8()) return;
+    if (std::setlocale(LC_CTYPE, "") && utf8()) return;
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8") || !utf8())
+        engine::LogWarning(
+            "No UTF-8 locale (C.UTF-8) on this system: window managers may show the title garbled");
+}
+
+// Explicit sizes (tests, scripts) open centred as given; else the remembered place kept on a
+// display, or the first place on the first display.
+WindowPlace OpeningPlace(const WindowOptions& options, const engine::ScreenInfo& screen) {
+    if (options.width > 0 && options.height > 0)
+        return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height};
+    const std::vector<SDL_Rect> areas = UsableAreas();
+    std::string error;
+    if (!options.placeFile.empty())
+        if (auto saved = ReadPlace(options.placeFile, error))
+            return KeptOnScreen(*saved, areas, screen.width, screen.height);
+    if (!error.empty()) engine::LogWarning(error);
+    if (areas.empty())
+        return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, screen.width / 2),
+                std::max(1, screen.height / 2)};
+    return FirstPlace(screen.width, screen.height, areas.front());
 }
 
 }  // namespace
@@ -45,12 +82,13 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
     }
     std::unique_ptr<WindowFrontend> w(new WindowFrontend());
     w->options_ = options;
-    w->screen_ = screen;
+    w->screen_ = w->profile_ = screen;
     w->assets_ = assets;
     w->alive_ = std::make_shared<WindowFrontend*>(w.get());
     // SIGTERM and SIGINT are the app's own (frontend/headless/stop_signal.h): SDL would turn
     // them into a quit event that nothing reads while a script runs or a start-up is under way.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    UseUtf8Characters();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("the window system could not start: ") + SDL_GetError() +
                 ". Without a display, run with SDL_VIDEODRIVER=offscreen, or headless.";
@@ -62,17 +100,17 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
         return nullptr;
     }
     IMG_Init(IMG_INIT_PNG);
-    const int width = options.width > 0 ? options.width : std::max(1, screen.width / 2);
-    const int height = options.height > 0 ? options.height : std::max(1, screen.height / 2);
+    w->place_ = OpeningPlace(options, screen);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (w->place_.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), w->place_.x, w->place_.y, w->place_.width,
+                                  w->place_.height, flags);
     if (!w->window_) {
         error = std::string("the window could not open: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(w->window_, 180, 240);
+    SDL_SetWindowMinimumSize(w->window_, kMinimumWidth, kMinimumHeight);
     if (!options.icon.empty())
         if (SDL_Surface* icon = IMG_Load(options.icon.c_str())) {
             SDL_SetWindowIcon(w->window_, icon);
@@ -86,6 +124,11 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
         error = std::string("no renderer for the window: ") + SDL_GetError();
         return nullptr;
     }
+    // Elsewhere (offscreen, dummy) SDL waits for events by polling every millisecond: sleeping
+    // costs less, and no input comes there to wait for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    w->waitsForEvents_ =
+        driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
     w->painter_ = std::make_unique<Painter>(w->renderer_, *fonts, assets);
     w->sceneRenderer_ = std::make_unique<SceneRenderer>(*w->painter_);
     w->UpdateView();
@@ -95,6 +138,7 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
 
 WindowFrontend::~WindowFrontend() {
     Detach();
+    if (window_ && !options_.placeFile.empty()) RememberPlace();
     sceneRenderer_.reset();
     painter_.reset();  // its textures belong to the renderer
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -109,7 +153,7 @@ WindowFrontend::~WindowFrontend() {
 void WindowFrontend::Attach(engine::Engine& engine) {
     Detach();
     engine_ = &engine;
-    screen_ = engine.Screen();
+    screen_ = profile_ = engine.Screen();
     assets_ = engine.GetPaths().assetsFolder;
     painter_->SetAssets(assets_);
     UpdateView();  // View() is right before the first frame is drawn
@@ -215,9 +259,7 @@ bool WindowFrontend::PumpEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: quit_ = true; break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateView();
-                break;
+            case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
             case SDL_MOUSEBUTTONDOWN:
                 if (!options_.acceptInput) break;
                 if (e.button.button == SDL_BUTTON_LEFT)
@@ -260,7 +302,61 @@ bool WindowFrontend::PumpEvents() {
         }
     }
     urls_.Reap();
+    TakeHandOvers();
     return !quit_;
+}
+
+void WindowFrontend::TakeHandOvers() {
+    if (instance_) {
+        for (auto& files : instance_->Poll()) {
+            if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+            SDL_RaiseWindow(window_);
+            if (engine_)
+                engine_->GetLog().Info(
+                    "Handed over by another start: " + std::to_string(files.size()) + " file(s)");
+            handedOver_.insert(handedOver_.end(), files.begin(), files.end());
+        }
+    }
+    if (!engine_ || !options_.acceptInput) return;
+    for (auto& file : handedOver_) engine_->GetInput().QueueDroppedFile(std::move(file));
+    handedOver_.clear();
+}
+
+void WindowFrontend::OnWindowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateView(); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: shown_ = false; break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_EXPOSED: shown_ = true; break;
+        default: break;
+    }
+    // What was on screen may be gone (uncovered, restored, resized): the next frame draws anew.
+    if (e.event != SDL_WINDOWEVENT_MOVED && e.event != SDL_WINDOWEVENT_ENTER &&
+        e.event != SDL_WINDOWEVENT_LEAVE)
+        stale_ = true;
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    const bool normal = !(flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED |
+                                   SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
+    if (normal && (e.event == SDL_WINDOWEVENT_MOVED || e.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+        SDL_GetWindowPosition(window_, &place_.x, &place_.y);
+        SDL_GetWindowSize(window_, &place_.width, &place_.height);
+    }
+}
+
+void WindowFrontend::RememberPlace() const {
+    WindowPlace p = place_;
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    p.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    if (!(flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) {
+        SDL_GetWindowPosition(window_, &p.x, &p.y);
+        SDL_GetWindowSize(window_, &p.width, &p.height);
+    }
+    if (p.width <= 0 || p.height <= 0) return;  // never shown as a normal window
+    if (const std::string error = WritePlace(options_.placeFile, p); !error.empty())
+        engine::LogWarning("The window's place was not kept: " + error);
 }
 
 void WindowFrontend::DrawDevice() {
@@ -278,19 +374,30 @@ void WindowFrontend::DrawDevice() {
     }
 }
 
+engine::ScreenInfo WideScreen(const engine::ScreenInfo& profile, int outputWidth,
+                              int outputHeight) {
+    if (outputWidth <= outputHeight || profile.width <= 0 || profile.height <= 0) return profile;
+    const double aspect = std::min(kWidestAspect, static_cast<double>(outputWidth) / outputHeight);
+    engine::ScreenInfo wide = profile;
+    wide.width = std::max(profile.width, static_cast<int>(std::lround(profile.height * aspect)));
+    wide.safeArea = {0, 0, static_cast<float>(wide.width), static_cast<float>(wide.height)};
+    return wide;
+}
+
 void WindowFrontend::UpdateView() {
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    if (engine_) screen_ = engine_->Screen();
+    if (engine_) {
+        engine::ScreenInfo& screen = engine_->Screen();
+        const engine::ScreenInfo wide = WideScreen(profile_, ow, oh);
+        if (wide.width != screen.width || wide.height != screen.height) screen = wide;
+        screen_ = screen;
+    }
     view_ = ViewTransform::Fit(screen_.width, screen_.height, ow, oh);
     painter_->SetTransform(view_);
 }
 
-void WindowFrontend::Render() {
-    UpdateView();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
-    SDL_RenderClear(renderer_);
+void WindowFrontend::DrawScene() {
     if (engine_) {
         const double now = engine_->GetTime().time;
         ads_.Update(now);
@@ -298,21 +405,68 @@ void WindowFrontend::Render() {
         ads_.Draw(*painter_, screen_, now);
     }
     DrawDevice();
+}
+
+void WindowFrontend::Render() {
+    Fingerprint();
+    Draw();
+}
+
+void WindowFrontend::Draw() {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    // A page's opaque background over the whole output paints every pixel the clear would.
+    if (!painter_->FingerprintCoversOutput()) {
+        SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
+        SDL_RenderClear(renderer_);
+    }
+    DrawScene();
     painter_->EndFrame();
 }
 
-void WindowFrontend::Present() { SDL_RenderPresent(renderer_); }
+void WindowFrontend::Present() {
+    SDL_RenderPresent(renderer_);
+    ++framesPresented_;
+}
+
+std::uint64_t WindowFrontend::Fingerprint() {
+    UpdateView();
+    painter_->BeginFingerprint();
+    DrawScene();
+    return painter_->EndFingerprint();
+}
 
 void WindowFrontend::FramePhase() {
     PumpEvents();
-    Render();
-    Present();
-    if (options_.pace && engine_ && !engine_->IsSimulated()) {
-        const std::uint64_t now = SDL_GetTicks64();
-        if (lastFrameTicks_ && now - lastFrameTicks_ < kFrameMs)
-            SDL_Delay(static_cast<Uint32>(kFrameMs - (now - lastFrameTicks_)));
-        lastFrameTicks_ = SDL_GetTicks64();
+    bool drawn = false;
+    // Minimised or hidden: nothing to draw into; else only a frame that differs from the one
+    // on screen (or one the window system lost) is drawn and presented.
+    if (shown_) {
+        const std::uint64_t print = Fingerprint();
+        if (stale_ || print != onScreen_) {
+            Draw();
+            Present();
+            onScreen_ = print;
+            stale_ = false;
+            drawn = true;
+        }
     }
+    if (options_.pace && engine_ && !engine_->IsSimulated()) Pace(drawn);
+}
+
+void WindowFrontend::Pace(bool drawn) {
+    // A drawn frame holds to about 60 a second. At rest the frames go on more slowly, so routines
+    // and timers keep their times (the engine counts at most a quarter second a frame), while
+    // input or the window system ends the wait at once.
+    const std::uint64_t now = SDL_GetTicks64();
+    const std::uint64_t since = lastFrameTicks_ ? now - lastFrameTicks_ : 0;
+    const std::uint64_t wait = drawn ? kFrameMs : shown_ ? kRestMs : kHiddenMs;
+    if (since < wait) {
+        if (drawn || !waitsForEvents_)
+            SDL_Delay(static_cast<Uint32>(wait - since));
+        else
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(wait - since));
+    }
+    lastFrameTicks_ = SDL_GetTicks64();
 }
 
 std::vector<std::uint32_t> WindowFrontend::ReadPixels(const SDL_Rect& rect) {
@@ -432,14 +586,35 @@ int RunWindow(const AppRun& run, const WindowOptions& given) {
         options.acceptInput = false;
         options.openAddresses =
             false;  // recorded in the transcript; a script never starts a browser
+        // Pictures of the same size on every display; the user's place is the user's alone.
+        if (options.width <= 0 || options.height <= 0) {
+            options.width = std::max(1, run.engine.screen.width / 2);
+            options.height = std::max(1, run.engine.screen.height / 2);
+        }
+    } else if (options.placeFile.empty()) {
+        options.placeFile = run.engine.paths.persistentDataFolder / "window.json";
     }
 
+    std::unique_ptr<InstanceServer> instance;
+    if (!scripted) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        InstanceClaim claim = ClaimInstance(run.engine.paths.persistentDataFolder,
+                                            options.openedFiles, runtime ? runtime : "");
+        if (claim.outcome == InstanceClaim::Outcome::HandedOver) {
+            std::cout << "maroway: the window open for this data folder takes over"
+                      << (options.openedFiles.empty() ? "" : " the files") << "\n";
+            return 0;
+        }
+        if (!claim.message.empty()) std::cerr << "maroway: " << claim.message << "\n";
+        instance = std::move(claim.server);
+    }
     std::string error;
     auto window = WindowFrontend::Create(options, run.engine.screen, run.pack.folder, error);
     if (!window) {
         std::cerr << "maroway: " << error << "\n";
         return 3;
     }
+    window->ListenForHandOvers(std::move(instance));
     ScriptHooks hooks = AppScriptHooks(run);
     return scripted ? RunScriptInWindow(run, *window, std::move(hooks))
                     : RunInteractive(run, *window, hooks);

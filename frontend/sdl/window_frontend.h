@@ -1,7 +1,8 @@
-// The window: an SDL2 window at the device's aspect that draws the engine's scene every frame
-// (Phase::Render), turns mouse, touch, wheel and keys into the engine's input, plays the click
-// sound, opens addresses with the system and shows the networks' test ads. The same app start-up
-// and script runner as headless drive it; a script runs on the simulated clock unless realtime.
+// The window: an SDL2 window at the device's aspect that draws the engine's scene in each frame
+// (Phase::Render) that changes what it shows, and nothing while minimised; turns mouse, touch,
+// wheel and keys into the engine's input, plays the click sound, opens addresses with the system
+// and shows the networks' test ads. The same app start-up and script runner as headless drive
+// it; a script runs on the simulated clock unless realtime.
 //
 // SDL_VIDEODRIVER=offscreen runs it where there is no display (CI, tests).
 #pragma once
@@ -20,13 +21,18 @@
 #include "frontend/sdl/ad_overlay.h"
 #include "frontend/sdl/painter.h"
 #include "frontend/sdl/scene_renderer.h"
+#include "frontend/sdl/single_instance.h"
 #include "frontend/sdl/sound_player.h"
 #include "frontend/sdl/url_opener.h"
+#include "frontend/sdl/window_place.h"
 
 namespace frontend {
 
 struct WindowOptions {
-    int width = 0, height = 0;  // 0: half the device screen (540x960 for the 1080x1920 phone)
+    // 0: half the device screen (540x960 for the 1080x1920 phone), shrunk to fit the display;
+    // or the place remembered in placeFile
+    int width = 0, height = 0;
+    std::filesystem::path placeFile;  // where the window's place is kept between runs; empty: not
     std::string title = "Maroway";
     bool hidden = false;    // tests and benchmarks
     bool software = false;  // the software renderer (tests, benchmarks); else accelerated if any
@@ -35,6 +41,9 @@ struct WindowOptions {
     bool acceptInput = true;     // off under a script, so a stray click cannot change its run
     bool pace = true;            // hold frames to about 60 a second on the real clock
     std::filesystem::path icon;  // a PNG for the window's icon, optional
+    // The files this start opens (absolute): handed to the window already open for the same data
+    // folder, if there is one, instead of opening another (interactive runs only).
+    std::vector<std::string> openedFiles;
 
     // What tests and benchmarks draw into: a hidden phone-sized window on the software renderer
     // that opens no audio device and hands no address to the system.
@@ -49,6 +58,16 @@ struct WindowOptions {
         return w;
     }
 };
+
+// The widest the pages are laid out, width over height: the tablet profile's. The pages stack
+// their parts down a fixed height of layout units, which a wider layout shortens (the main menu's
+// last line would go under the banner); a wider window shows bars beside them.
+inline constexpr double kWidestAspect = 1600.0 / 2560.0;
+
+// The screen the pages are laid out on in a window of this output size: the device's own while
+// the window is at most as wide as tall; in a wider window, as wide as the window allows up to the
+// widest aspect, at the device's height and density.
+engine::ScreenInfo WideScreen(const engine::ScreenInfo& profile, int outputWidth, int outputHeight);
 
 class WindowFrontend {
 public:
@@ -83,7 +102,14 @@ public:
     SDL_Renderer* Renderer() const { return renderer_; }
     SDL_Window* Window() const { return window_; }
     bool QuitRequested() const { return quit_; }
+    // Frames shown so far: the engine's frames draw only what differs from the screen.
+    std::uint64_t FramesPresented() const { return framesPresented_; }
     Painter& GetPainter() { return *painter_; }
+    // Files handed over by later starts join the import queue as dropped files, and the window
+    // comes to the front.
+    void ListenForHandOvers(std::unique_ptr<InstanceServer> server) {
+        instance_ = std::move(server);
+    }
     // Background of the letterbox bars and of the screen behind the scene.
     static constexpr SDL_Color kBars{11, 15, 14, 255};
 
@@ -98,6 +124,13 @@ private:
     void DrawDevice();
     void UpdateView();  // the screen-to-window mapping for the current output size
     void FramePhase();
+    void DrawScene();  // what Render draws after clearing, also for the fingerprint
+    void Draw();       // Render after its fingerprint
+    std::uint64_t Fingerprint();
+    void Pace(bool drawn);
+    void OnWindowEvent(const SDL_WindowEvent& e);
+    void RememberPlace() const;
+    void TakeHandOvers();
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -109,6 +142,7 @@ private:
     AdOverlay ads_;
     ViewTransform view_;
     engine::ScreenInfo screen_;
+    engine::ScreenInfo profile_;  // the device's, as the engine was made with it
     std::filesystem::path assets_;
     engine::Engine* engine_ = nullptr;
     int renderHook_ = -1;
@@ -124,6 +158,16 @@ private:
     engine::Vec2 downPoint_{};
     engine::Ref<engine::SceneObject> held_;
     std::uint64_t lastFrameTicks_ = 0;
+    // Minimised or hidden by the window system; a window opened hidden (tests) still draws.
+    bool shown_ = true;
+    bool stale_ = true;
+    bool waitsForEvents_ =
+        false;  // the video driver sleeps until an event comes  // the screen may not hold the last frame drawn
+    std::uint64_t onScreen_ = 0;
+    std::uint64_t framesPresented_ = 0;
+    std::unique_ptr<InstanceServer> instance_;
+    std::vector<std::string> handedOver_;  // arrived before an engine was attached
+    WindowPlace place_;                    // the last place while neither maximised nor minimised
 };
 
 // Runs the app in a window: interactively, or under run.script (simulated clock unless

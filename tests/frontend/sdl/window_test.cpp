@@ -6,9 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -288,6 +290,63 @@ TEST_F(WindowTest, TapAtAButtonsScreenPositionRunsItsHandlerAlsoLetterboxed) {
     EXPECT_EQ(clicks, 2);
 }
 
+TEST(WideScreenTest, WindowsWiderThanTallLayPagesOutAtTheTabletsAspect) {
+    engine::ScreenInfo phone, tablet, notch;
+    engine::DeviceProfile("phone", phone);
+    engine::DeviceProfile("tablet", tablet);
+    engine::DeviceProfile("notch", notch);
+    struct Case {
+        const char* name;
+        const engine::ScreenInfo& profile;
+        int outputWidth, outputHeight;
+        int width;  // of the screen laid out; its height is the profile's
+    } cases[] = {
+        {"a phone-shaped window", phone, 540, 960, 1080},
+        {"square: not wider than tall", phone, 1000, 1000, 1080},
+        {"maximised on 1600x1000", phone, 1600, 1000, 1200},
+        {"just wider than tall", phone, 1001, 1000, 1200},
+        {"the tablet is already that wide", tablet, 1600, 1000, 1600},
+        {"the notch's bars give way to the window's", notch, 1920, 1080, 1463},
+    };
+    for (const Case& c : cases) {
+        const engine::ScreenInfo s = frontend::WideScreen(c.profile, c.outputWidth, c.outputHeight);
+        EXPECT_EQ(s.width, c.width) << c.name;
+        EXPECT_EQ(s.height, c.profile.height) << c.name;
+        EXPECT_EQ(s.dpi, c.profile.dpi) << c.name;
+        if (s.width != c.profile.width) {
+            EXPECT_EQ(s.safeArea.y, 0) << c.name;
+            EXPECT_EQ(s.safeArea.width, static_cast<float>(s.width)) << c.name;
+        }
+    }
+}
+
+TEST_F(WindowTest, MaximisedWideWindowLaysThePageOutWiderAndTapsFindItsButtons) {
+    ToMainMenu();
+    const int phoneWidth = WindowRect("MainMenu/toModsButton").w;
+    SDL_SetWindowSize(window_->Window(), 1600, 1000);
+    window_->PumpEvents();
+    window_->Render();
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(window_->Renderer(), &ow, &oh);
+    if (ow != 1600) GTEST_SKIP() << "this video driver does not resize windows";
+    EXPECT_EQ(engine_->Screen().width, 1200);
+    engine_->Frame();  // the canvas follows the screen in its frame
+    const SDL_Rect button = WindowRect("MainMenu/toModsButton");
+    EXPECT_GT(button.w, phoneWidth * 1000 / 960 * 105 / 100)
+        << "the button is no wider than in a phone layout at this height";
+    int clicks = 0;
+    Object("MainMenu/toModsButton").GetComponent<engine::Button>()->onClick.AddListener([&] {
+        ++clicks;
+    });
+    Tap(Centre(button));
+    EXPECT_EQ(clicks, 1);
+
+    SDL_SetWindowSize(window_->Window(), 540, 960);  // back to the phone's shape
+    window_->PumpEvents();
+    window_->Render();
+    EXPECT_EQ(engine_->Screen().width, 1080);
+}
+
 // A full-screen test ad covers the app, takes every tap, and ends with its close button; a
 // rewarded ad closed before its countdown gives no reward.
 struct AdCase {
@@ -344,6 +403,89 @@ INSTANTIATE_TEST_SUITE_P(Ads, AdOverlayTest,
                                            AdCase{"RewardedWatched", true,
                                                   frontend::AdOverlay::kRewardSeconds, true}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The window rests: a page where nothing moves presents no frame, an animation presents every
+// frame it moves, and a minimised window draws nothing while the app's time goes on.
+class RestTest : public WindowTest {
+protected:
+    // Frames presented while the engine runs for that many seconds.
+    std::uint64_t PresentedDuring(double seconds) {
+        const std::uint64_t before = window_->FramesPresented();
+        engine_->RunFor(seconds);
+        return window_->FramesPresented() - before;
+    }
+    void WindowEvent(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window_->Window());
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(RestTest, PagesAtRestPresentNothingAndAnimationsPresentEveryFrame) {
+    ToMainMenu();
+    EXPECT_GE(PresentedDuring(0.5), 1u) << "the page was never shown";
+    for (const char* page : {"MainMenu", "ModSelection", "HelpScreen"}) {
+        if (std::string(page) == "ModSelection") Tap("MainMenu/toModsButton");
+        if (std::string(page) == "HelpScreen") {
+            engine_->GetInput().QueueBackKey();
+            engine_->RunFor(2);
+            Tap("MainMenu/instructionsButton");
+        }
+        engine_->RunFor(3);  // transitions and the banner settle
+        ASSERT_TRUE(Object(page).ActiveInHierarchy()) << page;
+        EXPECT_EQ(PresentedDuring(2), 0u) << page << " keeps presenting frames at rest";
+    }
+    // Held down, a button is drawn pressed at once; the page that opens slides in frame by frame.
+    engine_->GetInput().QueueBackKey();
+    engine_->RunFor(3);
+    const SDL_Point mods = Centre(WindowRect("MainMenu/toModsButton"));
+    const std::uint64_t before = window_->FramesPresented();
+    Mouse(SDL_MOUSEBUTTONDOWN, mods);
+    engine_->Frame();
+    EXPECT_EQ(window_->FramesPresented(), before + 1) << "the press was not shown";
+    Mouse(SDL_MOUSEBUTTONUP, mods);
+    EXPECT_GE(PresentedDuring(0.25), 12u) << "the transition did not run at the frame rate";
+}
+
+// The loading screen's dots go on under the first start's consent page, which hides them.
+TEST_F(RestTest, WhatAnOpaquePageHidesDoesNotCountAsAChange) {
+    Start(false);
+    engine_->RunFor(6);
+    ASSERT_TRUE(Object("ConsentScreen").ActiveInHierarchy());
+    EXPECT_EQ(PresentedDuring(2), 0u);
+}
+
+TEST_F(RestTest, MinimisedWindowDrawsNothingWhileTimersRun) {
+    ToMainMenu();
+    engine_->RunFor(1);
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    Tap("MainMenu/toModsButton");  // a page change with its animation, unseen
+    EXPECT_EQ(PresentedDuring(3), 0u);
+    EXPECT_TRUE(Object("ModSelection").ActiveInHierarchy()) << "time stood still while minimised";
+    WindowEvent(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_EQ(PresentedDuring(1), 1u) << "a restored window shows the page once, then rests";
+}
+
+// A later start's files reach this window's import queue as dropped files, as given.
+TEST_F(WindowTest, FilesHandedOverByASecondStartJoinTheDroppedFiles) {
+    const fs::path runtime = data_ / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    frontend::InstanceClaim first = frontend::ClaimInstance(data_, {}, runtime);
+    ASSERT_EQ(first.outcome, frontend::InstanceClaim::Outcome::First) << first.message;
+    window_->ListenForHandOvers(std::move(first.server));
+    const std::vector<std::string> files{"/home/u/a b.mcpack", "/home/u/two\nlines.mcaddon"};
+    auto second = std::async(
+        std::launch::async, [&] { return frontend::ClaimInstance(data_, files, runtime).outcome; });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (second.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < until)
+        window_->PumpEvents();
+    EXPECT_EQ(second.get(), frontend::InstanceClaim::Outcome::HandedOver);
+    EXPECT_EQ(engine_->GetInput().TakeDroppedFiles(), files);
+}
 
 TEST_F(WindowTest, ScreenshotWritesThePictureWholeOrNotAtAll) {
     ToMainMenu();
