@@ -111,7 +111,32 @@ void AddCatalogueMarks(SceneBuild& build) {
     }
 }
 
-// The import panel over everything: which file, its progress bar, then a line per pack.
+constexpr float kImportCardWidth = 940;
+constexpr float kImportLineHeight = 54;
+constexpr float kImportFontSize = 36;
+constexpr float kImportTextLeft = 64;  // the signs' column
+
+// Line `index` of the import panel's list: a sign's column (a check, or a cross in the refusal's
+// colour) and the text, switched off until the controller fills it.
+UI::ImportPanel::ImportPanelRow MakeImportRow(WidgetFactory& ui, SceneObject& content,
+                                              std::size_t index) {
+    SceneObject& rowObject =
+        ui.Group(content, "Row" + std::to_string(index), Place::Top(kImportLineHeight));
+    rowObject.SetActive(false);
+    UI::ImportPanel::ImportPanelRow row;
+    row.rect = rowObject.GetComponent<engine::LayoutRect>();
+    const Place sign = Place::At({0, 1}, {44, 44}, {10, -(kImportLineHeight - 44) / 2});
+    row.doneSign = &ui.ImageWidget(rowObject, "doneSign", kSuccessIcon, sign);
+    row.doneSign->GetComponent<engine::Image>()->color = style::primary;
+    row.refusedSign = &ui.ImageWidget(rowObject, "refusedSign", kFailureIcon, sign);
+    row.refusedSign->GetComponent<engine::Image>()->color = style::danger;
+    row.text =
+        LabelOf(ui.Label(rowObject, "text", Text::Plain(""), Place::Fill(kImportTextLeft, 0, 0, 0),
+                         kImportFontSize, Align::Left, style::text));
+    return row;
+}
+
+// The import panel over everything: which file, its progress bar, then a scrolling list of lines.
 void BuildImportPanel(SceneBuild& build) {
     // The host keeps the queue's reports while the popup itself comes and goes.
     SceneObject& root = build.ui.Group(build.popupLayer, "ImportPanelHost", Place::Fill());
@@ -121,7 +146,7 @@ void BuildImportPanel(SceneBuild& build) {
     auto popup =
         MakeScreen<UI::BaseScreenView, UI::ImportPanel::ImportPanelPopup>(build, panel, false);
     popup.controller.owner = &controller;
-    SceneObject& card = build.ui.Panel(panel, "card", Place::Center({940, 1100}),
+    SceneObject& card = build.ui.Panel(panel, "card", Place::Center({kImportCardWidth, 1400}),
                                        style::surfaceRaised, true, style::cornerRadius);
     build.ui.Label(card, "title", Text::Key("import_panel_title"),
                    Place::Top(110, style::margin, style::margin), style::headingSize, Align::Center,
@@ -140,10 +165,25 @@ void BuildImportPanel(SceneBuild& build) {
     controller.progressText =
         LabelOf(build.ui.Label(card, "progressText", Text::Plain(""),
                                Place::Top(70, style::margin, 350), style::bodySize, Align::Center));
-    controller.resultText = LabelOf(build.ui.Label(
-        card, "resultText", Text::Plain(""),
-        Place::Fill(style::margin, 440, style::margin, style::buttonHeight + 2 * style::margin),
-        style::captionSize, Align::TopLeft));
+    ScrollParts list = build.ui.ScrollView(
+        card, "resultList",
+        Place::Fill(style::margin, 440, style::margin, style::buttonHeight + 2 * style::margin));
+    controller.resultList = list.root.GetComponent<engine::ScrollView>();
+    controller.lineHeight = kImportLineHeight;
+    // A line's width over an average glyph's (about half the font size).
+    controller.charsPerLine =
+        (kImportCardWidth - 2 * style::margin - kImportTextLeft) / (0.52f * kImportFontSize);
+    controller.fileColor = style::text;
+    controller.detailColor = style::textMuted;
+    controller.refusedColor = style::danger;
+    controller.barColor = style::primary;
+    controller.makeRow = [content = engine::Ref<SceneObject>(&list.content)](std::size_t index) {
+        static const Pack noTexts;
+        WidgetFactory ui(noTexts, "");
+        UI::ImportPanel::ImportPanelRow row;
+        if (content) row = MakeImportRow(ui, *content, index);
+        return row;
+    };
     controller.closeButton =
         ButtonOf(build.ui.Button(card, "closeButton", "import_panel_close",
                                  Place::Bottom(style::buttonHeight, style::margin, style::margin)));
@@ -153,7 +193,7 @@ void BuildImportPanel(SceneBuild& build) {
     working.SetActive(false);
     controller.panel = &popup.controller;
     for (const char* key : {"import_panel_refused", "import_panel_new", "import_panel_replaced",
-                            "import_panel_replaced_from"})
+                            "import_panel_replaced_from", "import_panel_summary"})
         build.ui.UseKey(key);
     for (const char* kind : kKinds) build.ui.UseKey(std::string("import_panel_kind_") + kind);
     build.objects["ImportPanelHost"] = &root;

@@ -288,6 +288,32 @@ TEST_F(WindowTest, TapAtAButtonsScreenPositionRunsItsHandlerAlsoLetterboxed) {
     EXPECT_EQ(clicks, 2);
 }
 
+// Keys scroll the text under the pointer as the wheel does: a line, a page, either end.
+TEST_F(WindowTest, KeysScrollAsTheWheelDoes) {
+    ToMainMenu();
+    Tap("MainMenu/policyButton");
+    engine_->RunFor(2);
+    auto* list = Object("PrivacyScreen/descriptionScrollRect").GetComponent<engine::ScrollView>();
+    ASSERT_FLOAT_EQ(list->NormalizedPosition().y, 1);
+    auto key = [&](SDL_Keycode code) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = SDL_GetWindowID(window_->Window());
+        e.key.keysym.sym = code;
+        SDL_PushEvent(&e);
+        window_->PumpEvents();
+        engine_->Frame();
+        return list->NormalizedPosition().y;
+    };
+    const float line = key(SDLK_DOWN);
+    EXPECT_LT(line, 1);
+    EXPECT_LT(key(SDLK_PAGEDOWN), line);
+    EXPECT_FLOAT_EQ(key(SDLK_END), 0);
+    EXPECT_GT(key(SDLK_UP), 0);
+    EXPECT_FLOAT_EQ(key(SDLK_HOME), 1);
+    EXPECT_FLOAT_EQ(key(SDLK_a), 1);
+}
+
 // A full-screen test ad covers the app, takes every tap, and ends with its close button; a
 // rewarded ad closed before its countdown gives no reward.
 struct AdCase {
