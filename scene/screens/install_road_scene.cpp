@@ -322,10 +322,10 @@ engine::Ref<T> ScreenController(const SceneBuild& build, const std::string& name
 
 void BuildInstallRoadScreens(SceneBuild& build) {
     // Keys the code looks up itself, for the pack check.
-    for (const char* key :
-         {"msg_not_installed", "msg_install_failed", "install_result_success",
-          "install_result_success_world", "install_result_success_template",
-          "install_result_failed", "install_result_opened", "install_result_opened_in"})
+    for (const char* key : {"msg_not_installed", "msg_install_failed", "install_result_success",
+                            "install_result_success_world", "install_result_success_template",
+                            "install_result_failed", "install_result_opened",
+                            "install_result_opened_in", "msg_ad_closed_early"})
         build.ui.UseKey(key);
     for (InstallFailure cause :
          {InstallFailure::AddonUnreadable, InstallFailure::NoSpace, InstallFailure::NoPermission,

@@ -96,6 +96,7 @@ inline const char* kTranslations =
     "keys,en,ru,pt\n"
     "mods_title,Mods,Моды,Mods\n"
     "msg_not_installed,Minecraft is not installed,Minecraft не установлен,Minecraft não está instalado\n"
+    "msg_ad_closed_early,Not installed: the ad was closed early,Не установлено,Não instalado\n"
     "msg_install_failed,The add-on could not be installed,Не удалось установить,Não foi possível instalar\n"
     "install_result_success,Installed,Установлено,Instalado\n"
     "install_result_failed,Not installed,Не установлено,Não instalado\n"

@@ -336,6 +336,20 @@ TEST_F(WatchAdWithRewarded, InstallPageOpensOnlyOnceTheRewardedAdHasEnded) {
     EXPECT_EQ(Text("InstallScreen/versionsText"), "1.19 and later");
 }
 
+// Closed before its end, the ad installs nothing: the page stays and the message says so.
+TEST_F(WatchAdWithRewarded, ARewardedAdClosedEarlyInstallsNothingAndSaysSo) {
+    Run(3);
+    OpenDescription(1);
+    Click("AppDescription1/installButton");
+    Click("WatchAdPopup/yesButton");
+    Run(0.5);
+    ASSERT_TRUE(adsdk::SkipRewarded());
+    Run(0.5);
+    EXPECT_EQ(ActivePage(), "AppDescription1");
+    EXPECT_TRUE(Visible("UniversalMessage"));
+    EXPECT_EQ(Text("UniversalMessage/messageText"), "Not installed: the ad was closed early");
+}
+
 // The ways back with a filled network wait for the interstitial to close; the description page's
 // way back then waits 0.1 seconds and shows the list with the banner.
 TEST_F(WatchAdWithRewarded, WaysBackWaitForTheInterstitialAndTheListComesBackWithTheBanner) {
