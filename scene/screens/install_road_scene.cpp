@@ -238,6 +238,9 @@ void BuildInstallResultScreen(SceneBuild& build) {
 
     view.successMark = &build.ui.ImageWidget(body, "successMark", kSuccessIcon,
                                              Place::Center({280, 280}, {0, 420}));
+    view.failureMark = &build.ui.ImageWidget(body, "failureMark", kFailureIcon,
+                                             Place::Center({240, 240}, {0, 420}));
+    view.failureMark->GetComponent<engine::Image>()->color = style::danger;
     view.resultText =
         LabelOf(build.ui.Label(body, "resultText", Text::Plain(""),
                                Place::Center({960, 360}, {0, 60}), style::bodySize, Align::Center));

@@ -1,5 +1,6 @@
 // The install-result page's widgets. Besides the way back to the mod list it tells how the install
-// ended: the success mark shows only for an install that worked.
+// ended: the success mark shows only for an install that worked, the failure mark only for one that
+// did not; a file handed to another app shows neither, its outcome is not known here.
 #pragma once
 
 #include <string>
@@ -14,12 +15,14 @@ public:
     engine::Ref<engine::Button> backToModsButton;
     engine::Ref<engine::TextLabel> resultText;     // what happened, localised
     engine::Ref<engine::SceneObject> successMark;  // shown only on success
+    engine::Ref<engine::SceneObject> failureMark;  // shown only on failure
 
     engine::Button* BackToModsButton() const { return backToModsButton.Get(); }
     engine::TextLabel* ResultText() const { return resultText.Get(); }
     engine::SceneObject* SuccessMark() const { return successMark.Get(); }
 
-    void SetResult(bool isSuccessful, const std::string& text);
+    enum class Outcome { Success, Failure, HandedOver };
+    void SetResult(Outcome outcome, const std::string& text);
 };
 
 }  // namespace Maroway::UI::InstallScreen

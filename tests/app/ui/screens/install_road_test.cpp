@@ -175,7 +175,7 @@ TEST_F(InstallRoadTest, WatchAdPopupKeepsOnlyTheLastPairOfCallbacks) {
 }
 
 // The saving popup's two endings: the result page opens in both, with the success mark only on
-// success; a failure is shown, not logged again (whoever failed has logged it).
+// success and the failure mark only on failure; a failure is shown, not logged again (whoever failed has logged it).
 struct SavingEnd {
     const char* name;
     SaveStatus status;
@@ -199,6 +199,7 @@ TEST_P(SavingPopupEnds, CloseThePopupAndOpenTheResultPage) {
     EXPECT_EQ(ActivePage(), "InstallResultScreen");
     EXPECT_EQ(Text("InstallResultScreen/resultText"), c.text);
     EXPECT_EQ(Visible("InstallResultScreen/successMark"), c.successMark);
+    EXPECT_EQ(Visible("InstallResultScreen/failureMark"), !c.successMark);
     if (*c.reason) {
         EXPECT_EQ(LogCount(c.reason), 0);
     }
@@ -400,6 +401,7 @@ TEST_F(InstallRoadTest, AutomaticInstallWithTheGameHandsTheCopyToTheSystem) {
     EXPECT_EQ(native->Count("OpenContent"), 1);
     EXPECT_EQ(Text("InstallResultScreen/resultText"), "Opened in Game Launcher");
     EXPECT_FALSE(Visible("InstallResultScreen/successMark")) << "handing over is no success yet";
+    EXPECT_FALSE(Visible("InstallResultScreen/failureMark")) << "nor a failure";
     EXPECT_FALSE(Visible("UniversalMessage"));
 }
 
@@ -454,6 +456,8 @@ TEST_F(InstallRoadTest, ResultTextsFollowTheCauseOfAFailureAndTheKindOfASuccess)
         Frames(1);
         EXPECT_EQ(Text("InstallResultScreen/resultText"), c.text) << c.file << " " << c.reason;
         EXPECT_EQ(Visible("InstallResultScreen/successMark"), c.status == SaveStatus::Successful)
+            << c.reason;
+        EXPECT_EQ(Visible("InstallResultScreen/failureMark"), c.status != SaveStatus::Successful)
             << c.reason;
     }
 }
