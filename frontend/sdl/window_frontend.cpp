@@ -142,8 +142,8 @@ void WindowFrontend::Attach(engine::Engine& engine) {
         engine.urlOpener = [alive](const std::string& url) {
             auto self = alive.lock();
             if (!self) return;
-            if (std::string error = (*self)->urls_.Open(url); !error.empty())
-                engine::LogWarning("Address not opened (" + error + ") -> " + url);
+            if (std::string error = (*self)->urls_.Open(url); !error.empty() && (*self)->engine_)
+                (*self)->engine_->UrlFailed(url, error);
         };
     // The engine outlives no frame of ours: when it goes, forget it.
     engine::Engine::OnReset([alive, e = &engine] {
@@ -291,7 +291,8 @@ bool WindowFrontend::PumpEvents() {
             default: break;
         }
     }
-    urls_.Reap();
+    for (const FailedOpen& failed : urls_.Reap())
+        if (engine_) engine_->UrlFailed(failed.url, failed.why);
     return !quit_;
 }
 

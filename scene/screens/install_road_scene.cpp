@@ -325,10 +325,11 @@ engine::Ref<T> ScreenController(const SceneBuild& build, const std::string& name
 
 void BuildInstallRoadScreens(SceneBuild& build) {
     // Keys the code looks up itself, for the pack check.
-    for (const char* key : {"msg_not_installed", "msg_install_failed", "install_result_success",
-                            "install_result_success_world", "install_result_success_template",
-                            "install_result_failed", "install_result_opened",
-                            "install_result_opened_in", "msg_ad_closed_early"})
+    for (const char* key :
+         {"msg_not_installed", "msg_install_failed", "install_result_success",
+          "install_result_success_world", "install_result_success_template",
+          "install_result_failed", "install_result_opened", "install_result_opened_in",
+          "msg_ad_closed_early", "msg_open_failed", "msg_rate_no_store", "msg_rate_failed"})
         build.ui.UseKey(key);
     for (InstallFailure cause :
          {InstallFailure::AddonUnreadable, InstallFailure::NoSpace, InstallFailure::NoPermission,

@@ -408,4 +408,29 @@ TEST(UrlOpenerTest, OnlyWebAddressesWithoutSpacesOrControlsAreHandedOn) {
     for (const auto& c : cases) EXPECT_EQ(frontend::CheckAddress(c.url).empty(), c.ok) << c.url;
 }
 
+// A handler's failure (xdg-open exits 3 when nothing opens the address) is reported with its
+// address; one that succeeds is not. A stand-in xdg-open on PATH plays the system's.
+TEST(UrlOpenerTest, AHandlerThatFailsIsReportedWithItsAddress) {
+    const fs::path bin = fs::temp_directory_path() / ("maroway-xdg-" + std::to_string(getpid()));
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\ncase \"$1\" in *fails*) exit 3;; esac\nexit 0\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    setenv("PATH", (bin.string() + ":" + saved).c_str(), 1);
+    frontend::UrlOpener opener;
+    EXPECT_EQ(opener.Open("https://example.com/fails"), "");
+    EXPECT_EQ(opener.Open("https://example.com/opens"), "");
+    const auto failed = opener.Reap(true);
+    setenv("PATH", saved.c_str(), 1);
+    fs::remove_all(bin);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].url, "https://example.com/fails");
+    EXPECT_EQ(failed[0].why, "xdg-open exited with 3");
+    EXPECT_TRUE(opener.Reap().empty());
+}
+
 }  // namespace

@@ -760,6 +760,37 @@ TEST_F(InstallRoadTest, RateUsOnBothPagesPlaysTheClickAndStartsItsOwnReviewReque
     EXPECT_EQ(adsdk::review::ReviewService::ClientsCreated(), 2);
     Run(2);
     EXPECT_EQ(LogCount("Review flow result -> "), 2);
+    EXPECT_FALSE(Visible("UniversalMessage")) << "a review that opened says nothing";
+}
+
+// What the desktop could not open is said in the message popup: a review with no store (or
+// another failure), an address no app opened.
+TEST_F(InstallRoadTest, ExternalActionsThatFailSayItInTheMessagePopup) {
+    using adsdk::review::ReviewErrorCode;
+    struct Case {
+        ReviewErrorCode request, launch;
+        const char* text;
+    } cases[] = {
+        {ReviewErrorCode::StoreNotFound, ReviewErrorCode::NoError, "No store"},
+        {ReviewErrorCode::NoError, ReviewErrorCode::InternalError, "Rating failed"},
+    };
+    OpenInstallPage(1);
+    for (const auto& c : cases) {
+        adsdk::review::ReviewService::Settings().requestError = c.request;
+        adsdk::review::ReviewService::Settings().launchError = c.launch;
+        Click("InstallScreen/rateUsButton");
+        Run(1);
+        EXPECT_TRUE(Visible("UniversalMessage")) << c.text;
+        EXPECT_EQ(Text("UniversalMessage/messageText"), c.text);
+        Click("UniversalMessage/yesButton");
+        Run(0.5);
+        EXPECT_FALSE(Visible("UniversalMessage"));
+    }
+    engine->UrlFailed("https://example.com/more", "xdg-open exited with 3");
+    Frames(1);
+    EXPECT_TRUE(Visible("UniversalMessage"));
+    EXPECT_EQ(Text("UniversalMessage/messageText"), "Not opened: https://example.com/more");
+    EXPECT_EQ(ActivePage(), "InstallScreen");
 }
 
 TEST_F(InstallRoadTest, BackToModsSwitchesBothInstallPagesOffWithoutAClick) {
