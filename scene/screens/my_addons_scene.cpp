@@ -212,8 +212,7 @@ void BuildMyAddonsScreens(SceneBuild& build) {
     view.withBanner = true;  // back on the main menu the banner shows
     PageTransition(view, root, {kSlideDistance, 0, 0});
     for (std::size_t i = 0; i < build.pack.mods.size(); ++i)
-        screen.controller.catalogueFolders.push_back("resource_packs/" +
-                                                     build.pack.mods[i].saveName);
+        screen.controller.catalogueNames.push_back(build.pack.mods[i].saveName);
     for (const char* key : {"my_addons_reading", "my_addons_empty", "my_addons_broken",
                             "my_addons_remove_question", "my_addons_remove_failed"})
         build.ui.UseKey(key);

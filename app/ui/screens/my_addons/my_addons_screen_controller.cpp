@@ -199,8 +199,10 @@ void MyAddonsScreenController::FillRow(std::size_t r) {
         i->Object().SetActive(!item.icon.empty());
     }
     if (auto* p = row.placeholderIcon.Get()) p->SetActive(item.icon.empty());
-    const bool catalogue = std::find(catalogueFolders.begin(), catalogueFolders.end(),
-                                     item.folder) != catalogueFolders.end();
+    const auto slash = item.folder.find('/');
+    const std::string name = slash == std::string::npos ? "" : item.folder.substr(slash + 1);
+    const bool catalogue = !name.empty() && std::find(catalogueNames.begin(), catalogueNames.end(),
+                                                      name) != catalogueNames.end();
     if (auto* m = row.catalogueMark.Get()) m->SetActive(catalogue);
 }
 

@@ -94,7 +94,7 @@ TEST_F(MyAddonsTest, EntriesShowAsTheyArriveGroupedByKindWithTheCatalogueMarked)
 
     fake->Entry("resource", "resource_packs/Other", "Other");
     fake->Entry("behavior", "behavior_packs/Broken", "Broken", "", "no manifest.json");
-    fake->Entry("world", "minecraftWorlds/abc", "My World");
+    fake->Entry("world", "minecraftWorlds/Save1", "My World");  // the catalogue's too
     fake->Report("onListed", {Value(4LL)});
     Frames(1);
     EXPECT_FALSE(Visible("MyAddons/progress"));
@@ -111,6 +111,7 @@ TEST_F(MyAddonsTest, EntriesShowAsTheyArriveGroupedByKindWithTheCatalogueMarked)
     for (const auto& [path, text] : rows)
         EXPECT_EQ(Text(std::string("MyAddons/") + path), text) << path;
     EXPECT_FALSE(Visible("MyAddons/Row2/catalogueMark"));
+    EXPECT_TRUE(Visible("MyAddons/Row6/catalogueMark")) << "every kind of the catalogue's packs";
     EXPECT_TRUE(Visible("MyAddons/Row2/placeholderIcon"));
     EXPECT_EQ(Text("MyAddons/Row4/details"), "Broken: no manifest.json · 2.0 KB");
     EXPECT_FALSE(Visible("MyAddons/Row7"));
