@@ -441,6 +441,13 @@ TEST_F(StartRoadTest, PortugueseIsSelectedAtOnceStoredAtTheNextFrameEndAndRestor
     Click("MainMenu/languageBtn");
     EXPECT_TRUE(Visible("MainMenu/languageSelector"));
     EXPECT_EQ(clicks, 1);
+    auto marked = [this] {
+        std::string languages;
+        for (const char* l : {"ru", "en", "pt"})
+            if (Visible(std::string("MainMenu/") + l + "LangBtn/currentMark")) languages += l;
+        return languages;
+    };
+    EXPECT_EQ(marked(), "en") << "the menu marks the language in use";
     Click("MainMenu/ptLangBtn");
     EXPECT_EQ(clicks, 3);  // the button's handler and the language change each play it
     EXPECT_EQ(SelectedLocale(), "pt");
@@ -453,6 +460,8 @@ TEST_F(StartRoadTest, PortugueseIsSelectedAtOnceStoredAtTheNextFrameEndAndRestor
     EXPECT_EQ(Pref("locale"), "pt");
     EXPECT_FALSE(Visible("MainMenu/languageSelector"));
     BaseScreenControllerWithHeader::OnLanguageChanged.RemoveAllListeners();
+    Click("MainMenu/languageBtn");
+    EXPECT_EQ(marked(), "pt");
 
     Start(&StartRoadTest::ConsentStored);
     Run(1);
