@@ -213,9 +213,9 @@ void BuildMyAddonsScreens(SceneBuild& build) {
     PageTransition(view, root, {kSlideDistance, 0, 0});
     for (std::size_t i = 0; i < build.pack.mods.size(); ++i)
         screen.controller.catalogueNames.push_back(build.pack.mods[i].saveName);
-    for (const char* key : {"my_addons_reading", "my_addons_empty", "my_addons_broken",
-                            "my_addons_size_units", "decimal_mark",
-                            "my_addons_remove_question", "my_addons_remove_failed"})
+    for (const char* key :
+         {"my_addons_reading", "my_addons_empty", "my_addons_broken", "my_addons_size_units",
+          "decimal_mark", "my_addons_remove_question", "my_addons_remove_failed"})
         build.ui.UseKey(key);
     for (const char* kind : kKinds) build.ui.UseKey(std::string("my_addons_kind_") + kind);
 

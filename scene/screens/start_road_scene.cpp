@@ -139,6 +139,7 @@ void BuildConsentScreen(SceneBuild& build) {
                                  rows.Next(110), ButtonLook::Flat));
     view.settingsSubPage = &settingsSub;
 
+    build.ui.UseKey(UI::ConsentScreen::ConsentScreenView::ShowTextKey);
     view.settingsButton =
         ButtonOf(build.ui.Button(body, "settingsButton", "consent_settings",
                                  Place::Bottom(style::buttonHeight, style::margin,
