@@ -20,6 +20,8 @@ using engine::SceneObject;
 using Align = engine::TextLabel::Align;
 namespace UI = Maroway::UI;
 
+constexpr float kMarkWidth = 260;  // the catalogue mark, clear of the pack's name
+
 constexpr const char* kKinds[] = {"resource", "behavior", "skin", "world_template", "world"};
 
 // Row `index` of the list, before `after` (the line below the rows), switched off.
@@ -55,17 +57,15 @@ UI::MyAddonsScreen::MyAddonsRow MakeRow(WidgetFactory& ui, SceneObject& content,
              style::textMuted, true);
     row.placeholderIcon = &placeholder;
     const float textLeft = iconSize + 2 * style::gap;
-    row.name =
-        LabelOf(ui.Label(entry, "name", Text::Plain(""), Place::Fill(textLeft, style::gap, 260, 90),
-                         style::bodySize, Align::Left, style::text, true));
+    row.name = LabelOf(ui.Label(entry, "name", Text::Plain(""),
+                                Place::Fill(textLeft, style::gap, kMarkWidth + 2 * style::gap, 90),
+                                style::bodySize, Align::Left, style::text, true));
     row.details = LabelOf(ui.Label(entry, "details", Text::Plain(""),
                                    Place::Fill(textLeft, 100, 260, style::gap), style::captionSize,
                                    Align::Left, style::textMuted));
     SceneObject& mark =
-        ui.Panel(entry, "catalogueMark", Place::At({1, 1}, {220, 56}, {-style::gap, -style::gap}),
-                 style::accent, false, style::cornerRadius);
-    ui.Label(mark, "catalogueMarkText", Text::Key("my_addons_catalogue"), Place::Fill(),
-             style::captionSize, Align::Center, style::textOnPrimary, true);
+        ui.Pill(entry, "catalogueMark", "my_addons_catalogue",
+                Place::At({1, 1}, {kMarkWidth, 56}, {-style::gap, -style::gap}), style::accent);
     row.catalogueMark = &mark;
     row.removeButton = ButtonOf(ui.Button(entry, "removeButton", "my_addons_remove",
                                           Place::At({1, 0}, {220, 90}, {-style::gap, style::gap}),
@@ -77,10 +77,8 @@ UI::MyAddonsScreen::MyAddonsRow MakeRow(WidgetFactory& ui, SceneObject& content,
 SceneObject& Badge(SceneBuild& build, SceneObject& parent, const std::string& name,
                    const std::string& key, engine::Color color, engine::Vec2 anchor,
                    engine::Vec2 offset) {
-    SceneObject& badge = build.ui.Panel(parent, name, Place::At(anchor, {200, 60}, offset), color,
-                                        false, style::cornerRadius);
-    build.ui.Label(badge, name + "Text", Text::Key(key), Place::Fill(), style::captionSize,
-                   Align::Center, style::textOnPrimary, true);
+    SceneObject& badge =
+        build.ui.Pill(parent, name, key, Place::At(anchor, {250, 60}, offset), color);
     badge.SetActive(false);
     return badge;
 }
@@ -170,9 +168,7 @@ void BuildImportPanel(SceneBuild& build) {
         Place::Fill(style::margin, 440, style::margin, style::buttonHeight + 2 * style::margin));
     controller.resultList = list.root.GetComponent<engine::ScrollView>();
     controller.lineHeight = kImportLineHeight;
-    // A line's width over an average glyph's (about half the font size).
-    controller.charsPerLine =
-        (kImportCardWidth - 2 * style::margin - kImportTextLeft) / (0.52f * kImportFontSize);
+    controller.textWidth = kImportCardWidth - 2 * style::margin - kImportTextLeft;
     controller.fileColor = style::text;
     controller.detailColor = style::textMuted;
     controller.refusedColor = style::danger;

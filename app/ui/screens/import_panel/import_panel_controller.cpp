@@ -1,7 +1,5 @@
 #include "app/ui/screens/import_panel/import_panel_controller.h"
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -56,21 +54,6 @@ std::string Tr(const std::string& key, const std::vector<std::string>& details) 
             text.replace(at, mark.size(), details[i]);
     }
     return text;
-}
-
-// Lines the text needs at the row's width: each of its own lines, wrapped by an estimate of
-// characters (code points, not bytes) a line holds. A guess short of the truth only draws the
-// text a little smaller.
-int LinesNeeded(const std::string& text, float charsPerLine) {
-    int lines = 0;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        const auto points =
-            std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
-        lines += std::max(1, static_cast<int>(std::ceil(static_cast<float>(points) /
-                                                        std::max(charsPerLine, 1.0f))));
-    }
-    return std::max(lines, 1);
 }
 
 // The list's last line is in view: it all fits, or it is scrolled to its end.
@@ -187,7 +170,9 @@ void ImportPanelController::AddLine(Line kind, const std::string& text) {
     ImportPanelRow& row = rows[usedRows++];
     if (auto* r = row.rect.Get()) {
         r->Object().SetActive(true);
-        r->sizeDelta.y = lineHeight * static_cast<float>(LinesNeeded(text, charsPerLine));
+        const float fontSize = row.text ? row.text->fontSize : lineHeight;
+        r->sizeDelta.y =
+            lineHeight * static_cast<float>(engine::EstimatedLines(text, textWidth, fontSize));
     }
     if (auto* o = row.doneSign.Get()) o->SetActive(kind == Line::Done);
     if (auto* o = row.refusedSign.Get()) o->SetActive(kind == Line::Refused);

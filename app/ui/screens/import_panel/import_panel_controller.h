@@ -65,8 +65,8 @@ public:
     // Rows are made when the list needs them (the new row goes last) and kept for later files.
     std::function<ImportPanelRow(std::size_t index)> makeRow;
     std::vector<ImportPanelRow> rows;
-    float lineHeight = 56;    // of one line of text; a row is as many lines as its text needs
-    float charsPerLine = 40;  // an estimate of how many characters a line holds
+    float lineHeight = 56;  // of one line of text; a row is as many lines as its text needs
+    float textWidth = 780;  // of a row's text
     engine::Color fileColor{1, 1, 1, 1};     // a file's line
     engine::Color detailColor{1, 1, 1, 1};   // a pack's line
     engine::Color refusedColor{1, 0, 0, 1};  // a refused file's lines, and its bar
