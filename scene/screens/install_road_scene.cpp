@@ -253,7 +253,10 @@ void BuildInstallResultScreen(SceneBuild& build) {
     auto& view = screen.view;
     SceneObject& body = Body(root);
     MakeHeader(build, body, Text::Key("install_result_title"));
-    PageTransition(view, root, {0, -400, 0});
+    // It opens over the install page: its backdrop covers that page's texts at once, and only its
+    // own body slides in, so the two pages' texts never show together.
+    view.withAnimation = true;
+    AddSlide(view, body, {0, -400, 0}, kPageTransition, Maroway::AnimationMode::Join);
 
     view.successMark = &build.ui.ImageWidget(body, "successMark", kSuccessIcon,
                                              Place::Center({280, 280}, {0, 420}));

@@ -793,6 +793,19 @@ TEST_F(InstallRoadTest, ExternalActionsThatFailSayItInTheMessagePopup) {
     EXPECT_EQ(ActivePage(), "InstallScreen");
 }
 
+// The result page opens over the install page with its backdrop opaque from its first frame: the
+// install page's texts never show through it.
+TEST_F(InstallRoadTest, TheResultPageCoversTheInstallPageFromItsFirstFrame) {
+    OpenInstallPage(0);
+    windows->ShowSavingPopup();
+    Run(0.5);
+    windows->HideSavingPopup(SaveStatus::Successful, "");
+    for (int frame = 0; frame < 10 && !Visible("InstallResultScreen"); ++frame) Frames(1);
+    ASSERT_TRUE(Visible("InstallResultScreen"));
+    EXPECT_TRUE(Visible("InstallScreen"));  // beneath, until the way back
+    EXPECT_FLOAT_EQ(Find("InstallResultScreen").GetComponent<engine::Image>()->color.a, 1.0f);
+}
+
 TEST_F(InstallRoadTest, BackToModsSwitchesBothInstallPagesOffWithoutAClick) {
     OpenInstallPage(1);
     Click("InstallScreen/installModButton");
