@@ -220,7 +220,7 @@ void BuildMainMenu(SceneBuild& build) {
         SceneObject& button = build.ui.Button(selector, name, key, place, ButtonLook::Flat);
         // The language in use; the controller shows it when the menu opens.
         SceneObject& mark = build.ui.ImageWidget(button, "currentMark", kSuccessIcon,
-                                                 Place::At({0, 0.5f}, {64, 64}, {style::gap, 0}));
+                                                 Place::At({0, 0.5f}, {48, 48}, {10, 0}));
         mark.GetComponent<engine::Image>()->color = style::accent;
         mark.SetActive(false);
         return ButtonOf(button);
