@@ -92,5 +92,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${MAROWAY_HOMEPAGE})
 # Depends from the libraries the binary links (dpkg-shlibdeps), never written by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What makes the desktop's own open work: xdg-open and xdg-mime, and, without a desktop
+# environment set, the MIME look-up that tells the add-on types from plain zip files.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libfile-mimeinfo-perl")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

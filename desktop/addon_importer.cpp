@@ -148,14 +148,19 @@ public:
         const fs::path& games = options_.gamesDir;
         std::error_code ec;
         if (!games.empty() && fs::exists(games, ec) && !fs::is_directory(games, ec)) {
-            throw ImportError(
-                "The games folder " + Quote(games.string()) +
-                " is a file, not a folder. Name the game's com.mojang folder with --games-dir.");
+            throw ImportError("The games folder " + Quote(games.string()) +
+                              " is a file, not a folder. " +
+                              (options_.fromCommandLine
+                                   ? "Name the game's com.mojang folder with --games-dir."
+                                   : "Move that file away, then start the game once so that it "
+                                     "creates the folder."));
         }
         if (games.empty() || !fs::is_directory(games, ec)) {
             throw ImportError("Minecraft's data folder " + Quote(games.string()) +
-                              " was not found. Start the game once so that it creates the folder, "
-                              "or name the com.mojang folder with --games-dir.");
+                              " was not found. Start the game once so that it creates the folder" +
+                              (options_.fromCommandLine
+                                   ? ", or name the com.mojang folder with --games-dir."
+                                   : ", then try again."));
         }
         const std::string displayName = ShownName(archive_.filename().string());
         const fs::path archive = CheckArchiveType(displayName);

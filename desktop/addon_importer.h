@@ -44,6 +44,9 @@ struct ImportOptions {
     // unpacking threads, one call at a time, at most every kProgressInterval and once at 100 %.
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;
     static constexpr std::chrono::milliseconds kProgressInterval{50};
+    // A games folder that is missing is met with advice for where the import came from: the
+    // command names its --games-dir flag, the window (which has none) what its user can do.
+    bool fromCommandLine = false;
 };
 
 struct InstalledPack {

@@ -45,6 +45,7 @@ int RunImportCommand(const std::filesystem::path& file, const std::string& saveN
                      const ImportProgressBar& bar) {
     ImportOptions options;
     options.gamesDir = gamesDir.empty() ? DesktopApps::DefaultGamesDir() : gamesDir;
+    options.fromCommandLine = true;
     const auto start = std::chrono::steady_clock::now();
     bool drawn = false;
     if (bar.enabled) {

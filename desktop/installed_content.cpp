@@ -151,8 +151,8 @@ std::string ResolveName(int packDir, bool hasTexts, const std::string& name,
 }
 
 struct TopNames {
-    bool manifest = false, texts = false, packIcon = false, worldIcon = false, levelName = false,
-         levelDat = false;
+    bool manifest = false, texts = false, packIcon = false, worldIcon = false, worldIconPng = false,
+         levelName = false, levelDat = false;
 };
 
 InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& entry,
@@ -193,6 +193,8 @@ InstalledEntry ReadEntry(int kindDir, PackKind kind, const std::string& folder,
             top.packIcon = file;
         else if (n == "world_icon.jpeg")
             top.worldIcon = file;
+        else if (n == "world_icon.png")
+            top.worldIconPng = file;
         else if (n == "levelname.txt")
             top.levelName = file;
         else if (n == "level.dat")
@@ -209,10 +211,15 @@ InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& en
         entry.problem = "cannot be read";
         return entry;
     }
-    if (top.packIcon)
-        entry.icon = entry.path / "pack_icon.png";
-    else if (top.worldIcon)
+    // The picture the game shows: a world's (or template's) world_icon, JPEG or PNG, else the
+    // pack_icon.
+    const bool worldLike = kind == PackKind::World || kind == PackKind::WorldTemplate;
+    if (worldLike && top.worldIcon)
         entry.icon = entry.path / "world_icon.jpeg";
+    else if (worldLike && top.worldIconPng)
+        entry.icon = entry.path / "world_icon.png";
+    else if (top.packIcon)
+        entry.icon = entry.path / "pack_icon.png";
 
     if (kind == PackKind::World) {
         std::string shown;

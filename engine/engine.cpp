@@ -118,6 +118,12 @@ void Engine::OpenUrl(const std::string& url) {
     if (urlOpener) urlOpener(url);
 }
 
+void Engine::UrlFailed(const std::string& url, const std::string& why) {
+    LogWarning("Address not opened (" + why + ") -> " + url);
+    Observe("open-url-failed", url);
+    onUrlFailed.Invoke(url);
+}
+
 void Engine::Observe(std::string kind, std::string detail) {
     const Observation o{std::move(kind), std::move(detail), time_.time};
     // By index: an observer may add observers.

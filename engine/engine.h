@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/cross_thread_queue.h"
+#include "engine/event.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/paths.h"
@@ -84,6 +85,10 @@ public:
     // Opens an address with the system; the frontend decides how. Recorded as "open-url".
     void OpenUrl(const std::string& url);
     std::function<void(const std::string&)> urlOpener;
+    // The frontend's word that an address could not be opened (no handler, or the handler
+    // failed), on the main thread. Recorded as "open-url-failed", then onUrlFailed runs.
+    void UrlFailed(const std::string& url, const std::string& why);
+    Event<const std::string&> onUrlFailed;
 
     void Observe(std::string kind, std::string detail);
     void AddObserver(std::function<void(const Observation&)> observer);

@@ -217,6 +217,23 @@ void ScrollView::ScrollBy(Vec2 pixels) {
     SetNormalizedPosition(n);
 }
 
+int EstimatedLines(std::string_view text, float width, float fontSize) {
+    constexpr float kAverageGlyph = 0.52f;  // of the font size, over Latin and Cyrillic text
+    const float perLine = std::max(1.0f, width / std::max(1.0f, kAverageGlyph * fontSize));
+    int lines = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        // Code points, not bytes: a Cyrillic letter is two bytes of UTF-8.
+        const auto points = std::count_if(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                          text.begin() + static_cast<std::ptrdiff_t>(end),
+                                          [](char c) { return (c & 0xC0) != 0x80; });
+        lines += std::max(1, static_cast<int>(std::ceil(static_cast<float>(points) / perLine)));
+        start = end + 1;
+    }
+    return std::max(lines, 1);
+}
+
 // ---- CanvasGroup, ContentSizeFitter, BoxCollider, AudioSource ----------------------------------
 
 float EffectiveAlpha(const SceneObject& object) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/event.h"
 #include "engine/math.h"
@@ -81,7 +82,8 @@ public:
 
 class RawImage : public Graphic {
 public:
-    std::string texture;  // a path or an identifier the frontend resolves (ad images)
+    std::string texture;          // a path or an identifier the frontend resolves (ad images)
+    bool preserveAspect = false;  // drawn at its own proportions, centred, not stretched
 };
 
 class TextLabel : public Graphic {
@@ -114,6 +116,11 @@ public:
     float minFontSize = 0;
     static constexpr float MinShrink = 0.6f;
 };
+
+// About how many lines a wrapped text takes at `width` (its own line breaks kept), for a layout
+// that must leave room before the frontend has measured it: an average glyph is taken as about
+// half the font size. A guess short of the truth only draws the text a little smaller.
+int EstimatedLines(std::string_view text, float width, float fontSize);
 
 // Receives a press that the raycast delivered to its object or a descendant.
 class PressReceiver {

@@ -35,6 +35,7 @@ inline constexpr float buttonHeight = 140;
 inline constexpr float iconButtonSize = 120;
 inline constexpr float headerHeight = 180;
 inline constexpr float cornerRadius = 28;
+inline constexpr float pillPadding = 20;  // a pill badge's text from its ends
 inline constexpr float toggleHeight = 120;
 
 }  // namespace scene::style

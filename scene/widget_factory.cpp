@@ -175,6 +175,15 @@ SceneObject& WidgetFactory::Toggle(SceneObject& parent, const std::string& name,
     return o;
 }
 
+SceneObject& WidgetFactory::Pill(SceneObject& parent, const std::string& name,
+                                 const std::string& key, const Place& place, engine::Color color) {
+    SceneObject& pill = Panel(parent, name, place, color, false, style::cornerRadius);
+    Label(pill, name + "Text", Text::Key(key),
+          Place::Fill(style::pillPadding, 0, style::pillPadding, 0), style::captionSize,
+          engine::TextLabel::Align::Center, style::textOnPrimary, true);
+    return pill;
+}
+
 ScrollParts WidgetFactory::ScrollView(SceneObject& parent, const std::string& name,
                                       const Place& place, float spacing, float padding) {
     SceneObject& root = Panel(parent, name, place, style::clear, true);

@@ -86,6 +86,10 @@ public:
     // "Checkmark" (the knob shown when on, wired to Toggle::checkmark) and "Label".
     engine::SceneObject& Toggle(engine::SceneObject& parent, const std::string& name,
                                 const std::string& labelKey, const Place& place, bool isOn = false);
+    // A pill badge: a rounded panel of `color` with the key's text, bold, kept clear of its ends;
+    // the label is named name + "Text".
+    engine::SceneObject& Pill(engine::SceneObject& parent, const std::string& name,
+                              const std::string& key, const Place& place, engine::Color color);
     // A vertical scroll view: root (ScrollView), "Viewport", "Content" (ContentSizeFitter).
     ScrollParts ScrollView(engine::SceneObject& parent, const std::string& name, const Place& place,
                            float spacing = style::gap, float padding = style::margin);

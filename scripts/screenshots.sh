@@ -25,6 +25,25 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
+# The import panel's drop: 21 files, copies of the pack's add-ons with a file that is no zip among
+# them. The add-ons are built beside the binary (build/<preset>/packs/demo/addons).
+addons=$(realpath -m "$(dirname "$bin")/../../packs/demo/addons")
+[ -d "$addons" ] || { echo "no built add-ons in $addons" >&2; exit 2; }
+drops() {
+  local dir=$1/drop i=0 round path copy
+  mkdir -p "$dir"
+  printf 'not a zip' > "$dir/broken.mcpack"
+  for round in 1 2 3 4; do
+    for path in "$addons"/*; do
+      i=$((i + 1))
+      [ "$i" -eq 11 ] && echo "drop \"$dir/broken.mcpack\""
+      copy=$dir/$(printf %02d "$i")-$(basename "$path")
+      cp "$path" "$copy"
+      echo "drop \"$copy\""
+    done
+  done
+}
+
 for locale in "${locales[@]}"; do
   mkdir -p "$out/$locale" "$scratch/$locale/games/com.mojang"
   # Slow networks keep the loading screen up long enough to be seen; the rest runs on filled ads.
@@ -104,11 +123,17 @@ click MyAddons/Row1/removeButton
 wait 0.5
 screenshot 18-my-addons-remove.png
 click MyAddonsRemovePopup/confirmNoButton
-drop "$scratch/$locale/data/addons/CrystalCaves.mcpack"
+$(drops "$scratch/$locale")
 wait until visible ImportPanel
 wait until hidden ImportPanel/working
 wait 0.5
-screenshot 19-import-panel.png
+screenshot 19-import-panel-end.png
+scroll ImportPanel/resultList 0 1
+wait 0.2
+screenshot 20-import-panel-start.png
+scroll ImportPanel/resultList 0 0.5
+wait 0.2
+screenshot 21-import-panel-refused.png
 SCRIPT
   echo "== $locale"
   status=0

@@ -461,7 +461,11 @@ void AdsManager::RewardedClosedRaised() {
 }
 
 void AdsManager::HandleOnRewardedAdClosed() {
-    if (rewardEarned && OnRewardEarned) OnRewardEarned();
+    Action early = std::exchange(OnRewardedClosedEarly, nullptr);
+    if (rewardEarned && OnRewardEarned)
+        OnRewardEarned();
+    else if (!rewardEarned && early)
+        early();
     rewardEarned = false;
     InvokeAdsShown();
     RunOnMainThread([](AdsManager& m) { m.CreateAndLoadRewardedAd(); });
@@ -489,10 +493,13 @@ void AdsManager::ShowRewarded(Action callbackEarned, Action onFailCallback) {
     });
 }
 
-void AdsManager::ShowRewardedAdsCombined(Action onResultCallback, Action onFailCallback) {
+void AdsManager::ShowRewardedAdsCombined(Action onResultCallback, Action onFailCallback,
+                                         Action onClosedEarly) {
     if (onFailCallback) OnRewardedFailed = std::move(onFailCallback);
+    OnRewardedClosedEarly = nullptr;
 
     if (IsRewardedAdLoaded()) {
+        OnRewardedClosedEarly = std::move(onClosedEarly);
         ShowRewarded(
             [onResultCallback] {
                 if (onResultCallback) onResultCallback();

@@ -105,7 +105,10 @@ public:
     void CreateAndLoadInterstitial();
     // Shows a rewarded ad, primary first, then secondary; onResultCallback runs when the reward was
     // earned, onFailCallback when nothing could be shown or the secondary ad was not completed.
-    void ShowRewardedAdsCombined(Action onResultCallback, Action onFailCallback);
+    // A given onClosedEarly runs when a primary ad was closed without the reward (else nothing
+    // runs then); a secondary ad not completed counts as no ad and runs onFailCallback.
+    void ShowRewardedAdsCombined(Action onResultCallback, Action onFailCallback,
+                                 Action onClosedEarly = nullptr);
     float GetPopupDelay() const { return popupDelay; }
     float PopupDelay() const { return popupDelay; }
 
@@ -187,6 +190,7 @@ private:
     Action OnRewardEarned;
     Action OnAdsShown;
     Action OnRewardedFailed;
+    Action OnRewardedClosedEarly;
     int interstitialRequests = 0;
     bool isPersonalizeAdsAdmob = false;
     bool isPersonalizeAdsFallback = false;

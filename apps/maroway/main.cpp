@@ -20,6 +20,7 @@
 #include "engine/screen.h"
 #include "frontend/headless/app_run.h"
 #include "frontend/headless/stop_signal.h"
+#include "platform/adsdk/review/review_service.h"
 #include "platform/adsdk/simulation.h"
 #include "scene/pack.h"
 
@@ -267,7 +268,12 @@ int RunApp(const Options& o, frontend::AppRun& run) {
     if (!o.gamesDir.empty()) settings.gamesDir = o.gamesDir;
     for (const auto& file : o.openFiles)
         settings.openedFiles.push_back(fs::absolute(file).string());
-    run.beforeStart = [settings] { desktop::RegisterNativeClasses(settings); };
+    run.beforeStart = [settings] {
+        desktop::RegisterNativeClasses(settings);
+        // A desktop has no app store: a review is refused as the service refuses it without one.
+        adsdk::review::ReviewService::Settings().requestError =
+            adsdk::review::ReviewErrorCode::StoreNotFound;
+    };
 #endif
 
     if (o.headless) return frontend::RunHeadless(run, std::cout, std::cerr);

@@ -684,11 +684,13 @@ SDL_Texture* Painter::Texture(const std::string& path) {
     if (path.starts_with("test-ad/")) {
         picture.texture = Generated(path);
     } else if (path.starts_with("installed:")) {
-        // An installed pack's own icon (the My add-ons page): only those two file names, nothing else
-        // outside the assets folder.
+        // An installed pack's own icon (the My add-ons page): only the icons' file names, nothing
+        // else outside the assets folder.
         const fs::path icon = path.substr(std::string_view("installed:").size());
         const std::string file = icon.filename().string();
-        if (!icon.is_absolute() || (file != "pack_icon.png" && file != "world_icon.jpeg")) {
+        const bool iconName =
+            file == "pack_icon.png" || file == "world_icon.jpeg" || file == "world_icon.png";
+        if (!icon.is_absolute() || !iconName) {
             engine::LogWarning("Picture is not an installed pack's icon, not drawn -> " + path);
         } else if (SDL_Surface* s = IMG_Load(icon.c_str())) {
             picture.texture = SDL_CreateTextureFromSurface(renderer_, s);

@@ -14,6 +14,14 @@ using engine::Vec2;
 
 namespace {
 
+// The largest rectangle of the picture's proportions centred in `box`.
+Rect FitAspect(Rect box, Vec2 natural) {
+    if (natural.x <= 0 || natural.y <= 0) return box;
+    const float k = std::min(box.width / natural.x, box.height / natural.y);
+    const float w = natural.x * k, h = natural.y * k;
+    return {box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, w, h};
+}
+
 Rect OwnRect(const LayoutRect& r) {
     const Vec2 size = r.Size();
     return {-r.pivot.x * size.x, -r.pivot.y * size.y, size.x, size.y};
@@ -57,9 +65,7 @@ void SceneRenderer::DrawImage(const engine::Image& image, const LayoutRect& rect
         Vec2 natural = image.sprite.size;
         if (natural.x <= 0 || natural.y <= 0)
             natural = painter_.TextureSize(image.sprite.path).value_or(Vec2{1, 1});
-        const float k = std::min(local.width / natural.x, local.height / natural.y);
-        const float w = natural.x * k, h = natural.y * k;
-        local = {local.x + (local.width - w) / 2, local.y + (local.height - h) / 2, w, h};
+        local = FitAspect(local, natural);
     }
     const float amount = std::clamp(image.fillAmount, 0.0f, 1.0f);
     switch (image.fillMethod) {
@@ -125,8 +131,11 @@ void SceneRenderer::Walk(const engine::SceneObject& object, Context context) {
                 DrawImage(*image, *rect, Scaled(image->color, alpha, shade));
             } else if (auto* raw = dynamic_cast<const engine::RawImage*>(c.get())) {
                 SDL_Texture* texture = painter_.Texture(raw->texture);
+                Rect box = OwnRect(*rect);
+                if (texture && raw->preserveAspect)
+                    box = FitAspect(box, painter_.TextureSize(raw->texture).value_or(Vec2{}));
                 if (texture || raw->texture.empty())
-                    painter_.Picture(texture, OwnRect(*rect), Mapping(*rect),
+                    painter_.Picture(texture, box, Mapping(*rect),
                                      Scaled(raw->color, alpha, shade));
             } else if (auto* label = dynamic_cast<const engine::TextLabel*>(c.get())) {
                 const float unit = Length(rect->ToWorld({0, 1}) - rect->ToWorld({0, 0}));

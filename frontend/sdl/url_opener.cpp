@@ -29,22 +29,31 @@ UrlOpener::~UrlOpener() { Reap(); }
 
 std::string UrlOpener::Open(const std::string& url) {
     if (std::string why = CheckAddress(url); !why.empty()) return why;
-    Reap();
     std::string program = "xdg-open";
     std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0) return std::string("xdg-open could not be started: ") + std::strerror(rc);
-    children_.push_back(pid);
+    children_.push_back({pid, url});
     return {};
 }
 
-void UrlOpener::Reap() {
-    std::erase_if(children_, [](pid_t pid) {
+std::vector<FailedOpen> UrlOpener::Reap(bool wait) {
+    std::vector<FailedOpen> failed;
+    std::erase_if(children_, [&failed, wait](const Child& child) {
         int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        return r == pid || (r < 0 && errno == ECHILD);
+        pid_t r = 0;
+        do {
+            r = waitpid(child.pid, &status, wait ? 0 : WNOHANG);
+        } while (r < 0 && errno == EINTR);
+        if (r == child.pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            failed.push_back(
+                {child.url, "xdg-open exited with " + std::to_string(WEXITSTATUS(status))});
+        else if (r == child.pid && WIFSIGNALED(status))
+            failed.push_back({child.url, "xdg-open was ended by a signal"});
+        return r == child.pid || (r < 0 && errno == ECHILD);
     });
+    return failed;
 }
 
 }  // namespace frontend

@@ -67,6 +67,22 @@ WindowPlace OpeningPlace(const WindowOptions& options, const engine::ScreenInfo&
     return FirstPlace(screen.width, screen.height, areas.front());
 }
 
+// Keys that scroll, as screen pixels of a drag (y up: what lies below comes into view): a
+// wheel's notch, a page, or to either end; 0 for any other key.
+float KeyScroll(SDL_Keycode key, float page) {
+    constexpr float kToEnd = 1e7f;
+    switch (key) {
+        case SDLK_UP: return -kWheelStep;
+        case SDLK_DOWN: return kWheelStep;
+        case SDLK_PAGEUP: return -page;
+        case SDLK_PAGEDOWN:
+        case SDLK_SPACE: return page;
+        case SDLK_HOME: return -kToEnd;
+        case SDLK_END: return kToEnd;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& options,
@@ -170,8 +186,8 @@ void WindowFrontend::Attach(engine::Engine& engine) {
         engine.urlOpener = [alive](const std::string& url) {
             auto self = alive.lock();
             if (!self) return;
-            if (std::string error = (*self)->urls_.Open(url); !error.empty())
-                engine::LogWarning("Address not opened (" + error + ") -> " + url);
+            if (std::string error = (*self)->urls_.Open(url); !error.empty() && (*self)->engine_)
+                (*self)->engine_->UrlFailed(url, error);
         };
     // The engine outlives no frame of ours: when it goes, forget it.
     engine::Engine::OnReset([alive, e = &engine] {
@@ -248,6 +264,17 @@ void WindowFrontend::OnPointerUp(float wx, float wy) {
     engine_->GetInput().QueuePress(p);
 }
 
+// The list under the pointer moves, or with the pointer off the window the one in its middle.
+void WindowFrontend::QueueKeyScroll(float dy) {
+    if (!engine_ || ads_.FullScreenShowing()) return;
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    Vec2 p = ToScreen(static_cast<float>(mx), static_cast<float>(my));
+    if (!OnScreen(p) || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MOUSE_FOCUS))
+        p = {screen_.width / 2.0f, screen_.height / 2.0f};
+    engine_->GetInput().QueueScroll(p, {0, dy});
+}
+
 void WindowFrontend::OnBack() {
     if (!engine_) return;
     if (ads_.Back(engine_->GetTime().time)) return;
@@ -295,13 +322,19 @@ bool WindowFrontend::PumpEvents() {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (!options_.acceptInput || e.key.repeat) break;
+                if (!options_.acceptInput) break;
+                if (const float dy = KeyScroll(e.key.keysym.sym, 0.8f * screen_.height); dy != 0) {
+                    QueueKeyScroll(dy);
+                    break;
+                }
+                if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) OnBack();
                 break;
             default: break;
         }
     }
-    urls_.Reap();
+    for (const FailedOpen& failed : urls_.Reap())
+        if (engine_) engine_->UrlFailed(failed.url, failed.why);
     TakeHandOvers();
     return !quit_;
 }

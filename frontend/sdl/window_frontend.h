@@ -119,6 +119,7 @@ private:
     void OnPointerMove(float wx, float wy);
     void OnPointerUp(float wx, float wy);
     void OnBack();
+    void QueueKeyScroll(float dy);
     engine::Vec2 ToScreen(float wx, float wy) const;
     bool OnScreen(engine::Vec2 p) const;
     void DrawDevice();

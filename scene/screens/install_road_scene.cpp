@@ -1,5 +1,6 @@
 #include "scene/screens/install_road_scene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/ads/native_ads_manager.h"
@@ -40,6 +41,18 @@ namespace UI = Maroway::UI;
 
 constexpr float kPopupTransition = 0.2f;
 constexpr float kInstallBarHeight = style::buttonHeight + 2 * style::margin;
+constexpr float kReferenceWidth = 1080;  // the canvas's, the narrowest a page is laid out at
+constexpr float kLineSpacing = 1.3f;     // a line of text, of its font size
+
+// The most lines the key's text takes in any of the pack's languages at that width.
+int LongestTranslationLines(const Pack& pack, const std::string& key, float width, float fontSize) {
+    int lines = 1;
+    for (const auto& locale : pack.translations.locales)
+        lines = std::max(
+            lines, engine::EstimatedLines(pack.translations.Text(key, locale, pack.fallbackLocale),
+                                          width, fontSize));
+    return lines;
+}
 
 // A popup: a scrim over everything, with a centred "card".
 SceneObject& MakePopupRoot(SceneBuild& build, const std::string& name, Vec2 cardSize) {
@@ -126,24 +139,24 @@ void BuildNativeAd(SceneBuild& build, SceneObject& parent, const std::string& na
     };
 
     // The badge that marks the panel as an ad must stand out from it.
-    SceneObject& badge =
-        build.ui.Panel(panel, "adBadge", Place::At({1, 1}, {100, 56}, {-style::gap, -style::gap}),
-                       style::accent, false, style::cornerRadius);
-    build.ui.Label(badge, "adBadgeText", Text::Key("native_ad_badge"), Place::Fill(),
-                   style::captionSize, Align::Center, style::textOnPrimary, true);
+    build.ui.Pill(panel, "adBadge", "native_ad_badge",
+                  Place::At({1, 1}, {180, 56}, {-style::gap, -style::gap}), style::accent);
     ad.appIcon = &rawImage("appIcon", Place::At({0, 1}, {140, 140}, {style::gap, -style::gap}));
     ad.headlines = &label(panel, "headlines", Place::At({0, 1}, {680, 70}, {190, -style::gap}),
                           style::bodySize, Align::Left, style::text, true);
     ad.store = &label(panel, "store", Place::At({0, 1}, {300, 50}, {190, -100}), style::captionSize,
                       Align::Left, style::textMuted, false);
-    SceneObject& stars = build.ui.Panel(
-        panel, "starRating", Place::At({0, 1}, {250, 50}, {500, -100}), style::accent, false);
+    // Five stars, filled from the left as far as the rating goes.
+    SceneObject& stars = build.ui.ImageWidget(panel, "starRating", kStarsImage,
+                                              Place::At({0, 1}, {250, 50}, {500, -100}), false);
     auto* starsImage = stars.GetComponent<engine::Image>();
+    starsImage->color = style::accent;
     starsImage->fillMethod = engine::Image::FillMethod::Horizontal;
     ad.starRating = &stars;
     ad.bodyText = &label(panel, "bodyText", Place::Top(80, style::gap, 180), style::captionSize,
                          Align::TopLeft, style::text, false);
     ad.bigImage = &rawImage("bigImage", Place::Fill(style::gap, 280, style::gap, 130));
+    ad.bigImage->preserveAspect = true;  // a picture of the ad's own proportions
     SceneObject& back =
         tappable(build.ui.Panel(panel, "buttonBack", Place::Bottom(100, style::gap, style::gap),
                                 style::accent, true, style::cornerRadius));
@@ -182,8 +195,14 @@ void BuildAppDescription(SceneBuild& build, std::size_t id) {
         header.strip.GetComponent<engine::LayoutRect>(),
         installBar.GetComponent<engine::LayoutRect>()};
     build.ui.ImageWidget(content.content, "picture", mod.picture, Place::Top(560, style::margin));
+    // As tall as its longest translation needs, so the native ad below comes into view above the
+    // install bar instead of under it.
+    const float lines = static_cast<float>(LongestTranslationLines(
+        build.pack, mod.descriptionKey, kReferenceWidth - 2 * style::margin, style::bodySize));
     build.ui.Label(content.content, "description", Text::Key(mod.descriptionKey),
-                   Place::Top(520, style::margin), style::bodySize, Align::TopLeft);
+                   Place::Top(std::min(520.0f, lines * kLineSpacing * style::bodySize + style::gap),
+                              style::margin),
+                   style::bodySize, Align::TopLeft);
     BuildNativeAd(build, content.content, "nativeAd0", overlays);
     build.ui.Label(content.content, "howToInstall", Text::Key("description_how_to_install"),
                    Place::Top(260, style::margin), style::bodySize, Align::TopLeft,
@@ -234,10 +253,16 @@ void BuildInstallResultScreen(SceneBuild& build) {
     auto& view = screen.view;
     SceneObject& body = Body(root);
     MakeHeader(build, body, Text::Key("install_result_title"));
-    PageTransition(view, root, {0, -400, 0});
+    // It opens over the install page: its backdrop covers that page's texts at once, and only its
+    // own body slides in, so the two pages' texts never show together.
+    view.withAnimation = true;
+    AddSlide(view, body, {0, -400, 0}, kPageTransition, Maroway::AnimationMode::Join);
 
     view.successMark = &build.ui.ImageWidget(body, "successMark", kSuccessIcon,
                                              Place::Center({280, 280}, {0, 420}));
+    view.failureMark = &build.ui.ImageWidget(body, "failureMark", kFailureIcon,
+                                             Place::Center({240, 240}, {0, 420}));
+    view.failureMark->GetComponent<engine::Image>()->color = style::danger;
     view.resultText =
         LabelOf(build.ui.Label(body, "resultText", Text::Plain(""),
                                Place::Center({960, 360}, {0, 60}), style::bodySize, Align::Center));
@@ -331,7 +356,8 @@ void BuildInstallRoadScreens(SceneBuild& build) {
     for (const char* key :
          {"msg_not_installed", "msg_install_failed", "install_result_success",
           "install_result_success_world", "install_result_success_template",
-          "install_result_failed", "install_result_opened", "install_result_opened_in"})
+          "install_result_failed", "install_result_opened", "install_result_opened_in",
+          "msg_ad_closed_early", "msg_open_failed", "msg_rate_no_store", "msg_rate_failed"})
         build.ui.UseKey(key);
     for (InstallFailure cause :
          {InstallFailure::AddonUnreadable, InstallFailure::NoSpace, InstallFailure::NoPermission,

@@ -22,6 +22,8 @@ using engine::SceneObject;
 using Align = engine::TextLabel::Align;
 namespace UI = Maroway::UI;
 
+constexpr float kMarkWidth = 260;  // the catalogue mark, clear of the pack's name
+
 constexpr const char* kKinds[] = {"resource", "behavior", "skin", "world_template", "world"};
 constexpr float kWorldsWidth = 300;
 
@@ -58,18 +60,16 @@ UI::MyAddonsScreen::MyAddonsRow MakeRow(WidgetFactory& ui, SceneObject& content,
              style::textMuted, true);
     row.placeholderIcon = &placeholder;
     const float textLeft = iconSize + 2 * style::gap;
-    row.name =
-        LabelOf(ui.Label(entry, "name", Text::Plain(""), Place::Fill(textLeft, style::gap, 260, 90),
-                         style::bodySize, Align::Left, style::text, true));
+    row.name = LabelOf(ui.Label(entry, "name", Text::Plain(""),
+                                Place::Fill(textLeft, style::gap, kMarkWidth + 2 * style::gap, 90),
+                                style::bodySize, Align::Left, style::text, true));
     row.details =
         LabelOf(ui.Label(entry, "details", Text::Plain(""),
                          Place::Fill(textLeft, 100, 260 + kWorldsWidth + style::gap, style::gap),
                          style::captionSize, Align::Left, style::textMuted));
     SceneObject& mark =
-        ui.Panel(entry, "catalogueMark", Place::At({1, 1}, {220, 56}, {-style::gap, -style::gap}),
-                 style::accent, false, style::cornerRadius);
-    ui.Label(mark, "catalogueMarkText", Text::Key("my_addons_catalogue"), Place::Fill(),
-             style::captionSize, Align::Center, style::textOnPrimary, true);
+        ui.Pill(entry, "catalogueMark", "my_addons_catalogue",
+                Place::At({1, 1}, {kMarkWidth, 56}, {-style::gap, -style::gap}), style::accent);
     row.catalogueMark = &mark;
     row.removeButton = ButtonOf(ui.Button(entry, "removeButton", "my_addons_remove",
                                           Place::At({1, 0}, {220, 90}, {-style::gap, style::gap}),
@@ -170,10 +170,8 @@ void BuildWorldSwitches(SceneBuild& build, UI::MyAddonsScreen::MyAddonsScreenVie
 SceneObject& Badge(SceneBuild& build, SceneObject& parent, const std::string& name,
                    const std::string& key, engine::Color color, engine::Vec2 anchor,
                    engine::Vec2 offset) {
-    SceneObject& badge = build.ui.Panel(parent, name, Place::At(anchor, {200, 60}, offset), color,
-                                        false, style::cornerRadius);
-    build.ui.Label(badge, name + "Text", Text::Key(key), Place::Fill(), style::captionSize,
-                   Align::Center, style::textOnPrimary, true);
+    SceneObject& badge =
+        build.ui.Pill(parent, name, key, Place::At(anchor, {250, 60}, offset), color);
     badge.SetActive(false);
     return badge;
 }
@@ -204,7 +202,32 @@ void AddCatalogueMarks(SceneBuild& build) {
     }
 }
 
-// The import panel over everything: which file, its progress bar, then a line per pack.
+constexpr float kImportCardWidth = 940;
+constexpr float kImportLineHeight = 54;
+constexpr float kImportFontSize = 36;
+constexpr float kImportTextLeft = 64;  // the signs' column
+
+// Line `index` of the import panel's list: a sign's column (a check, or a cross in the refusal's
+// colour) and the text, switched off until the controller fills it.
+UI::ImportPanel::ImportPanelRow MakeImportRow(WidgetFactory& ui, SceneObject& content,
+                                              std::size_t index) {
+    SceneObject& rowObject =
+        ui.Group(content, "Row" + std::to_string(index), Place::Top(kImportLineHeight));
+    rowObject.SetActive(false);
+    UI::ImportPanel::ImportPanelRow row;
+    row.rect = rowObject.GetComponent<engine::LayoutRect>();
+    const Place sign = Place::At({0, 1}, {44, 44}, {10, -(kImportLineHeight - 44) / 2});
+    row.doneSign = &ui.ImageWidget(rowObject, "doneSign", kSuccessIcon, sign);
+    row.doneSign->GetComponent<engine::Image>()->color = style::primary;
+    row.refusedSign = &ui.ImageWidget(rowObject, "refusedSign", kFailureIcon, sign);
+    row.refusedSign->GetComponent<engine::Image>()->color = style::danger;
+    row.text =
+        LabelOf(ui.Label(rowObject, "text", Text::Plain(""), Place::Fill(kImportTextLeft, 0, 0, 0),
+                         kImportFontSize, Align::Left, style::text));
+    return row;
+}
+
+// The import panel over everything: which file, its progress bar, then a scrolling list of lines.
 void BuildImportPanel(SceneBuild& build) {
     // The host keeps the queue's reports while the popup itself comes and goes.
     SceneObject& root = build.ui.Group(build.popupLayer, "ImportPanelHost", Place::Fill());
@@ -214,7 +237,7 @@ void BuildImportPanel(SceneBuild& build) {
     auto popup =
         MakeScreen<UI::BaseScreenView, UI::ImportPanel::ImportPanelPopup>(build, panel, false);
     popup.controller.owner = &controller;
-    SceneObject& card = build.ui.Panel(panel, "card", Place::Center({940, 1100}),
+    SceneObject& card = build.ui.Panel(panel, "card", Place::Center({kImportCardWidth, 1400}),
                                        style::surfaceRaised, true, style::cornerRadius);
     build.ui.Label(card, "title", Text::Key("import_panel_title"),
                    Place::Top(110, style::margin, style::margin), style::headingSize, Align::Center,
@@ -233,10 +256,23 @@ void BuildImportPanel(SceneBuild& build) {
     controller.progressText =
         LabelOf(build.ui.Label(card, "progressText", Text::Plain(""),
                                Place::Top(70, style::margin, 350), style::bodySize, Align::Center));
-    controller.resultText = LabelOf(build.ui.Label(
-        card, "resultText", Text::Plain(""),
-        Place::Fill(style::margin, 440, style::margin, style::buttonHeight + 2 * style::margin),
-        style::captionSize, Align::TopLeft));
+    ScrollParts list = build.ui.ScrollView(
+        card, "resultList",
+        Place::Fill(style::margin, 440, style::margin, style::buttonHeight + 2 * style::margin));
+    controller.resultList = list.root.GetComponent<engine::ScrollView>();
+    controller.lineHeight = kImportLineHeight;
+    controller.textWidth = kImportCardWidth - 2 * style::margin - kImportTextLeft;
+    controller.fileColor = style::text;
+    controller.detailColor = style::textMuted;
+    controller.refusedColor = style::danger;
+    controller.barColor = style::primary;
+    controller.makeRow = [content = engine::Ref<SceneObject>(&list.content)](std::size_t index) {
+        static const Pack noTexts;
+        WidgetFactory ui(noTexts, "");
+        UI::ImportPanel::ImportPanelRow row;
+        if (content) row = MakeImportRow(ui, *content, index);
+        return row;
+    };
     controller.closeButton =
         ButtonOf(build.ui.Button(card, "closeButton", "import_panel_close",
                                  Place::Bottom(style::buttonHeight, style::margin, style::margin)));
@@ -246,7 +282,7 @@ void BuildImportPanel(SceneBuild& build) {
     working.SetActive(false);
     controller.panel = &popup.controller;
     for (const char* key : {"import_panel_refused", "import_panel_new", "import_panel_replaced",
-                            "import_panel_replaced_from"})
+                            "import_panel_replaced_from", "import_panel_summary"})
         build.ui.UseKey(key);
     for (const char* kind : kKinds) build.ui.UseKey(std::string("import_panel_kind_") + kind);
     build.objects["ImportPanelHost"] = &root;
@@ -265,10 +301,10 @@ void BuildMyAddonsScreens(SceneBuild& build) {
     view.withBanner = true;  // back on the main menu the banner shows
     PageTransition(view, root, {kSlideDistance, 0, 0});
     for (std::size_t i = 0; i < build.pack.mods.size(); ++i)
-        screen.controller.catalogueFolders.push_back("resource_packs/" +
-                                                     build.pack.mods[i].saveName);
-    for (const char* key : {"my_addons_reading", "my_addons_empty", "my_addons_broken",
-                            "my_addons_remove_question", "my_addons_remove_failed"})
+        screen.controller.catalogueNames.push_back(build.pack.mods[i].saveName);
+    for (const char* key :
+         {"my_addons_reading", "my_addons_empty", "my_addons_broken", "my_addons_size_units",
+          "decimal_mark", "my_addons_remove_question", "my_addons_remove_failed"})
         build.ui.UseKey(key);
     for (const char* kind : kKinds) build.ui.UseKey(std::string("my_addons_kind_") + kind);
 

@@ -20,6 +20,8 @@ inline constexpr const char* kSpinner = "images/ui/spinner.png";
 inline constexpr const char* kCloseIcon = "images/ui/close.png";
 inline constexpr const char* kBackIcon = "images/ui/back.png";
 inline constexpr const char* kSuccessIcon = "images/ui/check.png";
+inline constexpr const char* kFailureIcon = "images/ui/close.png";  // a cross
+inline constexpr const char* kStarsImage = "images/ui/stars.png";   // five in a row
 
 // How far a page's body travels as it slides in, and how long a page's transition takes.
 inline constexpr float kSlideDistance = 1080;

@@ -139,6 +139,7 @@ void BuildConsentScreen(SceneBuild& build) {
                                  rows.Next(110), ButtonLook::Flat));
     view.settingsSubPage = &settingsSub;
 
+    build.ui.UseKey(UI::ConsentScreen::ConsentScreenView::ShowTextKey);
     view.settingsButton =
         ButtonOf(build.ui.Button(body, "settingsButton", "consent_settings",
                                  Place::Bottom(style::buttonHeight, style::margin,
@@ -216,7 +217,13 @@ void BuildMainMenu(SceneBuild& build) {
     auto langButton = [&](const char* name, const char* key) {
         Place place = langs.Next(style::buttonHeight);
         place.sizeDelta.x = -2 * style::gap;
-        return ButtonOf(build.ui.Button(selector, name, key, place, ButtonLook::Flat));
+        SceneObject& button = build.ui.Button(selector, name, key, place, ButtonLook::Flat);
+        // The language in use; the controller shows it when the menu opens.
+        SceneObject& mark = build.ui.ImageWidget(button, "currentMark", kSuccessIcon,
+                                                 Place::At({0, 0.5f}, {48, 48}, {10, 0}));
+        mark.GetComponent<engine::Image>()->color = style::accent;
+        mark.SetActive(false);
+        return ButtonOf(button);
     };
     view.ruLangBtn = langButton("ruLangBtn", "lang_ru");
     view.enLangBtn = langButton("enLangBtn", "lang_en");

@@ -421,7 +421,7 @@ TEST_F(ImporterTest, MissingGamesFolderIsReportedWithWhatToDo) {
     options.gamesDir = tmp.Path() / "nowhere";
     const auto result = Import(Archive("p.mcpack", ResourcePack(kUuidA, "[1,0,0]")));
     EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("--games-dir"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("Start the game once"), std::string::npos) << result.error;
     EXPECT_FALSE(fs::exists(options.gamesDir));
 }
 

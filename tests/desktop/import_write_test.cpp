@@ -497,4 +497,21 @@ TEST_F(WriteTest, GamesFolderThatIsAFileIsCalledAFile) {
     EXPECT_FALSE(Contains(result.error, "not found")) << result.error;
 }
 
+// The window has no flags: only the command's advice names --games-dir.
+TEST_F(WriteTest, AdviceForAMissingGamesFolderNamesTheFlagOnlyFromTheCommandLine) {
+    const std::string file = (tmp.Path() / "com.mojang.txt").string();
+    WriteFile(file, "not a folder");
+    for (const bool commandLine : {false, true}) {
+        for (const std::string& games : {file, (tmp.Path() / "nowhere").string()}) {
+            options.gamesDir = games;
+            options.fromCommandLine = commandLine;
+            const auto result = Import(Archive("a.mcaddon", Addon("[1, 0, 0]", 'a')));
+            EXPECT_FALSE(result.ok);
+            EXPECT_TRUE(Contains(result.error, games)) << result.error;
+            EXPECT_TRUE(commandLine || Contains(result.error, "the game once")) << result.error;
+            EXPECT_EQ(Contains(result.error, "--games-dir"), commandLine) << result.error;
+        }
+    }
+}
+
 }  // namespace

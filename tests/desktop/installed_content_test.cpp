@@ -71,6 +71,7 @@ protected:
         Write(games / "world_templates/Castle/manifest.json",
               Manifest("Castle", "00000000-0000-0000-0000-000000000004", "[3, 1, 4]",
                        "world_template"));
+        Write(games / "world_templates/Castle/world_icon.png", "png");  // the game's PNG form
         Write(games / "minecraftWorlds/abc=/levelname.txt",
               "\xC2\xA7"
               "aMy World\n");
@@ -106,7 +107,7 @@ TEST_F(InstalledContentTest, ListsEveryKindInOrderWithBrokenPacksSaidSo) {
         {PackKind::Behavior, "NoUuid", "NoUuid", "", "", "uuid", ""},
         {PackKind::Skin, "Skins", "Skins", "1.0.0", "00000000-0000-0000-0000-000000000003", "", ""},
         {PackKind::WorldTemplate, "Castle", "Castle", "3.1.4",
-         "00000000-0000-0000-0000-000000000004", "", ""},
+         "00000000-0000-0000-0000-000000000004", "", "world_icon.png"},
         {PackKind::World, "abc=", "My World", "", "", "", "world_icon.jpeg"},
         {PackKind::World, "empty", "empty", "", "", "no level.dat", ""},
         {PackKind::World, "nameless", "From Level Dat", "", "", "", ""},

@@ -162,6 +162,22 @@ TEST_F(Layout, ContentSizeFitterStacksActiveChildrenTopToBottomAndWrapsThem) {
     EXPECT_FLOAT_EQ(second.y, -75 + 5);
 }
 
+// Lines are estimated by characters, not bytes, and a text's own breaks start new lines. At width
+// 52 and font size 10 a line holds ten characters.
+TEST(EstimatedLines, CountCharactersAndKeepTheTextsOwnLineBreaks) {
+    const std::string cyrillicTen = "\u041a\u0430\u043c\u0435\u043d\u044c\u043a\u0430\u043c\u0435";
+    const struct {
+        std::string text;
+        int lines;
+    } cases[] = {
+        {"", 1},           {"0123456789", 1},     {"0123456789a", 2},
+        {cyrillicTen, 1},  // twenty bytes
+        {"one\ntwo\n", 3}, {"0123456789a\nb", 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::EstimatedLines(c.text, 52, 10), c.lines) << c.text;
+}
+
 // ---- events ------------------------------------------------------------------------------------
 
 struct Listener {

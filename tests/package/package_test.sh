@@ -152,6 +152,8 @@ run)
         fail "the AppStream release is not version $version"
     # Depends came from the binary's libraries.
     dpkg-deb -f "$(deb)" Depends | grep -q 'libzip' || fail "Depends lacks the libraries: $(dpkg-deb -f "$(deb)" Depends)"
+    [ "$(dpkg-deb -f "$(deb)" Recommends)" = "xdg-utils, libfile-mimeinfo-perl" ] ||
+        fail "Recommends is not what the desktop's own open needs: $(dpkg-deb -f "$(deb)" Recommends)"
 
     # The man page documents every command the binary has.
     commands=$("$bin" --help | sed -n '/^Subcommands:/,$p' | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p')

@@ -217,14 +217,15 @@ def draw_shield(c, s):
     c.line(s * .47, s * .6, s * .64, s * .4, s * .07, rgb(0x2f6b45))
 
 
-def draw_star(c, s):
+def star(c, s, color, ox=0):
+    """A five-pointed star filling an s-by-s square whose left edge is at ox."""
     pts = []
     for k in range(10):
         r = s * (.42 if k % 2 == 0 else .18)
         t = math.radians(-90 + k * 36)
-        pts.append((s / 2 + r * math.cos(t), s / 2 + r * math.sin(t)))
+        pts.append((ox + s / 2 + r * math.cos(t), s / 2 + r * math.sin(t)))
     for y in range(s):
-        for x in range(s):
+        for x in range(ox, ox + s):
             inside = False
             j = len(pts) - 1
             for i in range(len(pts)):
@@ -234,7 +235,19 @@ def draw_star(c, s):
                     inside = not inside
                 j = i
             if inside:
-                c.blend(x, y, rgb(0xfabb40))
+                c.blend(x, y, color)
+
+
+def draw_star(c, s):
+    star(c, s, rgb(0xfabb40))
+
+
+def stars(path, s=96):
+    """Five white stars in a row (a rating, tinted and filled from the left as far as it goes)."""
+    c = Canvas(5 * s, s)
+    for i in range(5):
+        star(c, s, WHITE, i * s)
+    c.save(path)
 
 
 def draw_check(c, s):
@@ -290,6 +303,7 @@ def main():
     icon("images/ui/help.png", draw_help)
     icon("images/ui/privacy.png", draw_shield)
     icon("images/ui/star.png", draw_star)
+    stars("images/ui/stars.png")
     icon("images/ui/check.png", draw_check)
     icon("images/ui/download.png", draw_download)
     icon("images/ui/spinner.png", draw_spinner, 160)

@@ -17,6 +17,8 @@ struct RewardedCase {
     User user;
     int results;
     int failures;
+    bool earlyGiven = false;  // the caller passes an action for an ad closed before its end
+    int early = 0;
 };
 
 class RewardedOutcomeTest : public AdsFixture,
@@ -33,22 +35,24 @@ TEST_P(RewardedOutcomeTest, TheCallerHearsWhatTheTableSays) {
     Start();
     engine.RunFor(5);
 
-    int results = 0, failures = 0;
-    ads->ShowRewardedAdsCombined([&] { ++results; }, [&] { ++failures; });
+    int results = 0, failures = 0, early = 0;
+    ads->ShowRewardedAdsCombined([&] { ++results; }, [&] { ++failures; },
+                                 c.earlyGiven ? std::function<void()>([&] { ++early; }) : nullptr);
     engine.Frame();  // a primary show is queued on the executor
     auto showing = adsdk::CurrentShowingAd();
     const std::string network = showing ? adsdk::ToString(showing->network) : "none";
     EXPECT_EQ(network, c.expectShowing);
     if (showing) {
         EXPECT_EQ(showing->kind, "rewarded");
-        EXPECT_EQ(results + failures, 0);  // nothing before the user ends the ad
+        EXPECT_EQ(results + failures + early, 0);  // nothing before the user ends the ad
         engine.RunFor(5);
-        EXPECT_EQ(results + failures, 0);
+        EXPECT_EQ(results + failures + early, 0);
         ASSERT_TRUE(c.user == User::Watch ? adsdk::WatchRewarded() : adsdk::SkipRewarded());
     }
     engine.RunFor(1);
     EXPECT_EQ(results, c.results);
     EXPECT_EQ(failures, c.failures);
+    EXPECT_EQ(early, c.early);
     EXPECT_FALSE(ads->HasPendingFailureAction() && c.failures == 1);
 }
 
@@ -63,7 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The adapter's one readiness flag says ready; the show fails and reports completed.
         RewardedCase{"SecondaryShowFails", "nofill", "fill", false, "none", User::Nothing, 1, 0},
         RewardedCase{"NothingReady", "nofill", "nofill", true, "none", User::Nothing, 0, 1},
-        RewardedCase{"NoNetworkAtAll", "off", "off", true, "none", User::Nothing, 0, 1}),
+        RewardedCase{"NoNetworkAtAll", "off", "off", true, "none", User::Nothing, 0, 1},
+        // With an action for an ad closed early: a primary ad closed without the reward runs it.
+        RewardedCase{"PrimaryWatchedEarlyActionGiven", "fill", "fill", true, "primary", User::Watch,
+                     1, 0, true, 0},
+        RewardedCase{"PrimaryClosedEarlyIsTold", "fill", "fill", true, "primary", User::Skip, 0, 0,
+                     true, 1},
+        RewardedCase{"SecondarySkippedEarlyActionGiven", "nofill", "fill", true, "secondary",
+                     User::Skip, 0, 1, true, 0},
+        RewardedCase{"NothingReadyEarlyActionGiven", "nofill", "nofill", true, "none",
+                     User::Nothing, 0, 1, true, 0}),
     [](const ::testing::TestParamInfo<RewardedCase>& p) { return std::string(p.param.name); });
 
 TEST_F(AdsFixture, NothingReadyFailsAtOnceInsideTheCall) {

@@ -32,7 +32,8 @@ protected:
 };
 
 TEST_F(ReviewRequesterTest, SuccessfulRequestAndLaunchWriteTwoInfoLinesInOrder) {
-    ReviewRequester::RequestReview();
+    int failed = 0;
+    ReviewRequester::RequestReview([&](ReviewErrorCode) { ++failed; });
     EXPECT_TRUE(ReviewLines().empty()) << "the steps run later, never inside the call";
     engine.RunFor(2.0);
     EXPECT_EQ(ReviewLines(),
@@ -40,6 +41,21 @@ TEST_F(ReviewRequesterTest, SuccessfulRequestAndLaunchWriteTwoInfoLinesInOrder) 
                                         "info: Review flow result -> ReviewResult(completed)"}));
     EXPECT_EQ(ReviewService::FlowsLaunched(), 1);
     EXPECT_EQ(ReviewService::Pending(), 0u);
+    EXPECT_EQ(failed, 0);
+}
+
+// Either step's failure reaches the caller once, with its error.
+TEST_F(ReviewRequesterTest, AFailedStepIsHandedToTheCallerOnce) {
+    ReviewService::Settings().requestError = ReviewErrorCode::StoreNotFound;
+    std::vector<ReviewErrorCode> failures;
+    ReviewRequester::RequestReview([&](ReviewErrorCode e) { failures.push_back(e); });
+    engine.RunFor(2.0);
+    ReviewService::Settings().requestError = ReviewErrorCode::NoError;
+    ReviewService::Settings().launchError = ReviewErrorCode::InternalError;
+    ReviewRequester::RequestReview([&](ReviewErrorCode e) { failures.push_back(e); });
+    engine.RunFor(2.0);
+    EXPECT_EQ(failures, (std::vector<ReviewErrorCode>{ReviewErrorCode::StoreNotFound,
+                                                      ReviewErrorCode::InternalError}));
 }
 
 TEST_F(ReviewRequesterTest, AFailingRequestWritesOneErrorLineAndNeverLaunches) {

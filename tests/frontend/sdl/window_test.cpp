@@ -347,6 +347,32 @@ TEST_F(WindowTest, MaximisedWideWindowLaysThePageOutWiderAndTapsFindItsButtons) 
     EXPECT_EQ(engine_->Screen().width, 1080);
 }
 
+// Keys scroll the text under the pointer as the wheel does: a line, a page, either end.
+TEST_F(WindowTest, KeysScrollAsTheWheelDoes) {
+    ToMainMenu();
+    Tap("MainMenu/policyButton");
+    engine_->RunFor(2);
+    auto* list = Object("PrivacyScreen/descriptionScrollRect").GetComponent<engine::ScrollView>();
+    ASSERT_FLOAT_EQ(list->NormalizedPosition().y, 1);
+    auto key = [&](SDL_Keycode code) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = SDL_GetWindowID(window_->Window());
+        e.key.keysym.sym = code;
+        SDL_PushEvent(&e);
+        window_->PumpEvents();
+        engine_->Frame();
+        return list->NormalizedPosition().y;
+    };
+    const float line = key(SDLK_DOWN);
+    EXPECT_LT(line, 1);
+    EXPECT_LT(key(SDLK_PAGEDOWN), line);
+    EXPECT_FLOAT_EQ(key(SDLK_END), 0);
+    EXPECT_GT(key(SDLK_UP), 0);
+    EXPECT_FLOAT_EQ(key(SDLK_HOME), 1);
+    EXPECT_FLOAT_EQ(key(SDLK_a), 1);
+}
+
 // A full-screen test ad covers the app, takes every tap, and ends with its close button; a
 // rewarded ad closed before its countdown gives no reward.
 struct AdCase {
@@ -522,6 +548,31 @@ TEST(UrlOpenerTest, OnlyWebAddressesWithoutSpacesOrControlsAreHandedOn) {
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(frontend::CheckAddress(c.url).empty(), c.ok) << c.url;
+}
+
+// A handler's failure (xdg-open exits 3 when nothing opens the address) is reported with its
+// address; one that succeeds is not. A stand-in xdg-open on PATH plays the system's.
+TEST(UrlOpenerTest, AHandlerThatFailsIsReportedWithItsAddress) {
+    const fs::path bin = fs::temp_directory_path() / ("maroway-xdg-" + std::to_string(getpid()));
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\ncase \"$1\" in *fails*) exit 3;; esac\nexit 0\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    setenv("PATH", (bin.string() + ":" + saved).c_str(), 1);
+    frontend::UrlOpener opener;
+    EXPECT_EQ(opener.Open("https://example.com/fails"), "");
+    EXPECT_EQ(opener.Open("https://example.com/opens"), "");
+    const auto failed = opener.Reap(true);
+    setenv("PATH", saved.c_str(), 1);
+    fs::remove_all(bin);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].url, "https://example.com/fails");
+    EXPECT_EQ(failed[0].why, "xdg-open exited with 3");
+    EXPECT_TRUE(opener.Reap().empty());
 }
 
 }  // namespace

@@ -9,6 +9,10 @@ namespace Maroway::UI::ConsentScreen {
 
 class ConsentScreenView : public BaseScreenView {
 public:
+    // The settings button's label: the sub-page it switches to.
+    static constexpr const char* SettingsKey = "consent_settings";
+    static constexpr const char* ShowTextKey = "consent_show_text";
+
     // Set in the scene.
     engine::Ref<engine::Toggle> admobToggle;        // on: personalised primary ads allowed
     engine::Ref<engine::Toggle> fallbackAdsToggle;  // on: personalised secondary ads allowed

@@ -44,11 +44,23 @@ std::string FileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
-// "{0}" in a translated text stands for a detail that is not translated (a version).
-std::string Tr(const std::string& key, const std::string& detail) {
+// "{0}", "{1}" in a translated text stand for details that are not translated (a version, a count).
+std::string Tr(const std::string& key, const std::vector<std::string>& details) {
     std::string text = Tr(key);
-    if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, detail);
+    for (std::size_t i = 0; i < details.size(); ++i) {
+        const std::string mark = "{" + std::to_string(i) + "}";
+        if (const auto at = text.find(mark); at != std::string::npos)
+            text.replace(at, mark.size(), details[i]);
+    }
     return text;
+}
+
+// The list's last line is in view: it all fits, or it is scrolled to its end.
+bool ShowsItsEnd(const engine::ScrollView& list) {
+    const auto* view = list.viewport.Get() ? list.viewport.Get() : list.Rect();
+    const auto* content = list.content.Get();
+    if (!view || !content) return true;
+    return content->Size().y <= view->Size().y + 0.5f || list.NormalizedPosition().y < 0.001f;
 }
 
 std::string Describe(const ImportedPack& pack) {
@@ -58,7 +70,7 @@ std::string Describe(const ImportedPack& pack) {
     if (!pack.replaced) return line + Tr("import_panel_new");
     return line + (pack.previousVersion.empty()
                        ? Tr("import_panel_replaced")
-                       : Tr("import_panel_replaced_from", pack.previousVersion));
+                       : Tr("import_panel_replaced_from", {pack.previousVersion}));
 }
 }  // namespace
 
@@ -104,6 +116,7 @@ void ImportPanelController::Started(const std::string& path) {
     packs.clear();
     if (auto* p = panel.Get(); p && !p->Object().ActiveSelf()) p->ShowScreenDirectly();
     if (auto* t = fileText.Get()) t->text = FileName(path);
+    if (auto* f = progressFill.Get()) f->color = barColor;
     Progress(0, 0);
     GetEngine().Observe("import-panel", "started " + FileName(path));
 }
@@ -119,32 +132,79 @@ void ImportPanelController::Imported(const std::string&, ImportedPack pack) {
 }
 
 // The refusal's reason is the importer's own text; a native side that reports no packs is shown
-// its lines as they are.
+// its lines as they are. A refused file's bar is filled in the refusal's colour, so the panel never
+// ends on a bar that looks stuck.
 void ImportPanelController::Finished(const std::string& path, bool ok, const std::string& lines) {
     --running;
-    if (ok) Progress(1, 1);
-    if (auto* t = resultText.Get()) {
-        std::string shown = t->text.empty() ? "" : t->text + "\n";
-        if (!ok) {
-            shown += FileName(path) + ": " + Tr("import_panel_refused") + " " + lines;
-        } else if (packs.empty()) {
-            shown += FileName(path) + ": " + lines;
-        } else {
-            shown += FileName(path);
-            for (const auto& pack : packs) shown += "\n· " + Describe(pack);
-        }
-        t->text = shown;
+    Progress(1, 1);
+    if (ok) {
+        ++installed;
+        AddLine(Line::Done, FileName(path));
+        for (const auto& pack : packs) AddLine(Line::Detail, "· " + Describe(pack));
+        if (packs.empty() && !lines.empty()) AddLine(Line::Detail, lines);
+    } else {
+        ++refused;
+        if (auto* f = progressFill.Get()) f->color = refusedColor;
+        if (auto* t = progressText.Get()) t->text = Tr("import_panel_refused");
+        AddLine(Line::Refused, FileName(path) + ": " + Tr("import_panel_refused"));
+        if (!lines.empty()) AddLine(Line::Reason, lines);
     }
     packs.clear();
-    if (running == 0)
+    if (running == 0) {
         if (auto* w = working.Get()) w->SetActive(false);
+        ShowSummary();
+    }
     GetEngine().Observe("import-panel", (ok ? "imported " : "refused ") + FileName(path));
+}
+
+// A list the user has not scrolled up follows its newest line.
+void ImportPanelController::AddLine(Line kind, const std::string& text) {
+    auto* list = resultList.Get();
+    const bool follow = !list || ShowsItsEnd(*list);
+    if (usedRows == rows.size()) {
+        if (!makeRow) return;
+        rows.push_back(makeRow(rows.size()));
+    }
+    ImportPanelRow& row = rows[usedRows++];
+    if (auto* r = row.rect.Get()) {
+        r->Object().SetActive(true);
+        const float fontSize = row.text ? row.text->fontSize : lineHeight;
+        r->sizeDelta.y =
+            lineHeight * static_cast<float>(engine::EstimatedLines(text, textWidth, fontSize));
+    }
+    if (auto* o = row.doneSign.Get()) o->SetActive(kind == Line::Done);
+    if (auto* o = row.refusedSign.Get()) o->SetActive(kind == Line::Refused);
+    if (auto* t = row.text.Get()) {
+        t->text = text;
+        t->bold = kind == Line::Done || kind == Line::Refused;
+        t->color = kind == Line::Done     ? fileColor
+                   : kind == Line::Detail ? detailColor
+                                          : refusedColor;
+    }
+    if (!list || !follow) return;
+    if (auto* content = list->content.Get())
+        if (auto* fitter = content->Object().GetComponent<engine::ContentSizeFitter>())
+            fitter->Apply();
+    list->SetNormalizedPosition({0, 0});
+}
+
+void ImportPanelController::ClearList() {
+    for (auto& row : rows)
+        if (auto* r = row.rect.Get()) r->Object().SetActive(false);
+    usedRows = 0;
+    installed = refused = 0;
+    if (auto* list = resultList.Get()) list->SetNormalizedPosition({0, 1});
+}
+
+void ImportPanelController::ShowSummary() {
+    if (auto* t = fileText.Get())
+        t->text = Tr("import_panel_summary", {std::to_string(installed), std::to_string(refused)});
 }
 
 bool ImportPanelController::Close() {
     if (running > 0) return false;  // the files still queued would report into a closed panel
     if (auto* p = panel.Get()) p->HideScreen({});
-    if (auto* t = resultText.Get()) t->text.clear();
+    ClearList();
     GetEngine().Observe("import-panel", "closed");
     return true;
 }

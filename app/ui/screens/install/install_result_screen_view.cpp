@@ -2,8 +2,9 @@
 
 namespace Maroway::UI::InstallScreen {
 
-void InstallResultScreenView::SetResult(bool isSuccessful, const std::string& text) {
-    if (auto* mark = successMark.Get()) mark->SetActive(isSuccessful);
+void InstallResultScreenView::SetResult(Outcome outcome, const std::string& text) {
+    if (auto* mark = successMark.Get()) mark->SetActive(outcome == Outcome::Success);
+    if (auto* mark = failureMark.Get()) mark->SetActive(outcome == Outcome::Failure);
     if (auto* label = resultText.Get()) label->text = text;
 }
 

@@ -1,5 +1,6 @@
 // The install-result page's widgets. Besides the way back to the mod list it tells how the install
-// ended: the success mark shows only for an install that worked.
+// ended: the success mark shows only for an install that worked, the failure mark only for one that
+// did not; a file handed to another app shows neither, its outcome is not known here.
 #pragma once
 
 #include <string>
@@ -17,12 +18,14 @@ public:
     // Opens the world switches after a pack was installed here; shown only then.
     engine::Ref<engine::Button> switchOnButton;
     float switchOnStep = 170;  // how far the buttons below it move down while it shows
+    engine::Ref<engine::SceneObject> failureMark;  // shown only on failure
 
     engine::Button* BackToModsButton() const { return backToModsButton.Get(); }
     engine::TextLabel* ResultText() const { return resultText.Get(); }
     engine::SceneObject* SuccessMark() const { return successMark.Get(); }
 
-    void SetResult(bool isSuccessful, const std::string& text);
+    enum class Outcome { Success, Failure, HandedOver };
+    void SetResult(Outcome outcome, const std::string& text);
     void ShowSwitchOn(bool shown);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/ads/ads_manager.h"
 #include "app/core/sounds_manager.h"
+#include "app/core/windows_manager.h"
 #include "app/install/review_requester.h"
 #include "app/ui/screens/install/install_screen_view_base.h"
 #include "engine/scheduler.h"
@@ -39,7 +40,14 @@ void InstallScreenBaseController::QueueGoBackJob() {
 
 void InstallScreenBaseController::OnRateUsButtonClick() {
     if (soundsManager) soundsManager->PlayClick();
-    Core::Reviewer::ReviewRequester::RequestReview();
+    // The page may be gone when the service answers; the message popup outlives it.
+    engine::Ref<WindowsManager> windows(windowsManager);
+    Core::Reviewer::ReviewRequester::RequestReview([windows](adsdk::review::ReviewErrorCode error) {
+        if (auto* w = windows.Get())
+            w->ShowUniversalMessage(error == adsdk::review::ReviewErrorCode::StoreNotFound
+                                        ? kRateNoStoreKey
+                                        : kRateFailedKey);
+    });
 }
 
 }  // namespace Maroway::UI::InstallScreen

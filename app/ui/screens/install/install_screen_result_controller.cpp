@@ -75,6 +75,7 @@ void InstallScreenResultController::SetHandedOver(const std::string& newHandler)
 }
 
 void InstallScreenResultController::ShowStatus() {
+    using Outcome = InstallResultScreenView::Outcome;
     auto* v = currentView.Get();
     if (!v) return;
     auto text = [](const char* key) {
@@ -99,16 +100,17 @@ void InstallScreenResultController::ShowStatus() {
                                        ? Fill(text(WarningsKey), warnings)
                                        : warnings);
             }
-            v->SetResult(true, shown);
+            v->SetResult(Outcome::Success, shown);
             break;
         }
         case SaveStatus::Unsuccessful: {
             const InstallError error = ParseInstallError(reason);
-            v->SetResult(false, Fill(text(InstallFailureKey(error.cause)), error.reason));
+            v->SetResult(Outcome::Failure,
+                         Fill(text(InstallFailureKey(error.cause)), error.reason));
             break;
         }
         case SaveStatus::None:
-            v->SetResult(false,
+            v->SetResult(Outcome::HandedOver,
                          handler.empty() ? text(HandedOverKey) : Fill(text(OpenedInKey), handler));
             break;
     }

@@ -75,10 +75,19 @@ engine::Routine BaseScreenControllerWithHeader::LanguageChangedJob() {
     self->HideLanguageSelector();
 }
 
+// The language in use carries its mark (a button's "currentMark" child).
 void BaseScreenControllerWithHeader::ShowLanguageSelector() {
     PlayClick();
-    if (auto* v = currentView.Get())
-        if (auto* selector = v->LanguageSelector()) selector->SetActive(true);
+    auto* v = currentView.Get();
+    if (!v) return;
+    const auto& selected = l10n::Localization::Instance().SelectedLocale();
+    const std::string code = selected ? selected->code : "";
+    const std::pair<engine::Button*, const char*> buttons[] = {
+        {v->RuLangBtn(), "ru"}, {v->EnLangBtn(), "en"}, {v->PtLangBtn(), "pt"}};
+    for (const auto& [button, language] : buttons)
+        if (auto* mark = button ? button->Object().Find("currentMark") : nullptr)
+            mark->SetActive(code.substr(0, 2) == language);
+    if (auto* selector = v->LanguageSelector()) selector->SetActive(true);
 }
 
 void BaseScreenControllerWithHeader::HideLanguageSelector() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
+#include <vector>
 
 #include "app/core/sounds_manager.h"
 #include "app/ui/screens/my_addons/my_addons_screen_view.h"
@@ -13,6 +15,9 @@ namespace Maroway::UI::MyAddonsScreen {
 
 namespace {
 
+constexpr const char* kSizeUnitsKey = "my_addons_size_units";
+constexpr const char* kDecimalMarkKey = "decimal_mark";
+
 // The language files a pack's name is looked up in for the interface's language.
 std::string LanguagesFor(const std::string& code) {
     const std::string language = code.substr(0, code.find_first_of("-_"));
@@ -22,20 +27,35 @@ std::string LanguagesFor(const std::string& code) {
     return "";
 }
 
+// A size in the interface's language: its unit names ("B,KB,MB,GB,TB" translated) and decimal
+// mark; English ones when the pack has none.
 std::string Size(std::int64_t bytes) {
-    static constexpr const char* kUnits[] = {"B", "KB", "MB", "GB", "TB"};
+    std::vector<std::string> units{"B", "KB", "MB", "GB", "TB"};
+    std::string mark = ".";
+    const auto& l10n = l10n::Localization::Instance();
+    if (const auto* table = l10n.GetTable("Translations")) {
+        if (table->HasKey(kSizeUnitsKey)) {
+            std::vector<std::string> named;
+            std::istringstream in(l10n.GetString("Translations", kSizeUnitsKey));
+            for (std::string unit; std::getline(in, unit, ',');) named.push_back(unit);
+            if (named.size() == units.size()) units = std::move(named);
+        }
+        if (table->HasKey(kDecimalMarkKey)) mark = l10n.GetString("Translations", kDecimalMarkKey);
+    }
     double value = static_cast<double>(std::max<std::int64_t>(bytes, 0));
     std::size_t unit = 0;
-    while (value >= 1024 && unit + 1 < std::size(kUnits)) {
+    while (value >= 1024 && unit + 1 < units.size()) {
         value /= 1024;
         ++unit;
     }
-    char text[32];
+    char number[32];
     if (unit == 0)
-        std::snprintf(text, sizeof text, "%lld B", static_cast<long long>(bytes));
+        std::snprintf(number, sizeof number, "%lld", static_cast<long long>(bytes));
     else
-        std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, kUnits[unit]);
-    return text;
+        std::snprintf(number, sizeof number, value < 10 ? "%.1f" : "%.0f", value);
+    std::string text = number;
+    if (const auto dot = text.find('.'); dot != std::string::npos) text.replace(dot, 1, mark);
+    return text + " " + units[unit];
 }
 
 }  // namespace
@@ -244,8 +264,10 @@ void MyAddonsScreenController::FillRow(std::size_t r) {
         i->Object().SetActive(!item.icon.empty());
     }
     if (auto* p = row.placeholderIcon.Get()) p->SetActive(item.icon.empty());
-    const bool catalogue = std::find(catalogueFolders.begin(), catalogueFolders.end(),
-                                     item.folder) != catalogueFolders.end();
+    const auto slash = item.folder.find('/');
+    const std::string name = slash == std::string::npos ? "" : item.folder.substr(slash + 1);
+    const bool catalogue = !name.empty() && std::find(catalogueNames.begin(), catalogueNames.end(),
+                                                      name) != catalogueNames.end();
     if (auto* m = row.catalogueMark.Get()) m->SetActive(catalogue);
     const bool switchable = item.problem.empty() && !item.uuid.empty() &&
                             (item.kind == "resource" || item.kind == "behavior");

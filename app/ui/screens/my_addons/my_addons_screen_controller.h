@@ -17,8 +17,9 @@ class MyAddonsScreenView;
 
 class MyAddonsScreenController : public BaseScreenControllerWithClose {
 public:
-    // Setting: the folders ("resource_packs/CrystalCaves") the catalogue's mods install into.
-    std::vector<std::string> catalogueFolders;
+    // Setting: the names the catalogue's mods install under ("CrystalCaves"). Every pack of a mod
+    // goes into "<its kind's folder>/<name>", so any kind's folder of that name is the catalogue's.
+    std::vector<std::string> catalogueNames;
 
     // The entries shown now, in order.
     const std::vector<InstalledItem>& Items() const { return items; }

@@ -3,12 +3,28 @@
 #include "app/core/sounds_manager.h"
 #include "app/core/windows_manager.h"
 #include "app/ui/screens/universal_message/universal_message_view.h"
+#include "engine/engine.h"
+#include "platform/l10n/localization.h"
 
 namespace Maroway::UI::UniversalMessage {
 
 void UniversalMessageController::OnCreate() {
     BaseScreenController::OnCreate();
     currentView = ViewAs<UniversalMessageView>();
+    // For the component's life, not only while the popup shows.
+    urlFailed = GetEngine().onUrlFailed.AddListener(this, &UniversalMessageController::OnUrlFailed);
+}
+
+void UniversalMessageController::OnDestroy() {
+    urlFailed = {};
+    BaseScreenController::OnDestroy();
+}
+
+void UniversalMessageController::OnUrlFailed(const std::string& url) {
+    std::string text = l10n::Localization::Instance().GetString("Translations", kOpenFailedKey);
+    if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, url);
+    SetMessage(text);
+    ShowScreenDirectly();
 }
 
 void UniversalMessageController::SubscribeListeners() {

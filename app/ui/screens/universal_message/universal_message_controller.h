@@ -10,8 +10,11 @@ namespace Maroway::UI::UniversalMessage {
 
 class UniversalMessageView;
 
+// It also tells the user when an address the app handed to the system could not be opened.
 class UniversalMessageController : public BasePopupController {
 public:
+    static constexpr const char* kOpenFailedKey = "msg_open_failed";  // "{0}": the address
+
     // Also while the popup is off: the next opening shows the text.
     void SetMessage(const std::string& text);
 
@@ -21,9 +24,13 @@ protected:
     // As its button: the message closes.
     std::string OnBackKey() override;
 
+    void OnDestroy() override;
+
 private:
     void OnYesButtonClick();
+    void OnUrlFailed(const std::string& url);
 
+    engine::ScopedConnection urlFailed;
     engine::Ref<UniversalMessageView> currentView;
 };
 

@@ -50,7 +50,11 @@ void WatchAdScreenController::OnYesButtonClick() {
     auto report = [self] {
         if (self) self->ShowRewardedAdsCallback();
     };
-    adsManager->ShowRewardedAdsCombined(report, report);
+    // A primary ad closed before the reward installs nothing; the message says how to try again.
+    engine::Ref<WindowsManager> windows(windowsManager);
+    adsManager->ShowRewardedAdsCombined(report, report, [windows] {
+        if (auto* w = windows.Get()) w->ShowUniversalMessage(kClosedEarlyKey);
+    });
 }
 
 void WatchAdScreenController::ShowRewardedAdsCallback() {

@@ -1,6 +1,7 @@
 // The watch-ad popup: asks for a rewarded ad before an installation. Both buttons run
 // closedCallback and close the popup; yes then asks the ads manager for a rewarded ad and runs
-// shownCallback when it reports a result or a failure, so the road goes on without an ad too.
+// shownCallback when it reports a result or a failure, so the road goes on without an ad too. A primary
+// ad closed before the reward installs nothing and says so in the message popup.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,8 @@ class WatchAdScreenView;
 
 class WatchAdScreenController : public BasePopupController {
 public:
+    static constexpr const char* kClosedEarlyKey = "msg_ad_closed_early";
+
     // Kept until the next Show or ShowWatchAdPopup replaces them; either may be empty.
     std::function<void()> shownCallback;
     std::function<void()> closedCallback;

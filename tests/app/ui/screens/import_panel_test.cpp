@@ -1,11 +1,13 @@
 // The import panel on a fake import class: a file's progress up to 100 % and a line per pack,
-// files dropped on the window queued one after another with a result each, a refusal with the
-// importer's reason, the back key held while files are queued, and each pack's line worded in the
+// files dropped on the window queued one after another with a result each, a refusal marked and
+// with the importer's reason, a summary once the queue is empty, a long list that follows its
+// newest line, the back key held while files are queued, and each pack's line worded in the
 // selected language.
 #include <gtest/gtest.h>
 
 #include "app/ui/screens/import_panel/import_panel_controller.h"
 #include "scene/screens/my_addons_scene.h"
+#include "scene/style.h"
 #include "tests/app/ui/screens/fake_native_class.h"
 #include "tests/app/ui/screens/start_road_fixture.h"
 
@@ -17,7 +19,8 @@ using native::Value;
 const char* kTranslations =
     "keys,ru,en,pt\n"
     "loading,Загрузка,Loading,Carregando\n"
-    "import_panel_refused,не установлено:,not installed:,não instalado:\n"
+    "import_panel_refused,не установлено,not installed,não instalado\n"
+    "import_panel_summary,\"Установлено: {0}, отказано: {1}\",\"{0} installed, {1} refused\",\"Instalados: {0}, recusados: {1}\"\n"
     "import_panel_new,новый,new,novo\n"
     "import_panel_replaced,заменён,replaced,substituído\n"
     "import_panel_replaced_from,заменён (была версия {0}),replaced (from version {0}),substituído (era a versão {0})\n"
@@ -75,6 +78,24 @@ protected:
         return Find("ImportPanel/progressFill").GetComponent<engine::Image>()->fillAmount;
     }
 
+    // The list as the user reads it: a file's line after its sign ("+" done, "x" refused), the
+    // lines under it after two spaces, and "!" before a line in the refusal's colour.
+    std::vector<std::string> Lines() {
+        std::vector<std::string> lines;
+        for (int i = 0;; ++i) {
+            const std::string row = "ImportPanel/Row" + std::to_string(i);
+            if (!Visible(row)) break;
+            const auto* text = Find(row + "/text").GetComponent<engine::TextLabel>();
+            std::string line = Visible(row + "/doneSign")      ? "+ "
+                               : Visible(row + "/refusedSign") ? "x "
+                                                               : "  ";
+            if (text->color == scene::style::danger) line += "!";
+            lines.push_back(line + text->text);
+        }
+        return lines;
+    }
+    using Lines_ = std::vector<std::string>;
+
     std::unique_ptr<FakeAddonImport> fake = std::make_unique<FakeAddonImport>();
     std::vector<std::string> seen;
 };
@@ -104,11 +125,12 @@ TEST_F(ImportPanelTest, AnOpenedFileShowsItsProgressUpToOneHundredPercentThenALi
     fake->Pack(file, "behavior", "Garden (behaviour)", true, "1.0.0");
     fake->Finished(file, true, "the importer's English lines");
     Frames(1);
-    EXPECT_EQ(Text("ImportPanel/resultText"),
-              "Garden.mcaddon\n"
-              "· Resource pack \"Garden (resources)\" 1.1.0: new\n"
-              "· Behaviour pack \"Garden (behaviour)\" 1.1.0: replaced (from version 1.0.0)");
+    EXPECT_EQ(Lines(),
+              (Lines_{"+ Garden.mcaddon", "  · Resource pack \"Garden (resources)\" 1.1.0: new",
+                      "  · Behaviour pack \"Garden (behaviour)\" 1.1.0: replaced (from version "
+                      "1.0.0)"}));
     EXPECT_EQ(Text("ImportPanel/progressText"), "100 %");
+    EXPECT_EQ(Text("ImportPanel/fileText"), "1 installed, 0 refused");
     EXPECT_FALSE(Visible("ImportPanel/working"));
     EXPECT_EQ(seen,
               (std::vector<std::string>{"started Garden.mcaddon", "imported Garden.mcaddon"}));
@@ -139,8 +161,7 @@ TEST_F(ImportPanelTest, FilesDroppedTogetherQueueOneAfterAnotherAndEachGetsItsRe
     fake->Pack(first, "resource", "Crystal");
     fake->Finished(first, true, "");
     Frames(1);
-    EXPECT_EQ(Text("ImportPanel/resultText"),
-              "Crystal.mcpack\n· Resource pack \"Crystal\" 1.1.0: new");
+    EXPECT_EQ(Lines(), (Lines_{"+ Crystal.mcpack", "  · Resource pack \"Crystal\" 1.1.0: new"}));
     // The second file is still queued: the panel holds the back key and its close button.
     EXPECT_TRUE(Visible("ImportPanel/working"));
     BackKey();
@@ -155,14 +176,15 @@ TEST_F(ImportPanelTest, FilesDroppedTogetherQueueOneAfterAnotherAndEachGetsItsRe
     fake->Pack(second, "resource", "Autumn", true);
     fake->Finished(second, true, "");
     Frames(1);
-    EXPECT_EQ(Text("ImportPanel/resultText"),
-              "Crystal.mcpack\n· Resource pack \"Crystal\" 1.1.0: new\n"
-              "Autumn.mcpack\n· Resource pack \"Autumn\" 1.1.0: replaced");
+    EXPECT_EQ(Lines(), (Lines_{"+ Crystal.mcpack", "  · Resource pack \"Crystal\" 1.1.0: new",
+                               "+ Autumn.mcpack", "  · Resource pack \"Autumn\" 1.1.0: replaced"}));
+    EXPECT_EQ(Text("ImportPanel/fileText"), "2 installed, 0 refused");
     EXPECT_FALSE(Visible("ImportPanel/working"));
     EXPECT_EQ(seen, (std::vector<std::string>{"started Crystal.mcpack", "imported Crystal.mcpack",
                                               "started Autumn.mcpack", "imported Autumn.mcpack"}));
     Click("ImportPanel/closeButton");
     EXPECT_FALSE(Visible("ImportPanel"));
+    EXPECT_TRUE(Lines().empty());
 }
 
 TEST_F(ImportPanelTest, ARefusedFileShowsTheImportersReasonAndInstallsNothing) {
@@ -172,11 +194,48 @@ TEST_F(ImportPanelTest, ARefusedFileShowsTheImportersReasonAndInstallsNothing) {
     fake->Progress(file, 0, 0);
     fake->Finished(file, false, "broken.mcpack is not a zip file. Download it again.");
     Frames(1);
-    EXPECT_EQ(Text("ImportPanel/resultText"),
-              "broken.mcpack: not installed: broken.mcpack is not a zip file. Download it again.");
-    EXPECT_EQ(Text("ImportPanel/progressText"), "0 %");
+    EXPECT_EQ(Lines(), (Lines_{"x !broken.mcpack: not installed",
+                               "  !broken.mcpack is not a zip file. Download it again."}));
+    // The bar does not stay at 0 %: it is full, in the refusal's colour.
+    EXPECT_EQ(Text("ImportPanel/progressText"), "not installed");
+    EXPECT_FLOAT_EQ(Fill(), 1.0f);
+    EXPECT_EQ(Find("ImportPanel/progressFill").GetComponent<engine::Image>()->color,
+              scene::style::danger);
+    EXPECT_EQ(Text("ImportPanel/fileText"), "0 installed, 1 refused");
     EXPECT_FALSE(Visible("ImportPanel/working"));
     EXPECT_EQ(seen.back(), "refused broken.mcpack");
+}
+
+// Twenty-one files, one refused in the middle: every file has its own lines,
+// the list follows the newest line unless the user scrolled up, and the count ends it.
+TEST_F(ImportPanelTest, ManyFilesEachGetTheirLinesInAListThatScrollsAndEndsWithTheirCount) {
+    native::StringList opened;
+    for (int i = 0; i < 21; ++i) opened.push_back("/d/" + std::to_string(i) + ".mcpack");
+    StartWith(opened);
+    auto* list = Find("ImportPanel/resultList").GetComponent<engine::ScrollView>();
+    for (int i = 0; i < 21; ++i) {
+        const std::string file = "/d/" + std::to_string(i) + ".mcpack";
+        fake->Started(file);
+        if (i == 10) {
+            fake->Finished(file, false, "not a zip file");
+        } else {
+            fake->Pack(file, "resource", "Pack " + std::to_string(i));
+            fake->Finished(file, true, "");
+        }
+        Frames(1);
+        if (i == 15) {
+            EXPECT_FLOAT_EQ(list->NormalizedPosition().y, 0) << "follows the newest line";
+            list->ScrollBy({0, -200});  // the user looks up: the list stays where they put it
+        }
+    }
+    EXPECT_GT(list->NormalizedPosition().y, 0);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 42u);
+    EXPECT_EQ(lines[20], "x !10.mcpack: not installed");
+    EXPECT_EQ(lines[41], "  · Resource pack \"Pack 20\" 1.1.0: new");
+    EXPECT_EQ(Text("ImportPanel/fileText"), "20 installed, 1 refused");
+    list->ScrollBy({0, 100000});
+    EXPECT_FLOAT_EQ(list->NormalizedPosition().y, 0);
 }
 
 TEST_F(ImportPanelTest, EachPacksLineIsWordedInTheSelectedLanguage) {
@@ -186,9 +245,9 @@ TEST_F(ImportPanelTest, EachPacksLineIsWordedInTheSelectedLanguage) {
         const char* line;
     };
     const Case cases[] = {
-        {"ru", "· Набор поведения \"Golem\" 1.1.0: заменён (была версия 1.0.0)"},
-        {"pt", "· Pacote de comportamento \"Golem\" 1.1.0: substituído (era a versão 1.0.0)"},
-        {"en", "· Behaviour pack \"Golem\" 1.1.0: replaced (from version 1.0.0)"},
+        {"ru", "  · Набор поведения \"Golem\" 1.1.0: заменён (была версия 1.0.0)"},
+        {"pt", "  · Pacote de comportamento \"Golem\" 1.1.0: substituído (era a versão 1.0.0)"},
+        {"en", "  · Behaviour pack \"Golem\" 1.1.0: replaced (from version 1.0.0)"},
     };
     for (const auto& c : cases) {
         auto& l = l10n::Localization::Instance();
@@ -200,8 +259,7 @@ TEST_F(ImportPanelTest, EachPacksLineIsWordedInTheSelectedLanguage) {
         fake->Pack(file, "behavior", "Golem", true, "1.0.0");
         fake->Finished(file, true, "");
         Frames(1);
-        EXPECT_EQ(Text("ImportPanel/resultText"),
-                  "Golem-" + std::string(c.locale) + ".mcaddon\n" + c.line)
+        EXPECT_EQ(Lines(), (Lines_{"+ Golem-" + std::string(c.locale) + ".mcaddon", c.line}))
             << c.locale;
         Click("ImportPanel/closeButton");
         EXPECT_FALSE(Visible("ImportPanel")) << c.locale;

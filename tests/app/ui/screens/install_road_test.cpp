@@ -175,7 +175,7 @@ TEST_F(InstallRoadTest, WatchAdPopupKeepsOnlyTheLastPairOfCallbacks) {
 }
 
 // The saving popup's two endings: the result page opens in both, with the success mark only on
-// success; a failure is shown, not logged again (whoever failed has logged it).
+// success and the failure mark only on failure; a failure is shown, not logged again (whoever failed has logged it).
 struct SavingEnd {
     const char* name;
     SaveStatus status;
@@ -199,6 +199,7 @@ TEST_P(SavingPopupEnds, CloseThePopupAndOpenTheResultPage) {
     EXPECT_EQ(ActivePage(), "InstallResultScreen");
     EXPECT_EQ(Text("InstallResultScreen/resultText"), c.text);
     EXPECT_EQ(Visible("InstallResultScreen/successMark"), c.successMark);
+    EXPECT_EQ(Visible("InstallResultScreen/failureMark"), !c.successMark);
     if (*c.reason) {
         EXPECT_EQ(LogCount(c.reason), 0);
     }
@@ -336,6 +337,20 @@ TEST_F(WatchAdWithRewarded, InstallPageOpensOnlyOnceTheRewardedAdHasEnded) {
     EXPECT_EQ(Text("InstallScreen/versionsText"), "1.19 and later");
 }
 
+// Closed before its end, the ad installs nothing: the page stays and the message says so.
+TEST_F(WatchAdWithRewarded, ARewardedAdClosedEarlyInstallsNothingAndSaysSo) {
+    Run(3);
+    OpenDescription(1);
+    Click("AppDescription1/installButton");
+    Click("WatchAdPopup/yesButton");
+    Run(0.5);
+    ASSERT_TRUE(adsdk::SkipRewarded());
+    Run(0.5);
+    EXPECT_EQ(ActivePage(), "AppDescription1");
+    EXPECT_TRUE(Visible("UniversalMessage"));
+    EXPECT_EQ(Text("UniversalMessage/messageText"), "Not installed: the ad was closed early");
+}
+
 // The ways back with a filled network wait for the interstitial to close; the description page's
 // way back then waits 0.1 seconds and shows the list with the banner.
 TEST_F(WatchAdWithRewarded, WaysBackWaitForTheInterstitialAndTheListComesBackWithTheBanner) {
@@ -386,6 +401,7 @@ TEST_F(InstallRoadTest, AutomaticInstallWithTheGameHandsTheCopyToTheSystem) {
     EXPECT_EQ(native->Count("OpenContent"), 1);
     EXPECT_EQ(Text("InstallResultScreen/resultText"), "Opened in Game Launcher");
     EXPECT_FALSE(Visible("InstallResultScreen/successMark")) << "handing over is no success yet";
+    EXPECT_FALSE(Visible("InstallResultScreen/failureMark")) << "nor a failure";
     EXPECT_FALSE(Visible("UniversalMessage"));
 }
 
@@ -440,6 +456,8 @@ TEST_F(InstallRoadTest, ResultTextsFollowTheCauseOfAFailureAndTheKindOfASuccess)
         Frames(1);
         EXPECT_EQ(Text("InstallResultScreen/resultText"), c.text) << c.file << " " << c.reason;
         EXPECT_EQ(Visible("InstallResultScreen/successMark"), c.status == SaveStatus::Successful)
+            << c.reason;
+        EXPECT_EQ(Visible("InstallResultScreen/failureMark"), c.status != SaveStatus::Successful)
             << c.reason;
     }
 }
@@ -742,6 +760,50 @@ TEST_F(InstallRoadTest, RateUsOnBothPagesPlaysTheClickAndStartsItsOwnReviewReque
     EXPECT_EQ(adsdk::review::ReviewService::ClientsCreated(), 2);
     Run(2);
     EXPECT_EQ(LogCount("Review flow result -> "), 2);
+    EXPECT_FALSE(Visible("UniversalMessage")) << "a review that opened says nothing";
+}
+
+// What the desktop could not open is said in the message popup: a review with no store (or
+// another failure), an address no app opened.
+TEST_F(InstallRoadTest, ExternalActionsThatFailSayItInTheMessagePopup) {
+    using adsdk::review::ReviewErrorCode;
+    struct Case {
+        ReviewErrorCode request, launch;
+        const char* text;
+    } cases[] = {
+        {ReviewErrorCode::StoreNotFound, ReviewErrorCode::NoError, "No store"},
+        {ReviewErrorCode::NoError, ReviewErrorCode::InternalError, "Rating failed"},
+    };
+    OpenInstallPage(1);
+    for (const auto& c : cases) {
+        adsdk::review::ReviewService::Settings().requestError = c.request;
+        adsdk::review::ReviewService::Settings().launchError = c.launch;
+        Click("InstallScreen/rateUsButton");
+        Run(1);
+        EXPECT_TRUE(Visible("UniversalMessage")) << c.text;
+        EXPECT_EQ(Text("UniversalMessage/messageText"), c.text);
+        Click("UniversalMessage/yesButton");
+        Run(0.5);
+        EXPECT_FALSE(Visible("UniversalMessage"));
+    }
+    engine->UrlFailed("https://example.com/more", "xdg-open exited with 3");
+    Frames(1);
+    EXPECT_TRUE(Visible("UniversalMessage"));
+    EXPECT_EQ(Text("UniversalMessage/messageText"), "Not opened: https://example.com/more");
+    EXPECT_EQ(ActivePage(), "InstallScreen");
+}
+
+// The result page opens over the install page with its backdrop opaque from its first frame: the
+// install page's texts never show through it.
+TEST_F(InstallRoadTest, TheResultPageCoversTheInstallPageFromItsFirstFrame) {
+    OpenInstallPage(0);
+    windows->ShowSavingPopup();
+    Run(0.5);
+    windows->HideSavingPopup(SaveStatus::Successful, "");
+    for (int frame = 0; frame < 10 && !Visible("InstallResultScreen"); ++frame) Frames(1);
+    ASSERT_TRUE(Visible("InstallResultScreen"));
+    EXPECT_TRUE(Visible("InstallScreen"));  // beneath, until the way back
+    EXPECT_FLOAT_EQ(Find("InstallResultScreen").GetComponent<engine::Image>()->color.a, 1.0f);
 }
 
 TEST_F(InstallRoadTest, BackToModsSwitchesBothInstallPagesOffWithoutAClick) {

@@ -23,7 +23,9 @@ const char* kTranslations =
     "my_addons_kind_behavior,Поведение,Behaviour packs,Comportamento\n"
     "my_addons_kind_world,Миры,Worlds,Mundos\n"
     "my_addons_remove_failed,Ошибка:,Could not remove it:,Erro:\n"
-    "my_addons_remove,Удалить,Remove,Remover\n";
+    "my_addons_remove,Удалить,Remove,Remover\n"
+    "my_addons_size_units,\"Б,КБ,МБ,ГБ,ТБ\",\"B,KB,MB,GB,TB\",\"B,KB,MB,GB,TB\"\n"
+    "decimal_mark,\",\",.,\",\"\n";
 
 // The native side as a test plays it: records the calls.
 struct FakeInstalledContent : screens_test::FakeNativeClass {
@@ -94,7 +96,7 @@ TEST_F(MyAddonsTest, EntriesShowAsTheyArriveGroupedByKindWithTheCatalogueMarked)
 
     fake->Entry("resource", "resource_packs/Other", "Other");
     fake->Entry("behavior", "behavior_packs/Broken", "Broken", "", "no manifest.json");
-    fake->Entry("world", "minecraftWorlds/abc", "My World");
+    fake->Entry("world", "minecraftWorlds/Save1", "My World");  // the catalogue's too
     fake->Report("onListed", {Value(4LL)});
     Frames(1);
     EXPECT_FALSE(Visible("MyAddons/progress"));
@@ -111,9 +113,27 @@ TEST_F(MyAddonsTest, EntriesShowAsTheyArriveGroupedByKindWithTheCatalogueMarked)
     for (const auto& [path, text] : rows)
         EXPECT_EQ(Text(std::string("MyAddons/") + path), text) << path;
     EXPECT_FALSE(Visible("MyAddons/Row2/catalogueMark"));
+    EXPECT_TRUE(Visible("MyAddons/Row6/catalogueMark")) << "every kind of the catalogue's packs";
     EXPECT_TRUE(Visible("MyAddons/Row2/placeholderIcon"));
     EXPECT_EQ(Text("MyAddons/Row4/details"), "Broken: no manifest.json · 2.0 KB");
     EXPECT_FALSE(Visible("MyAddons/Row7"));
+}
+
+// A size is written in the interface's language: its units and its decimal mark.
+TEST_F(MyAddonsTest, SizesAreWrittenInTheSelectedLanguage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ru", "1.2.0 · 2,0 КБ"}, {"pt", "1.2.0 · 2,0 KB"}, {"en", "1.2.0 · 2.0 KB"}};
+    for (const auto& [locale, details] : cases) {
+        auto& l = l10n::Localization::Instance();
+        l.SetSelectedLocale(l.GetLocale(locale));
+        Open();
+        fake->Entry("resource", "resource_packs/Other", "Other");
+        fake->Report("onListed", {Value(1LL)});
+        Frames(1);
+        EXPECT_EQ(Text("MyAddons/Row1/details"), details) << locale;
+        BackKey();
+        Run(1);
+    }
 }
 
 // Rows are made as entries arrive, in the list's order above its last line, one for every pack of a

@@ -11,6 +11,7 @@
 #include "app/ui/screens/loading/loading_text_animator.h"
 #include "app/ui/screens/main_menu/base_screen_controller_with_header.h"
 #include "platform/adsdk/primary_ads.h"
+#include "platform/l10n/localized_text.h"
 #include "tests/app/ui/screens/start_road_fixture.h"
 
 namespace start_road_test {
@@ -45,17 +46,26 @@ TEST_F(StartRoadTest, FirstStartOpensTheConsentPageOverTheLoadingScreenAndWaits)
     EXPECT_EQ(Pref("IsAdmobNpa"), "<none>");
 }
 
+// The button names where it leads: the settings, or the text again.
 TEST_F(StartRoadTest, SettingsTwiceShowsTheTogglesThenTheConsentTextAgain) {
     Start();
     Frames(1);
+    auto labelKey = [this] {
+        return Find("ConsentScreen/settingsButton")
+            .GetComponentInChildren<l10n::LocalizedText>(true)
+            ->key;
+    };
+    EXPECT_EQ(labelKey(), "consent_settings");
     Click("ConsentScreen/settingsButton");
     EXPECT_TRUE(Visible("ConsentScreen/settingsSubPage"));
     EXPECT_TRUE(Visible("ConsentScreen/settingsTextHeader"));
     EXPECT_FALSE(Visible("ConsentScreen/mainSubPage"));
+    EXPECT_EQ(labelKey(), "consent_show_text");
     Click("ConsentScreen/settingsButton");
     EXPECT_FALSE(Visible("ConsentScreen/settingsSubPage"));
     EXPECT_FALSE(Visible("ConsentScreen/settingsTextHeader"));
     EXPECT_TRUE(Visible("ConsentScreen/mainSubPage"));
+    EXPECT_EQ(labelKey(), "consent_settings");
     EXPECT_EQ(LogCount("SHOW TOGGLES"), 2);
     EXPECT_EQ(clicks, 2);
 }
@@ -441,6 +451,13 @@ TEST_F(StartRoadTest, PortugueseIsSelectedAtOnceStoredAtTheNextFrameEndAndRestor
     Click("MainMenu/languageBtn");
     EXPECT_TRUE(Visible("MainMenu/languageSelector"));
     EXPECT_EQ(clicks, 1);
+    auto marked = [this] {
+        std::string languages;
+        for (const char* l : {"ru", "en", "pt"})
+            if (Visible(std::string("MainMenu/") + l + "LangBtn/currentMark")) languages += l;
+        return languages;
+    };
+    EXPECT_EQ(marked(), "en") << "the menu marks the language in use";
     Click("MainMenu/ptLangBtn");
     EXPECT_EQ(clicks, 3);  // the button's handler and the language change each play it
     EXPECT_EQ(SelectedLocale(), "pt");
@@ -453,6 +470,8 @@ TEST_F(StartRoadTest, PortugueseIsSelectedAtOnceStoredAtTheNextFrameEndAndRestor
     EXPECT_EQ(Pref("locale"), "pt");
     EXPECT_FALSE(Visible("MainMenu/languageSelector"));
     BaseScreenControllerWithHeader::OnLanguageChanged.RemoveAllListeners();
+    Click("MainMenu/languageBtn");
+    EXPECT_EQ(marked(), "pt");
 
     Start(&StartRoadTest::ConsentStored);
     Run(1);
