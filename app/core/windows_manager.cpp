@@ -184,21 +184,22 @@ void WindowsManager::HideHelpScreen(bool withAds) {
         });
         return;
     }
+    HideHelpScreenNow();
+}
+
+// The help page's second way back (the first is its close's): whichever comes first goes back,
+// and this one is void if the page was left or shown again before the transition began or ended.
+void WindowsManager::HideHelpScreenNow() {
     auto* c = Required(helpScreenController, "helpScreenController");
-    if (!c) return;
+    if (!c || !c->WayBackDue()) return;
     engine::Ref<UI::BaseScreenController> help(c);
     c->HideScreen([help] {
-        if (help) help->GoBack();
+        if (help && help->WayBackDue()) help->GoBack();
     });
 }
 
 engine::Routine WindowsManager::AfterHelpScreenJob() {
-    if (auto* c = Required(helpScreenController, "helpScreenController")) {
-        engine::Ref<UI::BaseScreenController> help(c);
-        c->HideScreen([help] {
-            if (help) help->GoBack();
-        });
-    }
+    HideHelpScreenNow();
     co_await engine::NextFrame{};
 }
 

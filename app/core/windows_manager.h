@@ -110,6 +110,7 @@ protected:
 private:
     engine::Routine AfterPolicyAdsJob(bool withCallback);
     engine::Routine AfterHelpScreenJob();
+    void HideHelpScreenNow();
 
     engine::Ref<engine::ScrollView> policyScrollRect;
     Action onPolicyScreenClose;

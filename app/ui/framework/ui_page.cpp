@@ -52,6 +52,30 @@ void UIPage::OnUpdate() {
         (now && now != this ? "back to " + now->Object().Name() : "stays") + ")");
 }
 
+void UIPage::OnEnable() { SetPressable(true); }
+
+// Whatever hid the page ends the visit: a way back begun during it has nothing left to do.
+void UIPage::OnDisable() {
+    ++visit;
+    leaving = false;
+}
+
+std::optional<UIPage::WayBack> UIPage::BeginWayBack() {
+    if (leaving || !IsVisible()) return std::nullopt;
+    leaving = true;
+    SetPressable(false);
+    return WayBack(this, visit);
+}
+
+bool UIPage::WayBack::Holds() const {
+    const UIPage* page = page_.Get();
+    return page && page->visit == visit_ && page->IsVisible();
+}
+
+void UIPage::SetPressable(bool pressable) {
+    if (auto* group = GetComponent<engine::CanvasGroup>()) group->interactable = pressable;
+}
+
 void UIPage::Show() { Object().SetActive(true); }
 
 void UIPage::Hide() { Object().SetActive(false); }

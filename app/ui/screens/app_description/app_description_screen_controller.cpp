@@ -62,7 +62,7 @@ engine::Routine AppDescriptionScreenController::GoBackJob() {
 engine::Routine AppDescriptionScreenController::RunGoBackJob(
     engine::Ref<AppDescriptionScreenController> self) {
     co_await engine::WaitForSeconds{GoBackDelay};
-    if (!self) co_return;
+    if (!self || !self->WayBackDue()) co_return;
     if (self->windowsManager) self->windowsManager->ShowModSelectionScreen();
     if (self->adsManager) self->adsManager->ShowBanner();
 }
