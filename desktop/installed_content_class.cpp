@@ -12,6 +12,7 @@
 #include "desktop/class_registration.h"
 #include "desktop/desktop_apps.h"
 #include "desktop/installed_content.h"
+#include "engine/background_work.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/native/bridge.h"
@@ -134,7 +135,10 @@ void Submit(std::function<void(const std::atomic<bool>&)> job, bool isList) {
         Shared().worker = std::make_unique<Worker>();
         if (engine::Engine::CurrentOrNull()) engine::Engine::OnReset([] { StopWorker(); });
     }
-    Shared().worker->Submit(std::move(job), isList);
+    // Held until the job has run and made its reports.
+    Shared().worker->Submit([job = std::move(job), hold = engine::BackgroundWork::Begin()](
+                                const std::atomic<bool>& cancel) { job(cancel); },
+                            isList);
 }
 
 std::vector<std::string> SplitLanguages(const std::string& text) {

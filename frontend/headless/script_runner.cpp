@@ -56,7 +56,9 @@ ScriptRunner::~ScriptRunner() { CloseApp(); }
 
 double ScriptRunner::Now() const { return timeOffset_ + (engine_ ? engine_->GetTime().time : 0.0); }
 
+// The lines of work still running on other threads belong before whatever is printed next.
 void ScriptRunner::FlushPending() {
+    if (engine_) engine_->AwaitBackgroundWork();
     std::vector<std::string> lines;
     {
         std::lock_guard lock(record_->mutex);
@@ -287,8 +289,9 @@ void ScriptRunner::ExpectLine(const ScriptCommand& cmd,
                found ? Quote(*found) : "");
 }
 
-// Work on other threads (an import) runs in real time while simulated frames race ahead, so this
-// waits in real time too: one frame, then a millisecond's pause, until the page is active.
+// Simulated frames wait for the work on other threads that the app waits for; what they do not
+// wait for (a download, another process) runs in real time, so this waits in real time too: one
+// frame, then a millisecond's pause, until the page is active.
 void ScriptRunner::WaitUntilActive(const ScriptCommand& cmd) {
     if (!hooks_.activePage)
         ScriptFail(cmd, "wait until active is not available: no page stack in this app");

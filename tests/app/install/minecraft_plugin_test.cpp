@@ -230,7 +230,7 @@ TEST_F(InstallTest, AnEarlyCloseStopsTheStartCheckWithoutAReportAfterTheEngine) 
     MinecraftPlugin::Instance();
     native::Bridge::UnregisterClass(MinecraftPlugin::AddonCheckClassName);
     entered.get_future().wait();
-    engine->Frame();  // the first frames go on while the check reads
+    // No frame here: a simulated frame waits for the check, which waits for the release.
     ASSERT_NE(PackagedAddonCheck::Current(), nullptr);
     PackagedAddonCheck::Current()->Cancel();  // as the engine's teardown does, before it joins
     release.set_value();
