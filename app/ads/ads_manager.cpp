@@ -184,6 +184,7 @@ adsdk::AdRequest AdsManager::CreateAdRequest() const {
 // Banner
 
 void AdsManager::ShowBanner() {
+    bannerWanted = true;
     switch (CurrentBanner()) {
         case BannerShown::AdMob:
             if (bannerView) {
@@ -209,6 +210,7 @@ void AdsManager::ShowBanner() {
 }
 
 void AdsManager::HideBanner() {
+    bannerWanted = false;
     bannerWaitsForIds = false;
     switch (CurrentBanner()) {
         case BannerShown::AdMob:

@@ -70,6 +70,9 @@ public:
     void ShowBanner();
     // Hides the current banner; destroys a primary banner that has not loaded.
     void HideBanner();
+    // What the pages asked for last: a banner (ShowBanner) or none (HideBanner), whether or not
+    // one has loaded.
+    bool BannerWanted() const { return bannerWanted; }
     // True when either consent key is missing from the preference store.
     bool NeedShowConsentPage() const;
     // Stores the primary network's consent; the next primary requests carry it.
@@ -196,6 +199,7 @@ private:
     // Requests made before the ids were set; start-up runs them (or drops them) when it takes the ids.
     std::vector<Action> waitingForIds;
     bool unitIdsTaken = false;  // start-up has taken the ids (or found none)
+    bool bannerWanted = false;
     bool bannerWaitsForIds =
         false;  // a banner was asked for before the ids; a HideBanner cancels it
     std::vector<engine::Job> jobs;  // every job started, so none outlives the manager

@@ -135,6 +135,13 @@ int ScriptRunner::Run(std::string_view scriptText) {
 }
 
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
+    if (const int code = Begin()) return code;
+    for (const auto& cmd : commands)
+        if (const int code = Step(cmd)) return code;
+    return End();
+}
+
+int ScriptRunner::Begin() {
     try {
         StartApp();
     } catch (const std::exception& e) {
@@ -143,13 +150,15 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
         engine_.reset();
         return 3;
     }
+    return 0;
+}
+
+int ScriptRunner::Step(const ScriptCommand& cmd) {
     try {
-        for (const auto& cmd : commands) {
-            StopIfSignalled();
-            if (options_.echoCommands) Note("> " + cmd.source);
-            Execute(cmd);
-            FlushPending();
-        }
+        StopIfSignalled();
+        if (options_.echoCommands) Note("> " + cmd.source);
+        Execute(cmd);
+        FlushPending();
     } catch (const Stop& stop) {
         CloseApp();
         return stop.code;
@@ -159,6 +168,10 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
         CloseApp();
         return 3;
     }
+    return 0;
+}
+
+int ScriptRunner::End() {
     CloseApp();
     if (failed_ > 0) {
         err_ << options_.scriptName << ": " << failed_ << " of " << expectations_

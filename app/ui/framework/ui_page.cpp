@@ -1,6 +1,7 @@
 #include "app/ui/framework/ui_page.h"
 
 #include "app/ui/framework/base_screen.h"
+#include "app/ui/framework/base_screen_view.h"
 #include "app/ui/framework/ui_page_controller.h"
 #include "engine/check.h"
 #include "engine/engine.h"
@@ -42,10 +43,15 @@ void UIPage::OnFirstFrame() {
 // Back() showed does not take the same press later in this frame. Under a popup the key is the
 // popup's: going back would leave the popup up over another page.
 void UIPage::OnUpdate() {
-    if (!hideIsByEscape || UIPageController::ActiveNow() != this) return;
+    if (!hideIsByEscape || handingOver || UIPageController::ActiveNow() != this) return;
     if (UIPageController::TopPopup()) return;
     if (!GetEngine().GetInput().TakeBackKey()) return;
-    Back();
+    // The screen's own way back where there is one: it also leaves the banner as the page
+    // returned to wants it (back from a description to the mod list brings the banner back).
+    if (auto* view = GetComponent<BaseScreenView>())
+        view->GoBack();
+    else
+        Back();
     const UIPage* now = UIPageController::ActiveNow();
     UIPageController::NoteBackKey(
         "the " + Object().Name() + " page (" +
@@ -58,6 +64,12 @@ void UIPage::OnEnable() { SetPressable(true); }
 void UIPage::OnDisable() {
     ++visit;
     leaving = false;
+    handingOver = false;
+}
+
+void UIPage::EndHandOver() {
+    handingOver = false;
+    if (!leaving) SetPressable(true);
 }
 
 std::optional<UIPage::WayBack> UIPage::BeginWayBack() {
@@ -99,7 +111,12 @@ void UIPage::ShowThis(bool withoutHide) {
     // by then.
     engine::Ref<UIPage> self(this);
     engine::Ref<UIPage> replaced(previous);
+    // Being replaced, the old page takes no presses and not the back key: a way back from it now
+    // would be overtaken by the page coming, which would open over wherever it led.
+    previous->handingOver = true;
+    previous->SetPressable(false);
     previous->AnimateHideThis([self, replaced] {
+        if (auto* old = replaced.Get()) old->EndHandOver();
         if (self) self->ShowThisInternal(replaced.Get(), false);
     });
 }

@@ -85,12 +85,14 @@ private:
     void ShowThisInternal(UIPage* page, bool withoutHide);
     void Register();  // uiPageController.Show(this)
     void SetPressable(bool pressable);
+    void EndHandOver();
 
     UIPageController* uiPageController = nullptr;  // injected
     bool firstFramePassed = false;
     bool shownBeforeFirstFrame = false;
     bool leaving = false;
-    std::uint64_t visit = 0;  // counts the times the page stopped being shown
+    bool handingOver = false;  // another page waits for this one's hide transition to take over
+    std::uint64_t visit = 0;   // counts the times the page stopped being shown
 };
 
 }  // namespace Maroway::UI
