@@ -91,6 +91,12 @@ void WindowsManager::HideAppDescriptionScreen() {
 }
 
 void WindowsManager::ShowInstallModScreen(int id) {
+    // A popup asked for again on the description while the last ad's report was on its way
+    // belongs to the page being left: it goes as its no button would.
+    if (auto* popup = watchAdScreenController.Get(); popup && popup->Object().ActiveSelf()) {
+        if (auto closed = popup->closedCallback) closed();
+        popup->Hide();
+    }
     adsManager->ShowBanner();
     if (auto* c = Required(installModScreenController, "installModScreenController")) {
         c->Init(id);

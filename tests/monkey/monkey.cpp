@@ -107,8 +107,8 @@ private:
     std::string CoveringAd() const { return hooks_.coveringAd ? hooks_.coveringAd() : ""; }
 
     std::string Opening() {
-        std::string failure = Do("ads primary " + Pick<std::string>({std::begin(kProfiles),
-                                                                     std::end(kProfiles)}));
+        std::string failure =
+            Do("ads primary " + Pick<std::string>({std::begin(kProfiles), std::end(kProfiles)}));
         if (failure.empty())
             failure = Do("ads secondary " +
                          Pick<std::string>({std::begin(kProfiles), std::end(kProfiles)}));
@@ -135,8 +135,8 @@ private:
                       Pick<std::string>({std::begin(kProfiles), std::end(kProfiles)}));
         if (roll < 80)
             return Do("frames " + std::to_string(std::uniform_int_distribution<int>(1, 6)(rng_)));
-        return Do("wait " + Pick<std::string>({"0.05", "0.1", "0.15", "0.2", "0.3", "0.5", "1",
-                                               "1", "2", "3", "6", "11"}));
+        return Do("wait " + Pick<std::string>({"0.05", "0.1", "0.15", "0.2", "0.3", "0.5", "1", "1",
+                                               "2", "3", "6", "11"}));
     }
 
     // Something pressable on screen, by its full path.
@@ -152,8 +152,18 @@ private:
     void Collect(engine::SceneObject& o, std::vector<std::string>& found) {
         if (!o.ActiveInHierarchy()) return;
         if (o.GetComponent<engine::Button>() || o.GetComponent<engine::Toggle>())
-            if (o.GetComponent<engine::LayoutRect>()) found.push_back(PathOf(o));
+            if (auto* rect = o.GetComponent<engine::LayoutRect>(); rect && OnScreen(*rect))
+                found.push_back(PathOf(o));
         for (auto* child : o.Children()) Collect(*child, found);
+    }
+
+    // Where a finger can press: the centre inside the screen (a scrolled-away button is not).
+    bool OnScreen(const engine::LayoutRect& rect) {
+        const engine::Rect r = rect.WorldRect();
+        const float x = r.x + r.width / 2, y = r.y + r.height / 2;
+        const auto& screen = Engine().Screen();
+        return x >= 0 && y >= 0 && x < static_cast<float>(screen.width) &&
+               y < static_cast<float>(screen.height);
     }
 
     // Runs one line of script, then checks what must hold after it.
@@ -222,11 +232,11 @@ private:
         for (int i = 0; i < 8 && ActiveName() != "MainMenu"; ++i) {
             if (ActiveName() == "ConsentScreen" && !Visible(Engine().GetScene(), "MainMenu"))
                 return {};
-            const char* key =
-                ActiveName() == "InstallResultScreen" &&
-                        !Maroway::UI::UIPageController::TopPopup() && CoveringAd().empty()
-                    ? "click InstallResultScreen/backToModsButton"
-                    : "back";
+            const char* key = ActiveName() == "InstallResultScreen" &&
+                                      !Maroway::UI::UIPageController::TopPopup() &&
+                                      CoveringAd().empty()
+                                  ? "click InstallResultScreen/backToModsButton"
+                                  : "back";
             for (const char* line : {key, "wait 1"})
                 if (std::string failure = Do(line); !failure.empty()) return failure;
         }
@@ -281,8 +291,8 @@ void OwnEnvironment(const fs::path& base) {
     unsetenv("LANGUAGE");
     unsetenv("LC_MESSAGES");
     unsetenv("XDG_CURRENT_DESKTOP");
-    for (const char* name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME",
-                             "XDG_CONFIG_DIRS"})
+    for (const char* name :
+         {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
         setenv(name, (base / name).c_str(), 1);
 }
 
@@ -296,7 +306,8 @@ int main(int argc, char** argv) {
         std::cerr << "monkey: --seeds takes FIRST-LAST, --steps a number\n";
         return 2;
     }
-    const fs::path base = fs::temp_directory_path() / ("maroway-monkey-" + std::to_string(getpid()));
+    const fs::path base =
+        fs::temp_directory_path() / ("maroway-monkey-" + std::to_string(getpid()));
     OwnEnvironment(base);
     scene::PackResult loaded = scene::LoadPack(settings.pack);
     if (!loaded.Ok()) {

@@ -61,10 +61,14 @@ void UIPage::OnUpdate() {
 void UIPage::OnEnable() { SetPressable(true); }
 
 // Whatever hid the page ends the visit: a way back begun during it has nothing left to do.
-void UIPage::OnDisable() {
+void UIPage::OnDisable() { NewVisit(); }
+
+// Shown again, or hidden: a way back begun before has nothing left to do.
+void UIPage::NewVisit() {
     ++visit;
     leaving = false;
     handingOver = false;
+    SetPressable(true);
 }
 
 void UIPage::EndHandOver() {
@@ -123,6 +127,7 @@ void UIPage::ShowThis(bool withoutHide) {
 
 void UIPage::ShowThisInternal(UIPage* page, bool withoutHide) {
     if (!firstFramePassed) shownBeforeFirstFrame = true;
+    if (IsVisible()) NewVisit();
     Register();
     if (page && page != this) {
         if (!withoutHide) page->Hide();
@@ -146,6 +151,7 @@ void UIPage::Back() {
 }
 
 void UIPage::ShowPrevent() {
+    if (IsVisible()) NewVisit();  // registered again while still shown (over a settings page)
     Object().SetActive(true);
     AnimateShowThis();
     Register();

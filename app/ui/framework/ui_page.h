@@ -86,6 +86,7 @@ private:
     void Register();  // uiPageController.Show(this)
     void SetPressable(bool pressable);
     void EndHandOver();
+    void NewVisit();
 
     UIPageController* uiPageController = nullptr;  // injected
     bool firstFramePassed = false;
