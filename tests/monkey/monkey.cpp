@@ -3,7 +3,7 @@
 // what must hold on any road. A failing seed prints the script that reproduces it with
 // `maroway --headless --script FILE`.
 //
-// Usage: monkey [--seeds FIRST-LAST] [--steps N] [--pack DIR] [--keep]
+// Usage: monkey [--seeds FIRST-LAST|A,B,...] [--steps N] [--pack DIR] [--keep]
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Settings {
-    long first = 0, last = 299;
+    std::vector<long> seeds;  // --seeds: a range FIRST-LAST or a list A,B,C; 0-299 when not given
     int steps = 60;
     fs::path pack = MAROWAY_DEMO_PACK_BUILT;
     bool keep = false;  // keep every walk's folder, not only a failed one's
@@ -260,15 +260,24 @@ private:
     double lastInput_ = 0;
 };
 
+std::vector<long> SeedsOf(const std::string& text) {
+    std::vector<long> seeds;
+    if (const auto dash = text.find('-'); dash != std::string::npos) {
+        const long first = std::stol(text.substr(0, dash)), last = std::stol(text.substr(dash + 1));
+        for (long seed = first; seed <= last; ++seed) seeds.push_back(seed);
+        return seeds;
+    }
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, ',');) seeds.push_back(std::stol(part));
+    return seeds;
+}
+
 bool Parse(int argc, char** argv, Settings& s) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool more = i + 1 < argc;
         if (arg == "--seeds" && more) {
-            const std::string range = argv[++i];
-            const auto dash = range.find('-');
-            s.first = std::stol(range.substr(0, dash));
-            s.last = dash == std::string::npos ? s.first : std::stol(range.substr(dash + 1));
+            s.seeds = SeedsOf(argv[++i]);
         } else if (arg == "--steps" && more) {
             s.steps = std::stoi(argv[++i]);
         } else if (arg == "--pack" && more) {
@@ -276,7 +285,8 @@ bool Parse(int argc, char** argv, Settings& s) {
         } else if (arg == "--keep") {
             s.keep = true;
         } else {
-            std::cerr << "usage: monkey [--seeds FIRST-LAST] [--steps N] [--pack DIR] [--keep]\n";
+            std::cerr << "usage: monkey [--seeds FIRST-LAST|A,B,...] [--steps N] [--pack DIR] "
+                         "[--keep]\n";
             return false;
         }
     }
@@ -303,9 +313,10 @@ int main(int argc, char** argv) {
     try {
         if (!Parse(argc, argv, settings)) return 2;
     } catch (const std::exception&) {
-        std::cerr << "monkey: --seeds takes FIRST-LAST, --steps a number\n";
+        std::cerr << "monkey: --seeds takes FIRST-LAST or A,B,..., --steps a number\n";
         return 2;
     }
+    if (settings.seeds.empty()) settings.seeds = SeedsOf("0-299");
     const fs::path base =
         fs::temp_directory_path() / ("maroway-monkey-" + std::to_string(getpid()));
     OwnEnvironment(base);
@@ -315,7 +326,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     int failed = 0;
-    for (long seed = settings.first; seed <= settings.last; ++seed) {
+    for (const long seed : settings.seeds) {
         const fs::path folder = base / ("seed" + std::to_string(seed));
         Walk walk(settings, loaded.pack, seed, folder);
         const std::string failure = walk.Run();
@@ -332,10 +343,9 @@ int main(int argc, char** argv) {
                   << "\n(transcript: " << (folder / "transcript.txt").string() << ")\n"
                   << walk.Script() << "\n";
     }
-    const long walks = settings.last - settings.first + 1;
-    std::cout << "monkey: " << walks - failed << " of " << walks << " walks held (seeds "
-              << settings.first << "-" << settings.last << ", " << settings.steps
-              << " steps each)\n";
+    const auto walks = static_cast<int>(settings.seeds.size());
+    std::cout << "monkey: " << walks - failed << " of " << walks << " walks held ("
+              << settings.steps << " steps each)\n";
     if (failed == 0 && !settings.keep) fs::remove_all(base);
     return failed == 0 ? 0 : 1;
 }
