@@ -330,14 +330,16 @@ int main(int argc, char** argv) {
         const fs::path folder = base / ("seed" + std::to_string(seed));
         Walk walk(settings, loaded.pack, seed, folder);
         const std::string failure = walk.Run();
+        const fs::path script = folder / "walk.mwscript";
+        if (!failure.empty() || settings.keep) {
+            std::ofstream(script) << walk.Script();
+            std::ofstream(folder / "transcript.txt") << walk.Transcript();
+        }
         if (failure.empty()) {
             if (!settings.keep) fs::remove_all(folder);
             continue;
         }
         ++failed;
-        const fs::path script = folder / "walk.mwscript";
-        std::ofstream(script) << walk.Script();
-        std::ofstream(folder / "transcript.txt") << walk.Transcript();
         std::cout << "monkey: seed " << seed << " failed: " << failure << "\n"
                   << "reproduce with: maroway --headless --locale en --script " << script.string()
                   << "\n(transcript: " << (folder / "transcript.txt").string() << ")\n"
