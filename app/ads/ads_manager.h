@@ -160,6 +160,11 @@ private:
     bool IsRewardedAdLoaded() const;
     void CreateAndLoadRewardedAd();
     void HandleRewardedFailedToLoad(const adsdk::AdError& error);
+    // A failed load is tried again with the secondary network's back-off, a fill starts it over:
+    // a rewarded unit left unloaded after one failure would never come back.
+    void RetryRewardedLoad();
+    void HandleRewardedLoaded();
+    engine::Routine RewardedRetryJob(float delay);
     void HandleUserEarnedReward(const adsdk::Reward& reward);
     void HandleOnRewardedAdClosed();
     void RewardedClosedRaised();  // the SDK's thread: moves the closed handler to the main thread
@@ -183,6 +188,8 @@ private:
     engine::ScopedConnection interstitialClosed;
     std::shared_ptr<adsdk::RewardedAd> rewardedAd;
     std::atomic<bool> rewardedAdFailedToLoad{false};
+    int rewardedFailures = 0;  // main thread; failed loads in a row
+    engine::Job rewardedRetry;
     float waitTime = 0;
     engine::Job loadingJob;
     std::atomic<bool> rewardEarned{false};
