@@ -215,6 +215,10 @@ void WindowsManager::ShowSavingPopup() {
     if (auto* c = Required(savingScreenController, "savingScreenController")) c->ShowScreen(true);
 }
 
+void WindowsManager::ShowSavingWaiting() {
+    if (auto* c = Required(savingScreenController, "savingScreenController")) c->ShowWaiting();
+}
+
 void WindowsManager::HideSavingPopup() { HideSavingPopup(SaveStatus::Successful, {}); }
 
 void WindowsManager::HideSavingPopup(SaveStatus status, const std::string& reason) {

@@ -315,12 +315,17 @@ TEST_F(InstallTest, ReportsFromAWorkerThreadRunTheirHandlersOnTheMainThread) {
         [&](std::string e) {
             seen.push_back("error: " + e);
             threads.push_back(std::this_thread::get_id());
+        },
+        [&] {
+            seen.push_back("waiting");
+            threads.push_back(std::this_thread::get_id());
         });
     Package("castle.mcpack", "add-on");
     std::thread worker;
     Native().onApplyMod = [&](const native::Args&) {
         auto callback = Native().callback;
         worker = std::thread([callback] {
+            callback->Invoke("onWaiting", {});
             callback->Invoke("onError", {std::string("pack is damaged")});
             callback->Invoke("onSuccess", {});
         });
@@ -331,7 +336,7 @@ TEST_F(InstallTest, ReportsFromAWorkerThreadRunTheirHandlersOnTheMainThread) {
     EXPECT_TRUE(seen.empty()) << "handlers wait for the main thread's next frame";
 
     engine->Frame();
-    EXPECT_EQ(seen, (std::vector<std::string>{"error: pack is damaged", "success"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"waiting", "error: pack is damaged", "success"}));
     for (auto id : threads) EXPECT_EQ(id, mainThread);
 }
 
