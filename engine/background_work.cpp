@@ -1,5 +1,6 @@
 #include "engine/background_work.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -11,6 +12,7 @@ struct Counter {
     std::mutex mutex;
     std::condition_variable idle;
     int running = 0;
+    std::atomic<int> seen{0};  // running, for the check every frame makes without the lock
 };
 
 Counter& TheCounter() {
@@ -25,6 +27,7 @@ void Add(int delta) {
     {
         std::lock_guard lock(c.mutex);
         c.running += delta;
+        c.seen.store(c.running, std::memory_order_release);
         nowIdle = c.running <= 0;
     }
     if (nowIdle) c.idle.notify_all();
@@ -39,11 +42,7 @@ WorkHold BackgroundWork::Begin() {
     return WorkHold(&tag, [](const void*) { Add(-1); });
 }
 
-int BackgroundWork::Running() {
-    Counter& c = TheCounter();
-    std::lock_guard lock(c.mutex);
-    return c.running;
-}
+int BackgroundWork::Running() { return TheCounter().seen.load(std::memory_order_acquire); }
 
 BackgroundWork::OutsideWait::OutsideWait() { Add(-1); }
 
