@@ -58,8 +58,6 @@ void UIPage::OnUpdate() {
         (now && now != this ? "back to " + now->Object().Name() : "stays") + ")");
 }
 
-void UIPage::OnEnable() { SetPressable(true); }
-
 // Whatever hid the page ends the visit: a way back begun during it has nothing left to do.
 void UIPage::OnDisable() { NewVisit(); }
 

@@ -61,7 +61,6 @@ public:
     };
     // None when a way back from this visit has begun already, or the page is not visible.
     std::optional<WayBack> BeginWayBack();
-    bool IsLeaving() const { return leaving; }
 
     // The page this one replaced last (the `hide` field); none until a ShowThis found another.
     UIPage* PreviousPage() const { return hide.Get(); }
@@ -73,7 +72,6 @@ protected:
     virtual void Initialize();
     void OnFirstFrame() override;
     void OnUpdate() override;
-    void OnEnable() override;
     void OnDisable() override;
 
     engine::Ref<UIPage> hide;
@@ -93,7 +91,7 @@ private:
     bool shownBeforeFirstFrame = false;
     bool leaving = false;
     bool handingOver = false;  // another page waits for this one's hide transition to take over
-    std::uint64_t visit = 0;   // counts the times the page stopped being shown
+    std::uint64_t visit = 0;   // a new one each time the page is hidden or registered again
 };
 
 }  // namespace Maroway::UI
