@@ -256,12 +256,14 @@ void ScriptRunner::Press(const ScriptCommand& cmd, engine::SceneObject& target) 
     engine_->GetInput().QueuePress(centre);
     engine_->Frame();
     std::string hit = engine_->GetInput().LastPressTargetPath();
+    const std::string taken =
+        engine_->GetInput().LastPressTaken() ? "" : " (it takes no presses now)";
     if (hit.empty())
         NoteInput("press at " + where + " reached nothing");
     else if (hit == wanted || hit.starts_with(wanted + "/"))
-        NoteInput("press at " + where + " reached " + hit);
+        NoteInput("press at " + where + " reached " + hit + taken);
     else
-        NoteInput("press at " + where + " reached " + hit + " (not " + wanted + ")");
+        NoteInput("press at " + where + " reached " + hit + " (not " + wanted + ")" + taken);
 }
 
 void ScriptRunner::BackKey() {
