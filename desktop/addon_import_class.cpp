@@ -12,6 +12,7 @@
 #include "desktop/desktop_apps.h"
 #include "desktop/installed_content_class.h"
 #include "desktop/safe_path.h"
+#include "engine/background_work.h"
 #include "engine/engine.h"
 #include "platform/native/bridge.h"
 
@@ -30,7 +31,7 @@ struct State {
     std::mutex mutex;  // guards everything here
     std::condition_variable wake;
     std::shared_ptr<native::Proxy> listener;
-    std::deque<std::string> queue;
+    std::deque<std::pair<std::string, engine::WorkHold>> queue;  // each held until reported
     std::thread thread;
     bool stopping = false;
     ClassRegistration classes;
@@ -78,15 +79,15 @@ void ImportOne(const std::string& path) {
 
 void Run() {
     for (;;) {
-        std::string path;
+        std::pair<std::string, engine::WorkHold> job;
         {
             std::unique_lock lock(Shared().mutex);
             Shared().wake.wait(lock, [] { return Shared().stopping || !Shared().queue.empty(); });
             if (Shared().stopping) return;
-            path = std::move(Shared().queue.front());
+            job = std::move(Shared().queue.front());
             Shared().queue.pop_front();
         }
-        ImportOne(path);
+        ImportOne(job.first);
     }
 }
 
@@ -117,7 +118,7 @@ Value Import(const Args& args) {
         Shared().thread = std::thread(Run);
         if (engine::Engine::CurrentOrNull()) engine::Engine::OnReset([] { Stop(); });
     }
-    Shared().queue.push_back(path);
+    Shared().queue.emplace_back(path, engine::BackgroundWork::Begin());
     Shared().wake.notify_all();
     return {};
 }

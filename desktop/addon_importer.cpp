@@ -164,7 +164,7 @@ public:
         }
         const std::string displayName = ShownName(archive_.filename().string());
         const fs::path archive = CheckArchiveType(displayName);
-        lock_ = std::make_unique<ImportLock>(games, options_.lockCall);
+        lock_ = std::make_unique<ImportLock>(games, options_.lockCall, options_.lockWaiting);
         LeftoverReport leftovers;
         RecoverUnlocked(games, leftovers);
         for (auto& note : leftovers.notes) Note(std::move(note));

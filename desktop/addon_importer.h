@@ -40,6 +40,9 @@ struct ImportOptions {
     std::function<void(std::string_view step)> checkpoint;
     // Takes the games folder's lock (flock unless a test injects a failure); see ImportLock.
     std::function<int(int fd)> lockCall;
+    // Called once, from the importing thread, when the lock is held by another import (another
+    // window, `maroway import`) and this one is about to wait for it.
+    std::function<void()> lockWaiting;
     // Bytes unpacked of the total the packs unpack to, while they are written: called from the
     // unpacking threads, one call at a time, at most every kProgressInterval and once at 100 %.
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "desktop/disk_advice.h"
 #include "desktop/zip_reader.h"
+#include "engine/background_work.h"
 
 namespace desktop {
 
@@ -32,13 +34,28 @@ int LockWith(const ImportLock::LockCall& lockCall, int fd) {
 
 }  // namespace
 
-ImportLock::ImportLock(const std::filesystem::path& gamesDir, const LockCall& lockCall)
-    : path_(gamesDir / kFileName) {
+// Another import holding the lock is waited for outside the app: the simulated clock of a
+// headless run goes on meanwhile, as it would for any outside event.
+int ImportLock::Lock(const LockCall& lockCall, int fd) {
+    if (lockCall) return LockWith(lockCall, fd);
+    int rc;
+    do {
+        rc = flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0 || errno != EWOULDBLOCK) return rc;
+    engine::BackgroundWork::OutsideWait outside;  // before the word goes out that it waits
+    if (auto onWait = std::exchange(onWait_, nullptr)) onWait();
+    return LockWith({}, fd);
+}
+
+ImportLock::ImportLock(const std::filesystem::path& gamesDir, const LockCall& lockCall,
+                       const std::function<void()>& onWait)
+    : path_(gamesDir / kFileName), onWait_(onWait) {
     // The folder first, where it can be opened (always in this order, so two imports never wait
     // on each other's second lock). With it held, a lock file that cannot be made (a read-only
     // games folder whose pack folders can be written) is no reason to refuse.
     folderFd_ = open(gamesDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd_ >= 0 && LockWith(lockCall, folderFd_) != 0) {
+    if (folderFd_ >= 0 && Lock(lockCall, folderFd_) != 0) {
         const int err = errno;
         close(folderFd_);
         throw ImportError(LockError(gamesDir, "the file system refused the lock", err));
@@ -84,7 +101,7 @@ void ImportLock::LockFile(const std::filesystem::path& gamesDir, const LockCall&
                 gamesDir, "its lock file " + path_.filename().string() + " cannot be opened",
                 openErr));
         }
-        if (LockWith(lockCall, fd) != 0) {
+        if (Lock(lockCall, fd) != 0) {
             const int err = errno;
             // Where the file system has no locks nobody can hold this one, so the file may go.
             if (err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS) unlink(path_.c_str());

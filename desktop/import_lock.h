@@ -20,18 +20,22 @@ public:
     // Returns 0, or -1 with errno set.
     using LockCall = std::function<int(int fd)>;
 
-    // Blocks until the lock is held. Throws ImportError saying what to do when no lock can be had
-    // (the file cannot be made or opened, or the file system refuses locks): an import without the
-    // lock would run over another one.
-    explicit ImportLock(const std::filesystem::path& gamesDir, const LockCall& lockCall = {});
+    // Blocks until the lock is held; `onWait` is called first when another holds it (not with a
+    // test's lockCall, which decides itself). Throws ImportError saying what to do when no lock
+    // can be had (the file cannot be made or opened, or the file system refuses locks): an import
+    // without the lock would run over another one.
+    explicit ImportLock(const std::filesystem::path& gamesDir, const LockCall& lockCall = {},
+                        const std::function<void()>& onWait = {});
     ~ImportLock();
     ImportLock(const ImportLock&) = delete;
     ImportLock& operator=(const ImportLock&) = delete;
 
 private:
     void LockFile(const std::filesystem::path& gamesDir, const LockCall& lockCall);
+    int Lock(const LockCall& lockCall, int fd);
 
     std::filesystem::path path_;
+    std::function<void()> onWait_;  // until the first wait
     int folderFd_ = -1;
     int fileFd_ = -1;
 };

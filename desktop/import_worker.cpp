@@ -29,14 +29,15 @@ void ImportWorker::Submit(std::filesystem::path archive, std::string saveName, R
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
-            jobs_.push_back({std::move(archive), std::move(saveName), std::move(report)});
+            jobs_.push_back({std::move(archive), std::move(saveName), std::move(report),
+                             engine::BackgroundWork::Begin()});
             wake_.notify_one();
             return;
         }
     }
     ImportResult result;
     result.error = kCancelled;
-    Deliver({archive, saveName, std::move(report)}, result);
+    Deliver({archive, saveName, std::move(report), {}}, result);
 }
 
 void ImportWorker::Stop() {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "desktop/addon_importer.h"
+#include "engine/background_work.h"
 
 namespace desktop {
 
@@ -33,6 +34,7 @@ private:
         std::filesystem::path archive;
         std::string saveName;
         Report report;
+        engine::WorkHold hold;  // until the report has been made
     };
     void Run();
     static void Deliver(const Job& job, const ImportResult& result);

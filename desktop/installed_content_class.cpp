@@ -13,6 +13,7 @@
 #include "desktop/desktop_apps.h"
 #include "desktop/installed_content.h"
 #include "desktop/world_packs.h"
+#include "engine/background_work.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/native/bridge.h"
@@ -135,7 +136,10 @@ void Submit(std::function<void(const std::atomic<bool>&)> job, bool isList) {
         Shared().worker = std::make_unique<Worker>();
         if (engine::Engine::CurrentOrNull()) engine::Engine::OnReset([] { StopWorker(); });
     }
-    Shared().worker->Submit(std::move(job), isList);
+    // Held until the job has run and made its reports.
+    Shared().worker->Submit([job = std::move(job), hold = engine::BackgroundWork::Begin()](
+                                const std::atomic<bool>& cancel) { job(cancel); },
+                            isList);
 }
 
 std::vector<std::string> SplitLanguages(const std::string& text) {

@@ -108,6 +108,14 @@ Value ApplyMod(const Args& args) {
         options.gamesDir = GamesDir();
         options.limits = Shared().settings.limits;
         options.threads = Shared().settings.importThreads;
+        options.lockWaiting = [] {
+            std::shared_ptr<native::Proxy> callback;
+            {
+                std::lock_guard held(Shared().mutex);
+                callback = Shared().callback;
+            }
+            if (callback) callback->Invoke("onWaiting", {});
+        };
         Shared().worker = std::make_unique<ImportWorker>(std::move(options));
         if (engine::Engine::CurrentOrNull()) engine::Engine::OnReset([] { StopWorker(true); });
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/background_work.h"
 #include "engine/web_request.h"
 
 namespace engine {
@@ -43,6 +44,7 @@ struct Engine::Impl {
     std::atomic<double> logTime{0};  // the engine time as worker threads may read it
     Engine* previous = nullptr;
     bool inFrame = false;
+    bool overGuard = false;  // the last wait for background work ran out; frames no longer wait
 };
 
 Engine::Engine(EngineOptions options)
@@ -172,6 +174,7 @@ void Engine::Frame() {
 
     // 1. clock
     if (options_.simulated) {
+        AwaitBackgroundWork();
         time_.deltaTime = options_.fixedStep;
         ++time_.frameCount;
         // From the frame count, so long runs do not drift.
@@ -215,6 +218,22 @@ void Engine::Frame() {
     scene_->CollectGarbage();
     std::erase_if(impl.hooks, [](const Impl::Hook& h) { return !h.fn; });
     impl.inFrame = false;
+}
+
+// Simulated time stands still while work the app waits for runs on another thread: how long it
+// takes in real time must not show in the run. A wait past the guard is logged and time goes on.
+void Engine::AwaitBackgroundWork() {
+    if (!options_.simulated) return;
+    if (BackgroundWork::Running() <= 0) {
+        impl_->overGuard = false;
+        return;
+    }
+    if (impl_->overGuard) return;  // ran out once: frames go on until that work ends
+    if (BackgroundWork::WaitUntilIdle(BackgroundWork::kGuard)) return;
+    impl_->overGuard = true;
+    log_.Warning(
+        "engine: work on another thread has run for 30 s of real time; the simulated "
+        "clock goes on without it");
 }
 
 void Engine::RunFrames(int count) {

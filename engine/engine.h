@@ -3,7 +3,8 @@
 // through it.
 //
 // Each frame, in this order:
-//   1. advance the clock (real, or fixed step when simulated)
+//   1. advance the clock (real, or fixed step when simulated, once the background work the app
+//      waits for has ended: engine/background_work.h)
 //   2. collect finished web transfers (WebRequest::PollAll), drain the cross-thread queue, then
 //      deliver input
 //   3. first-frame hooks, then per-frame hooks, in scene order
@@ -101,6 +102,10 @@ public:
     void Frame();  // one frame; real delta when not simulated
     void RunFrames(int count);
     void RunFor(double seconds);  // simulated: frames until time advanced by seconds
+    // Simulated: waits until the background work the app waits for has ended (what a frame does
+    // before its clock step), so that the lines that work writes come before anything after it.
+    // Returns at once on the real clock.
+    void AwaitBackgroundWork();
 
     // Class-wide state (statics of system classes) registers a reset that runs when the engine
     // is destroyed, so a restarted app starts afresh as a new process would. Each registration

@@ -120,7 +120,8 @@ void Input::Deliver(Scene& scene) {
     for (const Vec2 point : presses) {
         const Hit hit = Cast(scene, point);
         lastTarget_ = hit.object ? PathOf(hit.object) : std::string();
-        if (!hit.object || !hit.interactable) continue;
+        lastTaken_ = hit.object && hit.interactable;
+        if (!lastTaken_) continue;
         std::vector<PressReceiver*> receivers;
         if (hit.byCollider) {
             for (auto& c : hit.object->Components())

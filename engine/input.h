@@ -34,6 +34,9 @@ public:
     static SceneObject* Raycast(const Scene& scene, Vec2 screenPoint);
     // What the last delivered press hit (for transcripts).
     std::string LastPressTargetPath() const { return lastTarget_; }
+    // False when it hit something under a canvas group that takes no presses now (a page on its
+    // way back): the press did nothing.
+    bool LastPressTaken() const { return lastTaken_; }
 
 private:
     struct Scroll {
@@ -46,6 +49,7 @@ private:
     bool backDown_ = false;
     bool backTaken_ = false;
     std::string lastTarget_;  // path of the object hit, empty when nothing was hit
+    bool lastTaken_ = false;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/paths.h"
@@ -30,9 +31,12 @@ std::string Timestamp() {
     return buf;
 }
 
-// Parses the file's text; returns what is wrong with it, empty when fine.
+// Parses the file's text; returns what is wrong with it as a whole, empty when it is a JSON
+// object. A value of another kind than the store keeps is left out and named in `dropped`: one
+// such value must not cost every other preference.
 std::string Parse(const std::string& text,
-                  std::map<std::string, std::variant<int, std::string>>& out) {
+                  std::map<std::string, std::variant<int, std::string>>& out,
+                  std::vector<std::string>& dropped) {
     const auto json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded()) return "it is not valid JSON";
     if (!json.is_object()) return "it is not a JSON object";
@@ -49,7 +53,7 @@ std::string Parse(const std::string& text,
                    value.get<long long>() <= std::numeric_limits<int>::max()) {
             out[key] = value.get<int>();
         } else {
-            return "the value of \"" + key + "\" is neither a string nor a 32-bit integer";
+            dropped.push_back(key);
         }
     }
     return {};
@@ -114,8 +118,16 @@ PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(f
     bool missing = false;
     std::string problem = ReadFile(file_, text, missing);
     if (missing) return;
-    if (problem.empty()) problem = Parse(text, values_);
-    if (problem.empty()) return;
+    std::vector<std::string> dropped;
+    if (problem.empty()) problem = Parse(text, values_, dropped);
+    if (problem.empty()) {
+        for (const auto& key : dropped)
+            LogWarning("Preference file " + file_.string() + ": the value of \"" +
+                       EscapeControlCharacters(key) +
+                       "\" is neither a string nor a 32-bit integer; that preference is dropped "
+                       "and the others are kept");
+        return;
+    }
     values_.clear();
     // Moved aside, not deleted: whatever it held can still be recovered by hand.
     auto aside = file_;

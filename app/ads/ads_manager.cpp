@@ -184,6 +184,7 @@ adsdk::AdRequest AdsManager::CreateAdRequest() const {
 // Banner
 
 void AdsManager::ShowBanner() {
+    bannerWanted = true;
     switch (CurrentBanner()) {
         case BannerShown::AdMob:
             if (bannerView) {
@@ -209,6 +210,7 @@ void AdsManager::ShowBanner() {
 }
 
 void AdsManager::HideBanner() {
+    bannerWanted = false;
     bannerWaitsForIds = false;
     switch (CurrentBanner()) {
         case BannerShown::AdMob:
@@ -447,11 +449,29 @@ void AdsManager::CreateAndLoadRewardedAd() {
     rewardedAd->OnUserEarnedReward.AddListener(this, &AdsManager::HandleUserEarnedReward);
     rewardedAd->OnAdClosed.AddListener(this, &AdsManager::RewardedClosedRaised);
     rewardedAd->OnAdFailedToLoad.AddListener(this, &AdsManager::HandleRewardedFailedToLoad);
+    rewardedAd->OnAdLoaded.AddListener(this, &AdsManager::HandleRewardedLoaded);
     rewardedAd->LoadAd(CreateAdRequest());
 }
 
 void AdsManager::HandleRewardedFailedToLoad(const adsdk::AdError&) {
     rewardedAdFailedToLoad = true;
+    RunOnMainThread([](AdsManager& m) { m.RetryRewardedLoad(); });
+}
+
+void AdsManager::HandleRewardedLoaded() {
+    RunOnMainThread([](AdsManager& m) { m.rewardedFailures = 0; });
+}
+
+void AdsManager::RetryRewardedLoad() {
+    ++rewardedFailures;
+    // One waiting retry: a failure of a load made meanwhile (after a show) replaces it.
+    if (rewardedRetry) rewardedRetry.Kill();
+    rewardedRetry = StartJob(RewardedRetryJob(FallbackAdsManager::DelayAfter(rewardedFailures)));
+}
+
+engine::Routine AdsManager::RewardedRetryJob(float delay) {
+    co_await engine::WaitForSeconds{delay};
+    CreateAndLoadRewardedAd();
 }
 
 void AdsManager::HandleUserEarnedReward(const adsdk::Reward&) { rewardEarned = true; }

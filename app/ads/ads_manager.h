@@ -70,6 +70,9 @@ public:
     void ShowBanner();
     // Hides the current banner; destroys a primary banner that has not loaded.
     void HideBanner();
+    // What the pages asked for last: a banner (ShowBanner) or none (HideBanner), whether or not
+    // one has loaded.
+    bool BannerWanted() const { return bannerWanted; }
     // True when either consent key is missing from the preference store.
     bool NeedShowConsentPage() const;
     // Stores the primary network's consent; the next primary requests carry it.
@@ -160,6 +163,11 @@ private:
     bool IsRewardedAdLoaded() const;
     void CreateAndLoadRewardedAd();
     void HandleRewardedFailedToLoad(const adsdk::AdError& error);
+    // A failed load is tried again with the secondary network's back-off, a fill starts it over:
+    // a rewarded unit left unloaded after one failure would never come back.
+    void RetryRewardedLoad();
+    void HandleRewardedLoaded();
+    engine::Routine RewardedRetryJob(float delay);
     void HandleUserEarnedReward(const adsdk::Reward& reward);
     void HandleOnRewardedAdClosed();
     void RewardedClosedRaised();  // the SDK's thread: moves the closed handler to the main thread
@@ -183,6 +191,8 @@ private:
     engine::ScopedConnection interstitialClosed;
     std::shared_ptr<adsdk::RewardedAd> rewardedAd;
     std::atomic<bool> rewardedAdFailedToLoad{false};
+    int rewardedFailures = 0;  // main thread; failed loads in a row
+    engine::Job rewardedRetry;
     float waitTime = 0;
     engine::Job loadingJob;
     std::atomic<bool> rewardEarned{false};
@@ -200,6 +210,7 @@ private:
     // Requests made before the ids were set; start-up runs them (or drops them) when it takes the ids.
     std::vector<Action> waitingForIds;
     bool unitIdsTaken = false;  // start-up has taken the ids (or found none)
+    bool bannerWanted = false;
     bool bannerWaitsForIds =
         false;  // a banner was asked for before the ids; a HideBanner cancels it
     std::vector<engine::Job> jobs;  // every job started, so none outlives the manager

@@ -46,6 +46,9 @@ public:
     // of that placement starts it over.
     static constexpr float FirstRetryBackoff = 1.0f;
     static constexpr float MaxRetryBackoff = 60.0f;
+    // The wait before the retry that follows `failures` failures in a row (the primary network's
+    // rewarded ad is retried the same way).
+    static float DelayAfter(int failures);
 
     // Listener roles of the SDK.
     void OnInitializationComplete() override;
@@ -70,7 +73,6 @@ private:
         engine::Job job;
     };
     Retry& RetryOf(const std::string& placementId);
-    static float DelayAfter(int failures);
     void OnLoadBannerSuccess();
     void OnLoadBannerFail(const std::string& message);
     void RunShowCallback(adsdk::ShowCompletionState state);

@@ -74,6 +74,9 @@ engine::Routine AppCore::FirstFrameJob() {
         },
         [self](std::string error) {
             if (self) self->SavingUnssucceful(error);
+        },
+        [self] {
+            if (self && self->windowsManager) self->windowsManager->ShowSavingWaiting();
         });
     handlersRegistered = true;
 }

@@ -91,6 +91,12 @@ void WindowsManager::HideAppDescriptionScreen() {
 }
 
 void WindowsManager::ShowInstallModScreen(int id) {
+    // A popup asked for again on the description while the last ad's report was on its way
+    // belongs to the page being left: it goes as its no button would.
+    if (auto* popup = watchAdScreenController.Get(); popup && popup->Object().ActiveSelf()) {
+        if (auto closed = popup->closedCallback) closed();
+        popup->Hide();
+    }
     adsManager->ShowBanner();
     if (auto* c = Required(installModScreenController, "installModScreenController")) {
         c->Init(id);
@@ -184,21 +190,22 @@ void WindowsManager::HideHelpScreen(bool withAds) {
         });
         return;
     }
+    HideHelpScreenNow();
+}
+
+// The help page's second way back (the first is its close's): whichever comes first goes back,
+// and this one is void if the page was left or shown again before the transition began or ended.
+void WindowsManager::HideHelpScreenNow() {
     auto* c = Required(helpScreenController, "helpScreenController");
-    if (!c) return;
+    if (!c || !c->WayBackDue()) return;
     engine::Ref<UI::BaseScreenController> help(c);
     c->HideScreen([help] {
-        if (help) help->GoBack();
+        if (help && help->WayBackDue()) help->GoBack();
     });
 }
 
 engine::Routine WindowsManager::AfterHelpScreenJob() {
-    if (auto* c = Required(helpScreenController, "helpScreenController")) {
-        engine::Ref<UI::BaseScreenController> help(c);
-        c->HideScreen([help] {
-            if (help) help->GoBack();
-        });
-    }
+    HideHelpScreenNow();
     co_await engine::NextFrame{};
 }
 
@@ -206,6 +213,10 @@ void WindowsManager::HidePrevious() { pageController->Hide(); }
 
 void WindowsManager::ShowSavingPopup() {
     if (auto* c = Required(savingScreenController, "savingScreenController")) c->ShowScreen(true);
+}
+
+void WindowsManager::ShowSavingWaiting() {
+    if (auto* c = Required(savingScreenController, "savingScreenController")) c->ShowWaiting();
 }
 
 void WindowsManager::HideSavingPopup() { HideSavingPopup(SaveStatus::Successful, {}); }

@@ -88,6 +88,8 @@ public:
     void HideHelpScreen(bool withAds);
     void HidePrevious();
     void ShowSavingPopup();
+    // The import waits for another install into the same games folder: the popup says so.
+    void ShowSavingWaiting();
     // Hides the saving popup and opens the install-result page as a success.
     void HideSavingPopup();
     // The same, with the importer's outcome: the result page shows success only when it was one;
@@ -110,6 +112,7 @@ protected:
 private:
     engine::Routine AfterPolicyAdsJob(bool withCallback);
     engine::Routine AfterHelpScreenJob();
+    void HideHelpScreenNow();
 
     engine::Ref<engine::ScrollView> policyScrollRect;
     Action onPolicyScreenClose;

@@ -41,6 +41,8 @@ void McPluginCallback::Invoke(const std::string& method, const native::Args& arg
         onSuccess(text ? *text : std::string());
     } else if (method == "onError") {
         onError(text ? *text : std::string());
+    } else if (method == "onWaiting") {
+        onWaiting();
     }
     // Other methods of the interface are not implemented, as on the native side.
 }
@@ -83,6 +85,15 @@ void McPluginCallback::onError(std::string errorMessage) {
                 self->OnOperationError(msg);
             else
                 engine::LogInfo("McPluginCallback: no handler for onError: " + msg);
+        });
+    });
+}
+
+void McPluginCallback::onWaiting() {
+    PostToMain(*link_, "onWaiting", [self = shared_from_this()] {
+        RunHandler("McPluginCallback.onWaiting", [&] {
+            engine::LogInfo("Install: waiting for another install into the games folder to end");
+            if (self->OnOperationWaiting) self->OnOperationWaiting();
         });
     });
 }

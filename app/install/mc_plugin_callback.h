@@ -3,6 +3,7 @@
 // on a thread of its choosing, and each report is carried to the main thread through the
 // engine's cross-thread queue before its handler runs. "onSuccess" may carry one string: what
 // went wrong without stopping the install (the desktop importer's warnings, one a line).
+// "onWaiting" (no arguments) says the install waits for another one into the same games folder.
 #pragma once
 
 #include <functional>
@@ -25,11 +26,14 @@ public:
     // Runs on every success just before OnOperationSuccess, with the success's warnings (empty
     // when there were none). Empty handler: the warnings are dropped.
     std::function<void(std::string)> OnOperationWarnings;
+    // The install waits for another install into the same folder. Empty handler: only logged.
+    std::function<void()> OnOperationWaiting;
 
     // Any thread.
     void Invoke(const std::string& method, const native::Args& args) override;
     void onSuccess(std::string warnings = {});
     void onError(std::string errorMessage);
+    void onWaiting();
 
     struct Link;  // the main thread's queue while its engine lives
 

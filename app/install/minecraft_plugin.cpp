@@ -276,8 +276,10 @@ native::Value MinecraftPlugin::CallPlugin(const char* method, const native::Args
 }
 
 void MinecraftPlugin::SetCallbacks(std::function<void()> OnSuccess,
-                                   std::function<void(std::string)> OnError) {
+                                   std::function<void(std::string)> OnError,
+                                   std::function<void()> OnWaiting) {
     auto callback = std::make_shared<McPluginCallback>();
+    callback->OnOperationWaiting = std::move(OnWaiting);
     callback->OnOperationSuccess = std::move(OnSuccess);
     callback->OnOperationError = std::move(OnError);
     callback->OnOperationWarnings = [](std::string warnings) {

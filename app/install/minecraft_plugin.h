@@ -50,7 +50,8 @@ public:
     static bool IsDestroying() { return isDestroying; }
 
     // Registers the handlers of the plugin's reports; every call hands the plugin a new callback.
-    void SetCallbacks(std::function<void()> OnSuccess, std::function<void(std::string)> OnError);
+    void SetCallbacks(std::function<void()> OnSuccess, std::function<void(std::string)> OnError,
+                      std::function<void()> OnWaiting = {});
     // What went wrong without stopping the install last reported as a success (an old copy of a
     // pack that could not be removed, and where it is), one a line; empty when nothing did. Set
     // before the success handler runs, cleared when an add-on is handed to the plugin.

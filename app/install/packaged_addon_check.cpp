@@ -42,6 +42,7 @@ std::string PackagedAddonCheck::WarningText(const std::string& fileName,
 }
 
 void PackagedAddonCheck::Run() {
+    const engine::WorkHold hold = std::move(hold_);
     for (const auto& file : files_) {
         if (cancelled_) return;
         std::string reason;

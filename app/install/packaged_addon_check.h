@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/background_work.h"
 #include "engine/cross_thread_queue.h"
 #include "engine/routine.h"
 
@@ -69,5 +70,6 @@ private:
     std::vector<Finding> findings_;
     bool posted_ = false;
     bool ahead_ = false;
+    engine::WorkHold hold_ = engine::BackgroundWork::Begin();  // taken over by the worker
     std::thread worker_;
 };

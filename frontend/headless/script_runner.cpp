@@ -56,7 +56,9 @@ ScriptRunner::~ScriptRunner() { CloseApp(); }
 
 double ScriptRunner::Now() const { return timeOffset_ + (engine_ ? engine_->GetTime().time : 0.0); }
 
+// The lines of work still running on other threads belong before whatever is printed next.
 void ScriptRunner::FlushPending() {
+    if (engine_) engine_->AwaitBackgroundWork();
     std::vector<std::string> lines;
     {
         std::lock_guard lock(record_->mutex);
@@ -133,6 +135,13 @@ int ScriptRunner::Run(std::string_view scriptText) {
 }
 
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
+    if (const int code = Begin()) return code;
+    for (const auto& cmd : commands)
+        if (const int code = Step(cmd)) return code;
+    return End();
+}
+
+int ScriptRunner::Begin() {
     try {
         StartApp();
     } catch (const std::exception& e) {
@@ -141,13 +150,15 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
         engine_.reset();
         return 3;
     }
+    return 0;
+}
+
+int ScriptRunner::Step(const ScriptCommand& cmd) {
     try {
-        for (const auto& cmd : commands) {
-            StopIfSignalled();
-            if (options_.echoCommands) Note("> " + cmd.source);
-            Execute(cmd);
-            FlushPending();
-        }
+        StopIfSignalled();
+        if (options_.echoCommands) Note("> " + cmd.source);
+        Execute(cmd);
+        FlushPending();
     } catch (const Stop& stop) {
         CloseApp();
         return stop.code;
@@ -157,6 +168,10 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
         CloseApp();
         return 3;
     }
+    return 0;
+}
+
+int ScriptRunner::End() {
     CloseApp();
     if (failed_ > 0) {
         err_ << options_.scriptName << ": " << failed_ << " of " << expectations_
@@ -241,12 +256,14 @@ void ScriptRunner::Press(const ScriptCommand& cmd, engine::SceneObject& target) 
     engine_->GetInput().QueuePress(centre);
     engine_->Frame();
     std::string hit = engine_->GetInput().LastPressTargetPath();
+    const std::string taken =
+        engine_->GetInput().LastPressTaken() ? "" : " (it takes no presses now)";
     if (hit.empty())
         NoteInput("press at " + where + " reached nothing");
     else if (hit == wanted || hit.starts_with(wanted + "/"))
-        NoteInput("press at " + where + " reached " + hit);
+        NoteInput("press at " + where + " reached " + hit + taken);
     else
-        NoteInput("press at " + where + " reached " + hit + " (not " + wanted + ")");
+        NoteInput("press at " + where + " reached " + hit + " (not " + wanted + ")" + taken);
 }
 
 void ScriptRunner::BackKey() {
@@ -287,8 +304,9 @@ void ScriptRunner::ExpectLine(const ScriptCommand& cmd,
                found ? Quote(*found) : "");
 }
 
-// Work on other threads (an import) runs in real time while simulated frames race ahead, so this
-// waits in real time too: one frame, then a millisecond's pause, until the page is active.
+// Simulated frames wait for the work on other threads that the app waits for; what they do not
+// wait for (a download, another process) runs in real time, so this waits in real time too: one
+// frame, then a millisecond's pause, until the page is active.
 void ScriptRunner::WaitUntilActive(const ScriptCommand& cmd) {
     if (!hooks_.activePage)
         ScriptFail(cmd, "wait until active is not available: no page stack in this app");

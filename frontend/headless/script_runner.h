@@ -69,6 +69,12 @@ public:
     int Run(std::string_view scriptText);
     // Runs already parsed commands.
     int Run(const std::vector<ScriptCommand>& commands);
+    // The same one command at a time, for a walk that chooses each command from what the app
+    // shows: Begin starts the app, Step runs a command, End closes the app. Each returns the exit
+    // code; once one is not 0 the app is closed and the run is over.
+    int Begin();
+    int Step(const ScriptCommand& cmd);
+    int End();
 
     engine::Engine* CurrentEngine() { return engine_.get(); }
     int FailedExpectations() const { return failed_; }

@@ -308,8 +308,10 @@ void BuildSavingPopup(SceneBuild& build) {
         MakeScreen<UI::SavingScreen::SavingScreenView, UI::SavingScreen::SavingScreenController>(
             build, root, false);
     SceneObject& card = Card(root);
-    build.ui.Label(card, "text", Text::Key("saving_text"), Place::Fill(style::margin),
-                   style::headingSize, Align::Center, style::text, true);
+    screen.view.text =
+        LabelOf(build.ui.Label(card, "text", Text::Key("saving_text"), Place::Fill(style::margin),
+                               style::headingSize, Align::Center, style::text, true));
+    build.ui.UseKey(UI::SavingScreen::SavingScreenController::WaitingKey);
     screen.view.withAnimation = true;
     AddFade(screen.view, root, style::scrim.a, kPopupTransition);
     AddSlide(screen.view, card, {0, -200, 0}, kPopupTransition, Maroway::AnimationMode::Join);

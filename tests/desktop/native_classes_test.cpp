@@ -17,7 +17,9 @@
 
 #include "desktop/addon_import_class.h"
 #include "desktop/desktop_apps.h"
+#include "desktop/import_lock.h"
 #include "desktop/installed_content_class.h"
+#include "engine/background_work.h"
 #include "engine/engine.h"
 #include "platform/native/bridge.h"
 #include "tests/desktop/archive_fixture.h"
@@ -101,6 +103,25 @@ TEST_F(NativeClassesTest, ApplyModImportsOnAWorkerAndReportsSuccessFromIt) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].method, "onSuccess");
     EXPECT_NE(calls[0].thread, std::this_thread::get_id());
+    EXPECT_TRUE(fs::exists(games / "resource_packs/Saved Mod/manifest.json"));
+}
+
+// Another install into the same games folder (another window, `maroway import`) holds its lock:
+// the import says it waits, counts as waiting outside the app (a headless clock goes on), and goes
+// on once the lock is let go.
+TEST_F(NativeClassesTest, AnImportWaitingForTheGamesFolderSaysSoThenGoesOn) {
+    auto callback = SetCallbacks();
+    auto held = std::make_unique<desktop::ImportLock>(games);
+    ApplyMod(good, "Saved Mod");
+    auto calls = callback->WaitFor(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].method, "onWaiting");
+    EXPECT_EQ(engine::BackgroundWork::Running(), 0);
+    EXPECT_FALSE(fs::exists(games / "resource_packs/Saved Mod"));
+    held.reset();
+    calls = callback->WaitFor(2);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].method, "onSuccess");
     EXPECT_TRUE(fs::exists(games / "resource_packs/Saved Mod/manifest.json"));
 }
 

@@ -83,14 +83,6 @@ TEST_F(Prefs, UnreadableFileIsMovedAsideReportedAndTheStoreStartsEmpty) {
         {"empty", "", "not valid JSON"},
         {"truncated", "{\"consent\": 1, \"loc", "not valid JSON"},
         {"an array", "[1, 2]", "not a JSON object"},
-        {"a fraction", "{\"consent\": 1.5}",
-         "\"consent\" is neither a string nor a 32-bit integer"},
-        {"too large", "{\"consent\": 4294967296}", "neither a string nor a 32-bit integer"},
-        {"wraps to -1 if read signed", "{\"consent\": 18446744073709551615}",
-         "neither a string nor a 32-bit integer"},
-        {"below the int range", "{\"consent\": -2147483649}",
-         "neither a string nor a 32-bit integer"},
-        {"nested", "{\"consent\": {}}", "neither a string nor a 32-bit integer"},
         // Valid, but never read whole: a file this size is no store of ours.
         {"over the size cap",
          "{\"consent\": 1, \"pad\": \"" + std::string(PreferenceStore::kMaxFileBytes, 'x') + "\"}",
@@ -118,6 +110,43 @@ TEST_F(Prefs, UnreadableFileIsMovedAsideReportedAndTheStoreStartsEmpty) {
         // And the store works from empty.
         EXPECT_TRUE(store.SetInt("consent", 0));
         EXPECT_EQ(PreferenceStore(file).GetInt("consent", 9), 0);
+    }
+}
+
+TEST_F(Prefs, AValueOfAnotherKindIsDroppedAndLoggedAndTheOthersAreKept) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"a fraction", "0.5"},
+        {"null", "null"},
+        {"too large", "4294967296"},
+        {"wraps to -1 if read signed", "18446744073709551615"},
+        {"below the int range", "-2147483649"},
+        {"nested", "{}"},
+        {"a flag", "true"},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        const fs::path file = folder.path() / "prefs.json";
+        const std::string text =
+            std::string("{\"consent\": 1, \"sound\": ") + value + ", \"locale\": \"pt\"}";
+        Write(file, text);
+        capture_.Clear();
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.HasKey("sound"));
+        EXPECT_EQ(store.GetInt("consent"), 1);
+        EXPECT_EQ(store.GetString("locale"), "pt");
+        const auto lines = capture_.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].level, LogLevel::Warning);
+        EXPECT_THAT(lines[0].text, HasSubstr(file.string()));
+        EXPECT_THAT(lines[0].text, HasSubstr("\"sound\" is neither a string nor a 32-bit integer"));
+        // Nothing moved aside; the next write leaves the dropped value out.
+        EXPECT_THAT(Names(folder.path()), ElementsAre("prefs.json"));
+        EXPECT_EQ(Read(file), text);
+        EXPECT_TRUE(store.SetInt("consent", 0));
+        PreferenceStore again(file);
+        EXPECT_EQ(again.GetString("locale"), "pt");
+        EXPECT_FALSE(again.HasKey("sound"));
     }
 }
 

@@ -58,6 +58,24 @@ UIPage* BaseScreenController::GetPage() {
     return v ? v->Page() : nullptr;
 }
 
+bool BaseScreenController::BeginWayBack() {
+    UIPage* page = GetPage();
+    if (!page) return true;  // nothing to guard: the way back runs as it did
+    auto begun = page->BeginWayBack();
+    if (!begun) {
+        engine::LogInfo("Page is on its way back already; press dropped -> " + Object().Name());
+        return false;
+    }
+    wayBack = std::move(begun);
+    return true;
+}
+
+bool BaseScreenController::WayBackDue() const {
+    if (!wayBack || wayBack->Holds()) return true;
+    engine::LogInfo("Way back overtaken; nothing done -> " + Object().Name());
+    return false;
+}
+
 // The handle is taken when the routine is made: it runs on the dispatcher, and the screen may be
 // gone before its first step as well as after the wait.
 engine::Routine BaseScreenController::GoBackJob() {
@@ -66,7 +84,7 @@ engine::Routine BaseScreenController::GoBackJob() {
 
 engine::Routine BaseScreenController::RunGoBackJob(engine::Ref<BaseScreenController> self) {
     co_await engine::WaitForSeconds{GoBackDelay};
-    if (self) self->GoBack();
+    if (self && self->WayBackDue()) self->GoBack();
 }
 
 }  // namespace Maroway::UI

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "app/ui/framework/ui_page.h"
 #include "engine/event.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
@@ -24,7 +26,6 @@ class AdsManager;
 namespace Maroway::UI {
 
 class BaseScreenView;
-class UIPage;
 
 class BaseScreenController : public engine::Component, public di::Injectable {
 public:
@@ -43,6 +44,14 @@ public:
     virtual engine::Routine GoBackJob();
 
     static constexpr float GoBackDelay = 0.1f;
+
+    // One rule for every way back that waits (for an interstitial, the delay, a transition):
+    // BeginWayBack is refused while one from this visit of the page is under way (the press is
+    // dropped and logged), and WayBackDue tells the deferred step whether it is still to run.
+    // A way back is void once the page was hidden since (the back key or another way back went
+    // first) or shown again; a void step changes nothing, not even the banner.
+    bool BeginWayBack();
+    bool WayBackDue() const;
 
     void Inject(const di::Container& container) override;
 
@@ -88,6 +97,7 @@ private:
     void LogWrongView(std::string_view what) const;
 
     std::vector<engine::ScopedConnection> subscriptions;
+    std::optional<UIPage::WayBack> wayBack;
 
     bool isButtonsBlocked = false;
 };

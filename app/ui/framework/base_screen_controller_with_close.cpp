@@ -29,6 +29,10 @@ void BaseScreenControllerWithClose::Disabled() {
 }
 
 void BaseScreenControllerWithClose::OnCloseEvent() {
+    if (BeginWayBack()) StartClose();
+}
+
+void BaseScreenControllerWithClose::StartClose() {
     if (auto* sounds = soundsManager.Get()) sounds->PlayClick();
     engine::Ref<BaseScreenControllerWithClose> self(this);
     // The navigation never runs inside the ads manager's call: it only queues the routine.

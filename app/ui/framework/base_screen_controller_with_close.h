@@ -12,9 +12,12 @@ class BaseScreenControllerWithClose : public BaseScreenController {
 public:
     // Click sound; then the ads manager's interstitial step, whose finish action queues
     // GoBackJob() (the most derived) on the main-thread dispatcher.
+    // A close pressed while the page is on its way back already does nothing.
     virtual void OnCloseEvent();
 
 protected:
+    // The close after the way back has begun: the sound and the interstitial step.
+    void StartClose();
     void OnCreate() override;
     void Enabled() override;
     void Disabled() override;

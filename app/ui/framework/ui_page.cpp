@@ -1,6 +1,7 @@
 #include "app/ui/framework/ui_page.h"
 
 #include "app/ui/framework/base_screen.h"
+#include "app/ui/framework/base_screen_view.h"
 #include "app/ui/framework/ui_page_controller.h"
 #include "engine/check.h"
 #include "engine/engine.h"
@@ -42,14 +43,51 @@ void UIPage::OnFirstFrame() {
 // Back() showed does not take the same press later in this frame. Under a popup the key is the
 // popup's: going back would leave the popup up over another page.
 void UIPage::OnUpdate() {
-    if (!hideIsByEscape || UIPageController::ActiveNow() != this) return;
+    if (!hideIsByEscape || handingOver || UIPageController::ActiveNow() != this) return;
     if (UIPageController::TopPopup()) return;
     if (!GetEngine().GetInput().TakeBackKey()) return;
-    Back();
+    // The screen's own way back where there is one: it also leaves the banner as the page
+    // returned to wants it (back from a description to the mod list brings the banner back).
+    if (auto* view = GetComponent<BaseScreenView>())
+        view->GoBack();
+    else
+        Back();
     const UIPage* now = UIPageController::ActiveNow();
     UIPageController::NoteBackKey(
         "the " + Object().Name() + " page (" +
         (now && now != this ? "back to " + now->Object().Name() : "stays") + ")");
+}
+
+// Whatever hid the page ends the visit: a way back begun during it has nothing left to do.
+void UIPage::OnDisable() { NewVisit(); }
+
+// Shown again, or hidden: a way back begun before has nothing left to do.
+void UIPage::NewVisit() {
+    ++visit;
+    leaving = false;
+    handingOver = false;
+    SetPressable(true);
+}
+
+void UIPage::EndHandOver() {
+    handingOver = false;
+    if (!leaving) SetPressable(true);
+}
+
+std::optional<UIPage::WayBack> UIPage::BeginWayBack() {
+    if (leaving || !IsVisible()) return std::nullopt;
+    leaving = true;
+    SetPressable(false);
+    return WayBack(this, visit);
+}
+
+bool UIPage::WayBack::Holds() const {
+    const UIPage* page = page_.Get();
+    return page && page->visit == visit_ && page->IsVisible();
+}
+
+void UIPage::SetPressable(bool pressable) {
+    if (auto* group = GetComponent<engine::CanvasGroup>()) group->interactable = pressable;
 }
 
 void UIPage::Show() { Object().SetActive(true); }
@@ -75,13 +113,19 @@ void UIPage::ShowThis(bool withoutHide) {
     // by then.
     engine::Ref<UIPage> self(this);
     engine::Ref<UIPage> replaced(previous);
+    // Being replaced, the old page takes no presses and not the back key: a way back from it now
+    // would be overtaken by the page coming, which would open over wherever it led.
+    previous->handingOver = true;
+    previous->SetPressable(false);
     previous->AnimateHideThis([self, replaced] {
+        if (auto* old = replaced.Get()) old->EndHandOver();
         if (self) self->ShowThisInternal(replaced.Get(), false);
     });
 }
 
 void UIPage::ShowThisInternal(UIPage* page, bool withoutHide) {
     if (!firstFramePassed) shownBeforeFirstFrame = true;
+    if (IsVisible()) NewVisit();
     Register();
     if (page && page != this) {
         if (!withoutHide) page->Hide();
@@ -105,6 +149,7 @@ void UIPage::Back() {
 }
 
 void UIPage::ShowPrevent() {
+    if (IsVisible()) NewVisit();  // registered again while still shown (over a settings page)
     Object().SetActive(true);
     AnimateShowThis();
     Register();

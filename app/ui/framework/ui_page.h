@@ -7,7 +7,9 @@
 // The page's object needs a canvas group; add pages with UIPage::AddTo, which adds one first.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "engine/ref.h"
 #include "engine/scene.h"
@@ -42,6 +44,24 @@ public:
     void ShowPrevent();
     void ShowActive();
 
+    // A way back that has begun (a close, a back button): from then on the page takes no presses
+    // (the back key still takes it back at once), and the deferred step that ends the way back
+    // runs only while the ticket holds: not once the page was hidden since (the back key went
+    // first, or another way back) or shown again.
+    class WayBack {
+    public:
+        WayBack() = default;
+        bool Holds() const;
+
+    private:
+        friend class UIPage;
+        WayBack(UIPage* page, std::uint64_t visit) : page_(page), visit_(visit) {}
+        engine::Ref<UIPage> page_;
+        std::uint64_t visit_ = 0;
+    };
+    // None when a way back from this visit has begun already, or the page is not visible.
+    std::optional<WayBack> BeginWayBack();
+
     // The page this one replaced last (the `hide` field); none until a ShowThis found another.
     UIPage* PreviousPage() const { return hide.Get(); }
     bool IsVisible() const;
@@ -52,6 +72,7 @@ protected:
     virtual void Initialize();
     void OnFirstFrame() override;
     void OnUpdate() override;
+    void OnDisable() override;
 
     engine::Ref<UIPage> hide;
     engine::Ref<engine::CanvasGroup> canvas;
@@ -61,10 +82,16 @@ private:
     void AnimateHideThis(std::function<void()> onFinish);
     void ShowThisInternal(UIPage* page, bool withoutHide);
     void Register();  // uiPageController.Show(this)
+    void SetPressable(bool pressable);
+    void EndHandOver();
+    void NewVisit();
 
     UIPageController* uiPageController = nullptr;  // injected
     bool firstFramePassed = false;
     bool shownBeforeFirstFrame = false;
+    bool leaving = false;
+    bool handingOver = false;  // another page waits for this one's hide transition to take over
+    std::uint64_t visit = 0;   // a new one each time the page is hidden or registered again
 };
 
 }  // namespace Maroway::UI

@@ -105,21 +105,31 @@ TEST_F(AdsFixture, AfterAPrimaryRewardedAdClosesANewOneLoads) {
     EXPECT_EQ(results, 1);
 }
 
-TEST_F(AdsFixture, APrimaryRewardedAdThatFailedIsNotReplacedDuringTheRun) {
+// A dead unit is tried again with the secondary network's back-off (at once, then after 1, 2, 4 s
+// ... up to 60 s), and once the network fills again the rewarded ads are the primary's again.
+TEST_F(AdsFixture, APrimaryRewardedAdThatFailedIsLoadedAgainWithBackOffUntilItFills) {
     adsdk::SetProfile(adsdk::Network::Primary, "nofill");
     StartReady();
-    adsdk::SetProfile(adsdk::Network::Primary,
-                      "fill");  // the network recovers; the run does not ask again
-    engine.RunFor(5);
-    for (int i = 0; i < 2; ++i) {
-        ads->ShowRewardedAdsCombined(nullptr, nullptr);
-        engine.Frame();
-        ASSERT_TRUE(adsdk::CurrentShowingAd());
-        EXPECT_EQ(adsdk::CurrentShowingAd()->network, adsdk::Network::Secondary);
-        adsdk::WatchRewarded();
-        engine.RunFor(2);
-    }
-    EXPECT_EQ(RequestsOf("rewarded").size(), 1u);
+    auto primaryLoads = [&] {
+        std::size_t n = 0;
+        for (const auto& r : RequestsOf("rewarded")) n += r.network == adsdk::Network::Primary;
+        return n;
+    };
+    engine.RunFor(10);
+    const std::size_t early = primaryLoads();
+    EXPECT_GE(early, 4u) << "retried soon after the first failures";
+    engine.RunFor(120);
+    const std::size_t later = primaryLoads();
+    EXPECT_LE(later - early, 4u) << "the waits grow: a dead network is not asked every frame";
+    adsdk::SetProfile(adsdk::Network::Primary, "fill");  // the network recovers
+    engine.RunFor(61);
+    const std::size_t filled = primaryLoads();
+    engine.RunFor(120);
+    EXPECT_EQ(primaryLoads(), filled) << "a loaded ad is kept, not asked for again";
+    ads->ShowRewardedAdsCombined(nullptr, nullptr);
+    engine.Frame();
+    ASSERT_TRUE(adsdk::CurrentShowingAd());
+    EXPECT_EQ(adsdk::CurrentShowingAd()->network, adsdk::Network::Primary);
 }
 
 TEST_F(AdsFixture, ANewRewardedRequestReplacesThePendingFailureAction) {

@@ -230,7 +230,7 @@ TEST_F(InstallTest, AnEarlyCloseStopsTheStartCheckWithoutAReportAfterTheEngine) 
     MinecraftPlugin::Instance();
     native::Bridge::UnregisterClass(MinecraftPlugin::AddonCheckClassName);
     entered.get_future().wait();
-    engine->Frame();  // the first frames go on while the check reads
+    // No frame here: a simulated frame waits for the check, which waits for the release.
     ASSERT_NE(PackagedAddonCheck::Current(), nullptr);
     PackagedAddonCheck::Current()->Cancel();  // as the engine's teardown does, before it joins
     release.set_value();
@@ -315,12 +315,17 @@ TEST_F(InstallTest, ReportsFromAWorkerThreadRunTheirHandlersOnTheMainThread) {
         [&](std::string e) {
             seen.push_back("error: " + e);
             threads.push_back(std::this_thread::get_id());
+        },
+        [&] {
+            seen.push_back("waiting");
+            threads.push_back(std::this_thread::get_id());
         });
     Package("castle.mcpack", "add-on");
     std::thread worker;
     Native().onApplyMod = [&](const native::Args&) {
         auto callback = Native().callback;
         worker = std::thread([callback] {
+            callback->Invoke("onWaiting", {});
             callback->Invoke("onError", {std::string("pack is damaged")});
             callback->Invoke("onSuccess", {});
         });
@@ -331,7 +336,7 @@ TEST_F(InstallTest, ReportsFromAWorkerThreadRunTheirHandlersOnTheMainThread) {
     EXPECT_TRUE(seen.empty()) << "handlers wait for the main thread's next frame";
 
     engine->Frame();
-    EXPECT_EQ(seen, (std::vector<std::string>{"error: pack is damaged", "success"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"waiting", "error: pack is damaged", "success"}));
     for (auto id : threads) EXPECT_EQ(id, mainThread);
 }
 

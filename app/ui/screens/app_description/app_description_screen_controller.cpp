@@ -4,7 +4,9 @@
 #include "app/ads/native_ads_manager.h"
 #include "app/core/sounds_manager.h"
 #include "app/core/windows_manager.h"
+#include "app/ui/framework/ui_page.h"
 #include "app/ui/screens/app_description/app_description_screen_view.h"
+#include "engine/log.h"
 
 namespace Maroway::UI::AppDescriptionScreen {
 
@@ -34,8 +36,15 @@ void AppDescriptionScreenController::OnInstallButtonClick() {
     engine::Ref<AppDescriptionScreenController> self(this);
     windowsManager->ShowWatchAdPopup(
         [self] {
-            if (self && self->windowsManager && self->currentView)
-                self->windowsManager->ShowInstallModScreen(self->currentView->ModId());
+            if (!self || !self->windowsManager || !self->currentView) return;
+            // Left with the back key between the ad's end and now: the install page would open
+            // over wherever that led, and its way back would lead on from there.
+            if (UIPage* page = self->GetPage(); page && !page->IsVisible()) {
+                engine::LogInfo("Description left before its install page opened; not opened -> " +
+                                self->Object().Name());
+                return;
+            }
+            self->windowsManager->ShowInstallModScreen(self->currentView->ModId());
         },
         [self] {
             if (self) self->EnableDisableNativeAds(true);
@@ -62,7 +71,7 @@ engine::Routine AppDescriptionScreenController::GoBackJob() {
 engine::Routine AppDescriptionScreenController::RunGoBackJob(
     engine::Ref<AppDescriptionScreenController> self) {
     co_await engine::WaitForSeconds{GoBackDelay};
-    if (!self) co_return;
+    if (!self || !self->WayBackDue()) co_return;
     if (self->windowsManager) self->windowsManager->ShowModSelectionScreen();
     if (self->adsManager) self->adsManager->ShowBanner();
 }

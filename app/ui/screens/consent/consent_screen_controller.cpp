@@ -3,6 +3,8 @@
 #include "app/ads/ads_manager.h"
 #include "app/core/sounds_manager.h"
 #include "app/core/windows_manager.h"
+#include "app/ui/framework/ui_page.h"
+#include "app/ui/framework/ui_page_controller.h"
 #include "app/ui/screens/consent/consent_screen_view.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -25,7 +27,8 @@ void ConsentScreenController::OnFirstFrame() {
 }
 
 void ConsentScreenController::ShowScreen(bool withoutHide) {
-    if (IsAnswered()) ShowStoredAnswer();
+    openedAsSettings = IsAnswered();
+    if (openedAsSettings) ShowStoredAnswer();
     BaseScreenController::ShowScreen(withoutHide);
 }
 
@@ -89,9 +92,26 @@ void ConsentScreenController::OnAcceptButtonClick() {
         adsManager->SetIsPersonalizeAdsFallback(v->FallbackAdsToggle() &&
                                                 v->FallbackAdsToggle()->IsOn());
     }
+    Leave();
+}
+
+void ConsentScreenController::Leave() {
     if (auto* windows = windowsManager.Get()) windows->HideConsentPage();
     // A copy: the action may show the page again and set a new one.
     if (auto onClose = OnConsentClose) onClose();
+}
+
+// Only the active page answers the key, and not under a popup, as with any page.
+void ConsentScreenController::OnUpdate() {
+    UIPage* page = GetPage();
+    if (!openedAsSettings || !page || UIPageController::ActiveNow() != page) return;
+    if (UIPageController::TopPopup() || !GetEngine().GetInput().TakeBackKey()) return;
+    Leave();
+    const UIPage* now = UIPageController::ActiveNow();
+    UIPageController::NoteBackKey(
+        "the " + Object().Name() + " page (" +
+        (now && now != page ? "back to " + now->Object().Name() : "closed") +
+        ", the stored answer kept)");
 }
 
 void ConsentScreenController::OnAdmobPolicyButtonClick() {

@@ -2,7 +2,9 @@
 // answers through the ads manager, hides the page and runs OnConsentClose, which lets start-up go
 // on. Only accepting stores: toggles flipped and left unanswered count for nothing, and the page
 // comes back at the next start. Shown again once answered (the ad settings, opened from the
-// privacy page), it opens on the toggles, which show the stored answer.
+// privacy page), it opens on the toggles, which show the stored answer, and is a settings page:
+// the back key leaves it as accepting would, keeping the stored answer. At first start the back
+// key stays with the page: an answer is needed.
 #pragma once
 
 #include <functional>
@@ -29,12 +31,14 @@ public:
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;
+    void OnUpdate() override;
     void SubscribeListeners() override;
     void UnSubscribeListeners() override;
 
 private:
     void OnSettingsButtonClick();
     void OnAcceptButtonClick();
+    void Leave();
     void OnAdmobPolicyButtonClick();
     void OnFallbackPolicyButtonClick();
     bool IsAnswered() const;
@@ -43,6 +47,7 @@ private:
     void OpenPolicy(const std::string& url, const char* which);
 
     engine::Ref<ConsentScreenView> currentView;
+    bool openedAsSettings = false;  // answered before it was shown
 };
 
 }  // namespace Maroway::UI::ConsentScreen

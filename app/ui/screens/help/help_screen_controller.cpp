@@ -20,7 +20,8 @@ void HelpScreenController::SubscribeListeners() {
 }
 
 void HelpScreenController::OnCloseEvent() {
-    BaseScreenControllerWithClose::OnCloseEvent();
+    if (!BeginWayBack()) return;
+    StartClose();
     if (auto* windows = windowsManager.Get()) windows->HideHelpScreen(true);
 }
 

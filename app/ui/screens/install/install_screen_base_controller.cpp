@@ -32,6 +32,7 @@ void InstallScreenBaseController::OnBackButtonClick() {
 }
 
 void InstallScreenBaseController::QueueGoBackJob() {
+    if (!BeginWayBack()) return;
     engine::Ref<InstallScreenBaseController> self(this);
     adsManager->ShowAdmobInterstitial([self] {
         if (self) engine::MainThreadDispatcher::Instance().Enqueue(self->GoBackJob());

@@ -131,7 +131,7 @@ engine::Routine InstallScreenResultController::GoBackJob() {
 
 engine::Routine InstallScreenResultController::RunGoBackJob(
     engine::Ref<InstallScreenResultController> self) {
-    if (!self) co_return;
+    if (!self || !self->WayBackDue()) co_return;
     if (auto* windows = self->windowsManager.Get()) {
         windows->HideInstallModScreen();
         windows->HideInstallModResultScreen();

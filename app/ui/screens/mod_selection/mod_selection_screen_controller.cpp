@@ -16,7 +16,7 @@ engine::Routine ModSelectionScreenController::GoBackJob() {
 
 engine::Routine ModSelectionScreenController::RunGoBackJob(
     engine::Ref<ModSelectionScreenController> self) {
-    if (self && self->windowsManager) self->windowsManager->ShowStartMenu();
+    if (self && self->WayBackDue() && self->windowsManager) self->windowsManager->ShowStartMenu();
     co_await engine::NextFrame{};
 }
 

@@ -10,10 +10,21 @@ namespace Maroway::UI::SavingScreen {
 class SavingScreenView;
 
 class SavingScreenController : public BasePopupController {
+public:
+    static constexpr const char* SavingKey = "saving_text";
+    static constexpr const char* WaitingKey = "saving_waiting";
+
+    // Opens on "Saving…"; ShowWaiting says why it takes longer while another install into the
+    // same games folder (another window, `maroway import`) holds it.
+    void ShowScreen(bool withoutHide = false) override;
+    void ShowWaiting();
+
 protected:
     void OnCreate() override;
 
 private:
+    void SetText(const char* key);
+
     engine::Ref<SavingScreenView> currentView;
 };
 

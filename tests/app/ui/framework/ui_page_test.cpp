@@ -2,6 +2,8 @@
 // an animated BaseScreen, and the calls outside the contract that must stay harmless.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/app/ui/framework/test_app.h"
 
 namespace maroway_test {
@@ -304,6 +306,43 @@ TEST_F(PageTest, BackFromAHiddenPageChangesNothing) {
     EXPECT_EQ(app.Visible(), "List");
     EXPECT_EQ(UIPageController::ActiveNow(), list.page);
     EXPECT_TRUE(app.TakePageLog().empty());
+}
+
+// A way back begun on a page holds until the page is hidden or registered again; a second one
+// is refused while the first is under way, and the page takes no presses meanwhile.
+TEST_F(PageTest, AWayBackHoldsOnlyWhileThePageStaysOnTheVisitItBeganIn) {
+    struct Case {
+        const char* name;
+        std::function<void(UIPage& help)> between;
+        bool holds;
+    };
+    const std::vector<Case> cases = {
+        {"nothing else happened", [](UIPage&) {}, true},
+        {"the back key went first", [](UIPage& help) { help.Back(); }, false},
+        {"left and shown again",
+         [](UIPage& help) {
+             help.Back();
+             help.ShowThis(false);
+         },
+         false},
+        {"registered again while shown", [](UIPage& help) { help.ShowPrevent(); }, false},
+    };
+    TestScreen& main = app.AddScreen("Main");
+    TestScreen& help = app.AddScreen("Help");
+    app.Start();
+    main.page->ShowThis(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        help.page->ShowThis(false);
+        auto way = help.page->BeginWayBack();
+        ASSERT_TRUE(way);
+        EXPECT_FALSE(help.page->BeginWayBack()) << "one way back at a time";
+        EXPECT_FALSE(help.page->GetComponent<engine::CanvasGroup>()->interactable);
+        c.between(*help.page);
+        EXPECT_EQ(way->Holds(), c.holds);
+        if (help.Visible()) help.page->Back();
+        EXPECT_TRUE(help.page->GetComponent<engine::CanvasGroup>()->interactable);
+    }
 }
 
 TEST_F(PageTest, BackKeyDoesNothingWhereNoVisiblePageAllowsIt) {

@@ -112,6 +112,8 @@ inline const char* kTranslations =
     "install_failed_permission,No permission,Нет прав,Sem permissão\n"
     "install_failed_refused,Refused: {0},Отклонено: {0},Recusado: {0}\n"
     "install_failed_no_game_folder,No game folder,Нет папки игры,Sem pasta do jogo\n"
+    "saving_text,Saving…,Сохранение…,Salvando…\n"
+    "saving_waiting,Waiting for another install,Ждём другую установку,Aguardando outra instalação\n"
     "versions_1,1.20 and later,1.20 и новее,1.20 e posterior\n"
     "versions_2,1.19 and later,1.19 и новее,1.19 e posterior\n"
     "versions_3,1.18 and later,1.18 и новее,1.18 e posterior\n";

@@ -109,5 +109,20 @@ TEST_F(WindowsManagerTest, SavingPopupLiesOverThePageBeneath) {
     EXPECT_TRUE(Visible("InstallScreen"));
 }
 
+// While another install holds the games folder the popup says why it waits; the next install's
+// popup opens on "Saving…" again.
+TEST_F(WindowsManagerTest, SavingPopupSaysWhenItWaitsForAnotherInstall) {
+    OpenInstallPage(1);
+    windows->ShowSavingPopup();
+    Run(0.5);
+    EXPECT_EQ(Text("SavingPopup/text"), "Saving…");
+    windows->ShowSavingWaiting();
+    EXPECT_EQ(Text("SavingPopup/text"), "Waiting for another install");
+    windows->HideSavingPopup();
+    Run(0.5);
+    windows->ShowSavingPopup();
+    EXPECT_EQ(Text("SavingPopup/text"), "Saving…");
+}
+
 }  // namespace
 }  // namespace install_road_test
