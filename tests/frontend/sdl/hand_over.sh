@@ -10,6 +10,9 @@ mkdir -p "$work/run" "$work/games/com.mojang"
 chmod 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export SDL_FRAMEBUFFER_ACCELERATION=0 LANGUAGE=en
+# Under the address sanitizer, the window's system libraries (loaded and unloaded by SDL) leave
+# allocations the leak checker cannot name; they are not the app's.
+[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
 file="$work/an odd
 name.mcpack"
 cp "$addon" "$file"

@@ -7,7 +7,9 @@ if ! command -v Xvfb >/dev/null; then
   exit 77
 fi
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+# -noreset: by default the server resets when its last client leaves, and a window opened again
+# at that moment (a test's second start) finds no display.
+Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$dir"' EXIT
 # Xvfb writes its display number once it accepts clients.

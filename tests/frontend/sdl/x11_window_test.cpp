@@ -78,7 +78,7 @@ protected:
 };
 
 TEST_F(X11WindowTest, FirstWindowOnA1366x768DisplayFitsWithItsTitleBar) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     SDL_Rect usable{};
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
     ASSERT_EQ(usable.h, 768) << "under_xvfb.sh runs a 1366x768 screen";
@@ -96,7 +96,7 @@ TEST_F(X11WindowTest, FirstWindowOnA1366x768DisplayFitsWithItsTitleBar) {
     SDL_SetWindowSize(window_->Window(), 350, 600);
     for (int i = 0; i < 20; ++i) window_->PumpEvents();
     window_.reset();
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     SDL_GetWindowPosition(window_->Window(), &x, &y);
     SDL_GetWindowSize(window_->Window(), &w, &h);
     EXPECT_EQ(std::make_tuple(x, y, w, h), std::make_tuple(100, 60, 350, 600));
@@ -104,7 +104,7 @@ TEST_F(X11WindowTest, FirstWindowOnA1366x768DisplayFitsWithItsTitleBar) {
 
 TEST_F(X11WindowTest, TitleReachesWindowManagersAsUtf8) {
     const std::string title = "Maroway \xE2\x80\x94 \xD0\x9C\xD0\xBE\xD0\xB4\xD1\x8B";  // "— Моды"
-    Open(title);
+    ASSERT_NO_FATAL_FAILURE(Open(title));
     EXPECT_EQ(Property("_NET_WM_NAME"), std::make_pair(std::string("UTF8_STRING"), title));
     // The older property carries it too, in an encoding named for it, never Latin-1 bytes.
     EXPECT_NE(Property("WM_NAME").first, "STRING");
