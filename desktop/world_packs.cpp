@@ -83,6 +83,10 @@ ListFile LoadList(const fs::path& path) {
     } catch (const json::parse_error& e) {
         throw std::runtime_error(path.string() + " is not JSON the game can read (at byte " +
                                  std::to_string(e.byte) + ")");
+    } catch (const json::out_of_range&) {
+        // A number no double holds (1e400) ends the parse with this one instead.
+        throw std::runtime_error(path.string() +
+                                 " is not JSON the game can read (a number too large)");
     }
     if (!file.list.is_array()) throw std::runtime_error(path.string() + " is not a list of packs");
     return file;

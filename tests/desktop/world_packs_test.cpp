@@ -214,6 +214,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    {},
                    "world_resource_packs.json is not JSON the game can read"},
+        SwitchCase{"ANumberNoDoubleHoldsIsRefused",
+                   "[{\"pack_id\": \"x\", \"size\": 1e400}]",
+                   {},
+                   kGolemBp,
+                   true,
+                   "",
+                   "",
+                   {},
+                   "world_behavior_packs.json is not JSON the game can read (a number too large)"},
         SwitchCase{"AListThatIsNoArrayIsRefused",
                    "{\"pack_id\": 1}",
                    {},
@@ -417,6 +426,24 @@ TEST_F(WorldPacksTest, UseListsEveryWorldWithItsPacksAndTheGlobalList) {
     EXPECT_EQ(use.WorldsWith(kGolemRp)[0]->folder, "w1");
     EXPECT_TRUE(use.Global("44444444-0000-0000-0000-000000000004"));
     EXPECT_FALSE(use.Global(kGolemRp));
+}
+
+// A list whose number no double holds is a list that cannot be read, for the listing and for a
+// removal's walk of the worlds alike.
+TEST_F(WorldPacksTest, ANumberTooLargeIsAProblemOfItsList) {
+    ASSERT_TRUE(Switch(kLeavesRp, true, "w2").Ok());
+    WriteFile(World() / "world_resource_packs.json", "[1e400]");
+
+    const auto use = desktop::ReadPackUse(games, Installed());
+    ASSERT_EQ(use.worlds.size(), 2u);
+    EXPECT_NE(use.worlds[0].problem.find("a number too large"), std::string::npos);
+
+    desktop::TrashOptions trash;
+    trash.homeTrash = tmp.Path() / "Trash";
+    const auto removed = desktop::RemoveInstalled(games, kLeavesRp, trash);
+    ASSERT_TRUE(removed.trash.Ok()) << removed.trash.error;
+    EXPECT_EQ(ReadFile(World() / "world_resource_packs.json"), "[1e400]");
+    EXPECT_EQ(List(World("w2") / "world_resource_packs.json"), json::array());
 }
 
 TEST(PackNeedsTest, DependenciesAndBetaScriptModules) {
