@@ -47,7 +47,7 @@ void PrintPacks(const std::vector<desktop::InstalledEntry>& installed,
         const auto* pack = ByUuid(installed, uuid);
         out << "  " << label << "  "
             << (pack ? "\"" + Printable(pack->name) + "\" (" + Printable(Folder(*pack)) + ")"
-                     : uuid + " (not installed)")
+                     : Printable(uuid) + " (not installed)")
             << "\n";
     }
 }
@@ -70,7 +70,7 @@ void PrintWorlds(const fs::path& games, const desktop::PackUse& use,
         PrintPacks(installed, use.globalResourcePacks, "resource pack ", out);
     }
     out << use.worlds.size() << (use.worlds.size() == 1 ? " world" : " worlds") << " in "
-        << games.string() << "\n";
+        << Printable(games.string()) << "\n";
 }
 
 // The world a user names by its folder or, failing that, by the name the game shows.
@@ -139,7 +139,7 @@ void PrintSwitched(const desktop::SwitchResult& result, const desktop::Installed
     }
     if (!result.missing.empty()) {
         out << "; it needs packs that are not installed:";
-        for (const auto& uuid : result.missing) out << " " << uuid;
+        for (const auto& uuid : result.missing) out << " " << Printable(uuid);
     }
     if (command.on && desktop::ReadPackNeeds(pack.path).betaScripts)
         out << "; it needs experiments: switch them on in the world's settings";
