@@ -35,7 +35,7 @@ nlohmann::json PacksJson(const std::vector<desktop::InstalledEntry>& installed,
     for (const auto& uuid : uuids) {
         const auto* pack = ByUuid(installed, uuid);
         nlohmann::json item = {{"uuid", uuid}, {"installed", pack != nullptr}};
-        if (pack) item.update({{"name", pack->name}, {"folder", Folder(*pack)}});
+        if (pack) item.update({{"name", pack->name}, {"folder", Printable(Folder(*pack))}});
         packs.push_back(std::move(item));
     }
     return packs;
@@ -73,15 +73,19 @@ void PrintWorlds(const fs::path& games, const desktop::PackUse& use,
         << Printable(games.string()) << "\n";
 }
 
-// The world a user names by its folder or, failing that, by the name the game shows.
+// The world a user names by its folder or, failing that, by the name the game shows; each also
+// as `worlds` prints it (escaped), so that a name that is not UTF-8 can be given back.
 const desktop::WorldPacks* FindWorld(const desktop::PackUse& use, const std::string& what,
                                      std::string& error) {
+    const auto names = [&](const std::string& name) {
+        return what == name || what == Printable(name);
+    };
     for (const auto& world : use.worlds)
-        if (world.folder == what || "minecraftWorlds/" + world.folder == what) return &world;
+        if (names(world.folder) || names("minecraftWorlds/" + world.folder)) return &world;
     const desktop::WorldPacks* found = nullptr;
     std::string folders;
     for (const auto& world : use.worlds) {
-        if (world.name != what) continue;
+        if (!names(world.name)) continue;
         folders += " minecraftWorlds/" + Printable(world.folder);
         if (found)
             error = "several worlds are called \"" + Printable(what) + "\"; give its folder:";
@@ -160,8 +164,9 @@ int RunWorldsCommand(const fs::path& gamesIn, bool json, std::ostream& out, std:
     nlohmann::json worlds = nlohmann::json::array();
     for (const auto& world : use.worlds) {
         nlohmann::json item = {{"name", world.name},
-                               {"folder", "minecraftWorlds/" + world.folder},
-                               {"path", world.path.string()},
+                               // As `list --json` gives them: `--world` takes them back.
+                               {"folder", Printable("minecraftWorlds/" + world.folder)},
+                               {"path", Printable(world.path.string())},
                                {"behavior_packs", PacksJson(installed, world.behaviorPacks)},
                                {"resource_packs", PacksJson(installed, world.resourcePacks)}};
         if (!world.problem.empty()) item["problem"] = world.problem;
