@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "desktop/addon_importer.h"
 #include "desktop/disk_advice.h"
 #include "desktop/zip_reader.h"
 
@@ -258,6 +259,31 @@ std::vector<InstalledEntry> WithDependencies(const std::vector<InstalledEntry>& 
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// What is installed once the games folder is settled, read under the lock `held`: the version
+// switched on is then the one the game will load, and no later import finishes an old swap
+// over the folder of a pack just switched.
+std::vector<InstalledEntry> SettledPacks(const fs::path& games, const ImportLock& held,
+                                         LeftoverReport& leftovers) {
+    try {
+        leftovers = AddonImporter::RecoverLeftovers(games, held);
+    } catch (const std::exception& e) {
+        leftovers.warnings.push_back(e.what());
+    }
+    ListOptions light;
+    light.sizes = false;  // names and uuids are enough; no walk of every pack's files
+    return ListInstalled(games, light);
+}
+
+// The pack the caller found, as it stands now; nothing when its folder no longer holds it. A pack
+// already gone is still switched off by its uuid.
+std::optional<InstalledEntry> Refreshed(const std::vector<InstalledEntry>& installed,
+                                        const InstalledEntry& asked, const SwitchRequest& request) {
+    for (const auto& e : installed)
+        if (!asked.path.empty() && e.path == asked.path && e.uuid == asked.uuid) return e;
+    if (!request.on && !asked.uuid.empty()) return asked;
+    return std::nullopt;
+}
+
 // Why a request cannot be carried out as asked, or empty.
 std::string RequestProblem(const fs::path& games, const InstalledEntry& pack,
                            const SwitchRequest& request) {
@@ -431,18 +457,26 @@ bool WorldOpenInGame(const fs::path& world) {
     return held;
 }
 
-SwitchResult SwitchPack(const fs::path& games, const std::vector<InstalledEntry>& installed,
-                        const InstalledEntry& pack, const SwitchRequest& request,
-                        const SwitchOptions& options) {
+SwitchResult SwitchPack(const fs::path& games, const InstalledEntry& asked,
+                        const SwitchRequest& request, const SwitchOptions& options) {
     SwitchResult result;
-    if (const std::string problem = RequestProblem(games, pack, request); !problem.empty()) {
-        result.error = problem + ".";
-        return result;
-    }
-    const auto packs = request.on ? WithDependencies(installed, pack, result.missing)
-                                  : std::vector<InstalledEntry>{pack};
     try {
         ImportLock lock(games, options.lockCall);
+        const auto installed = SettledPacks(games, lock, result.leftovers);
+        const auto pack = Refreshed(installed, asked, request);
+        if (!pack) {
+            result.error = Quoted(asked.name) + " is no longer installed in " +
+                           asked.path.parent_path().string() +
+                           " (an import changed it meanwhile): look at what is there, then try "
+                           "again.";
+            return result;
+        }
+        if (const std::string problem = RequestProblem(games, *pack, request); !problem.empty()) {
+            result.error = problem + ".";
+            return result;
+        }
+        const auto packs = request.on ? WithDependencies(installed, *pack, result.missing)
+                                      : std::vector<InstalledEntry>{*pack};
         const fs::path world = games / PackFolder(PackKind::World) / request.world;
         if (!request.global && WorldOpenInGame(world)) {
             result.error = OpenWorldError(world);

@@ -16,10 +16,16 @@ using namespace cli;
 
 namespace {
 
-std::vector<desktop::InstalledEntry> ListLight(const fs::path& games) {
+// What is installed once what interrupted imports left is settled, as `list` reads it.
+std::vector<desktop::InstalledEntry> ListLight(const fs::path& games, const char* command,
+                                               std::ostream& err) {
     desktop::ListOptions light;
     light.sizes = false;  // names and uuids are enough; no walk of every pack's files
-    return desktop::ListInstalled(games, light);
+    std::vector<desktop::InstalledEntry> installed;
+    const auto leftovers = desktop::ListSettled(
+        games, light, [&](desktop::InstalledEntry e) { installed.push_back(std::move(e)); });
+    PrintLeftovers(command, leftovers, err);
+    return installed;
 }
 
 const desktop::InstalledEntry* ByUuid(const std::vector<desktop::InstalledEntry>& installed,
@@ -155,7 +161,8 @@ void PrintSwitched(const desktop::SwitchResult& result, const desktop::Installed
 int RunWorldsCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::ostream& err) {
     const fs::path games = GamesOrDefault(gamesIn);
     if (!CheckGames(games, "worlds", err)) return 1;
-    const auto installed = ListLight(games);
+    const QuietLog quiet;
+    const auto installed = ListLight(games, "worlds", err);
     const auto use = desktop::ReadPackUse(games, installed);
     if (!json) {
         PrintWorlds(games, use, installed, out);
@@ -188,7 +195,8 @@ int RunSwitchCommand(const fs::path& gamesIn, const SwitchCommand& command, std:
     if (command.global == !command.world.empty()) {
         error = "say where: --world NAME (maroway worlds lists them) or --global";
     }
-    const auto installed = ListLight(games);
+    const QuietLog quiet;
+    const auto installed = ListLight(games, name, err);
     const auto use = desktop::ReadPackUse(games, installed);
     const desktop::WorldPacks* world =
         error.empty() && !command.global ? FindWorld(use, command.world, error) : nullptr;
@@ -201,7 +209,8 @@ int RunSwitchCommand(const fs::path& gamesIn, const SwitchCommand& command, std:
     request.on = command.on;
     request.global = command.global;
     if (world) request.world = world->folder;
-    const auto result = desktop::SwitchPack(games, installed, *pack, request);
+    const auto result = desktop::SwitchPack(games, *pack, request);
+    PrintLeftovers(name, result.leftovers, err);
     if (!result.Ok()) {
         err << "maroway " << name << ": " << Printable(result.error) << "\n";
         return 1;

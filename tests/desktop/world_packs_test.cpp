@@ -81,7 +81,7 @@ protected:
         request.on = on;
         request.global = world.empty();
         request.world = world;
-        return desktop::SwitchPack(games, Installed(), Pack(uuid), request, options);
+        return desktop::SwitchPack(games, Pack(uuid), request, options);
     }
     // A list as JSON, or null when the file is not there.
     static json List(const fs::path& file) {
@@ -275,14 +275,14 @@ TEST_F(WorldPacksTest, UnknownWorldsAndKindsAreRefused) {
     for (const std::string world : {"nowhere", "..", "w1/../w2", ""}) {
         desktop::SwitchRequest request;
         request.world = world;
-        const auto result = desktop::SwitchPack(games, Installed(), Pack(kLeavesRp), request);
+        const auto result = desktop::SwitchPack(games, Pack(kLeavesRp), request);
         EXPECT_NE(result.error.find("there is no world"), std::string::npos) << world;
     }
     WriteFile(games / "skin_packs/Skins/manifest.json",
               Manifest("Skins", kMissing, "skin_pack", ""));
     desktop::SwitchRequest request;
     request.world = "w1";
-    const auto skin = desktop::SwitchPack(games, Installed(), Pack(kMissing), request);
+    const auto skin = desktop::SwitchPack(games, Pack(kMissing), request);
     EXPECT_NE(skin.error.find("only resource and behaviour packs"), std::string::npos);
     EXPECT_FALSE(fs::exists(World() / "world_resource_packs.json"));
 }
