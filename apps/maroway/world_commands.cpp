@@ -111,9 +111,9 @@ const desktop::WorldPacks* FindWorld(const desktop::PackUse& use, const std::str
 std::optional<desktop::InstalledEntry> FindPack(
     const std::vector<desktop::InstalledEntry>& installed, const SwitchCommand& command,
     std::string& error) {
-    bool ambiguous = false;
-    auto pack = desktop::FindInstalled(installed, command.pack, &ambiguous);
-    if (pack && pack->kind != desktop::PackKind::World) return pack;
+    auto matches = desktop::MatchInstalled(installed, command.pack);
+    std::erase_if(matches, [](const auto& e) { return e.kind == desktop::PackKind::World; });
+    if (matches.size() == 1) return matches.front();
     if (!command.on && desktop::IsPackUuid(command.pack)) {
         desktop::InstalledEntry gone;
         std::transform(command.pack.begin(), command.pack.end(), std::back_inserter(gone.uuid),
@@ -121,12 +121,13 @@ std::optional<desktop::InstalledEntry> FindPack(
         gone.name = command.pack;
         return gone;
     }
-    error = ambiguous
-                ? "'" + Printable(command.pack) +
-                      "' names folders of several kinds; give it as resource_packs/" +
-                      Printable(command.pack) + " or behavior_packs/" + Printable(command.pack)
-                : "nothing installed has the uuid or folder '" + Printable(command.pack) +
-                      "' (maroway list shows what is there)";
+    if (matches.empty()) {
+        error = "nothing installed has the uuid or folder '" + Printable(command.pack) +
+                "' (maroway list shows what is there)";
+        return std::nullopt;
+    }
+    error = "'" + Printable(command.pack) + "' names several installed packs; give one of:";
+    for (const auto& e : matches) error += " " + Printable(Folder(e));
     return std::nullopt;
 }
 
