@@ -469,6 +469,13 @@ TrashResult TrashPackFolder(const fs::path& games, const InstalledEntry& entry,
                         " to the trash: it is not a pack folder of " + games.string();
         return refused;
     }
+    // The game goes on writing a world it has open, into the trash then.
+    if (entry.kind == PackKind::World && WorldOpenInGame(expected)) {
+        TrashResult refused;
+        refused.error =
+            "cannot move " + expected.string() + " to the trash: " + OpenWorldError(expected);
+        return refused;
+    }
     // No world may point at a pack that is gone: switched off first, back on if it stays.
     const SwitchResult off = SwitchOffEverywhere(games, entry.uuid, held);
     if (!off.Ok()) {

@@ -321,12 +321,6 @@ std::string ShownName(const fs::path& world) {
     return world.filename().string();
 }
 
-std::string OpenWorldError(const fs::path& world) {
-    return "the world " + Quoted(ShownName(world)) +
-           " is open in the game: close the world in the game first, then try again. Nothing "
-           "was changed.";
-}
-
 // Loads the lists a request touches and applies it; false with `result.error` when a list
 // cannot be used.
 bool PlanSwitch(const fs::path& games, const std::vector<InstalledEntry>& packs,
@@ -435,6 +429,12 @@ PackNeeds ReadPackNeeds(const fs::path& packFolder) {
     } catch (const std::runtime_error&) {
         return {};
     }
+}
+
+std::string OpenWorldError(const fs::path& world) {
+    return "the world " + Quoted(ShownName(world)) +
+           " is open in the game: close the world in the game first, then try again. Nothing "
+           "was changed.";
 }
 
 bool WorldOpenInGame(const fs::path& world) {

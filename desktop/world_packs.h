@@ -117,5 +117,7 @@ void RestoreLists(const SwitchResult& result, const ImportLock& held);
 
 // Whether another process holds the world's db/LOCK locked: the world is open in the game.
 bool WorldOpenInGame(const std::filesystem::path& world);
+// "the world "NAME" is open in the game: close the world in the game first, ..."
+std::string OpenWorldError(const std::filesystem::path& world);
 
 }  // namespace desktop

@@ -356,6 +356,10 @@ TEST_P(OpenWorldTest, AWorldOpenInTheGameIsNotWritten) {
     EXPECT_NE(removed.trash.error.find("close the world in the game first"), std::string::npos)
         << removed.trash.error;
     EXPECT_TRUE(fs::exists(games / "resource_packs/Leaves/manifest.json"));
+    // Nor is the open world itself moved away under the game.
+    const auto world = desktop::RemoveInstalled(games, "minecraftWorlds/w1", trash);
+    EXPECT_NE(world.trash.error.find("\"First World\" is open in the game"), std::string::npos)
+        << world.trash.error;
     EXPECT_EQ(desktop_test::Snapshot(World()), before);
     EXPECT_TRUE(Switch(kGolemBp, true, "w2").Ok()) << "the other world is not open";
 
