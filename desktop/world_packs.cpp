@@ -325,12 +325,21 @@ std::string ShownName(const fs::path& world) {
 // cannot be used.
 bool PlanSwitch(const fs::path& games, const std::vector<InstalledEntry>& packs,
                 const SwitchRequest& request, std::vector<ListFile>& files, SwitchResult& result) {
+    // Only the lists of the packs' kinds are read: a behaviour list the game cannot read does not
+    // stop a resource pack. A pack no longer installed has no kind to tell.
+    const auto load = [&](PackKind kind) {
+        const fs::path path = WorldList(games, request.world, kind);
+        const bool needed = std::any_of(packs.begin(), packs.end(), [&](const auto& pack) {
+            return pack.kind == kind || pack.path.empty();
+        });
+        return needed ? LoadList(path) : ListFile{path};
+    };
     try {
         if (request.global) {
             files.push_back(LoadList(games / kGlobalResourcePacks));
         } else {
-            files.push_back(LoadList(WorldList(games, request.world, PackKind::Behavior)));
-            files.push_back(LoadList(WorldList(games, request.world, PackKind::Resource)));
+            files.push_back(load(PackKind::Behavior));
+            files.push_back(load(PackKind::Resource));
         }
     } catch (const std::runtime_error& e) {
         result.error = std::string(e.what()) +
@@ -386,12 +395,16 @@ PackUse ReadPackUse(const fs::path& games, const std::vector<InstalledEntry>& in
         std::error_code ec;
         if (fs::is_regular_file(entry.path / "world_icon.jpeg", ec))
             world.icon = entry.path / "world_icon.jpeg";
-        try {
-            world.behaviorPacks = PackIds(LoadList(entry.path / kWorldBehaviorPacks).list);
-            world.resourcePacks = PackIds(LoadList(entry.path / kWorldResourcePacks).list);
-        } catch (const std::runtime_error& e) {
-            world.problem = e.what();
-        }
+        // Each list on its own: the one that can be read still says what is on.
+        const auto read = [&](const char* name, std::vector<std::string>& ids) {
+            try {
+                ids = PackIds(LoadList(entry.path / name).list);
+            } catch (const std::runtime_error& e) {
+                world.problem += (world.problem.empty() ? "" : "; ") + std::string(e.what());
+            }
+        };
+        read(kWorldBehaviorPacks, world.behaviorPacks);
+        read(kWorldResourcePacks, world.resourcePacks);
         use.worlds.push_back(std::move(world));
     }
     try {

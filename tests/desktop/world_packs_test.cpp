@@ -414,22 +414,33 @@ TEST_F(WorldPacksTest, UseListsEveryWorldWithItsPacksAndTheGlobalList) {
     WriteFile(World() / "world_resource_packs.json",
               "// the game's own\n[" + Entry(kGolemRp) + "]");
     WriteFile(World("w2") / "world_resource_packs.json", "[oops");
+    WriteFile(World("w3") / "level.dat", "");
+    WriteFile(World("w3") / "world_behavior_packs.json", "[oops");
+    WriteFile(World("w3") / "world_resource_packs.json", "[" + Entry(kLeavesRp) + "]");
     WriteFile(games / "minecraftpe/global_resource_packs.json", "[" + Entry(kLeavesRp) + "]");
     WriteFile(World() / "world_icon.jpeg", "jpeg");
 
     const auto use = desktop::ReadPackUse(games, Installed());
 
-    ASSERT_EQ(use.worlds.size(), 2u);
+    ASSERT_EQ(use.worlds.size(), 3u);
     EXPECT_EQ(use.worlds[0].name, "First World");
     EXPECT_EQ(use.worlds[0].icon, World() / "world_icon.jpeg");
     EXPECT_TRUE(use.worlds[1].icon.empty());
     EXPECT_EQ(use.worlds[0].behaviorPacks,
               std::vector<std::string>{"22222222-0000-0000-0000-00000000000a"});
     EXPECT_NE(use.worlds[1].problem.find("world_resource_packs.json"), std::string::npos);
+    EXPECT_EQ(use.worlds[2].resourcePacks, std::vector<std::string>{kLeavesRp})
+        << "the list that can be read still says what is on";
     ASSERT_EQ(use.WorldsWith("11111111-0000-0000-0000-000000000001").size(), 1u);
     EXPECT_EQ(use.WorldsWith(kGolemRp)[0]->folder, "w1");
     EXPECT_TRUE(use.Global("44444444-0000-0000-0000-000000000004"));
     EXPECT_FALSE(use.Global(kGolemRp));
+
+    // A switch in the list of the pack's own kind goes through; the other is left as it was.
+    const auto off = Switch(kLeavesRp, false, "w3");
+    EXPECT_TRUE(off.Ok()) << off.error;
+    EXPECT_EQ(List(World("w3") / "world_resource_packs.json"), json::array());
+    EXPECT_EQ(ReadFile(World("w3") / "world_behavior_packs.json"), "[oops");
 }
 
 // A list whose number no double holds is a list that cannot be read, for the listing and for a
