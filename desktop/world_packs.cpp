@@ -296,7 +296,7 @@ std::string RequestProblem(const fs::path& games, const InstalledEntry& pack,
     if (request.global) {
         if (pack.kind != PackKind::Resource)
             return "only a resource pack can be on for every world; switch " + Quoted(pack.name) +
-                   " on in a world instead";
+                   (request.on ? " on" : " off") + " in a world instead";
         return {};
     }
     const std::string& w = request.world;

@@ -244,7 +244,10 @@ TEST_F(WorldPacksTest, GlobalListTakesResourcePacksOnly) {
     EXPECT_FALSE(fs::exists(World() / "world_resource_packs.json"));
 
     const auto refused = Switch(kGolemBp, true, "");
-    EXPECT_NE(refused.error.find("only a resource pack can be on for every world"),
+    EXPECT_NE(refused.error.find("only a resource pack can be on for every world; switch \"Golem "
+                                 "BP\" on in a world instead"),
+              std::string::npos);
+    EXPECT_NE(Switch(kGolemBp, false, "").error.find("switch \"Golem BP\" off in a world instead"),
               std::string::npos);
     EXPECT_TRUE(Switch(kGolemRp, false, "").Ok());
     EXPECT_EQ(List(games / "minecraftpe/global_resource_packs.json"), json::array());
