@@ -67,14 +67,21 @@ struct ListFile {
     bool changed = false;
 };
 
-// Reads and parses a list; throws a message naming the file when it cannot be used.
+// A list that cannot be used, with the file it is.
+struct ListError : std::runtime_error {
+    ListError(const fs::path& file, const std::string& why)
+        : std::runtime_error(file.string() + " " + why), path(file) {}
+    fs::path path;
+};
+
+// Reads and parses a list; throws a ListError when it cannot be used.
 ListFile LoadList(const fs::path& path) {
     ListFile file;
     file.path = path;
     try {
         file.text = ReadWhole(path);
     } catch (const std::runtime_error& e) {
-        throw std::runtime_error(path.string() + " " + e.what());
+        throw ListError(path, e.what());
     }
     if (!file.text) return file;
     // The game writes these files itself; an empty one is an empty list to it.
@@ -82,14 +89,13 @@ ListFile LoadList(const fs::path& path) {
     try {
         file.list = json::parse(*file.text, nullptr, true, true);
     } catch (const json::parse_error& e) {
-        throw std::runtime_error(path.string() + " is not JSON the game can read (at byte " +
-                                 std::to_string(e.byte) + ")");
+        throw ListError(path,
+                        "is not JSON the game can read (at byte " + std::to_string(e.byte) + ")");
     } catch (const json::out_of_range&) {
         // A number no double holds (1e400) ends the parse with this one instead.
-        throw std::runtime_error(path.string() +
-                                 " is not JSON the game can read (a number too large)");
+        throw ListError(path, "is not JSON the game can read (a number too large)");
     }
-    if (!file.list.is_array()) throw std::runtime_error(path.string() + " is not a list of packs");
+    if (!file.list.is_array()) throw ListError(path, "is not a list of packs");
     return file;
 }
 
@@ -341,10 +347,14 @@ bool PlanSwitch(const fs::path& games, const std::vector<InstalledEntry>& packs,
             files.push_back(load(PackKind::Behavior));
             files.push_back(load(PackKind::Resource));
         }
-    } catch (const std::runtime_error& e) {
-        result.error = std::string(e.what()) +
-                       "; it was left as it is (a .bak beside it holds the list written before). "
-                       "Mend it, then try again.";
+    } catch (const ListError& e) {
+        std::error_code ec;
+        const bool bak = fs::is_regular_file(e.path.string() + ".bak", ec);
+        result.error = std::string(e.what()) + "; it was left as it is" +
+                       (bak ? " (" + e.path.filename().string() +
+                                  ".bak beside it holds the list before the last switch)"
+                            : std::string()) +
+                       ". Mend it, then try again.";
         return false;
     }
     // On goes from the last dependency to the pack itself, so that the pack ends up on top.

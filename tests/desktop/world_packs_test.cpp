@@ -213,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "",
                    {},
-                   "world_resource_packs.json is not JSON the game can read"},
+                   "world_resource_packs.json is not JSON the game can read (at byte 14); it was "
+                   "left as it is. Mend it, then try again."},
         SwitchCase{"ANumberNoDoubleHoldsIsRefused",
                    "[{\"pack_id\": \"x\", \"size\": 1e400}]",
                    {},
@@ -263,6 +264,19 @@ TEST_F(WorldPacksTest, NoImportLockNoWrite) {
     EXPECT_NE(result.error.find("cannot be locked"), std::string::npos) << result.error;
     EXPECT_TRUE(result.switched.empty());
     EXPECT_FALSE(fs::exists(World() / "world_resource_packs.json"));
+}
+
+// A refusal points at the .bak only where there is one.
+TEST_F(WorldPacksTest, AListThatCannotBeReadIsNamedWithItsBak) {
+    ASSERT_TRUE(Switch(kLeavesRp, true).Ok());
+    ASSERT_TRUE(Switch(kLeavesRp, false).Ok());
+    WriteFile(World() / "world_resource_packs.json", "[oops");
+    EXPECT_NE(
+        Switch(kLeavesRp, true)
+            .error.find("world_resource_packs.json is not JSON the game can read (at byte 2); "
+                        "it was left as it is (world_resource_packs.json.bak beside it holds "
+                        "the list before the last switch). Mend it, then try again."),
+        std::string::npos);
 }
 
 TEST_F(WorldPacksTest, OldListIsKeptOnceBesideTheNewOne) {
