@@ -427,7 +427,9 @@ PackUse ReadPackUse(const fs::path& games, const std::vector<InstalledEntry>& in
 
 PackNeeds ParsePackNeeds(std::string_view manifestJson) {
     PackNeeds needs;
-    const json manifest = json::parse(manifestJson, nullptr, false, true);
+    // Read as the game reads it, as the importer did: a raw line break in a text is no fault.
+    const json manifest =
+        json::parse(EscapeRawControlsInStrings(manifestJson), nullptr, false, true);
     if (!manifest.is_object() || !manifest.contains("dependencies") ||
         !manifest["dependencies"].is_array())
         return needs;

@@ -488,6 +488,12 @@ TEST(PackNeedsTest, DependenciesAndBetaScriptModules) {
         {"module_name": "@minecraft/server-ui", "version": "1.2.0-beta"}]})")
                     .betaScripts);
     EXPECT_TRUE(desktop::ParsePackNeeds("not json").packs.empty());
+    // The game, and so the importer, take a raw line break inside a text.
+    EXPECT_EQ(desktop::ParsePackNeeds("{\"header\": {\"description\": \"one\ntwo\"},\n"
+                                      "\"dependencies\": [{\"uuid\": \"" +
+                                      std::string(kGolemRp) + "\"}]}")
+                  .packs,
+              std::vector<std::string>{kGolemRp});
 }
 
 // Removing a pack switches it off wherever it was on, in the same locked step; a world open in
