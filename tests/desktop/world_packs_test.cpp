@@ -517,6 +517,27 @@ TEST_F(WorldPacksTest, RemovalSwitchesThePackOffEverywhere) {
               json::parse("[" + Entry(kLeavesRp) + "]"));
 }
 
+// A copy of a pack removed while another copy stays installed leaves it on: the game loads the
+// other; the last copy's removal switches it off.
+TEST_F(WorldPacksTest, RemovalOfOneOfTwoCopiesLeavesThePackOn) {
+    WriteFile(games / "resource_packs/LeavesCopy/manifest.json",
+              ReadFile(games / "resource_packs/Leaves/manifest.json"));
+    // Two copies: the uuid names no one pack, the folder does.
+    desktop::SwitchRequest request;
+    request.world = "w1";
+    ASSERT_TRUE(desktop::SwitchPack(
+                    games, *desktop::FindInstalled(Installed(), "resource_packs/Leaves"), request)
+                    .Ok());
+    desktop::TrashOptions trash;
+    trash.homeTrash = tmp.Path() / "Trash";
+
+    ASSERT_TRUE(desktop::RemoveInstalled(games, "resource_packs/LeavesCopy", trash).trash.Ok());
+    EXPECT_EQ(List(World() / "world_resource_packs.json"),
+              json::parse("[" + Entry(kLeavesRp) + "]"));
+    ASSERT_TRUE(desktop::RemoveInstalled(games, "resource_packs/Leaves", trash).trash.Ok());
+    EXPECT_EQ(List(World() / "world_resource_packs.json"), json::array());
+}
+
 TEST_F(WorldPacksTest, RemovalFailingToMoveThePackPutsItsListsBack) {
     ASSERT_TRUE(Switch(kLeavesRp, true).Ok());
     const std::string on = ReadFile(World() / "world_resource_packs.json");
