@@ -25,6 +25,9 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t kMaxListBytes = 16 << 20;
+// A list is three levels deep (list, entry, version) and an unknown key may add a few; writing
+// one nested far deeper would take the stack the text's depth in calls.
+constexpr int kMaxListDepth = 64;
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -86,8 +89,16 @@ ListFile LoadList(const fs::path& path) {
     if (!file.text) return file;
     // The game writes these files itself; an empty one is an empty list to it.
     if (file.text->find_first_not_of(" \t\r\n") == std::string::npos) return file;
+    struct TooDeep {};
+    const auto shallow = [](int depth, json::parse_event_t, const json&) {
+        if (depth > kMaxListDepth) throw TooDeep{};
+        return true;
+    };
     try {
-        file.list = json::parse(*file.text, nullptr, true, true);
+        file.list = json::parse(*file.text, shallow, true, true);
+    } catch (const TooDeep&) {
+        throw ListError(path, "is nested deeper than any pack list (more than " +
+                                  std::to_string(kMaxListDepth) + " levels)");
     } catch (const json::parse_error& e) {
         throw ListError(path,
                         "is not JSON the game can read (at byte " + std::to_string(e.byte) + ")");
