@@ -377,6 +377,8 @@ InstallState ArchiveState(const std::vector<InstalledEntry>& installed, const fs
 
 std::vector<InstalledEntry> MatchInstalled(const std::vector<InstalledEntry>& installed,
                                            std::string_view what) {
+    // As a shell completes a folder: "resource_packs/Caves/".
+    while (what.size() > 1 && what.back() == '/') what.remove_suffix(1);
     if (what.empty()) return {};
     const std::string uuid = IsPackUuid(what) ? Lower(what) : std::string();
     const auto names = [&](const std::string& name) {

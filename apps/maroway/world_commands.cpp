@@ -81,8 +81,10 @@ void PrintWorlds(const fs::path& games, const desktop::PackUse& use,
 
 // The world a user names by its folder or, failing that, by the name the game shows; each also
 // as `worlds` prints it (escaped), so that a name that is not UTF-8 can be given back.
-const desktop::WorldPacks* FindWorld(const desktop::PackUse& use, const std::string& what,
+const desktop::WorldPacks* FindWorld(const desktop::PackUse& use, std::string what,
                                      std::string& error) {
+    // As a shell completes a folder: "minecraftWorlds/AbC=/".
+    while (what.size() > 1 && what.back() == '/') what.pop_back();
     const auto names = [&](const std::string& name) {
         return what == name || what == Printable(name);
     };

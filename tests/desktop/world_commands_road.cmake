@@ -133,3 +133,7 @@ endif()
 run(enable ${rp_uuid} --world ${folder})
 expect(0 "switched on in \"Bad\\\\xff\"")
 expect_ids("${games}/minecraftWorlds/Bad${ff}/world_resource_packs.json" ${rp_uuid})
+
+# A pack and a world as a shell completes their folders, with a '/' at the end.
+run(enable "resource_packs/Garden Golem (resources)/" --world minecraftWorlds/other/)
+expect(0 "switched on in \"Other\"")
