@@ -384,6 +384,8 @@ InstallState ArchiveState(const std::vector<InstalledEntry>& installed, const fs
 
 std::vector<InstalledEntry> MatchInstalled(const std::vector<InstalledEntry>& installed,
                                            std::string_view what) {
+    // As a shell completes a folder: "resource_packs/Caves/".
+    while (what.size() > 1 && what.back() == '/') what.remove_suffix(1);
     if (what.empty()) return {};
     const std::string uuid = IsPackUuid(what) ? Lower(what) : std::string();
     const auto names = [&](const std::string& name) {
@@ -467,6 +469,7 @@ namespace {
 // Only the pack's own folder moves: an entry whose path is not a folder directly in a kind folder
 // of `games` is refused.
 TrashResult TrashPackFolder(const fs::path& games, const InstalledEntry& entry,
+                            const std::vector<InstalledEntry>& installed,
                             const TrashOptions& options, const ImportLock& held) {
     const fs::path expected = games / PackFolder(entry.kind) / entry.folder;
     if (entry.folder.empty() || entry.folder.starts_with('.') ||
@@ -476,8 +479,20 @@ TrashResult TrashPackFolder(const fs::path& games, const InstalledEntry& entry,
                         " to the trash: it is not a pack folder of " + games.string();
         return refused;
     }
-    // No world may point at a pack that is gone: switched off first, back on if it stays.
-    const SwitchResult off = SwitchOffEverywhere(games, entry.uuid, held);
+    // The game goes on writing a world it has open, into the trash then.
+    if (entry.kind == PackKind::World && WorldOpenInGame(expected)) {
+        TrashResult refused;
+        refused.error =
+            "cannot move " + expected.string() + " to the trash: " + OpenWorldError(expected);
+        return refused;
+    }
+    // No world may point at a pack that is gone: switched off first, back on if it stays. A
+    // pack with another copy installed is not gone: the game loads that one.
+    const bool otherCopy = std::any_of(installed.begin(), installed.end(), [&](const auto& e) {
+        return e.uuid == entry.uuid && e.path != entry.path;
+    });
+    const SwitchResult off =
+        otherCopy ? SwitchResult{} : SwitchOffEverywhere(games, entry.uuid, held);
     if (!off.Ok()) {
         TrashResult refused;
         refused.error = "cannot move " + expected.string() + " to the trash: " + off.error;
@@ -498,7 +513,8 @@ RemoveOutcome RemoveInstalled(const fs::path& games, std::string_view what,
     outcome.leftovers = settled.Leftovers();
     ListOptions light;
     light.sizes = false;  // finding it needs no walk of every pack's files
-    outcome.matches = MatchInstalled(ListInstalled(games, light), what);
+    const auto installed = ListInstalled(games, light);
+    outcome.matches = MatchInstalled(installed, what);
     if (outcome.matches.size() != 1) {
         outcome.status = outcome.matches.empty() ? Status::NotFound : Status::Ambiguous;
         return outcome;
@@ -508,7 +524,7 @@ RemoveOutcome RemoveInstalled(const fs::path& games, std::string_view what,
         outcome.trash.error =
             "cannot move " + entry.path.string() + " to the trash: " + settled.LockError();
     } else {
-        outcome.trash = TrashPackFolder(games, entry, options, *settled.Lock());
+        outcome.trash = TrashPackFolder(games, entry, installed, options, *settled.Lock());
     }
     outcome.status = outcome.trash.Ok() ? Status::Removed : Status::Failed;
     return outcome;

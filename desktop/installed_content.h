@@ -74,8 +74,8 @@ InstallState ArchiveState(const std::vector<InstalledEntry>& installed,
                           const std::filesystem::path& archive);
 
 // The installed entries a user names: by folder as "resource_packs/Foo", else by uuid, else by
-// folder alone ("Foo"). A folder is also found as `maroway list` prints it (Printable), so that a
-// name that is not UTF-8 can be given back. More than one entry means the name is ambiguous.
+// folder alone ("Foo"), with or without the '/' a shell's completion ends it with. A folder is also
+// found as `maroway list` prints it (Printable), so that a name that is not UTF-8 can be given back. More than one entry means the name is ambiguous.
 std::vector<InstalledEntry> MatchInstalled(const std::vector<InstalledEntry>& installed,
                                            std::string_view uuidOrFolder);
 // The one entry MatchInstalled finds; nothing when it finds several, with `ambiguous` set.

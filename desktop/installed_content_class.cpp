@@ -236,8 +236,13 @@ Value Use(const Args& args) {
     const std::string folder = args.empty() ? std::string() : Bridge::StringArg(args, 0, "Use");
     const fs::path games = GamesDir();
     Submit(
-        [folder, games](const std::atomic<bool>&) {
-            const auto entries = ListInstalled(games, Light());
+        [folder, games](const std::atomic<bool>& cancel) {
+            // Settled first, as the page's list is; the wait for the lock ends with the app, the
+            // walk itself is never cut short (the worlds' rows need every pack).
+            const auto entries = [&] {
+                const SettledGames settled(games, true, &cancel);
+                return ListInstalled(games, Light());
+            }();
             if (const auto pack = folder.empty() ? std::nullopt : FindInstalled(entries, folder))
                 Tell("onPackNeeds",
                      {Value(folder), Value(pack->uuid), Value(std::string(KindKey(pack->kind))),
@@ -274,7 +279,7 @@ Value Switch(const Args& args) {
                 result.error = "nothing is installed as " + folder;
             } else {
                 SwitchRequest request{on, world.empty(), world};
-                result = SwitchPack(games, entries, *pack, request);
+                result = SwitchPack(games, *pack, request);
             }
             if (!result.Ok()) {
                 engine::LogWarning("Switch failed: " + result.error);

@@ -326,6 +326,10 @@ PackManifest ParseManifest(std::string_view text, const std::string& where) {
     return m;
 }
 
+std::string EscapeRawControlsInStrings(std::string_view text) {
+    return EscapeRawControls(text).text;
+}
+
 std::string ReadInstalledUuid(std::string_view text) {
     const LenientJson lenient = EscapeRawControls(text);
     const json doc = json::parse(lenient.text, nullptr, false, true);

@@ -50,6 +50,10 @@ std::string LevelNameFromLevelDat(std::string_view levelDat);
 // The installed pack's uuid from its manifest, or empty when it has none readable.
 std::string ReadInstalledUuid(std::string_view json);
 
+// `json` with the raw control characters (line breaks, tabs) the game takes inside strings
+// escaped, so that a strict parser reads a manifest as the game does.
+std::string EscapeRawControlsInStrings(std::string_view json);
+
 bool IsPackUuid(std::string_view text);
 
 }  // namespace desktop

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "desktop/addon_importer.h"
 #include "desktop/disk_advice.h"
 #include "desktop/zip_reader.h"
 
@@ -24,6 +25,9 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t kMaxListBytes = 16 << 20;
+// A list is three levels deep (list, entry, version) and an unknown key may add a few; writing
+// one nested far deeper would take the stack the text's depth in calls.
+constexpr int kMaxListDepth = 64;
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -66,25 +70,43 @@ struct ListFile {
     bool changed = false;
 };
 
-// Reads and parses a list; throws a message naming the file when it cannot be used.
+// A list that cannot be used, with the file it is.
+struct ListError : std::runtime_error {
+    ListError(const fs::path& file, const std::string& why)
+        : std::runtime_error(file.string() + " " + why), path(file) {}
+    fs::path path;
+};
+
+// Reads and parses a list; throws a ListError when it cannot be used.
 ListFile LoadList(const fs::path& path) {
     ListFile file;
     file.path = path;
     try {
         file.text = ReadWhole(path);
     } catch (const std::runtime_error& e) {
-        throw std::runtime_error(path.string() + " " + e.what());
+        throw ListError(path, e.what());
     }
     if (!file.text) return file;
     // The game writes these files itself; an empty one is an empty list to it.
     if (file.text->find_first_not_of(" \t\r\n") == std::string::npos) return file;
+    struct TooDeep {};
+    const auto shallow = [](int depth, json::parse_event_t, const json&) {
+        if (depth > kMaxListDepth) throw TooDeep{};
+        return true;
+    };
     try {
-        file.list = json::parse(*file.text, nullptr, true, true);
+        file.list = json::parse(*file.text, shallow, true, true);
+    } catch (const TooDeep&) {
+        throw ListError(path, "is nested deeper than any pack list (more than " +
+                                  std::to_string(kMaxListDepth) + " levels)");
     } catch (const json::parse_error& e) {
-        throw std::runtime_error(path.string() + " is not JSON the game can read (at byte " +
-                                 std::to_string(e.byte) + ")");
+        throw ListError(path,
+                        "is not JSON the game can read (at byte " + std::to_string(e.byte) + ")");
+    } catch (const json::out_of_range&) {
+        // A number no double holds (1e400) ends the parse with this one instead.
+        throw ListError(path, "is not JSON the game can read (a number too large)");
     }
-    if (!file.list.is_array()) throw std::runtime_error(path.string() + " is not a list of packs");
+    if (!file.list.is_array()) throw ListError(path, "is not a list of packs");
     return file;
 }
 
@@ -254,6 +276,31 @@ std::vector<InstalledEntry> WithDependencies(const std::vector<InstalledEntry>& 
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// What is installed once the games folder is settled, read under the lock `held`: the version
+// switched on is then the one the game will load, and no later import finishes an old swap
+// over the folder of a pack just switched.
+std::vector<InstalledEntry> SettledPacks(const fs::path& games, const ImportLock& held,
+                                         LeftoverReport& leftovers) {
+    try {
+        leftovers = AddonImporter::RecoverLeftovers(games, held);
+    } catch (const std::exception& e) {
+        leftovers.warnings.push_back(e.what());
+    }
+    ListOptions light;
+    light.sizes = false;  // names and uuids are enough; no walk of every pack's files
+    return ListInstalled(games, light);
+}
+
+// The pack the caller found, as it stands now; nothing when its folder no longer holds it. A pack
+// already gone is still switched off by its uuid.
+std::optional<InstalledEntry> Refreshed(const std::vector<InstalledEntry>& installed,
+                                        const InstalledEntry& asked, const SwitchRequest& request) {
+    for (const auto& e : installed)
+        if (!asked.path.empty() && e.path == asked.path && e.uuid == asked.uuid) return e;
+    if (!request.on && !asked.uuid.empty()) return asked;
+    return std::nullopt;
+}
+
 // Why a request cannot be carried out as asked, or empty.
 std::string RequestProblem(const fs::path& games, const InstalledEntry& pack,
                            const SwitchRequest& request) {
@@ -266,7 +313,7 @@ std::string RequestProblem(const fs::path& games, const InstalledEntry& pack,
     if (request.global) {
         if (pack.kind != PackKind::Resource)
             return "only a resource pack can be on for every world; switch " + Quoted(pack.name) +
-                   " on in a world instead";
+                   (request.on ? " on" : " off") + " in a world instead";
         return {};
     }
     const std::string& w = request.world;
@@ -291,27 +338,34 @@ std::string ShownName(const fs::path& world) {
     return world.filename().string();
 }
 
-std::string OpenWorldError(const fs::path& world) {
-    return "the world " + Quoted(ShownName(world)) +
-           " is open in the game: close the world in the game first, then try again. Nothing "
-           "was changed.";
-}
-
 // Loads the lists a request touches and applies it; false with `result.error` when a list
 // cannot be used.
 bool PlanSwitch(const fs::path& games, const std::vector<InstalledEntry>& packs,
                 const SwitchRequest& request, std::vector<ListFile>& files, SwitchResult& result) {
+    // Only the lists of the packs' kinds are read: a behaviour list the game cannot read does not
+    // stop a resource pack. A pack no longer installed has no kind to tell.
+    const auto load = [&](PackKind kind) {
+        const fs::path path = WorldList(games, request.world, kind);
+        const bool needed = std::any_of(packs.begin(), packs.end(), [&](const auto& pack) {
+            return pack.kind == kind || pack.path.empty();
+        });
+        return needed ? LoadList(path) : ListFile{path};
+    };
     try {
         if (request.global) {
             files.push_back(LoadList(games / kGlobalResourcePacks));
         } else {
-            files.push_back(LoadList(WorldList(games, request.world, PackKind::Behavior)));
-            files.push_back(LoadList(WorldList(games, request.world, PackKind::Resource)));
+            files.push_back(load(PackKind::Behavior));
+            files.push_back(load(PackKind::Resource));
         }
-    } catch (const std::runtime_error& e) {
-        result.error = std::string(e.what()) +
-                       "; it was left as it is (a .bak beside it holds the list written before). "
-                       "Mend it, then try again.";
+    } catch (const ListError& e) {
+        std::error_code ec;
+        const bool bak = fs::is_regular_file(e.path.string() + ".bak", ec);
+        result.error = std::string(e.what()) + "; it was left as it is" +
+                       (bak ? " (" + e.path.filename().string() +
+                                  ".bak beside it holds the list before the last switch)"
+                            : std::string()) +
+                       ". Mend it, then try again.";
         return false;
     }
     // On goes from the last dependency to the pack itself, so that the pack ends up on top.
@@ -362,12 +416,16 @@ PackUse ReadPackUse(const fs::path& games, const std::vector<InstalledEntry>& in
         std::error_code ec;
         if (fs::is_regular_file(entry.path / "world_icon.jpeg", ec))
             world.icon = entry.path / "world_icon.jpeg";
-        try {
-            world.behaviorPacks = PackIds(LoadList(entry.path / kWorldBehaviorPacks).list);
-            world.resourcePacks = PackIds(LoadList(entry.path / kWorldResourcePacks).list);
-        } catch (const std::runtime_error& e) {
-            world.problem = e.what();
-        }
+        // Each list on its own: the one that can be read still says what is on.
+        const auto read = [&](const char* name, std::vector<std::string>& ids) {
+            try {
+                ids = PackIds(LoadList(entry.path / name).list);
+            } catch (const std::runtime_error& e) {
+                world.problem += (world.problem.empty() ? "" : "; ") + std::string(e.what());
+            }
+        };
+        read(kWorldBehaviorPacks, world.behaviorPacks);
+        read(kWorldResourcePacks, world.resourcePacks);
         use.worlds.push_back(std::move(world));
     }
     try {
@@ -380,7 +438,9 @@ PackUse ReadPackUse(const fs::path& games, const std::vector<InstalledEntry>& in
 
 PackNeeds ParsePackNeeds(std::string_view manifestJson) {
     PackNeeds needs;
-    const json manifest = json::parse(manifestJson, nullptr, false, true);
+    // Read as the game reads it, as the importer did: a raw line break in a text is no fault.
+    const json manifest =
+        json::parse(EscapeRawControlsInStrings(manifestJson), nullptr, false, true);
     if (!manifest.is_object() || !manifest.contains("dependencies") ||
         !manifest["dependencies"].is_array())
         return needs;
@@ -407,6 +467,12 @@ PackNeeds ReadPackNeeds(const fs::path& packFolder) {
     }
 }
 
+std::string OpenWorldError(const fs::path& world) {
+    return "the world " + Quoted(ShownName(world)) +
+           " is open in the game: close the world in the game first, then try again. Nothing "
+           "was changed.";
+}
+
 bool WorldOpenInGame(const fs::path& world) {
     const fs::path lock = world / "db" / "LOCK";
     const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -427,18 +493,26 @@ bool WorldOpenInGame(const fs::path& world) {
     return held;
 }
 
-SwitchResult SwitchPack(const fs::path& games, const std::vector<InstalledEntry>& installed,
-                        const InstalledEntry& pack, const SwitchRequest& request,
-                        const SwitchOptions& options) {
+SwitchResult SwitchPack(const fs::path& games, const InstalledEntry& asked,
+                        const SwitchRequest& request, const SwitchOptions& options) {
     SwitchResult result;
-    if (const std::string problem = RequestProblem(games, pack, request); !problem.empty()) {
-        result.error = problem + ".";
-        return result;
-    }
-    const auto packs = request.on ? WithDependencies(installed, pack, result.missing)
-                                  : std::vector<InstalledEntry>{pack};
     try {
         ImportLock lock(games, options.lockCall);
+        const auto installed = SettledPacks(games, lock, result.leftovers);
+        const auto pack = Refreshed(installed, asked, request);
+        if (!pack) {
+            result.error = Quoted(asked.name) + " is no longer installed in " +
+                           asked.path.parent_path().string() +
+                           " (an import changed it meanwhile): look at what is there, then try "
+                           "again.";
+            return result;
+        }
+        if (const std::string problem = RequestProblem(games, *pack, request); !problem.empty()) {
+            result.error = problem + ".";
+            return result;
+        }
+        const auto packs = request.on ? WithDependencies(installed, *pack, result.missing)
+                                      : std::vector<InstalledEntry>{*pack};
         const fs::path world = games / PackFolder(PackKind::World) / request.world;
         if (!request.global && WorldOpenInGame(world)) {
             result.error = OpenWorldError(world);

@@ -80,6 +80,7 @@ struct SwitchResult {
     std::string error;                     // empty on success; nothing was written then
     std::vector<InstalledEntry> switched;  // the packs switched, the named one first
     std::vector<std::string> missing;      // dependencies that are not installed (uuids)
+    LeftoverReport leftovers;              // what settling the games folder first did
     // Each list written and the text it had (nothing when it did not exist), so that a step
     // that fails after it can put the lists back.
     std::vector<std::pair<std::filesystem::path, std::optional<std::string>>> previous;
@@ -95,12 +96,14 @@ struct SwitchOptions {
     std::function<void(const std::filesystem::path&, std::string_view)> onWrite;
 };
 
-// Switches `pack` (a resource or behaviour pack of `installed`) on or off. On switches on, too,
-// the installed packs it depends on, in turn, in the lists of their kinds; the ones not installed
-// are named in `missing`. Off takes out the pack alone and leaves its dependencies on. A pack
-// already as asked writes nothing.
-SwitchResult SwitchPack(const std::filesystem::path& games,
-                        const std::vector<InstalledEntry>& installed, const InstalledEntry& pack,
+// Switches `pack` (a resource or behaviour pack as a listing found it) on or off. Under the
+// import lock the games folder is settled first and what is installed read again, so the pack
+// and its dependencies are switched at the versions in their folders now; a pack its folder no
+// longer holds is refused (switched off by its uuid alone). On switches on, too, the installed
+// packs it depends on, in turn, in the lists of their kinds; the ones not installed are named in
+// `missing`. Off takes out the pack alone and leaves its dependencies on. A pack already as asked
+// writes nothing.
+SwitchResult SwitchPack(const std::filesystem::path& games, const InstalledEntry& pack,
                         const SwitchRequest& request, const SwitchOptions& options = {});
 
 // Takes the pack `uuid` out of every list that has it on, under the import lock the caller holds
@@ -114,5 +117,7 @@ void RestoreLists(const SwitchResult& result, const ImportLock& held);
 
 // Whether another process holds the world's db/LOCK locked: the world is open in the game.
 bool WorldOpenInGame(const std::filesystem::path& world);
+// "the world "NAME" is open in the game: close the world in the game first, ..."
+std::string OpenWorldError(const std::filesystem::path& world);
 
 }  // namespace desktop

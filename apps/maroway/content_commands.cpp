@@ -46,20 +46,9 @@ bool CheckGames(const fs::path& games, const char* command, std::ostream& err) {
     return true;
 }
 
-}  // namespace cli
+QuietLog::QuietLog() { engine::DebugLog().EnableConsole(false); }
+QuietLog::~QuietLog() { engine::DebugLog().EnableConsole(true); }
 
-using namespace cli;
-
-namespace {
-
-// Settling logs what it did, and the log echoes to the console outside an engine: the command
-// prints those lines itself, once.
-struct QuietLog {
-    QuietLog() { engine::DebugLog().EnableConsole(false); }
-    ~QuietLog() { engine::DebugLog().EnableConsole(true); }
-};
-
-// What settling the games folder did, before what the command itself says.
 void PrintLeftovers(const char* command, const desktop::LeftoverReport& report, std::ostream& err) {
     for (const auto& note : report.notes)
         err << "maroway " << command << ": " << Printable(note) << "\n";
@@ -67,7 +56,9 @@ void PrintLeftovers(const char* command, const desktop::LeftoverReport& report, 
         err << "maroway " << command << ": warning: " << Printable(warning) << "\n";
 }
 
-}  // namespace
+}  // namespace cli
+
+using namespace cli;
 
 int RunListCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::ostream& err) {
     const fs::path games = GamesOrDefault(gamesIn);

@@ -22,6 +22,16 @@ std::string Folder(const desktop::InstalledEntry& e);
 std::filesystem::path GamesOrDefault(const std::filesystem::path& games);
 // False, with the reason on `err`, when there is no games folder to work in.
 bool CheckGames(const std::filesystem::path& games, const char* command, std::ostream& err);
+// Settling logs what it did, and the log echoes to the console outside an engine: a command
+// prints those lines itself, once, while one of these stands.
+struct QuietLog {
+    QuietLog();
+    ~QuietLog();
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+};
+// What settling the games folder did, before what the command itself says.
+void PrintLeftovers(const char* command, const desktop::LeftoverReport& report, std::ostream& err);
 }  // namespace cli
 
 // Prints one line per installed pack (kind, name, version, uuid, folder, size) and a summary, or a

@@ -16,10 +16,16 @@ using namespace cli;
 
 namespace {
 
-std::vector<desktop::InstalledEntry> ListLight(const fs::path& games) {
+// What is installed once what interrupted imports left is settled, as `list` reads it.
+std::vector<desktop::InstalledEntry> ListLight(const fs::path& games, const char* command,
+                                               std::ostream& err) {
     desktop::ListOptions light;
     light.sizes = false;  // names and uuids are enough; no walk of every pack's files
-    return desktop::ListInstalled(games, light);
+    std::vector<desktop::InstalledEntry> installed;
+    const auto leftovers = desktop::ListSettled(
+        games, light, [&](desktop::InstalledEntry e) { installed.push_back(std::move(e)); });
+    PrintLeftovers(command, leftovers, err);
+    return installed;
 }
 
 const desktop::InstalledEntry* ByUuid(const std::vector<desktop::InstalledEntry>& installed,
@@ -35,7 +41,7 @@ nlohmann::json PacksJson(const std::vector<desktop::InstalledEntry>& installed,
     for (const auto& uuid : uuids) {
         const auto* pack = ByUuid(installed, uuid);
         nlohmann::json item = {{"uuid", uuid}, {"installed", pack != nullptr}};
-        if (pack) item.update({{"name", pack->name}, {"folder", Folder(*pack)}});
+        if (pack) item.update({{"name", pack->name}, {"folder", Printable(Folder(*pack))}});
         packs.push_back(std::move(item));
     }
     return packs;
@@ -47,7 +53,7 @@ void PrintPacks(const std::vector<desktop::InstalledEntry>& installed,
         const auto* pack = ByUuid(installed, uuid);
         out << "  " << label << "  "
             << (pack ? "\"" + Printable(pack->name) + "\" (" + Printable(Folder(*pack)) + ")"
-                     : uuid + " (not installed)")
+                     : Printable(uuid) + " (not installed)")
             << "\n";
     }
 }
@@ -70,18 +76,24 @@ void PrintWorlds(const fs::path& games, const desktop::PackUse& use,
         PrintPacks(installed, use.globalResourcePacks, "resource pack ", out);
     }
     out << use.worlds.size() << (use.worlds.size() == 1 ? " world" : " worlds") << " in "
-        << games.string() << "\n";
+        << Printable(games.string()) << "\n";
 }
 
-// The world a user names by its folder or, failing that, by the name the game shows.
-const desktop::WorldPacks* FindWorld(const desktop::PackUse& use, const std::string& what,
+// The world a user names by its folder or, failing that, by the name the game shows; each also
+// as `worlds` prints it (escaped), so that a name that is not UTF-8 can be given back.
+const desktop::WorldPacks* FindWorld(const desktop::PackUse& use, std::string what,
                                      std::string& error) {
+    // As a shell completes a folder: "minecraftWorlds/AbC=/".
+    while (what.size() > 1 && what.back() == '/') what.pop_back();
+    const auto names = [&](const std::string& name) {
+        return what == name || what == Printable(name);
+    };
     for (const auto& world : use.worlds)
-        if (world.folder == what || "minecraftWorlds/" + world.folder == what) return &world;
+        if (names(world.folder) || names("minecraftWorlds/" + world.folder)) return &world;
     const desktop::WorldPacks* found = nullptr;
     std::string folders;
     for (const auto& world : use.worlds) {
-        if (world.name != what) continue;
+        if (!names(world.name)) continue;
         folders += " minecraftWorlds/" + Printable(world.folder);
         if (found)
             error = "several worlds are called \"" + Printable(what) + "\"; give its folder:";
@@ -101,9 +113,9 @@ const desktop::WorldPacks* FindWorld(const desktop::PackUse& use, const std::str
 std::optional<desktop::InstalledEntry> FindPack(
     const std::vector<desktop::InstalledEntry>& installed, const SwitchCommand& command,
     std::string& error) {
-    bool ambiguous = false;
-    auto pack = desktop::FindInstalled(installed, command.pack, &ambiguous);
-    if (pack && pack->kind != desktop::PackKind::World) return pack;
+    auto matches = desktop::MatchInstalled(installed, command.pack);
+    std::erase_if(matches, [](const auto& e) { return e.kind == desktop::PackKind::World; });
+    if (matches.size() == 1) return matches.front();
     if (!command.on && desktop::IsPackUuid(command.pack)) {
         desktop::InstalledEntry gone;
         std::transform(command.pack.begin(), command.pack.end(), std::back_inserter(gone.uuid),
@@ -111,12 +123,13 @@ std::optional<desktop::InstalledEntry> FindPack(
         gone.name = command.pack;
         return gone;
     }
-    error = ambiguous
-                ? "'" + Printable(command.pack) +
-                      "' names folders of several kinds; give it as resource_packs/" +
-                      Printable(command.pack) + " or behavior_packs/" + Printable(command.pack)
-                : "nothing installed has the uuid or folder '" + Printable(command.pack) +
-                      "' (maroway list shows what is there)";
+    if (matches.empty()) {
+        error = "nothing installed has the uuid or folder '" + Printable(command.pack) +
+                "' (maroway list shows what is there)";
+        return std::nullopt;
+    }
+    error = "'" + Printable(command.pack) + "' names several installed packs; give one of:";
+    for (const auto& e : matches) error += " " + Printable(Folder(e));
     return std::nullopt;
 }
 
@@ -139,7 +152,7 @@ void PrintSwitched(const desktop::SwitchResult& result, const desktop::Installed
     }
     if (!result.missing.empty()) {
         out << "; it needs packs that are not installed:";
-        for (const auto& uuid : result.missing) out << " " << uuid;
+        for (const auto& uuid : result.missing) out << " " << Printable(uuid);
     }
     if (command.on && desktop::ReadPackNeeds(pack.path).betaScripts)
         out << "; it needs experiments: switch them on in the world's settings";
@@ -151,7 +164,8 @@ void PrintSwitched(const desktop::SwitchResult& result, const desktop::Installed
 int RunWorldsCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::ostream& err) {
     const fs::path games = GamesOrDefault(gamesIn);
     if (!CheckGames(games, "worlds", err)) return 1;
-    const auto installed = ListLight(games);
+    const QuietLog quiet;
+    const auto installed = ListLight(games, "worlds", err);
     const auto use = desktop::ReadPackUse(games, installed);
     if (!json) {
         PrintWorlds(games, use, installed, out);
@@ -160,8 +174,9 @@ int RunWorldsCommand(const fs::path& gamesIn, bool json, std::ostream& out, std:
     nlohmann::json worlds = nlohmann::json::array();
     for (const auto& world : use.worlds) {
         nlohmann::json item = {{"name", world.name},
-                               {"folder", "minecraftWorlds/" + world.folder},
-                               {"path", world.path.string()},
+                               // As `list --json` gives them: `--world` takes them back.
+                               {"folder", Printable("minecraftWorlds/" + world.folder)},
+                               {"path", Printable(world.path.string())},
                                {"behavior_packs", PacksJson(installed, world.behaviorPacks)},
                                {"resource_packs", PacksJson(installed, world.resourcePacks)}};
         if (!world.problem.empty()) item["problem"] = world.problem;
@@ -183,7 +198,8 @@ int RunSwitchCommand(const fs::path& gamesIn, const SwitchCommand& command, std:
     if (command.global == !command.world.empty()) {
         error = "say where: --world NAME (maroway worlds lists them) or --global";
     }
-    const auto installed = ListLight(games);
+    const QuietLog quiet;
+    const auto installed = ListLight(games, name, err);
     const auto use = desktop::ReadPackUse(games, installed);
     const desktop::WorldPacks* world =
         error.empty() && !command.global ? FindWorld(use, command.world, error) : nullptr;
@@ -196,7 +212,8 @@ int RunSwitchCommand(const fs::path& gamesIn, const SwitchCommand& command, std:
     request.on = command.on;
     request.global = command.global;
     if (world) request.world = world->folder;
-    const auto result = desktop::SwitchPack(games, installed, *pack, request);
+    const auto result = desktop::SwitchPack(games, *pack, request);
+    PrintLeftovers(name, result.leftovers, err);
     if (!result.Ok()) {
         err << "maroway " << name << ": " << Printable(result.error) << "\n";
         return 1;

@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "desktop/addon_importer.h"
 #include "desktop/installed_content.h"
 #include "desktop/installed_content_class.h"
+#include "desktop/world_packs.h"
 #include "tests/desktop/archive_fixture.h"
 
 namespace {
@@ -224,9 +226,44 @@ void ExpectOneVersionOfTheSet(const fs::path& games, const std::string& when) {
     }
 }
 
+// Both packs of the set switched on in a world, each found in a listing made before the games
+// folder was settled (as a page or a command finds it): the world's lists hold each pack at the
+// version that is installed once the folder is settled.
+void ExpectSwitchedOnAtTheInstalledVersions(const fs::path& games, const std::string& when) {
+    const fs::path world = games / "minecraftWorlds/w";
+    fs::create_directories(world);
+    WriteFile(world / "level.dat", "");
+    desktop::ListOptions light;
+    light.sizes = false;
+    const auto before = desktop::ListInstalled(games, light);
+    for (const char* uuid : {kUuid, kBehaviourUuid}) {
+        const auto pack = desktop::FindInstalled(before, uuid);
+        if (!pack) continue;  // not there, or in two folders, until the folder is settled
+        desktop::SwitchRequest request;
+        request.world = "w";
+        const auto result = desktop::SwitchPack(games, *pack, request);
+        EXPECT_TRUE(result.Ok() || result.error.find("no longer installed") != std::string::npos)
+            << when << ": " << result.error;
+    }
+    ExpectOneVersionOfTheSet(games, when);
+    for (const auto& e : desktop::ListInstalled(games, light)) {
+        if (e.kind == desktop::PackKind::World) continue;
+        const char* list = e.kind == desktop::PackKind::Behavior ? "world_behavior_packs.json"
+                                                                 : "world_resource_packs.json";
+        if (!fs::exists(world / list)) continue;
+        for (const auto& entry : nlohmann::json::parse(ReadFile(world / list))) {
+            if (entry["pack_id"] != e.uuid) continue;
+            EXPECT_EQ(entry["version"], nlohmann::json(e.version.numbers))
+                << e.uuid << " is on at another version than the installed " << e.version.text
+                << ", " << when;
+        }
+    }
+}
+
 // An .mcaddon import killed at any step, then the first reader of the games folder, whichever it
-// is (the app's start, list, an import, remove): each uuid is in one folder at one version (the set's), and a pack the user removes then
-// stays removed whatever import comes next (not put back by the settling of the killed one).
+// is (the app's start, list, an import, remove, a switch in a world): each uuid is in one folder at
+// one version (the set's), and a pack the user removes then stays removed whatever import comes
+// next (not put back by the settling of the killed one).
 TEST_P(CrashTest, TheFirstReaderAfterAKillSettlesAndARemovedPackStaysRemoved) {
     if (!GetParam().addon) GTEST_SKIP() << "a set of packs is what a kill can leave mixed";
     using Status = desktop::RemoveOutcome::Status;
@@ -237,7 +274,7 @@ TEST_P(CrashTest, TheFirstReaderAfterAKillSettlesAndARemovedPackStaysRemoved) {
     options.gamesDir = games;
     int killed = 0;
     for (int step = 1; step < 200 && killed + 1 == step; ++step) {
-        for (const std::string first : {"start", "list", "import", "remove"}) {
+        for (const std::string first : {"start", "list", "import", "enable", "remove"}) {
             Restore(templateGames);
             if (!ImportKilledAt(step)) break;
             const std::string when = first + " after a kill at step " + std::to_string(step);
@@ -251,6 +288,8 @@ TEST_P(CrashTest, TheFirstReaderAfterAKillSettlesAndARemovedPackStaysRemoved) {
             } else if (first == "list") {
                 desktop::ListSettled(games, {}, [](desktop::InstalledEntry) {});
                 ExpectOneVersionOfTheSet(games, when);
+            } else if (first == "enable") {
+                ExpectSwitchedOnAtTheInstalledVersions(games, when);
             } else if (first == "import") {
                 ASSERT_TRUE(desktop::AddonImporter().Import(other, "", options).ok);
                 ExpectOneVersionOfTheSet(games, when);

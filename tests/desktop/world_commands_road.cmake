@@ -121,3 +121,19 @@ file(READ ${world}/world_behavior_packs.json kept)
 if(NOT kept STREQUAL "[{\"pack_id\": ")
     message(FATAL_ERROR "a list that does not parse was written:\n${kept}")
 endif()
+
+# A world folder that is not UTF-8: `worlds --json` gives it escaped, and `--world` takes that back.
+string(ASCII 255 ff)
+file(WRITE "${games}/minecraftWorlds/Bad${ff}/level.dat" "")
+run(worlds --json)
+string(JSON folder GET "${output}" worlds 1 folder)
+if(NOT folder STREQUAL "minecraftWorlds/Bad\\xff")
+    message(FATAL_ERROR "worlds --json does not escape a folder that is not UTF-8:\n${output}")
+endif()
+run(enable ${rp_uuid} --world ${folder})
+expect(0 "switched on in \"Bad\\\\xff\"")
+expect_ids("${games}/minecraftWorlds/Bad${ff}/world_resource_packs.json" ${rp_uuid})
+
+# A pack and a world as a shell completes their folders, with a '/' at the end.
+run(enable "resource_packs/Garden Golem (resources)/" --world minecraftWorlds/other/)
+expect(0 "switched on in \"Other\"")

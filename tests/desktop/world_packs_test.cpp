@@ -81,7 +81,7 @@ protected:
         request.on = on;
         request.global = world.empty();
         request.world = world;
-        return desktop::SwitchPack(games, Installed(), Pack(uuid), request, options);
+        return desktop::SwitchPack(games, Pack(uuid), request, options);
     }
     // A list as JSON, or null when the file is not there.
     static json List(const fs::path& file) {
@@ -213,7 +213,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "",
                    {},
-                   "world_resource_packs.json is not JSON the game can read"},
+                   "world_resource_packs.json is not JSON the game can read (at byte 14); it was "
+                   "left as it is. Mend it, then try again."},
+        SwitchCase{"ANumberNoDoubleHoldsIsRefused",
+                   "[{\"pack_id\": \"x\", \"size\": 1e400}]",
+                   {},
+                   kGolemBp,
+                   true,
+                   "",
+                   "",
+                   {},
+                   "world_behavior_packs.json is not JSON the game can read (a number too large)"},
+        SwitchCase{"AListNestedFarDeeperThanAnyIsRefused",
+                   {},
+                   "[" + std::string(1 << 20, '[') + std::string(1 << 20, ']') + "]",
+                   kLeavesRp,
+                   true,
+                   "",
+                   "",
+                   {},
+                   "world_resource_packs.json is nested deeper than any pack list"},
         SwitchCase{"AListThatIsNoArrayIsRefused",
                    "{\"pack_id\": 1}",
                    {},
@@ -235,7 +254,10 @@ TEST_F(WorldPacksTest, GlobalListTakesResourcePacksOnly) {
     EXPECT_FALSE(fs::exists(World() / "world_resource_packs.json"));
 
     const auto refused = Switch(kGolemBp, true, "");
-    EXPECT_NE(refused.error.find("only a resource pack can be on for every world"),
+    EXPECT_NE(refused.error.find("only a resource pack can be on for every world; switch \"Golem "
+                                 "BP\" on in a world instead"),
+              std::string::npos);
+    EXPECT_NE(Switch(kGolemBp, false, "").error.find("switch \"Golem BP\" off in a world instead"),
               std::string::npos);
     EXPECT_TRUE(Switch(kGolemRp, false, "").Ok());
     EXPECT_EQ(List(games / "minecraftpe/global_resource_packs.json"), json::array());
@@ -253,6 +275,19 @@ TEST_F(WorldPacksTest, NoImportLockNoWrite) {
     EXPECT_FALSE(fs::exists(World() / "world_resource_packs.json"));
 }
 
+// A refusal points at the .bak only where there is one.
+TEST_F(WorldPacksTest, AListThatCannotBeReadIsNamedWithItsBak) {
+    ASSERT_TRUE(Switch(kLeavesRp, true).Ok());
+    ASSERT_TRUE(Switch(kLeavesRp, false).Ok());
+    WriteFile(World() / "world_resource_packs.json", "[oops");
+    EXPECT_NE(
+        Switch(kLeavesRp, true)
+            .error.find("world_resource_packs.json is not JSON the game can read (at byte 2); "
+                        "it was left as it is (world_resource_packs.json.bak beside it holds "
+                        "the list before the last switch). Mend it, then try again."),
+        std::string::npos);
+}
+
 TEST_F(WorldPacksTest, OldListIsKeptOnceBesideTheNewOne) {
     ASSERT_TRUE(Switch(kLeavesRp, true).Ok());
     EXPECT_FALSE(fs::exists(World() / "world_resource_packs.json.bak")) << "there was no old list";
@@ -266,14 +301,14 @@ TEST_F(WorldPacksTest, UnknownWorldsAndKindsAreRefused) {
     for (const std::string world : {"nowhere", "..", "w1/../w2", ""}) {
         desktop::SwitchRequest request;
         request.world = world;
-        const auto result = desktop::SwitchPack(games, Installed(), Pack(kLeavesRp), request);
+        const auto result = desktop::SwitchPack(games, Pack(kLeavesRp), request);
         EXPECT_NE(result.error.find("there is no world"), std::string::npos) << world;
     }
     WriteFile(games / "skin_packs/Skins/manifest.json",
               Manifest("Skins", kMissing, "skin_pack", ""));
     desktop::SwitchRequest request;
     request.world = "w1";
-    const auto skin = desktop::SwitchPack(games, Installed(), Pack(kMissing), request);
+    const auto skin = desktop::SwitchPack(games, Pack(kMissing), request);
     EXPECT_NE(skin.error.find("only resource and behaviour packs"), std::string::npos);
     EXPECT_FALSE(fs::exists(World() / "world_resource_packs.json"));
 }
@@ -347,6 +382,10 @@ TEST_P(OpenWorldTest, AWorldOpenInTheGameIsNotWritten) {
     EXPECT_NE(removed.trash.error.find("close the world in the game first"), std::string::npos)
         << removed.trash.error;
     EXPECT_TRUE(fs::exists(games / "resource_packs/Leaves/manifest.json"));
+    // Nor is the open world itself moved away under the game.
+    const auto world = desktop::RemoveInstalled(games, "minecraftWorlds/w1", trash);
+    EXPECT_NE(world.trash.error.find("\"First World\" is open in the game"), std::string::npos)
+        << world.trash.error;
     EXPECT_EQ(desktop_test::Snapshot(World()), before);
     EXPECT_TRUE(Switch(kGolemBp, true, "w2").Ok()) << "the other world is not open";
 
@@ -401,22 +440,51 @@ TEST_F(WorldPacksTest, UseListsEveryWorldWithItsPacksAndTheGlobalList) {
     WriteFile(World() / "world_resource_packs.json",
               "// the game's own\n[" + Entry(kGolemRp) + "]");
     WriteFile(World("w2") / "world_resource_packs.json", "[oops");
+    WriteFile(World("w3") / "level.dat", "");
+    WriteFile(World("w3") / "world_behavior_packs.json", "[oops");
+    WriteFile(World("w3") / "world_resource_packs.json", "[" + Entry(kLeavesRp) + "]");
     WriteFile(games / "minecraftpe/global_resource_packs.json", "[" + Entry(kLeavesRp) + "]");
     WriteFile(World() / "world_icon.jpeg", "jpeg");
 
     const auto use = desktop::ReadPackUse(games, Installed());
 
-    ASSERT_EQ(use.worlds.size(), 2u);
+    ASSERT_EQ(use.worlds.size(), 3u);
     EXPECT_EQ(use.worlds[0].name, "First World");
     EXPECT_EQ(use.worlds[0].icon, World() / "world_icon.jpeg");
     EXPECT_TRUE(use.worlds[1].icon.empty());
     EXPECT_EQ(use.worlds[0].behaviorPacks,
               std::vector<std::string>{"22222222-0000-0000-0000-00000000000a"});
     EXPECT_NE(use.worlds[1].problem.find("world_resource_packs.json"), std::string::npos);
+    EXPECT_EQ(use.worlds[2].resourcePacks, std::vector<std::string>{kLeavesRp})
+        << "the list that can be read still says what is on";
     ASSERT_EQ(use.WorldsWith("11111111-0000-0000-0000-000000000001").size(), 1u);
     EXPECT_EQ(use.WorldsWith(kGolemRp)[0]->folder, "w1");
     EXPECT_TRUE(use.Global("44444444-0000-0000-0000-000000000004"));
     EXPECT_FALSE(use.Global(kGolemRp));
+
+    // A switch in the list of the pack's own kind goes through; the other is left as it was.
+    const auto off = Switch(kLeavesRp, false, "w3");
+    EXPECT_TRUE(off.Ok()) << off.error;
+    EXPECT_EQ(List(World("w3") / "world_resource_packs.json"), json::array());
+    EXPECT_EQ(ReadFile(World("w3") / "world_behavior_packs.json"), "[oops");
+}
+
+// A list whose number no double holds is a list that cannot be read, for the listing and for a
+// removal's walk of the worlds alike.
+TEST_F(WorldPacksTest, ANumberTooLargeIsAProblemOfItsList) {
+    ASSERT_TRUE(Switch(kLeavesRp, true, "w2").Ok());
+    WriteFile(World() / "world_resource_packs.json", "[1e400]");
+
+    const auto use = desktop::ReadPackUse(games, Installed());
+    ASSERT_EQ(use.worlds.size(), 2u);
+    EXPECT_NE(use.worlds[0].problem.find("a number too large"), std::string::npos);
+
+    desktop::TrashOptions trash;
+    trash.homeTrash = tmp.Path() / "Trash";
+    const auto removed = desktop::RemoveInstalled(games, kLeavesRp, trash);
+    ASSERT_TRUE(removed.trash.Ok()) << removed.trash.error;
+    EXPECT_EQ(ReadFile(World() / "world_resource_packs.json"), "[1e400]");
+    EXPECT_EQ(List(World("w2") / "world_resource_packs.json"), json::array());
 }
 
 TEST(PackNeedsTest, DependenciesAndBetaScriptModules) {
@@ -429,6 +497,12 @@ TEST(PackNeedsTest, DependenciesAndBetaScriptModules) {
         {"module_name": "@minecraft/server-ui", "version": "1.2.0-beta"}]})")
                     .betaScripts);
     EXPECT_TRUE(desktop::ParsePackNeeds("not json").packs.empty());
+    // The game, and so the importer, take a raw line break inside a text.
+    EXPECT_EQ(desktop::ParsePackNeeds("{\"header\": {\"description\": \"one\ntwo\"},\n"
+                                      "\"dependencies\": [{\"uuid\": \"" +
+                                      std::string(kGolemRp) + "\"}]}")
+                  .packs,
+              std::vector<std::string>{kGolemRp});
 }
 
 // Removing a pack switches it off wherever it was on, in the same locked step; a world open in
@@ -450,6 +524,27 @@ TEST_F(WorldPacksTest, RemovalSwitchesThePackOffEverywhere) {
     EXPECT_EQ(List(games / "minecraftpe/global_resource_packs.json"), json::array());
     EXPECT_EQ(List(World() / "world_resource_packs.json.bak"),
               json::parse("[" + Entry(kLeavesRp) + "]"));
+}
+
+// A copy of a pack removed while another copy stays installed leaves it on: the game loads the
+// other; the last copy's removal switches it off.
+TEST_F(WorldPacksTest, RemovalOfOneOfTwoCopiesLeavesThePackOn) {
+    WriteFile(games / "resource_packs/LeavesCopy/manifest.json",
+              ReadFile(games / "resource_packs/Leaves/manifest.json"));
+    // Two copies: the uuid names no one pack, the folder does.
+    desktop::SwitchRequest request;
+    request.world = "w1";
+    ASSERT_TRUE(desktop::SwitchPack(
+                    games, *desktop::FindInstalled(Installed(), "resource_packs/Leaves"), request)
+                    .Ok());
+    desktop::TrashOptions trash;
+    trash.homeTrash = tmp.Path() / "Trash";
+
+    ASSERT_TRUE(desktop::RemoveInstalled(games, "resource_packs/LeavesCopy", trash).trash.Ok());
+    EXPECT_EQ(List(World() / "world_resource_packs.json"),
+              json::parse("[" + Entry(kLeavesRp) + "]"));
+    ASSERT_TRUE(desktop::RemoveInstalled(games, "resource_packs/Leaves", trash).trash.Ok());
+    EXPECT_EQ(List(World() / "world_resource_packs.json"), json::array());
 }
 
 TEST_F(WorldPacksTest, RemovalFailingToMoveThePackPutsItsListsBack) {
