@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "frontend/headless/script.h"
+#include "frontend/run/script.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -14,8 +14,8 @@
 
 #include "engine/log.h"
 #include "engine/widgets.h"
-#include "frontend/headless/script_runner.h"
-#include "frontend/headless/stop_signal.h"
+#include "frontend/run/script_runner.h"
+#include "frontend/run/stop_signal.h"
 
 namespace frontend {
 
@@ -101,7 +101,7 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
     w->screen_ = w->profile_ = screen;
     w->assets_ = assets;
     w->alive_ = std::make_shared<WindowFrontend*>(w.get());
-    // SIGTERM and SIGINT are the app's own (frontend/headless/stop_signal.h): SDL would turn
+    // SIGTERM and SIGINT are the app's own (frontend/run/stop_signal.h): SDL would turn
     // them into a quit event that nothing reads while a script runs or a start-up is under way.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     UseUtf8Characters();

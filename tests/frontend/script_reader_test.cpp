@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend/headless/script.h"
+#include "frontend/run/script.h"
 #include "tests/test_names.h"
 
 namespace frontend {

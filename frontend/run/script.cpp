@@ -1,4 +1,4 @@
-#include "frontend/headless/script.h"
+#include "frontend/run/script.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

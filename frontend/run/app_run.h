@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "frontend/headless/script_runner.h"
+#include "frontend/run/script_runner.h"
 #include "scene/pack.h"
 #include "scene/scene_builder.h"
 
@@ -32,9 +32,5 @@ inline constexpr double RewardedAdSeconds = 5;
 // Every script hook for the real app: start (build the scene from the pack), the active page, the
 // ad networks. The screenshot hook is the window's to add.
 ScriptHooks AppScriptHooks(const AppRun& run);
-
-// Runs the script headless on the simulated clock, transcript to out, messages to err. Returns
-// the runner's exit code (0, 1, 2, 3), or 2 when the script file cannot be read.
-int RunHeadless(const AppRun& run, std::ostream& out, std::ostream& err);
 
 }  // namespace frontend

@@ -1,4 +1,4 @@
-#include "frontend/headless/app_run.h"
+#include "frontend/run/app_run.h"
 
 #include "app/ui/framework/ui_page.h"
 #include "app/ui/framework/ui_page_controller.h"
@@ -49,25 +49,6 @@ ScriptHooks AppScriptHooks(const AppRun& run) {
     hooks.backKeyReceiver = [] { return Maroway::UI::UIPageController::TakeBackKeyNote(); };
     hooks.bannerShown = [] { return adsdk::IsBannerShown(); };
     return hooks;
-}
-
-int RunHeadless(const AppRun& run, std::ostream& out, std::ostream& err) {
-    if (!run.script) {
-        err << "maroway: --headless needs --script FILE\n";
-        return 2;
-    }
-    std::string text;
-    if (const std::string error = ReadScriptFile(*run.script, text); !error.empty()) {
-        err << error << "\n";
-        return 2;
-    }
-    ScriptRunOptions options;
-    options.engine = run.engine;
-    options.engine.simulated = true;
-    options.scriptName = run.script->string();
-    options.adsProfiles = run.adsProfiles;
-    ScriptRunner runner(std::move(options), AppScriptHooks(run), out, err);
-    return runner.Run(text);
 }
 
 }  // namespace frontend

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "frontend/headless/script.h"
+#include "frontend/run/script.h"
 
 namespace frontend {
 
@@ -96,8 +96,8 @@ private:
     void Note(const std::string& text);
     void NoteInput(const std::string& text);
     void AdvanceSeconds(double seconds);
-    void
-    StopIfSignalled();  // between frames: SIGTERM or SIGINT ends the run (frontend/headless/stop_signal.h)
+    // Between frames: SIGTERM or SIGINT ends the run (frontend/run/stop_signal.h).
+    void StopIfSignalled();
     void FlushPending();
     double Now() const;
 

@@ -1,4 +1,4 @@
-#include "frontend/headless/script_runner.h"
+#include "frontend/run/script_runner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/widgets.h"
-#include "frontend/headless/stop_signal.h"
+#include "frontend/run/stop_signal.h"
 
 namespace frontend {
 
