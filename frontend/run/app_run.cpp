@@ -1,7 +1,11 @@
 #include "frontend/run/app_run.h"
 
+#include <string>
+#include <utility>
+
 #include "app/ui/framework/ui_page.h"
 #include "app/ui/framework/ui_page_controller.h"
+#include "engine/check.h"
 #include "platform/adsdk/simulation.h"
 
 namespace frontend {
@@ -49,6 +53,23 @@ ScriptHooks AppScriptHooks(const AppRun& run) {
     hooks.backKeyReceiver = [] { return Maroway::UI::UIPageController::TakeBackKeyNote(); };
     hooks.bannerShown = [] { return adsdk::IsBannerShown(); };
     return hooks;
+}
+
+int RunAppScript(const AppRun& run, ScriptHooks hooks, bool simulated, std::ostream& out,
+                 std::ostream& err) {
+    if (!engine::Check(run.script.has_value(), "RunAppScript without a script")) return 2;
+    std::string text;
+    if (const std::string error = ReadScriptFile(*run.script, text); !error.empty()) {
+        err << error << "\n";
+        return 2;
+    }
+    ScriptRunOptions options;
+    options.engine = run.engine;
+    options.engine.simulated = simulated;
+    options.scriptName = run.script->string();
+    options.adsProfiles = run.adsProfiles;
+    ScriptRunner runner(std::move(options), std::move(hooks), out, err);
+    return runner.Run(text);
 }
 
 }  // namespace frontend

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,5 +33,11 @@ inline constexpr double RewardedAdSeconds = 5;
 // Every script hook for the real app: start (build the scene from the pack), the active page, the
 // ad networks. The screenshot hook is the window's to add.
 ScriptHooks AppScriptHooks(const AppRun& run);
+
+// Runs run.script on the hooks a frontend made from AppScriptHooks, on the simulated clock or the
+// real one, transcript to out, messages to err. Returns the runner's exit code (0, 1, 2, 3), or 2
+// when the script file cannot be read.
+int RunAppScript(const AppRun& run, ScriptHooks hooks, bool simulated, std::ostream& out,
+                 std::ostream& err);
 
 }  // namespace frontend

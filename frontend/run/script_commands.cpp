@@ -43,7 +43,8 @@ template <class Hook>
 const Hook& ScriptRunner::HookFor(const ScriptCommand& cmd, const Hook& hook,
                                   std::string_view lacking) {
     if (!hook)
-        ScriptFail(cmd, std::string(cmd.info->words) + " is not available: " + std::string(lacking));
+        ScriptFail(cmd,
+                   std::string(cmd.info->words) + " is not available: " + std::string(lacking));
     return hook;
 }
 
