@@ -44,11 +44,11 @@ struct CommandInfo {
 std::span<const CommandInfo> Commands();
 
 struct ScriptCommand {
-    const CommandInfo* info;        // its entry in Commands()
-    int line;                       // 1-based
-    std::string source;             // the line as written, without comment
-    std::vector<std::string> args;  // as written (texts unquoted)
-    std::vector<double> numbers;    // numeric arguments, in order
+    const CommandInfo* info = nullptr;  // its entry in Commands()
+    int line;                           // 1-based
+    std::string source;                 // the line as written, without comment
+    std::vector<std::string> args;      // as written (texts unquoted)
+    std::vector<double> numbers;        // numeric arguments, in order
 };
 
 struct ScriptError {
