@@ -31,6 +31,8 @@ std::string Format(double v) {
 
 }  // namespace
 
+// ---- What a command needs -----------------------------------------------------------------------
+
 template <class C>
 C& ScriptRunner::ComponentAt(const ScriptCommand& cmd, std::string_view lacking, bool under) {
     const engine::SceneObject& o = Resolve(cmd, cmd.args[0]);
@@ -47,6 +49,8 @@ const Hook& ScriptRunner::HookFor(const ScriptCommand& cmd, const Hook& hook,
                    std::string(cmd.info->words) + " is not available: " + std::string(lacking));
     return hook;
 }
+
+// ---- The table ----------------------------------------------------------------------------------
 
 std::span<const CommandInfo> Commands() { return ScriptRunner::CommandTable(); }
 
@@ -261,6 +265,8 @@ const std::vector<CommandInfo>& ScriptRunner::CommandTable() {
     };
     return table;
 }
+
+// ---- What the commands do -----------------------------------------------------------------------
 
 void ScriptRunner::AdvanceFrames(long long frames) {
     for (long long i = 0; i < frames; ++i) {
