@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "frontend/headless/script.h"
+#include "frontend/run/script.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,11 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          std::get<std::vector<frontend::ScriptCommand>>(result)) {
         if (c.line <= last || c.line > lines) fuzz::Violated("a command on a line out of order");
         last = c.line;
-        const auto entry =
-            std::find_if(frontend::Commands().begin(), frontend::Commands().end(),
-                         [&](const frontend::CommandInfo& s) { return s.kind == c.kind; });
-        if (entry == frontend::Commands().end())
+        const auto table = frontend::Commands();
+        if (c.info < table.data() || c.info >= table.data() + table.size())
             fuzz::Violated("a command the table does not have");
+        const frontend::CommandInfo* entry = c.info;
         if (c.args.size() != entry->args.size())
             fuzz::Violated("a command with another number of arguments");
         const auto numeric =

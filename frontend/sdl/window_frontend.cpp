@@ -14,8 +14,8 @@
 
 #include "engine/log.h"
 #include "engine/widgets.h"
-#include "frontend/headless/script_runner.h"
-#include "frontend/headless/stop_signal.h"
+#include "frontend/run/script_runner.h"
+#include "frontend/run/stop_signal.h"
 
 namespace frontend {
 
@@ -101,7 +101,7 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Create(const WindowOptions& opti
     w->screen_ = w->profile_ = screen;
     w->assets_ = assets;
     w->alive_ = std::make_shared<WindowFrontend*>(w.get());
-    // SIGTERM and SIGINT are the app's own (frontend/headless/stop_signal.h): SDL would turn
+    // SIGTERM and SIGINT are the app's own (frontend/run/stop_signal.h): SDL would turn
     // them into a quit event that nothing reads while a script runs or a start-up is under way.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     UseUtf8Characters();
@@ -551,16 +551,6 @@ namespace {
 
 // A script on the window: each engine it starts (again at a restart) is attached to the window.
 int RunScriptInWindow(const AppRun& run, WindowFrontend& window, ScriptHooks hooks) {
-    std::string text;
-    if (const std::string unread = ReadScriptFile(*run.script, text); !unread.empty()) {
-        std::cerr << unread << "\n";
-        return 2;
-    }
-    ScriptRunOptions runOptions;
-    runOptions.engine = run.engine;
-    runOptions.engine.simulated = !run.realtime;
-    runOptions.scriptName = run.script->string();
-    runOptions.adsProfiles = run.adsProfiles;
     auto start = hooks.startApp;
     WindowFrontend* w = &window;
     hooks.startApp = [start, w](engine::Engine& engine) {
@@ -571,8 +561,7 @@ int RunScriptInWindow(const AppRun& run, WindowFrontend& window, ScriptHooks hoo
             engine.StartScene();
     };
     hooks.screenshot = [w](engine::Engine&, const fs::path& file) { return w->Screenshot(file); };
-    ScriptRunner runner(std::move(runOptions), std::move(hooks), std::cout, std::cerr);
-    return runner.Run(text);
+    return RunAppScript(run, std::move(hooks), !run.realtime, std::cout, std::cerr);
 }
 
 // The app on the real clock until the window is closed or a stop signal comes.

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "frontend/headless/app_run.h"
+#include "frontend/run/app_run.h"
 #include "frontend/sdl/ad_overlay.h"
 #include "frontend/sdl/painter.h"
 #include "frontend/sdl/scene_renderer.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend/headless/script.h"
+#include "frontend/run/script.h"
 #include "tests/test_names.h"
 
 namespace frontend {
@@ -19,7 +19,7 @@ namespace {
 
 struct Good {
     const char* line;
-    CommandKind kind;
+    std::string_view command;  // its words
     std::vector<std::string> args;
 };
 
@@ -32,53 +32,52 @@ TEST_P(ScriptReaderGood, ReadsTheCommandAndItsArguments) {
         << g.line << ": " << std::get<ScriptError>(result).message;
     auto& commands = std::get<std::vector<ScriptCommand>>(result);
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].kind, g.kind);
+    ASSERT_NE(commands[0].info, nullptr);
+    EXPECT_EQ(commands[0].info->words, g.command);
     EXPECT_EQ(commands[0].args, g.args);
     EXPECT_EQ(commands[0].line, 1);
 }
 
-using K = CommandKind;
 INSTANTIATE_TEST_SUITE_P(
     EveryCommand, ScriptReaderGood,
     testing::Values(
-        Good{"wait 1.5", K::Wait, {"1.5"}}, Good{"frames 10", K::Frames, {"10"}},
-        Good{"click MainMenu/toModsButton", K::Click, {"MainMenu/toModsButton"}},
-        Good{"toggle ConsentScreen/admobToggle off",
-             K::Toggle,
-             {"ConsentScreen/admobToggle", "off"}},
-        Good{"back", K::Back, {}},
-        Good{"scroll ModSelection/scroll 0 0.5", K::Scroll, {"ModSelection/scroll", "0", "0.5"}},
-        Good{"expect visible MainMenu", K::ExpectVisible, {"MainMenu"}},
-        Good{"expect hidden LoadingScreen", K::ExpectHidden, {"LoadingScreen"}},
+        Good{"wait 1.5", "wait", {"1.5"}}, Good{"frames 10", "frames", {"10"}},
+        Good{"click MainMenu/toModsButton", "click", {"MainMenu/toModsButton"}},
+        Good{
+            "toggle ConsentScreen/admobToggle off", "toggle", {"ConsentScreen/admobToggle", "off"}},
+        Good{"back", "back", {}},
+        Good{"scroll ModSelection/scroll 0 0.5", "scroll", {"ModSelection/scroll", "0", "0.5"}},
+        Good{"expect visible MainMenu", "expect visible", {"MainMenu"}},
+        Good{"expect hidden LoadingScreen", "expect hidden", {"LoadingScreen"}},
         Good{R"(expect text MainMenu/title "Hello, \"you\" \\ there")",
-             K::ExpectText,
+             "expect text",
              {"MainMenu/title", R"(Hello, "you" \ there)"}},
-        Good{R"(expect log "Page -> ")", K::ExpectLog, {"Page -> "}},
-        Good{R"(expect nolog "error:")", K::ExpectNoLog, {"error:"}}, Good{"mark", K::Mark, {}},
-        Good{R"(expect pref locale "pt")", K::ExpectPref, {"locale", "pt"}},
-        Good{"expect pref sound 1", K::ExpectPref, {"sound", "1"}},
-        Good{"expect nopref IsAdmobNpa", K::ExpectNoPref, {"IsAdmobNpa"}},
+        Good{R"(expect log "Page -> ")", "expect log", {"Page -> "}},
+        Good{R"(expect nolog "error:")", "expect nolog", {"error:"}}, Good{"mark", "mark", {}},
+        Good{R"(expect pref locale "pt")", "expect pref", {"locale", "pt"}},
+        Good{"expect pref sound 1", "expect pref", {"sound", "1"}},
+        Good{"expect nopref IsAdmobNpa", "expect nopref", {"IsAdmobNpa"}},
         Good{"expect file addons/CrystalCaves.mcpack",
-             K::ExpectFile,
+             "expect file",
              {"addons/CrystalCaves.mcpack"}},
-        Good{"expect nofile prefs.json", K::ExpectNoFile, {"prefs.json"}},
-        Good{"restart", K::Restart, {}},
+        Good{"expect nofile prefs.json", "expect nofile", {"prefs.json"}},
+        Good{"restart", "restart", {}},
         Good{R"x(expect nofile "packs/Garden Golem (2)")x",
-             K::ExpectNoFile,
+             "expect nofile",
              {"packs/Garden Golem (2)"}},
-        Good{"expect scroll A/contentScroll 0 1", K::ExpectScroll, {"A/contentScroll", "0", "1"}},
-        Good{"expect active MainMenu", K::ExpectActive, {"MainMenu"}},
-        Good{"wait until active InstallResultScreen", K::WaitUntilActive, {"InstallResultScreen"}},
-        Good{"wait 2 # not wait until", K::Wait, {"2"}},
-        Good{R"(expect observed "open-url https://x")", K::ExpectObserved, {"open-url https://x"}},
-        Good{"expect sound 2", K::ExpectSound, {"2"}},
-        Good{"ads primary nofill", K::Ads, {"primary", "nofill"}},
-        Good{"ad watch", K::Ad, {"watch"}}, Good{"expect ad none", K::ExpectAd, {"none"}},
-        Good{"expect banner shown", K::ExpectBanner, {"shown"}},
-        Good{"screenshot shots/main.png", K::Screenshot, {"shots/main.png"}},
-        Good{"  click   A/B   # a comment", K::Click, {"A/B"}},
-        Good{R"(expect log "# not a comment")", K::ExpectLog, {"# not a comment"}},
-        Good{"expect text A \"\"", K::ExpectText, {"A", ""}}),
+        Good{"expect scroll A/contentScroll 0 1", "expect scroll", {"A/contentScroll", "0", "1"}},
+        Good{"expect active MainMenu", "expect active", {"MainMenu"}},
+        Good{"wait until active InstallResultScreen", "wait until active", {"InstallResultScreen"}},
+        Good{"wait 2 # not wait until", "wait", {"2"}},
+        Good{R"(expect observed "open-url https://x")", "expect observed", {"open-url https://x"}},
+        Good{"expect sound 2", "expect sound", {"2"}},
+        Good{"ads primary nofill", "ads", {"primary", "nofill"}}, Good{"ad watch", "ad", {"watch"}},
+        Good{"expect ad none", "expect ad", {"none"}},
+        Good{"expect banner shown", "expect banner", {"shown"}},
+        Good{"screenshot shots/main.png", "screenshot", {"shots/main.png"}},
+        Good{"  click   A/B   # a comment", "click", {"A/B"}},
+        Good{R"(expect log "# not a comment")", "expect log", {"# not a comment"}},
+        Good{"expect text A \"\"", "expect text", {"A", ""}}),
     [](const testing::TestParamInfo<Good>& tc) { return test_names::Identifier(tc.param.line); });
 
 TEST(ScriptReader, SkipsCommentsAndBlankLinesAndCountsLines) {
@@ -91,8 +90,11 @@ TEST(ScriptReader, SkipsCommentsAndBlankLinesAndCountsLines) {
     EXPECT_EQ(commands[1].source, "click A");
 }
 
-TEST(ScriptReader, EveryTableEntryHasHelp) {
-    for (const auto& entry : Commands()) EXPECT_FALSE(entry.help.empty()) << entry.words;
+TEST(ScriptReader, EveryTableEntryHasHelpAndRuns) {
+    for (const auto& entry : Commands()) {
+        EXPECT_FALSE(entry.help.empty()) << entry.words;
+        EXPECT_NE(entry.run, nullptr) << entry.words;
+    }
 }
 
 struct Bad {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "engine/widgets.h"
-#include "frontend/headless/script_runner.h"
+#include "frontend/run/script_runner.h"
 #include "tests/test_names.h"
 
 namespace frontend {

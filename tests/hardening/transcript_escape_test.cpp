@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/log.h"
-#include "frontend/headless/script_runner.h"
+#include "frontend/run/script_runner.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "app/ui/framework/ui_page_controller.h"
 #include "desktop/native_classes.h"
 #include "engine/widgets.h"
-#include "frontend/headless/app_run.h"
-#include "frontend/headless/script.h"
+#include "frontend/run/app_run.h"
+#include "frontend/run/script.h"
 #include "platform/adsdk/simulation.h"
 
 namespace fs = std::filesystem;

@@ -4,12 +4,13 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/engine.h"
-#include "frontend/headless/script_runner.h"
+#include "frontend/run/script_runner.h"
 #include "scene/pack.h"
 #include "scene/scene_builder.h"
 
@@ -33,8 +34,10 @@ inline constexpr double RewardedAdSeconds = 5;
 // ad networks. The screenshot hook is the window's to add.
 ScriptHooks AppScriptHooks(const AppRun& run);
 
-// Runs the script headless on the simulated clock, transcript to out, messages to err. Returns
-// the runner's exit code (0, 1, 2, 3), or 2 when the script file cannot be read.
-int RunHeadless(const AppRun& run, std::ostream& out, std::ostream& err);
+// Runs run.script on the hooks a frontend made from AppScriptHooks, on the simulated clock or the
+// real one, transcript to out, messages to err. Returns the runner's exit code (0, 1, 2, 3), or 2
+// when the script file cannot be read.
+int RunAppScript(const AppRun& run, ScriptHooks hooks, bool simulated, std::ostream& out,
+                 std::ostream& err);
 
 }  // namespace frontend

@@ -1,4 +1,4 @@
-#include "frontend/headless/script.h"
+#include "frontend/run/script.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,137 +14,6 @@ namespace frontend {
 namespace {
 
 using A = ArgKind;
-using K = CommandKind;
-
-const std::vector<CommandInfo>& Table() {
-    static const std::vector<CommandInfo> table = {
-        {"wait", K::Wait, {A::Seconds}, {}, "advance simulated time by S seconds, frame by frame"},
-        {"frames", K::Frames, {A::Count}, {}, "advance N frames"},
-        {"click", K::Click, {A::Path}, {}, "press at the centre of the widget at PATH (one frame)"},
-        {"toggle",
-         K::Toggle,
-         {A::Path, A::Word},
-         {"on", "off"},
-         "press the toggle at PATH if its state differs (one frame)"},
-        {"back", K::Back, {}, {}, "the back key goes down in the next frame (one frame)"},
-        {"scroll",
-         K::Scroll,
-         {A::Path, A::Unit, A::Unit},
-         {},
-         "set the scroll view's normalised position (0..1 each)"},
-        {"expect scroll",
-         K::ExpectScroll,
-         {A::Path, A::Unit, A::Unit},
-         {},
-         "the scroll view's normalised position is X, Y (to 0.001)"},
-        {"expect visible",
-         K::ExpectVisible,
-         {A::Path},
-         {},
-         "the object is active in the hierarchy"},
-        {"expect hidden",
-         K::ExpectHidden,
-         {A::Path},
-         {},
-         "the object is not active in the hierarchy"},
-        {"expect text",
-         K::ExpectText,
-         {A::Path, A::Text},
-         {},
-         "the label at PATH, or the first label under it, shows TEXT exactly"},
-        {"expect log",
-         K::ExpectLog,
-         {A::Text},
-         {},
-         "a log line containing TEXT was written since the start or the last mark"},
-        {"expect nolog", K::ExpectNoLog, {A::Text}, {}, "no such log line"},
-        {"mark", K::Mark, {}, {}, "start a new window for expect log/nolog/sound"},
-        {"expect pref",
-         K::ExpectPref,
-         {A::Key, A::Text},
-         {},
-         "the preference store holds VALUE under KEY (an int in decimal)"},
-        {"expect nopref", K::ExpectNoPref, {A::Key}, {}, "the preference store lacks KEY"},
-        {"expect file",
-         K::ExpectFile,
-         {A::FilePath},
-         {},
-         "the file exists in the persistent data folder"},
-        {"expect nofile",
-         K::ExpectNoFile,
-         {A::FilePath},
-         {},
-         "the file does not exist in the persistent data folder"},
-        {"restart",
-         K::Restart,
-         {},
-         {},
-         "close the app and start it again on the same data folder, class-wide state afresh"},
-        {"expect active",
-         K::ExpectActive,
-         {A::Name},
-         {},
-         "the page stack's active page is on object NAME"},
-        {"expect sound",
-         K::ExpectSound,
-         {A::Count},
-         {},
-         "N click sounds played since the last mark"},
-        {"wait until active",
-         K::WaitUntilActive,
-         {A::Name},
-         {},
-         "frames until the active page is on object NAME (work on other threads, such as an import, "
-         "runs in real time); fails after 30 seconds of real time"},
-        {"drop",
-         K::Drop,
-         {A::Text},
-         {},
-         "drop the file at the path TEXT on the window (one frame)"},
-        {"wait until visible",
-         K::WaitUntilVisible,
-         {A::Path},
-         {},
-         "frames until the object is active in the hierarchy (in real time, as wait until active); "
-         "fails after 30 seconds of real time"},
-        {"wait until hidden",
-         K::WaitUntilHidden,
-         {A::Path},
-         {},
-         "frames until the object is not active in the hierarchy; fails after 30 seconds of real time"},
-        {"expect observed",
-         K::ExpectObserved,
-         {A::Text},
-         {},
-         "an observation (the transcript's ad, open-url, sound ... lines) containing TEXT since the start or the last mark"},
-        {"ads",
-         K::Ads,
-         {A::Word, A::Name},
-         {"primary", "secondary"},
-         "set a network's simulation profile (fill, nofill, slow, flaky)"},
-        {"ad",
-         K::Ad,
-         {A::Word},
-         {"close", "watch", "skip"},
-         "end the showing ad: close it, watch it to its reward, or skip it"},
-        {"expect ad",
-         K::ExpectAd,
-         {A::Word},
-         {"interstitial", "rewarded", "none"},
-         "the ad showing now, on either network"},
-        {"expect banner",
-         K::ExpectBanner,
-         {A::Word},
-         {"shown", "hidden"},
-         "whether a banner of either network is on screen"},
-        {"screenshot",
-         K::Screenshot,
-         {A::FilePath},
-         {},
-         "write a PNG of the window (a note only, headless)"},
-    };
-    return table;
-}
 
 struct Token {
     std::string text;
@@ -306,8 +175,6 @@ std::string Trim(std::string_view s) {
 
 }  // namespace
 
-std::span<const CommandInfo> Commands() { return Table(); }
-
 ParseResult ParseScript(std::string_view text) {
     std::vector<ScriptCommand> commands;
     int lineNo = 0;
@@ -331,7 +198,7 @@ ParseResult ParseScript(std::string_view text) {
         // Longest match first: "expect text" before "expect", "wait until active" before "wait".
         const CommandInfo* entry = nullptr;
         std::size_t used = 0;
-        for (const auto& s : Table()) {
+        for (const auto& s : Commands()) {
             std::size_t n = 0, start = 0;
             bool match = true;
             while (match && start <= s.words.size()) {
@@ -351,7 +218,7 @@ ParseResult ParseScript(std::string_view text) {
             return ScriptError{lineNo, "unknown command '" + name + "'"};
         }
 
-        ScriptCommand cmd{entry->kind, lineNo, Trim(line), {}, {}};
+        ScriptCommand cmd{entry, lineNo, Trim(line), {}, {}};
         std::size_t given = tokens.size() - used;
         if (given != entry->args.size())
             return ScriptError{

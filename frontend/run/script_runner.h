@@ -15,10 +15,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
-#include "frontend/headless/script.h"
+#include "frontend/run/script.h"
 
 namespace frontend {
 
@@ -80,26 +81,51 @@ public:
     int FailedExpectations() const { return failed_; }
 
 private:
+    // The table of commands (script_commands.cpp): its entries run on the runner's insides.
+    friend std::span<const CommandInfo> Commands();
+    static const std::vector<CommandInfo>& CommandTable();
+
     struct Stop {
         int code;
     };
     void StartApp();
     void CloseApp();
-    void Execute(const ScriptCommand& cmd);
     void Expect(const ScriptCommand& cmd, bool ok, const std::string& expected,
                 const std::string& got);
     [[noreturn]] void ScriptFail(const ScriptCommand& cmd, const std::string& message);
     engine::SceneObject& Resolve(const ScriptCommand& cmd, const std::string& path);
-    void Press(const ScriptCommand& cmd, engine::SceneObject& target);
-    void BackKey();
-    std::string CoveringAd() const;
+    // The component C on the object at the command's PATH (its first argument) or, with under,
+    // the first one below it; else the script's error "'PATH' <lacking>".
+    template <class C>
+    C& ComponentAt(const ScriptCommand& cmd, std::string_view lacking, bool under = false);
+    // The app's hook the command needs; else the script's error "<command> is not available:
+    // <lacking>".
+    template <class Hook>
+    const Hook& HookFor(const ScriptCommand& cmd, const Hook& hook, std::string_view lacking);
     void Note(const std::string& text);
     void NoteInput(const std::string& text);
-    void AdvanceSeconds(double seconds);
-    void
-    StopIfSignalled();  // between frames: SIGTERM or SIGINT ends the run (frontend/headless/stop_signal.h)
+    // Between frames: SIGTERM or SIGINT ends the run (frontend/run/stop_signal.h).
+    void StopIfSignalled();
     void FlushPending();
     double Now() const;
+
+    // What the commands do, beyond a few lines in the table.
+    void AdvanceSeconds(double seconds);
+    void AdvanceFrames(long long frames);
+    void Press(const ScriptCommand& cmd);
+    void BackKey();
+    std::string CoveringAd() const;
+    // Frames until reached() holds or 30 s of real time have passed; whether it held.
+    bool WaitUntil(const std::function<bool()>& reached);
+    void WaitUntilActive(const ScriptCommand& cmd);
+    void WaitUntilShown(const ScriptCommand& cmd, bool visible);
+    void ExpectShown(const ScriptCommand& cmd, bool visible);
+    void ExpectScroll(const ScriptCommand& cmd);
+    void ExpectFile(const ScriptCommand& cmd, bool exists);
+    void Mark();
+    void Restart(const ScriptCommand& cmd);
+    void SetAds(const ScriptCommand& cmd);
+    void Screenshot(const ScriptCommand& cmd);
 
     ScriptRunOptions options_;
     ScriptHooks hooks_;
@@ -119,8 +145,6 @@ private:
     std::shared_ptr<Record> record_;
     void ExpectLine(const ScriptCommand& cmd, const std::vector<std::string> Record::*lines,
                     std::size_t mark, bool wanted, const char* what);
-    void WaitUntilActive(const ScriptCommand& cmd);
-    void WaitUntilShown(const ScriptCommand& cmd, bool visible);
 
     std::size_t logMark_ = 0;
     std::size_t observationMark_ = 0;

@@ -1,6 +1,6 @@
 // The headless script language: one command a line, '#' starts a comment, words separated by
 // spaces, text in double quotes (\" and \\ inside). ParseScript is pure (text in, commands or the
-// first error out) so it can be fuzzed and tested alone; the table of commands is kCommands.
+// first error out) so it can be fuzzed and tested without an app; the table of commands is Commands().
 // ReadScriptFile reads the file that holds a script.
 #pragma once
 
@@ -13,38 +13,8 @@
 
 namespace frontend {
 
-enum class CommandKind {
-    Wait,
-    Frames,
-    Click,
-    Toggle,
-    Back,
-    Scroll,
-    ExpectVisible,
-    ExpectHidden,
-    ExpectText,
-    ExpectLog,
-    ExpectNoLog,
-    Mark,
-    ExpectPref,
-    ExpectNoPref,
-    ExpectFile,
-    ExpectNoFile,
-    Restart,
-    ExpectActive,
-    ExpectSound,
-    WaitUntilActive,
-    ExpectObserved,
-    Ads,
-    Ad,
-    ExpectAd,
-    ExpectBanner,
-    Screenshot,
-    ExpectScroll,
-    WaitUntilVisible,
-    WaitUntilHidden,
-    Drop,
-};
+class ScriptRunner;
+struct ScriptCommand;
 
 // One argument slot of a command.
 enum class ArgKind {
@@ -59,23 +29,26 @@ enum class ArgKind {
     Name,      // one object name
 };
 
+// One command of the language, whole: its words, the arguments it takes (checked as the script is
+// read) and what the runner does with it. Adding a command is adding an entry.
 struct CommandInfo {
     std::string_view words;  // "expect text": one or more words
-    CommandKind kind;
     std::vector<ArgKind> args;
     std::vector<std::string_view> choices;  // for the Word argument
     std::string_view help;                  // one line for the README and errors
+    void (*run)(ScriptRunner& runner, const ScriptCommand& cmd);
 };
 
-// Every command the runner knows, in README order.
+// Every command the runner knows, in README order. The table lives beside the runner
+// (script_commands.cpp), as its entries run there.
 std::span<const CommandInfo> Commands();
 
 struct ScriptCommand {
-    CommandKind kind;
-    int line;                       // 1-based
-    std::string source;             // the line as written, without comment
-    std::vector<std::string> args;  // as written (texts unquoted)
-    std::vector<double> numbers;    // numeric arguments, in order
+    const CommandInfo* info = nullptr;  // its entry in Commands()
+    int line;                           // 1-based
+    std::string source;                 // the line as written, without comment
+    std::vector<std::string> args;      // as written (texts unquoted)
+    std::vector<double> numbers;        // numeric arguments, in order
 };
 
 struct ScriptError {

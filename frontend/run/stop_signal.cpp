@@ -1,4 +1,4 @@
-#include "frontend/headless/stop_signal.h"
+#include "frontend/run/stop_signal.h"
 
 #include <signal.h>
 

@@ -1,7 +1,11 @@
-#include "frontend/headless/app_run.h"
+#include "frontend/run/app_run.h"
+
+#include <string>
+#include <utility>
 
 #include "app/ui/framework/ui_page.h"
 #include "app/ui/framework/ui_page_controller.h"
+#include "engine/check.h"
 #include "platform/adsdk/simulation.h"
 
 namespace frontend {
@@ -51,11 +55,9 @@ ScriptHooks AppScriptHooks(const AppRun& run) {
     return hooks;
 }
 
-int RunHeadless(const AppRun& run, std::ostream& out, std::ostream& err) {
-    if (!run.script) {
-        err << "maroway: --headless needs --script FILE\n";
-        return 2;
-    }
+int RunAppScript(const AppRun& run, ScriptHooks hooks, bool simulated, std::ostream& out,
+                 std::ostream& err) {
+    if (!engine::Check(run.script.has_value(), "RunAppScript without a script")) return 2;
     std::string text;
     if (const std::string error = ReadScriptFile(*run.script, text); !error.empty()) {
         err << error << "\n";
@@ -63,10 +65,10 @@ int RunHeadless(const AppRun& run, std::ostream& out, std::ostream& err) {
     }
     ScriptRunOptions options;
     options.engine = run.engine;
-    options.engine.simulated = true;
+    options.engine.simulated = simulated;
     options.scriptName = run.script->string();
     options.adsProfiles = run.adsProfiles;
-    ScriptRunner runner(std::move(options), AppScriptHooks(run), out, err);
+    ScriptRunner runner(std::move(options), std::move(hooks), out, err);
     return runner.Run(text);
 }
 
