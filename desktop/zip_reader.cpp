@@ -395,8 +395,7 @@ ZipReader::CentralHeader ZipReader::ReadCentralHeader(const std::vector<unsigned
 bool ZipReader::CheckEntry(CentralHeader& header) const {
     ZipEntry& e = header.entry;
     if (std::memchr(e.name.data(), 0, e.name.size())) {
-        throw ImportError(EntryError(std::string(e.name.c_str()),
-                                     "has a NUL byte in its name" + NameAdvice("points outside")));
+        throw ImportError(EntryError(std::string(e.name.c_str()), NameText({NameFault::Nul})));
     }
     if (header.flags & kEncryptedFlag) {
         throw ImportError(EntryError(
@@ -425,9 +424,9 @@ bool ZipReader::CheckEntry(CentralHeader& header) const {
     if (e.isDirectory && e.size != 0) {
         throw ImportError(EntryError(e.name, "is a folder that carries data." + kFixedVersion));
     }
-    if (const std::string why = SplitEntryName(e.name, e.components); !why.empty()) {
-        if (e.isDirectory && why == "names no file") return false;  // only "." components
-        throw ImportError(EntryError(e.name, why + "." + NameAdvice(why)));
+    if (const NameCheck check = SplitEntryName(e.name, e.components); !check.Ok()) {
+        if (e.isDirectory && check.fault == NameFault::NoFile) return false;  // only "." components
+        throw ImportError(EntryError(e.name, NameText(check)));
     }
     return true;
 }
@@ -624,8 +623,8 @@ void ZipReader::CheckWithLibzip() {
         if (e.windowsHost) std::replace(decoded.begin(), decoded.end(), '\\', '/');
         if (problem.empty() && !decoded.empty() && e.name != decoded) {
             EntryPath components;
-            if (const std::string why = SplitEntryName(decoded, components); !why.empty()) {
-                problem = EntryError(decoded, why + "." + NameAdvice(why));
+            if (const NameCheck check = SplitEntryName(decoded, components); !check.Ok()) {
+                problem = EntryError(decoded, NameText(check));
             } else {
                 e.components = std::move(components);
                 decodedNames = true;
