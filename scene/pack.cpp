@@ -7,8 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/l10n/csv_reader.h"
-#include "platform/l10n/locale.h"
 #include "platform/l10n/string_table.h"
 #include "scene/addon_builder.h"
 
@@ -267,66 +265,28 @@ void ReadUrls(Reader& r, const json& root, Pack& pack) {
     url("probe", pack.urls.probe);
 }
 
-// Reads the string table; every row must have a text in every locale column.
-void ReadTranslations(std::string_view text, const std::string& file, PackTranslations& out,
+// Reads the string table as the app's loader does; a pack must also have a text in every locale
+// column of every row. The loader's table is kept when nothing is wrong.
+void ReadTranslations(std::string_view text, const std::string& file, Pack& pack,
                       std::vector<PackProblem>& problems) {
-    std::vector<l10n::CsvRecord> records;
-    try {
-        records = l10n::ParseCsv(text, file);
-    } catch (const l10n::CsvError& e) {
-        problems.push_back({file, "", e.what(), e.Line(), 0});
-        return;
-    }
-    if (records.empty() || records[0].fields.empty() || records[0].fields[0] != "keys") {
-        problems.push_back({file, "", "the first row must start with the column 'keys'", 1, 0});
-        return;
-    }
-    const auto& header = records[0].fields;
-    std::vector<int> localeColumns;
-    std::set<std::string> seenLocales;
-    for (std::size_t c = 1; c < header.size(); ++c) {
-        if (!l10n::Locale::IsLocaleCode(header[c])) continue;  // comment columns
-        if (!seenLocales.insert(header[c]).second) {
-            problems.push_back(
-                {file, header[c], "the locale column appears twice", records[0].line, 0});
-            continue;
-        }
-        localeColumns.push_back(static_cast<int>(c));
-        out.locales.push_back(header[c]);
-    }
-    if (localeColumns.empty()) {
-        problems.push_back(
-            {file, "", "no locale columns (such as en, ru, pt) after 'keys'", records[0].line, 0});
-        return;
-    }
-    for (std::size_t i = 1; i < records.size(); ++i) {
-        const auto& rec = records[i];
-        if (rec.fields.size() != header.size()) {
-            problems.push_back({file, rec.fields.empty() ? "" : rec.fields[0],
-                                "has " + std::to_string(rec.fields.size()) +
-                                    " fields, the header has " + std::to_string(header.size()),
-                                rec.line, 0});
-            continue;
-        }
-        const std::string& key = rec.fields[0];
-        if (key.empty()) {
-            problems.push_back({file, "", "a row without a key", rec.line, 0});
-            continue;
-        }
-        if (out.texts.count(key)) {
-            problems.push_back({file, key, "the key appears twice", rec.line, 0});
-            continue;
-        }
-        auto& row = out.texts[key];
-        out.keys.push_back(key);
-        for (std::size_t l = 0; l < localeColumns.size(); ++l) {
-            const std::string& t = rec.fields[static_cast<std::size_t>(localeColumns[l])];
-            if (t.empty())
-                problems.push_back({file, key, "has no text in " + out.locales[l], rec.line, 0});
+    l10n::CsvTable table = l10n::ReadCsvTable(text, file);
+    const std::size_t before = problems.size();
+    for (const auto& e : table.problems) problems.push_back({file, "", e.Message(), e.Line(), 0});
+    PackTranslations& out = pack.translations;
+    out.locales = table.localeCodes;
+    for (const auto& row : table.rows) {
+        out.keys.push_back(row.key);
+        auto& texts = out.texts[row.key];
+        for (std::size_t l = 0; l < row.texts.size(); ++l) {
+            if (row.texts[l].empty())
+                problems.push_back(
+                    {file, row.key, "has no text in " + out.locales[l], row.line, 0});
             else
-                row[out.locales[l]] = t;
+                texts[out.locales[l]] = row.texts[l];
         }
     }
+    if (problems.size() == before)
+        pack.stringTable = l10n::StringTable::FromTable(std::move(table));
 }
 
 bool ReadFile(const fs::path& path, std::string& out) {
@@ -507,16 +467,7 @@ PackResult LoadPack(const fs::path& folder, const PackLoadOptions& options) {
         problems.push_back({csvFile.string(), "", "cannot be read (missing or no permission)"});
         return result;
     }
-    std::size_t before = problems.size();
-    ReadTranslations(csv, csvFile.string(), pack.translations, problems);
-    if (problems.size() == before) {
-        // The loader the app uses must accept the file too.
-        try {
-            pack.stringTable = l10n::StringTable::FromCsv(csv, csvFile.string());
-        } catch (const l10n::CsvError& e) {
-            problems.push_back({csvFile.string(), "", e.what(), e.Line(), 0});
-        }
-    }
+    ReadTranslations(csv, csvFile.string(), pack, problems);
     auto& tr = pack.translations;
     if (!tr.locales.empty()) {
         bool hasFallback = false;

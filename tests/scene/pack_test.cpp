@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const fs::path& p) {
                      Edit(p / "Translations.csv", "Crystal Caves,", "Crystal Caves,extra,");
                  },
-                 {"Translations.csv:", "mod_crystal_caves_title: has 5 fields, the header has 4"}},
+                 {"Translations.csv:4: ragged row \"mod_crystal_caves_title\": 5 fields, the "
+                  "header has 4"}},
         // Every problem of every file in one report.
         Breakage{
             "SeveralFilesAtOnce",
