@@ -163,6 +163,90 @@ void LineColumn(std::string_view text, std::size_t offset, int& line, int& colum
     }
 }
 
+// Where and why the parser stops in text it refuses, from what it reports through its event
+// interface: the position, the token it was reading and the kind of error.
+class JsonStop : public nlohmann::json_sax<json> {
+public:
+    std::size_t at = 0;  // characters read when it stopped
+    std::string token;
+    int id = 0;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const nlohmann::detail::exception& e) override {
+        at = position;
+        token = lastToken;
+        id = e.id;
+        return false;
+    }
+};
+
+// Bytes of the UTF-8 character at text[at], 0 when none starts there.
+std::size_t Utf8CharLength(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t n = lead < 0x80   ? 1
+                          : lead < 0xC2 ? 0
+                          : lead < 0xE0 ? 2
+                          : lead < 0xF0 ? 3
+                          : lead < 0xF5 ? 4
+                                        : 0;
+    if (n == 0 || at + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+enum class JsonFault { EndsEarly, NumberTooLarge, ControlCharacter, NotUtf8, Unexpected };
+
+// "not valid JSON: ..." at the place the parser stopped.
+PackProblem JsonProblem(std::string_view text, const std::string& fileName) {
+    JsonStop stop;
+    json::sax_parse(text, &stop);
+    constexpr int kOutOfRange = 406;  // a number beyond what a double holds (1e999)
+    std::size_t offset = stop.at > 0 ? stop.at - 1 : 0;  // the character it stopped at
+    JsonFault fault = JsonFault::Unexpected;
+    if (stop.id == kOutOfRange) {
+        fault = JsonFault::NumberTooLarge;
+        offset = stop.at >= stop.token.size() ? stop.at - stop.token.size() : 0;
+    } else if (offset >= text.size()) {
+        fault = JsonFault::EndsEarly;
+    } else if (static_cast<unsigned char>(text[offset]) < 0x20) {
+        fault = JsonFault::ControlCharacter;
+    } else if (Utf8CharLength(text, offset) == 0) {
+        fault = JsonFault::NotUtf8;
+    }
+    PackProblem p{fileName, "", "not valid JSON: ", 0, 0};
+    LineColumn(text, offset, p.line, p.column);
+    switch (fault) {
+        case JsonFault::EndsEarly:
+            p.message += "the text ends early (a '}', ']' or '\"' missing?)";
+            break;
+        case JsonFault::NumberTooLarge:
+            p.message += "number overflow parsing '" + stop.token + "' (numbers must fit a double)";
+            break;
+        case JsonFault::ControlCharacter:
+            p.message += "a control character; inside a text write it escaped, such as \\n or \\t";
+            break;
+        case JsonFault::NotUtf8: p.message += "not valid UTF-8 (save the file as UTF-8)"; break;
+        case JsonFault::Unexpected:
+            p.message += "unexpected '" +
+                         std::string(text.substr(offset, Utf8CharLength(text, offset))) + "'";
+            break;
+    }
+    return p;
+}
+
 void ReadMods(Reader& r, const json& root, Pack& pack) {
     const json* mods = r.Member(root, "", "mods");
     if (!mods) return;
@@ -348,32 +432,9 @@ std::string PackResult::Report() const {
 
 PackResult ParsePackJson(std::string_view text, const std::string& fileName) {
     PackResult result;
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        PackProblem p{fileName, "", "", 0, 0};
-        LineColumn(text, e.byte > 0 ? e.byte - 1 : 0, p.line, p.column);
-        std::string what = e.what();
-        // nlohmann's text repeats the position; keep the part after "parse error at ...: ".
-        if (auto colon = what.find("]: "); colon != std::string::npos)
-            what = what.substr(colon + 3);
-        p.message = "not valid JSON: " + what;
-        result.problems.push_back(std::move(p));
-        return result;
-    } catch (const json::exception& e) {
-        // A number beyond what a double holds (1e999) is refused as out of range, without a
-        // position; point at the number when it can be found.
-        PackProblem p{fileName, "", "", 0, 0};
-        std::string what = e.what();
-        if (auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
-        if (auto open = what.find('\''), end = what.rfind('\'');
-            open != std::string::npos && end > open + 1)
-            if (auto at = text.find(what.substr(open + 1, end - open - 1));
-                at != std::string_view::npos)
-                LineColumn(text, at, p.line, p.column);
-        p.message = "not valid JSON: " + what + (e.id == 406 ? " (numbers must fit a double)" : "");
-        result.problems.push_back(std::move(p));
+    const json root = json::parse(text, nullptr, false);
+    if (root.is_discarded()) {
+        result.problems.push_back(JsonProblem(text, fileName));
         return result;
     }
     Reader r(result.problems, fileName);

@@ -178,6 +178,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "/ads/secondary/testMode: must be true or false"}),
     test_names::ByName{});
 
+// Refused JSON is told at the place the parser stopped, with what it found there.
+TEST(PackJsonFields, InvalidJsonIsToldWhereAndWhatStoppedIt) {
+    const struct {
+        std::string json;
+        const char* says;
+    } cases[] = {
+        {"{\"title\": ,}", "pack.json:1:11: not valid JSON: unexpected ','"},
+        {"{\"title\": \"a\" \"mods\": []}", "pack.json:1:20: not valid JSON: unexpected '\"'"},
+        {"{\n\"title\": \"a\"", "pack.json:2:13: not valid JSON: the text ends early"},
+        {"{\"title\": \"a\tb\"}", "pack.json:1:13: not valid JSON: a control character"},
+        {"{\"title\": \"\xff\"}", "pack.json:1:12: not valid JSON: not valid UTF-8"},
+        {"{\"title\": \u00e9}", "pack.json:1:11: not valid JSON: unexpected '\u00e9'"},
+        {"{\"title\": 1e999}", "pack.json:1:11: not valid JSON: number overflow parsing '1e999'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_THAT(ParsePackJson(c.json).Report(), HasSubstr(c.says)) << c.json;
+}
+
 // As the importer does, the catalogue takes an add-on's extension in any case.
 TEST(PackJsonFields, AddonExtensionsInUpperCaseAreTaken) {
     for (const char* name : {"A.MCPACK", "A.McAddon", "A.MCWORLD", "A.mcTemplate"}) {
