@@ -94,8 +94,7 @@ void WindowsManager::ShowInstallModScreen(int id) {
     // A popup asked for again on the description while the last ad's report was on its way
     // belongs to the page being left: it goes as its no button would.
     if (auto* popup = watchAdScreenController.Get(); popup && popup->Object().ActiveSelf()) {
-        if (auto closed = popup->closedCallback) closed();
-        popup->Hide();
+        popup->Dismiss();
     }
     adsManager->ShowBanner();
     if (auto* c = Required(installModScreenController, "installModScreenController")) {
@@ -243,9 +242,7 @@ void WindowsManager::ShowWatchAdPopup(Action shownCallback, Action closedCallbac
         if (closedCallback) closedCallback();
         return;
     }
-    c->shownCallback = std::move(shownCallback);
-    c->closedCallback = std::move(closedCallback);
-    c->ShowScreenDirectly();
+    c->Show(std::move(shownCallback), std::move(closedCallback));
 }
 
 void WindowsManager::HideWatchAdPopup() {
