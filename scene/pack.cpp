@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/l10n/string_table.h"
+#include "platform/native/addon_files.h"
 #include "scene/addon_builder.h"
 
 namespace scene {
@@ -19,14 +20,6 @@ namespace {
 
 constexpr const char* kPackFile = "pack.json";
 constexpr const char* kTranslationsFile = "Translations.csv";
-const std::set<std::string> kAddonExtensions = {".mcpack", ".mcaddon", ".mcworld", ".mctemplate"};
-
-// The importer takes "Pack.MCPACK" as it takes "pack.mcpack"; so does the catalogue.
-std::string LowerExtension(const std::string& fileName) {
-    std::string ext = fs::path(fileName).extension().string();
-    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
 
 // Collects problems of one file while a section of it is read.
 class Reader {
@@ -284,10 +277,9 @@ void ReadMods(Reader& r, const json& root, Pack& pack) {
             if (!IsPlainFileName(mod.fileName)) {
                 r.Problem(p + "/fileName",
                           "'" + mod.fileName + "' must be a file name in addons/, without folders");
-            } else if (!kAddonExtensions.count(LowerExtension(mod.fileName))) {
-                r.Problem(p + "/fileName",
-                          "'" + mod.fileName +
-                              "' must end in .mcpack, .mcaddon, .mcworld or .mctemplate");
+            } else if (!native::IsAddonFileName(mod.fileName)) {
+                r.Problem(p + "/fileName", "'" + mod.fileName + "' must end in " +
+                                               std::string(native::kAddonExtensionsText));
             }
             if (!fileNames.insert(mod.fileName).second)
                 r.Problem(p + "/fileName", "'" + mod.fileName + "' is used by an earlier mod too");

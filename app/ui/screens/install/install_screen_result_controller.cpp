@@ -1,8 +1,5 @@
 #include "app/ui/screens/install/install_screen_result_controller.h"
 
-#include <cctype>
-#include <filesystem>
-
 #include "app/ads/ads_manager.h"
 #include "app/core/sounds_manager.h"
 #include "app/core/windows_manager.h"
@@ -10,6 +7,7 @@
 #include "app/install/minecraft_plugin.h"
 #include "app/ui/screens/install/install_result_screen_view.h"
 #include "platform/l10n/localization.h"
+#include "platform/native/addon_files.h"
 
 namespace Maroway::UI::InstallScreen {
 
@@ -84,8 +82,7 @@ void InstallScreenResultController::ShowStatus() {
     v->ShowSwitchOn(false);
     switch (status) {
         case SaveStatus::Successful: {
-            std::string ext = std::filesystem::path(addonFile).extension().string();
-            for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string ext = native::LowerExtension(addonFile);
             const auto* table = l10n::Localization::Instance().GetTable("Translations");
             const bool pack = ext != ".mcworld" && ext != ".mctemplate";
             const bool offer = pack && !saveName.empty() && worldSwitches;
