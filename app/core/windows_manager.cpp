@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/ads/ads_manager.h"
+#include "app/install/minecraft_plugin.h"
 #include "app/ui/framework/base_screen_controller.h"
 #include "app/ui/framework/ui_page.h"
 #include "app/ui/framework/ui_page_controller.h"
@@ -115,6 +116,11 @@ void WindowsManager::ShowInstallModResultScreen() {
     }
 }
 
+void WindowsManager::ShowInstallHandedOver(const std::string& handler) {
+    if (auto* c = Required(installModResultScreenController, "installModResultScreenController"))
+        c->SetHandedOver(handler);
+}
+
 void WindowsManager::HideInstallModResultScreen() {
     if (auto* c = Required(installModResultScreenController, "installModResultScreenController"))
         c->HideScreen({});
@@ -214,6 +220,13 @@ void WindowsManager::ShowSavingPopup() {
     if (auto* c = Required(savingScreenController, "savingScreenController")) c->ShowScreen(true);
 }
 
+void WindowsManager::ShowSavingPopupFor(const std::string& modFileName,
+                                        const std::string& saveName) {
+    if (auto* c = Required(installModResultScreenController, "installModResultScreenController"))
+        c->SetAddonFile(modFileName, saveName);
+    ShowSavingPopup();
+}
+
 void WindowsManager::ShowSavingWaiting() {
     if (auto* c = Required(savingScreenController, "savingScreenController")) c->ShowWaiting();
 }
@@ -223,7 +236,8 @@ void WindowsManager::HideSavingPopup() { HideSavingPopup(SaveStatus::Successful,
 void WindowsManager::HideSavingPopup(SaveStatus status, const std::string& reason) {
     if (auto* c = Required(savingScreenController, "savingScreenController")) c->HideScreen({});
     if (auto* c = Required(installModResultScreenController, "installModResultScreenController")) {
-        c->SetSaveStatus(status, reason);
+        const bool success = status == SaveStatus::Successful;
+        c->SetSaveStatus(status, reason, success ? MinecraftPlugin::LastInstallWarnings() : "");
         c->ShowScreen(false);
     }
 }

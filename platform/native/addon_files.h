@@ -15,7 +15,8 @@ namespace native {
 inline constexpr std::array<std::string_view, 4> kAddonExtensions = {".mcpack", ".mcaddon",
                                                                      ".mcworld", ".mctemplate"};
 // The endings as a message lists them.
-inline constexpr std::string_view kAddonExtensionsText = ".mcpack, .mcaddon, .mcworld or .mctemplate";
+inline constexpr std::string_view kAddonExtensionsText =
+    ".mcpack, .mcaddon, .mcworld or .mctemplate";
 
 // The ending of `name` as std::filesystem reads it (".mcpack"), in lower case; empty when none.
 inline std::string LowerExtension(std::string_view name) {

@@ -4,7 +4,6 @@
 #include "app/core/sounds_manager.h"
 #include "app/core/windows_manager.h"
 #include "app/install/install_failure.h"
-#include "app/install/minecraft_plugin.h"
 #include "app/ui/screens/install/install_result_screen_view.h"
 #include "platform/l10n/localization.h"
 #include "platform/native/addon_files.h"
@@ -44,9 +43,11 @@ std::string Fill(std::string text, const std::string& detail) {
 }  // namespace
 
 void InstallScreenResultController::SetSaveStatus(SaveStatus newStatus,
-                                                  const std::string& newReason) {
+                                                  const std::string& newReason,
+                                                  const std::string& newWarnings) {
     status = newStatus;
     reason = newReason;
+    warnings = newWarnings;
     handler.clear();
     ShowStatus();
 }
@@ -68,6 +69,7 @@ void InstallScreenResultController::OnSwitchOnButtonClick() {
 void InstallScreenResultController::SetHandedOver(const std::string& newHandler) {
     status = SaveStatus::None;
     reason.clear();
+    warnings.clear();
     handler = newHandler;
     ShowStatus();
 }
@@ -91,8 +93,7 @@ void InstallScreenResultController::ShowStatus() {
                                                                                   : SuccessKey;
             std::string shown = text(key);
             v->ShowSwitchOn(offer);
-            if (const std::string& warnings = MinecraftPlugin::LastInstallWarnings();
-                !warnings.empty()) {
+            if (!warnings.empty()) {
                 shown += "\n\n" + (table && table->HasKey(WarningsKey)
                                        ? Fill(text(WarningsKey), warnings)
                                        : warnings);
