@@ -183,6 +183,9 @@ ZipReader::ZipReader(const std::filesystem::path& archive, std::string displayNa
         fileSize_ = static_cast<std::uint64_t>(st.st_size);
         ReadCentralDirectory(limits);
         CheckWithLibzip();
+        // After libzip's reading: the names it decodes from the old DOS code page are the ones
+        // compared.
+        CheckNames();
     } catch (...) {
         close(fd_);
         throw;
@@ -483,7 +486,6 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
     }
     cd = {};
     CheckExpansion(compressed, limits);
-    CheckNames();
 
     if (const auto clash = FirstOverlap(ranges)) {
         throw ImportError(
@@ -587,7 +589,6 @@ void ZipReader::CheckWithLibzip() {
         throw ImportError("\"" + displayName_ + "\" is damaged (" + error + ")." + kDownloadAgain);
     }
     std::string problem;
-    bool decodedNames = false;
     if (static_cast<std::uint64_t>(zip_get_num_entries(za, 0)) != directoryCount_) {
         problem =
             "\"" + displayName_ + "\" has an inconsistent table of contents." + kDownloadAgain;
@@ -627,14 +628,11 @@ void ZipReader::CheckWithLibzip() {
                 problem = EntryError(decoded, NameText(check));
             } else {
                 e.components = std::move(components);
-                decodedNames = true;
             }
         }
     }
     zip_discard(za);
     if (!problem.empty()) throw ImportError(problem);
-    // A decoded name may now equal another entry's.
-    if (decodedNames) CheckNames();
 }
 
 }  // namespace desktop
