@@ -370,7 +370,7 @@ private:
 
     // Paths are made when the file is written, not kept for every entry: a pack's tree can be 128
     // levels deep.
-    struct Job {
+    struct EntryToWrite {
         const ZipEntry* entry;
         const Plan* plan;
     };
@@ -461,7 +461,7 @@ private:
 
     // Unpacks every pack into its staging folder beside the target and flushes it to disk.
     void Stage(const TargetFolders& folders) {
-        std::vector<Job> jobs;
+        std::vector<EntryToWrite> jobs;
         for (auto& plan : plans_) {
             plan.staging = FolderSwap::StagingPath(plan.target, token_);
             MakeFolder(plan.staging.c_str());
@@ -567,7 +567,7 @@ private:
         return pack;
     }
 
-    void Unpack(const std::vector<Job>& jobs) {
+    void Unpack(const std::vector<EntryToWrite>& jobs) {
         unsigned threads = options_.threads;
         // Measured on the vanilla-sized pack (15 cores, ext4): 2 workers 0.91 s, 4 0.79 s, 8 0.65 s,
         // 12 0.77 s; past 8 they only contend for the disk and the directory locks.
@@ -590,7 +590,7 @@ private:
         }
         // Progress: bytes written by every thread, reported by whichever thread passes the interval.
         std::uint64_t total = 0;
-        for (const Job& job : jobs) total += job.entry->size;
+        for (const EntryToWrite& job : jobs) total += job.entry->size;
         std::atomic<std::uint64_t> done{0};
         std::mutex progressMutex;
         auto lastReport = std::chrono::steady_clock::now();
@@ -611,7 +611,7 @@ private:
                 while (!failed.load(std::memory_order_relaxed)) {
                     const std::size_t i = next.fetch_add(1);
                     if (i >= jobs.size()) break;
-                    const Job& job = jobs[i];
+                    const EntryToWrite& job = jobs[i];
                     WriteEntry(*cursors.at(job.plan->source->reader), *job.entry, *job.plan,
                                job.entry->components.From(job.plan->source->depth), written);
                     Checkpoint("file");

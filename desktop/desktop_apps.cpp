@@ -1,6 +1,7 @@
 #include "desktop/desktop_apps.h"
 
 #include "engine/paths.h"
+#include "platform/native/addon_files.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -274,11 +275,8 @@ std::string Id(std::string id) { return id.ends_with(".desktop") ? id : id + ".d
 }  // namespace
 
 std::string DesktopApps::AddonMimeType(const fs::path& file) {
-    std::string ext = file.extension().string();
-    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".mcpack" || ext == ".mcaddon" || ext == ".mcworld" || ext == ".mctemplate")
-        return "application/x-" + ext.substr(1);
-    return {};
+    if (!native::IsAddonFileName(file.string())) return {};
+    return "application/x-" + native::LowerExtension(file.string()).substr(1);
 }
 
 std::optional<DesktopApps::Handler> DesktopApps::DefaultHandler(const std::string& mimeType) {

@@ -131,7 +131,4 @@ RemoveOutcome RemoveInstalled(const std::filesystem::path& games, std::string_vi
 // A shown name without the game's formatting codes ("§" and the character after it).
 std::string StripFormattingCodes(std::string_view text);
 
-// "1.2 MB": a size for a person.
-std::string HumanSize(std::uint64_t bytes);
-
 }  // namespace desktop

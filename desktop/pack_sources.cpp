@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "desktop/safe_path.h"
+#include "platform/native/addon_files.h"
 
 namespace desktop {
 
@@ -36,9 +37,7 @@ bool IsJunk(std::string_view name) {
 }
 
 bool IsArchiveName(std::string_view name) {
-    const std::string ext = Lower(fs::path(name).extension().string());
-    return ext == ".mcpack" || ext == ".mcworld" || ext == ".mctemplate" || ext == ".mcaddon" ||
-           ext == ".zip";
+    return native::IsAddonFileName(name) || native::LowerExtension(name) == ".zip";
 }
 
 // The items directly under one folder of an archive, each with every entry below it.

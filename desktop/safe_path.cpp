@@ -61,45 +61,35 @@ void EntryPath::push_back(std::string_view part) {
     ends_.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(joined_.size(), 0xFFFF)));
 }
 
-std::string SplitEntryName(std::string_view rawName, EntryPath& components) {
+NameCheck SplitEntryName(std::string_view rawName, EntryPath& components) {
     components.clear();
-    if (rawName.empty()) return "has an empty name";
+    if (rawName.empty()) return {NameFault::Empty};
     // Length first: nothing below walks more than a file system's longest path.
-    if (rawName.size() > kMaxPathBytes) {
-        return "has a path of " + std::to_string(rawName.size()) +
-               " bytes, longer than a file system can hold (" + std::to_string(kMaxPathBytes) + ")";
-    }
+    if (rawName.size() > kMaxPathBytes) return {NameFault::PathTooLong, rawName.size()};
     for (char c : rawName) {
         const auto u = static_cast<unsigned char>(c);
-        if (u == 0) return "has a NUL byte in its name";
-        if (u < 0x20 || u == 0x7F) return "has a control character in its name";
-        if (c == '\\') return "uses backslashes in its name";
+        if (u == 0) return {NameFault::Nul};
+        if (u < 0x20 || u == 0x7F) return {NameFault::ControlCharacter};
+        if (c == '\\') return {NameFault::Backslash};
     }
-    if (rawName.front() == '/') return "has an absolute path";
-    if (IsDriveLetter(rawName)) return "starts with a drive letter";
+    if (rawName.front() == '/') return {NameFault::Absolute};
+    if (IsDriveLetter(rawName)) return {NameFault::DriveLetter};
     std::string_view rest = rawName;
     if (rest.back() == '/') rest.remove_suffix(1);
     while (true) {
         const std::size_t slash = rest.find('/');
         const std::string_view part = rest.substr(0, slash);
-        if (part.empty()) return "has an empty path component";
-        if (part == "..") return "points outside the archive with \"..\"";
-        if (part.size() > kMaxNameBytes) {
-            return "has a file or folder name of " + std::to_string(part.size()) +
-                   " bytes, longer than a file system can hold (" + std::to_string(kMaxNameBytes) +
-                   ")";
-        }
+        if (part.empty()) return {NameFault::EmptyComponent};
+        if (part == "..") return {NameFault::ParentFolder};
+        if (part.size() > kMaxNameBytes) return {NameFault::ComponentTooLong, part.size()};
         if (part != ".") {
-            if (components.size() == kMaxPathDepth) {
-                return "lies more than " + std::to_string(kMaxPathDepth) +
-                       " folders deep, deeper than a pack can be";
-            }
+            if (components.size() == kMaxPathDepth) return {NameFault::TooDeep};
             components.push_back(part);
         }
         if (slash == std::string_view::npos) break;
         rest.remove_prefix(slash + 1);
     }
-    if (components.empty()) return "names no file";
+    if (components.empty()) return {NameFault::NoFile};
     return {};
 }
 

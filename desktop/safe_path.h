@@ -54,12 +54,34 @@ private:
     std::vector<std::uint16_t> ends_;  // names are shorter than kMaxPathBytes
 };
 
-// Splits an archive entry name into its path components. Returns an error text naming what is
-// wrong (empty on success): absolute paths, drive letters, "..", backslashes, NUL and other
-// control characters, empty components, and names longer or deeper than a file system holds
-// (checked first, before any per-component work). "." components are dropped; a trailing '/'
-// marks a folder and is not a component.
-std::string SplitEntryName(std::string_view rawName, EntryPath& components);
+// Why an archive entry name is refused; the words for each are the zip reader's.
+enum class NameFault {
+    None,
+    Empty,
+    PathTooLong,  // `bytes` is the name's length
+    Nul,
+    ControlCharacter,
+    Backslash,
+    Absolute,
+    DriveLetter,
+    EmptyComponent,
+    ParentFolder,      // a ".." component
+    ComponentTooLong,  // `bytes` is the component's length
+    TooDeep,           // more than kMaxPathDepth components
+    NoFile,            // nothing left once "." components are dropped
+};
+
+struct NameCheck {
+    NameFault fault = NameFault::None;
+    std::size_t bytes = 0;
+    bool Ok() const { return fault == NameFault::None; }
+};
+
+// Splits an archive entry name into its path components, or says why it is refused: absolute
+// paths, drive letters, "..", backslashes, NUL and other control characters, empty components,
+// and names longer or deeper than a file system holds (checked first, before any per-component
+// work). "." components are dropped; a trailing '/' marks a folder and is not a component.
+NameCheck SplitEntryName(std::string_view rawName, EntryPath& components);
 
 // One safe path component from a free text (a save name, a pack's display name): formatting
 // codes, separators, control characters and leading dots removed, length bounded on a UTF-8

@@ -183,6 +183,9 @@ ZipReader::ZipReader(const std::filesystem::path& archive, std::string displayNa
         fileSize_ = static_cast<std::uint64_t>(st.st_size);
         ReadCentralDirectory(limits);
         CheckWithLibzip();
+        // After libzip's reading: the names it decodes from the old DOS code page are the ones
+        // compared.
+        CheckNames();
     } catch (...) {
         close(fd_);
         throw;
@@ -395,8 +398,7 @@ ZipReader::CentralHeader ZipReader::ReadCentralHeader(const std::vector<unsigned
 bool ZipReader::CheckEntry(CentralHeader& header) const {
     ZipEntry& e = header.entry;
     if (std::memchr(e.name.data(), 0, e.name.size())) {
-        throw ImportError(EntryError(std::string(e.name.c_str()),
-                                     "has a NUL byte in its name" + NameAdvice("points outside")));
+        throw ImportError(EntryError(std::string(e.name.c_str()), NameText({NameFault::Nul})));
     }
     if (header.flags & kEncryptedFlag) {
         throw ImportError(EntryError(
@@ -425,9 +427,9 @@ bool ZipReader::CheckEntry(CentralHeader& header) const {
     if (e.isDirectory && e.size != 0) {
         throw ImportError(EntryError(e.name, "is a folder that carries data." + kFixedVersion));
     }
-    if (const std::string why = SplitEntryName(e.name, e.components); !why.empty()) {
-        if (e.isDirectory && why == "names no file") return false;  // only "." components
-        throw ImportError(EntryError(e.name, why + "." + NameAdvice(why)));
+    if (const NameCheck check = SplitEntryName(e.name, e.components); !check.Ok()) {
+        if (e.isDirectory && check.fault == NameFault::NoFile) return false;  // only "." components
+        throw ImportError(EntryError(e.name, NameText(check)));
     }
     return true;
 }
@@ -484,7 +486,6 @@ void ZipReader::ReadCentralDirectory(const ZipLimits& limits) {
     }
     cd = {};
     CheckExpansion(compressed, limits);
-    CheckNames();
 
     if (const auto clash = FirstOverlap(ranges)) {
         throw ImportError(
@@ -588,7 +589,6 @@ void ZipReader::CheckWithLibzip() {
         throw ImportError("\"" + displayName_ + "\" is damaged (" + error + ")." + kDownloadAgain);
     }
     std::string problem;
-    bool decodedNames = false;
     if (static_cast<std::uint64_t>(zip_get_num_entries(za, 0)) != directoryCount_) {
         problem =
             "\"" + displayName_ + "\" has an inconsistent table of contents." + kDownloadAgain;
@@ -624,18 +624,15 @@ void ZipReader::CheckWithLibzip() {
         if (e.windowsHost) std::replace(decoded.begin(), decoded.end(), '\\', '/');
         if (problem.empty() && !decoded.empty() && e.name != decoded) {
             EntryPath components;
-            if (const std::string why = SplitEntryName(decoded, components); !why.empty()) {
-                problem = EntryError(decoded, why + "." + NameAdvice(why));
+            if (const NameCheck check = SplitEntryName(decoded, components); !check.Ok()) {
+                problem = EntryError(decoded, NameText(check));
             } else {
                 e.components = std::move(components);
-                decodedNames = true;
             }
         }
     }
     zip_discard(za);
     if (!problem.empty()) throw ImportError(problem);
-    // A decoded name may now equal another entry's.
-    if (decodedNames) CheckNames();
 }
 
 }  // namespace desktop

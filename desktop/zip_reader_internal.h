@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/safe_path.h"
+
 struct zip;
 
 namespace desktop::zip_internal {
@@ -24,7 +26,7 @@ std::string SizeText(std::uint64_t bytes);
 std::string NotZipText(const std::string& shown);
 std::string TruncatedText(const std::string& shown);
 std::string DamagedDirectoryText(const std::string& shown);
-// What to do about a name SplitEntryName refused, by what it said.
-std::string NameAdvice(const std::string& why);
+// What is wrong with a refused entry name and what to do about it, as one sentence or two.
+std::string NameText(const NameCheck& check);
 
 }  // namespace desktop::zip_internal

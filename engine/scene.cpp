@@ -425,10 +425,6 @@ RoutineHandle Component::Launch(Routine routine, bool stepNow, std::function<voi
     return handle;
 }
 
-void Component::StopAllRoutines() {
-    if (object_) GetScene().impl_->StopRoutines(*this);
-}
-
 // ---- SceneObject -------------------------------------------------------------------------------
 
 SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
@@ -666,8 +662,6 @@ void Scene::Start() {
     for (auto* root : roots)
         if (root->ActiveInHierarchy()) impl_->ReconcileSubtree(*root);
 }
-
-bool Scene::IsStarted() const { return impl_->started; }
 
 void Scene::RunFirstFrameAndUpdateHooks() {
     Start();

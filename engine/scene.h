@@ -78,7 +78,6 @@ public:
     // Runs the routine's first step inside this call; the rest advances with the frame loop.
     // Stopped when this component's object is deactivated or the component is destroyed.
     RoutineHandle StartRoutine(Routine routine);
-    void StopAllRoutines();
 
     // Made on first use: most components are never watched by a Ref. Empty once destroyed.
     const LifeToken& Token() const;
@@ -220,7 +219,6 @@ public:
 
     // Runs creation and enable hooks of every active object, in scene order; once.
     void Start();
-    bool IsStarted() const;
 
     // Frame-loop entry points (called by Engine).
     void RunFirstFrameAndUpdateHooks();

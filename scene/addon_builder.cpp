@@ -1,17 +1,16 @@
 #include "scene/addon_builder.h"
 
 #include <algorithm>
-#include <set>
 
 #include <zip.h>
+
+#include "platform/native/addon_files.h"
 
 namespace scene {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::set<std::string> kExtensions = {".mcpack", ".mcaddon", ".mcworld", ".mctemplate"};
 
 std::string ZipError(zip_t* archive) {
     const char* text = zip_strerror(archive);
@@ -110,12 +109,10 @@ std::vector<PackProblem> BuildAddons(const fs::path& sourceFolder, const fs::pat
     std::sort(sources.begin(), sources.end());
     for (const auto& s : sources) {
         std::string name = s.filename().string();
-        std::string ext = s.extension().string();
-        for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (!kExtensions.count(ext)) {
+        if (!native::IsAddonFileName(name)) {
             problems.push_back({s.string(), "",
-                                "a source folder is named after its archive, ending in .mcpack, "
-                                ".mcaddon, .mcworld or .mctemplate"});
+                                "a source folder is named after its archive, ending in " +
+                                    std::string(native::kAddonExtensionsText)});
             continue;
         }
         std::string error = BuildOne(s, outFolder / name);

@@ -7,9 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/l10n/csv_reader.h"
-#include "platform/l10n/locale.h"
 #include "platform/l10n/string_table.h"
+#include "platform/native/addon_files.h"
 #include "scene/addon_builder.h"
 
 namespace scene {
@@ -21,14 +20,6 @@ namespace {
 
 constexpr const char* kPackFile = "pack.json";
 constexpr const char* kTranslationsFile = "Translations.csv";
-const std::set<std::string> kAddonExtensions = {".mcpack", ".mcaddon", ".mcworld", ".mctemplate"};
-
-// The importer takes "Pack.MCPACK" as it takes "pack.mcpack"; so does the catalogue.
-std::string LowerExtension(const std::string& fileName) {
-    std::string ext = fs::path(fileName).extension().string();
-    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
 
 // Collects problems of one file while a section of it is read.
 class Reader {
@@ -165,6 +156,90 @@ void LineColumn(std::string_view text, std::size_t offset, int& line, int& colum
     }
 }
 
+// Where and why the parser stops in text it refuses, from what it reports through its event
+// interface: the position, the token it was reading and the kind of error.
+class JsonStop : public nlohmann::json_sax<json> {
+public:
+    std::size_t at = 0;  // characters read when it stopped
+    std::string token;
+    int id = 0;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const nlohmann::detail::exception& e) override {
+        at = position;
+        token = lastToken;
+        id = e.id;
+        return false;
+    }
+};
+
+// Bytes of the UTF-8 character at text[at], 0 when none starts there.
+std::size_t Utf8CharLength(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t n = lead < 0x80   ? 1
+                          : lead < 0xC2 ? 0
+                          : lead < 0xE0 ? 2
+                          : lead < 0xF0 ? 3
+                          : lead < 0xF5 ? 4
+                                        : 0;
+    if (n == 0 || at + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+enum class JsonFault { EndsEarly, NumberTooLarge, ControlCharacter, NotUtf8, Unexpected };
+
+// "not valid JSON: ..." at the place the parser stopped.
+PackProblem JsonProblem(std::string_view text, const std::string& fileName) {
+    JsonStop stop;
+    json::sax_parse(text, &stop);
+    constexpr int kOutOfRange = 406;  // a number beyond what a double holds (1e999)
+    std::size_t offset = stop.at > 0 ? stop.at - 1 : 0;  // the character it stopped at
+    JsonFault fault = JsonFault::Unexpected;
+    if (stop.id == kOutOfRange) {
+        fault = JsonFault::NumberTooLarge;
+        offset = stop.at >= stop.token.size() ? stop.at - stop.token.size() : 0;
+    } else if (offset >= text.size()) {
+        fault = JsonFault::EndsEarly;
+    } else if (static_cast<unsigned char>(text[offset]) < 0x20) {
+        fault = JsonFault::ControlCharacter;
+    } else if (Utf8CharLength(text, offset) == 0) {
+        fault = JsonFault::NotUtf8;
+    }
+    PackProblem p{fileName, "", "not valid JSON: ", 0, 0};
+    LineColumn(text, offset, p.line, p.column);
+    switch (fault) {
+        case JsonFault::EndsEarly:
+            p.message += "the text ends early (a '}', ']' or '\"' missing?)";
+            break;
+        case JsonFault::NumberTooLarge:
+            p.message += "number overflow parsing '" + stop.token + "' (numbers must fit a double)";
+            break;
+        case JsonFault::ControlCharacter:
+            p.message += "a control character; inside a text write it escaped, such as \\n or \\t";
+            break;
+        case JsonFault::NotUtf8: p.message += "not valid UTF-8 (save the file as UTF-8)"; break;
+        case JsonFault::Unexpected:
+            p.message += "unexpected '" +
+                         std::string(text.substr(offset, Utf8CharLength(text, offset))) + "'";
+            break;
+    }
+    return p;
+}
+
 void ReadMods(Reader& r, const json& root, Pack& pack) {
     const json* mods = r.Member(root, "", "mods");
     if (!mods) return;
@@ -202,10 +277,9 @@ void ReadMods(Reader& r, const json& root, Pack& pack) {
             if (!IsPlainFileName(mod.fileName)) {
                 r.Problem(p + "/fileName",
                           "'" + mod.fileName + "' must be a file name in addons/, without folders");
-            } else if (!kAddonExtensions.count(LowerExtension(mod.fileName))) {
-                r.Problem(p + "/fileName",
-                          "'" + mod.fileName +
-                              "' must end in .mcpack, .mcaddon, .mcworld or .mctemplate");
+            } else if (!native::IsAddonFileName(mod.fileName)) {
+                r.Problem(p + "/fileName", "'" + mod.fileName + "' must end in " +
+                                               std::string(native::kAddonExtensionsText));
             }
             if (!fileNames.insert(mod.fileName).second)
                 r.Problem(p + "/fileName", "'" + mod.fileName + "' is used by an earlier mod too");
@@ -267,66 +341,28 @@ void ReadUrls(Reader& r, const json& root, Pack& pack) {
     url("probe", pack.urls.probe);
 }
 
-// Reads the string table; every row must have a text in every locale column.
-void ReadTranslations(std::string_view text, const std::string& file, PackTranslations& out,
+// Reads the string table as the app's loader does; a pack must also have a text in every locale
+// column of every row. The loader's table is kept when nothing is wrong.
+void ReadTranslations(std::string_view text, const std::string& file, Pack& pack,
                       std::vector<PackProblem>& problems) {
-    std::vector<l10n::CsvRecord> records;
-    try {
-        records = l10n::ParseCsv(text, file);
-    } catch (const l10n::CsvError& e) {
-        problems.push_back({file, "", e.what(), e.Line(), 0});
-        return;
-    }
-    if (records.empty() || records[0].fields.empty() || records[0].fields[0] != "keys") {
-        problems.push_back({file, "", "the first row must start with the column 'keys'", 1, 0});
-        return;
-    }
-    const auto& header = records[0].fields;
-    std::vector<int> localeColumns;
-    std::set<std::string> seenLocales;
-    for (std::size_t c = 1; c < header.size(); ++c) {
-        if (!l10n::Locale::IsLocaleCode(header[c])) continue;  // comment columns
-        if (!seenLocales.insert(header[c]).second) {
-            problems.push_back(
-                {file, header[c], "the locale column appears twice", records[0].line, 0});
-            continue;
-        }
-        localeColumns.push_back(static_cast<int>(c));
-        out.locales.push_back(header[c]);
-    }
-    if (localeColumns.empty()) {
-        problems.push_back(
-            {file, "", "no locale columns (such as en, ru, pt) after 'keys'", records[0].line, 0});
-        return;
-    }
-    for (std::size_t i = 1; i < records.size(); ++i) {
-        const auto& rec = records[i];
-        if (rec.fields.size() != header.size()) {
-            problems.push_back({file, rec.fields.empty() ? "" : rec.fields[0],
-                                "has " + std::to_string(rec.fields.size()) +
-                                    " fields, the header has " + std::to_string(header.size()),
-                                rec.line, 0});
-            continue;
-        }
-        const std::string& key = rec.fields[0];
-        if (key.empty()) {
-            problems.push_back({file, "", "a row without a key", rec.line, 0});
-            continue;
-        }
-        if (out.texts.count(key)) {
-            problems.push_back({file, key, "the key appears twice", rec.line, 0});
-            continue;
-        }
-        auto& row = out.texts[key];
-        out.keys.push_back(key);
-        for (std::size_t l = 0; l < localeColumns.size(); ++l) {
-            const std::string& t = rec.fields[static_cast<std::size_t>(localeColumns[l])];
-            if (t.empty())
-                problems.push_back({file, key, "has no text in " + out.locales[l], rec.line, 0});
+    l10n::CsvTable table = l10n::ReadCsvTable(text, file);
+    const std::size_t before = problems.size();
+    for (const auto& e : table.problems) problems.push_back({file, "", e.Message(), e.Line(), 0});
+    PackTranslations& out = pack.translations;
+    out.locales = table.localeCodes;
+    for (const auto& row : table.rows) {
+        out.keys.push_back(row.key);
+        auto& texts = out.texts[row.key];
+        for (std::size_t l = 0; l < row.texts.size(); ++l) {
+            if (row.texts[l].empty())
+                problems.push_back(
+                    {file, row.key, "has no text in " + out.locales[l], row.line, 0});
             else
-                row[out.locales[l]] = t;
+                texts[out.locales[l]] = row.texts[l];
         }
     }
+    if (problems.size() == before)
+        pack.stringTable = l10n::StringTable::FromTable(std::move(table));
 }
 
 bool ReadFile(const fs::path& path, std::string& out) {
@@ -388,32 +424,9 @@ std::string PackResult::Report() const {
 
 PackResult ParsePackJson(std::string_view text, const std::string& fileName) {
     PackResult result;
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        PackProblem p{fileName, "", "", 0, 0};
-        LineColumn(text, e.byte > 0 ? e.byte - 1 : 0, p.line, p.column);
-        std::string what = e.what();
-        // nlohmann's text repeats the position; keep the part after "parse error at ...: ".
-        if (auto colon = what.find("]: "); colon != std::string::npos)
-            what = what.substr(colon + 3);
-        p.message = "not valid JSON: " + what;
-        result.problems.push_back(std::move(p));
-        return result;
-    } catch (const json::exception& e) {
-        // A number beyond what a double holds (1e999) is refused as out of range, without a
-        // position; point at the number when it can be found.
-        PackProblem p{fileName, "", "", 0, 0};
-        std::string what = e.what();
-        if (auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
-        if (auto open = what.find('\''), end = what.rfind('\'');
-            open != std::string::npos && end > open + 1)
-            if (auto at = text.find(what.substr(open + 1, end - open - 1));
-                at != std::string_view::npos)
-                LineColumn(text, at, p.line, p.column);
-        p.message = "not valid JSON: " + what + (e.id == 406 ? " (numbers must fit a double)" : "");
-        result.problems.push_back(std::move(p));
+    const json root = json::parse(text, nullptr, false);
+    if (root.is_discarded()) {
+        result.problems.push_back(JsonProblem(text, fileName));
         return result;
     }
     Reader r(result.problems, fileName);
@@ -507,16 +520,7 @@ PackResult LoadPack(const fs::path& folder, const PackLoadOptions& options) {
         problems.push_back({csvFile.string(), "", "cannot be read (missing or no permission)"});
         return result;
     }
-    std::size_t before = problems.size();
-    ReadTranslations(csv, csvFile.string(), pack.translations, problems);
-    if (problems.size() == before) {
-        // The loader the app uses must accept the file too.
-        try {
-            pack.stringTable = l10n::StringTable::FromCsv(csv, csvFile.string());
-        } catch (const l10n::CsvError& e) {
-            problems.push_back({csvFile.string(), "", e.what(), e.Line(), 0});
-        }
-    }
+    ReadTranslations(csv, csvFile.string(), pack, problems);
     auto& tr = pack.translations;
     if (!tr.locales.empty()) {
         bool hasFallback = false;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/ads/ads_manager.h"
+#include "app/install/minecraft_plugin.h"
 #include "app/ui/framework/base_screen_controller.h"
 #include "app/ui/framework/ui_page.h"
 #include "app/ui/framework/ui_page_controller.h"
@@ -94,8 +95,7 @@ void WindowsManager::ShowInstallModScreen(int id) {
     // A popup asked for again on the description while the last ad's report was on its way
     // belongs to the page being left: it goes as its no button would.
     if (auto* popup = watchAdScreenController.Get(); popup && popup->Object().ActiveSelf()) {
-        if (auto closed = popup->closedCallback) closed();
-        popup->Hide();
+        popup->Dismiss();
     }
     adsManager->ShowBanner();
     if (auto* c = Required(installModScreenController, "installModScreenController")) {
@@ -114,6 +114,11 @@ void WindowsManager::ShowInstallModResultScreen() {
         c->SetSaveStatus(SaveStatus::None, {});
         c->ShowScreen(false);
     }
+}
+
+void WindowsManager::ShowInstallHandedOver(const std::string& handler) {
+    if (auto* c = Required(installModResultScreenController, "installModResultScreenController"))
+        c->SetHandedOver(handler);
 }
 
 void WindowsManager::HideInstallModResultScreen() {
@@ -215,6 +220,13 @@ void WindowsManager::ShowSavingPopup() {
     if (auto* c = Required(savingScreenController, "savingScreenController")) c->ShowScreen(true);
 }
 
+void WindowsManager::ShowSavingPopupFor(const std::string& modFileName,
+                                        const std::string& saveName) {
+    if (auto* c = Required(installModResultScreenController, "installModResultScreenController"))
+        c->SetAddonFile(modFileName, saveName);
+    ShowSavingPopup();
+}
+
 void WindowsManager::ShowSavingWaiting() {
     if (auto* c = Required(savingScreenController, "savingScreenController")) c->ShowWaiting();
 }
@@ -224,7 +236,8 @@ void WindowsManager::HideSavingPopup() { HideSavingPopup(SaveStatus::Successful,
 void WindowsManager::HideSavingPopup(SaveStatus status, const std::string& reason) {
     if (auto* c = Required(savingScreenController, "savingScreenController")) c->HideScreen({});
     if (auto* c = Required(installModResultScreenController, "installModResultScreenController")) {
-        c->SetSaveStatus(status, reason);
+        const bool success = status == SaveStatus::Successful;
+        c->SetSaveStatus(status, reason, success ? MinecraftPlugin::LastInstallWarnings() : "");
         c->ShowScreen(false);
     }
 }
@@ -243,9 +256,7 @@ void WindowsManager::ShowWatchAdPopup(Action shownCallback, Action closedCallbac
         if (closedCallback) closedCallback();
         return;
     }
-    c->shownCallback = std::move(shownCallback);
-    c->closedCallback = std::move(closedCallback);
-    c->ShowScreenDirectly();
+    c->Show(std::move(shownCallback), std::move(closedCallback));
 }
 
 void WindowsManager::HideWatchAdPopup() {

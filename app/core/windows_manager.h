@@ -75,8 +75,11 @@ public:
     void HideAppDescriptionScreen();
     void ShowInstallModScreen(int id);
     void HideInstallModScreen();
-    // The result page of an automatic install: the add-on was handed to the system.
+    // The result page of an automatic install: the add-on was handed to the system; once it is
+    // in another app's hands, ShowInstallHandedOver names that app. This class alone writes the
+    // result page.
     void ShowInstallModResultScreen();
+    void ShowInstallHandedOver(const std::string& handler);
     void HideInstallModResultScreen();
     void ShowUniversalMessage(const std::string& localizedKey);
     void HideUniversalMessage();
@@ -88,12 +91,15 @@ public:
     void HideHelpScreen(bool withAds);
     void HidePrevious();
     void ShowSavingPopup();
+    // The saving popup for an add-on installed here: its file and the folder name its packs take,
+    // which the result page then speaks of.
+    void ShowSavingPopupFor(const std::string& modFileName, const std::string& saveName);
     // The import waits for another install into the same games folder: the popup says so.
     void ShowSavingWaiting();
     // Hides the saving popup and opens the install-result page as a success.
     void HideSavingPopup();
-    // The same, with the importer's outcome: the result page shows success only when it was one;
-    // a failure's reason goes to the log.
+    // The same, with the importer's outcome: the result page shows success only when it was one,
+    // with the warnings the plugin reported along with it; a failure's reason goes to the log.
     void HideSavingPopup(UI::SavingScreenResult::SaveStatus status, const std::string& reason);
     // An automatic install whose add-on could not be handed on: back from the result page to the
     // install page, and the localised error in the message popup.

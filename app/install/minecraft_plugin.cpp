@@ -20,6 +20,7 @@
 #include "app/install/packaged_addon_check.h"
 #include "engine/engine.h"
 #include "engine/paths.h"
+#include "platform/native/addon_files.h"
 
 namespace fs = std::filesystem;
 
@@ -247,11 +248,8 @@ void MinecraftPlugin::StartCheck(engine::Engine& engine, const std::string& fold
     std::vector<std::string> files;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string ext = it->path().extension().string();
-        for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const bool addon =
-            ext == ".mcpack" || ext == ".mcaddon" || ext == ".mcworld" || ext == ".mctemplate";
-        if (addon && it->is_regular_file(ec)) files.push_back(it->path().string());
+        if (native::IsAddonFileName(it->path().string()) && it->is_regular_file(ec))
+            files.push_back(it->path().string());
     }
     if (files.empty()) return;
     std::sort(files.begin(), files.end());

@@ -11,6 +11,7 @@
 #include "desktop/installed_content_class.h"
 #include "desktop/safe_path.h"
 #include "engine/log.h"
+#include "platform/l10n/byte_size.h"
 
 namespace fs = std::filesystem;
 
@@ -98,7 +99,7 @@ int RunListCommand(const fs::path& gamesIn, bool json, std::ostream& out, std::o
         rows.push_back({desktop::PackLabel(e.kind), Printable(e.name),
                         e.version.text.empty() ? "-" : Printable(e.version.text),
                         e.uuid.empty() ? "-" : e.uuid, Printable(Folder(e)),
-                        desktop::HumanSize(e.sizeOnDisk),
+                        l10n::ByteSizeText(e.sizeOnDisk),
                         e.Broken() ? "broken: " + Printable(e.problem) : ""});
     }
     std::vector<std::size_t> widths(rows[0].size(), 0);

@@ -21,8 +21,11 @@ using engine::Vec2;
 namespace {
 
 constexpr int kDiscSize = 128;
-constexpr long long kTextKeepFrames =
-    180;  // a text unused this long is re-rendered when it returns
+// A rendered text or a scaled copy not drawn for this many drawn frames is dropped and made again
+// when it returns. Both caches hold what the frames draw, not what the window may show later: a
+// resize leaves every scaled size behind, and only drawn frames count, so a window at rest keeps
+// what it shows.
+constexpr long long kKeepUnusedFrames = 180;
 constexpr int kMaxFontPixels = 400;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
@@ -764,8 +767,7 @@ void Painter::PopClip() {
 void Painter::EndFrame() {
     ++frame_;
     for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (frame_ - it->second.lastUsed >
-            kTextKeepFrames) {  // a size left behind, e.g. by a resize
+        if (frame_ - it->second.lastUsed > kKeepUnusedFrames) {
             if (it->second.texture) {
                 opaque_.erase(it->second.texture);
                 SDL_DestroyTexture(it->second.texture);
@@ -776,7 +778,7 @@ void Painter::EndFrame() {
         }
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastUsed > kTextKeepFrames) {
+        if (frame_ - it->second.lastUsed > kKeepUnusedFrames) {
             DestroyTexture(it->second.texture);
             it = texts_.erase(it);
         } else {

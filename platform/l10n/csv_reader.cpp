@@ -45,7 +45,10 @@ int FirstInvalidUtf8Line(std::string_view s) {
 }  // namespace
 
 CsvError::CsvError(std::string source, int line, const std::string& what)
-    : std::runtime_error(Format(source, line, what)), source_(std::move(source)), line_(line) {}
+    : std::runtime_error(Format(source, line, what)),
+      source_(std::move(source)),
+      line_(line),
+      message_(what) {}
 
 std::vector<CsvRecord> ParseCsv(std::string_view text, std::string_view sourceView) {
     const std::string source(sourceView);

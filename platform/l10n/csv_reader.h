@@ -16,10 +16,13 @@ public:
     CsvError(std::string source, int line, const std::string& what);
     const std::string& Source() const { return source_; }
     int Line() const { return line_; }
+    // What is wrong, without the source and line.
+    const std::string& Message() const { return message_; }
 
 private:
     std::string source_;
     int line_;
+    std::string message_;
 };
 
 struct CsvRecord {

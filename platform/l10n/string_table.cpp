@@ -1,5 +1,6 @@
 #include "platform/l10n/string_table.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -21,55 +22,99 @@ bool AllEmpty(const std::vector<std::string>& fields) {
     return true;
 }
 
-}  // namespace
-
-StringTable StringTable::FromCsv(std::string_view text, std::string_view sourceView) {
-    const std::string source(sourceView);
-    const std::vector<CsvRecord> records = ParseCsv(text, source);
-    if (records.empty())
-        throw CsvError(source, 1, "empty file: expected a header row starting with \"keys\"");
-
-    const CsvRecord& header = records.front();
-    if (Trim(header.fields[0]) != "keys")
-        throw CsvError(source, header.line,
-                       "the first header must be \"keys\", found \"" + header.fields[0] + "\"");
-
-    StringTable table;
-    std::vector<int> columnOf;  // locale index -> CSV column
+// The locale columns of the header, each once; false when the table cannot be read past it.
+bool ReadHeader(const CsvRecord& header, const std::string& source, CsvTable& table,
+                std::vector<std::size_t>& columnOf) {
+    if (Trim(header.fields[0]) != "keys") {
+        table.problems.emplace_back(
+            source, header.line,
+            "the first header must be \"keys\", found \"" + header.fields[0] + "\"");
+        return false;
+    }
     for (std::size_t col = 1; col < header.fields.size(); ++col) {
         const std::string name = Trim(header.fields[col]);
         if (!Locale::IsLocaleCode(name)) continue;  // a comment or notes column
         const std::string code = Locale::FromCode(name).code;
-        for (const auto& known : table.localeCodes_)
-            if (known == code)
-                throw CsvError(source, header.line, "locale column \"" + code + "\" appears twice");
-        table.localeCodes_.push_back(code);
-        columnOf.push_back(static_cast<int>(col));
+        if (std::find(table.localeCodes.begin(), table.localeCodes.end(), code) !=
+            table.localeCodes.end()) {
+            table.problems.emplace_back(source, header.line,
+                                        "locale column \"" + code + "\" appears twice");
+            continue;
+        }
+        table.localeCodes.push_back(code);
+        columnOf.push_back(col);
     }
-    if (table.localeCodes_.empty())
-        throw CsvError(
+    if (table.localeCodes.empty()) {
+        table.problems.emplace_back(
             source, header.line,
             "no locale columns: after \"keys\" the header needs locale codes such as en");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CsvTable ReadCsvTable(std::string_view text, std::string_view sourceView) {
+    const std::string source(sourceView);
+    CsvTable table;
+    std::vector<CsvRecord> records;
+    try {
+        records = ParseCsv(text, source);
+    } catch (const CsvError& e) {
+        table.problems.push_back(e);
+        return table;
+    }
+    if (records.empty()) {
+        table.problems.emplace_back(source, 1,
+                                    "empty file: expected a header row starting with \"keys\"");
+        return table;
+    }
+    const CsvRecord& header = records.front();
+    std::vector<std::size_t> columnOf;  // locale index -> CSV column
+    if (!ReadHeader(header, source, table, columnOf)) return table;
 
     std::unordered_map<std::string, int> firstLine;
     for (std::size_t r = 1; r < records.size(); ++r) {
         const CsvRecord& row = records[r];
         if (AllEmpty(row.fields)) continue;  // spreadsheets export blank rows as ",,,"
-        if (row.fields.size() != header.fields.size())
-            throw CsvError(source, row.line,
-                           "ragged row: " + std::to_string(row.fields.size()) +
-                               " fields, the header has " + std::to_string(header.fields.size()));
+        if (row.fields.size() != header.fields.size()) {
+            const std::string named = row.fields[0].empty() ? "" : " \"" + row.fields[0] + "\"";
+            table.problems.emplace_back(
+                source, row.line,
+                "ragged row" + named + ": " + std::to_string(row.fields.size()) +
+                    " fields, the header has " + std::to_string(header.fields.size()));
+            continue;
+        }
         const std::string& key = row.fields[0];
-        if (key.empty()) throw CsvError(source, row.line, "empty key");
-        if (auto [it, fresh] = firstLine.emplace(key, row.line); !fresh)
-            throw CsvError(
+        if (key.empty()) {
+            table.problems.emplace_back(source, row.line, "empty key");
+            continue;
+        }
+        if (auto [it, fresh] = firstLine.emplace(key, row.line); !fresh) {
+            table.problems.emplace_back(
                 source, row.line,
                 "duplicate key \"" + key + "\" (first on line " + std::to_string(it->second) + ")");
-        std::vector<std::string> values;
-        values.reserve(columnOf.size());
-        for (int col : columnOf) values.push_back(row.fields[static_cast<std::size_t>(col)]);
-        table.rows_.emplace(key, std::move(values));
+            continue;
+        }
+        CsvTable::Row& out = table.rows.emplace_back();
+        out.line = row.line;
+        out.key = key;
+        out.texts.reserve(columnOf.size());
+        for (std::size_t col : columnOf) out.texts.push_back(row.fields[col]);
     }
+    return table;
+}
+
+StringTable StringTable::FromCsv(std::string_view text, std::string_view source) {
+    return FromTable(ReadCsvTable(text, source));
+}
+
+StringTable StringTable::FromTable(CsvTable read) {
+    if (!read.problems.empty()) throw read.problems.front();
+    StringTable table;
+    table.localeCodes_ = std::move(read.localeCodes);
+    for (auto& row : read.rows) table.rows_.emplace(std::move(row.key), std::move(row.texts));
     return table;
 }
 

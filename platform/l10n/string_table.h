@@ -3,9 +3,9 @@
 // CSV layout (what common translation tools export): a header row whose first field is "keys",
 // then one column per locale code; every further row is a key and its texts. Columns whose header
 // is not a locale code (see Locale::IsLocaleCode: "comment", "notes", "Context", empty) are ignored.
-// Loading is all or nothing: a ragged row, a bad quote, an empty or duplicate key, a duplicate
-// locale column, a missing "keys" header or a table without locale columns throws CsvError with the
-// file and line, and no table is made.
+// Blank rows (",,,", as spreadsheets export them) are skipped. Loading is all or nothing: a ragged
+// row, a bad quote, an empty or duplicate key, a duplicate locale column, a missing "keys" header or
+// a table without locale columns throws CsvError with the file and line, and no table is made.
 #pragma once
 
 #include <filesystem>
@@ -18,11 +18,28 @@
 
 namespace l10n {
 
+// A table file as read, with every problem found in it: the one reading both the app's loader and
+// a pack checker (which adds rules of its own, row by row) rely on.
+struct CsvTable {
+    struct Row {
+        int line = 0;
+        std::string key;
+        std::vector<std::string> texts;  // one per locale, in the order of localeCodes
+    };
+    std::vector<std::string> localeCodes;  // column order, normalised ("pt_BR" is "pt-BR")
+    std::vector<Row> rows;                 // file order; rows with a problem are left out
+    std::vector<CsvError> problems;        // file order
+};
+
+CsvTable ReadCsvTable(std::string_view text, std::string_view source);
+
 class StringTable {
 public:
     StringTable() = default;
 
     static StringTable FromCsv(std::string_view text, std::string_view source);
+    // Throws the first of the table's problems, if it has any.
+    static StringTable FromTable(CsvTable table);
     // Throws CsvError (line 0) when the file cannot be read.
     static StringTable LoadFile(const std::filesystem::path& path);
 

@@ -173,7 +173,7 @@ const BadCase kBadCases[] = {
     {"backslash", [] { return RawWith("textures\\..\\evil"); }, "uses backslashes"},
     {"drive letter", [] { return RawWith("C:/evil"); }, "starts with a drive letter"},
     {"NUL in a name", [] { return RawWith(std::string("ok.png\0../../evil", 17)); },
-     "has a NUL byte"},
+     "has a NUL byte in its name. An archive with such names could write outside"},
     {"empty component", [] { return RawWith("textures//x.png"); }, "empty path component"},
     {"symbolic link",
      [] {

@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const fs::path& p) {
                      Edit(p / "Translations.csv", "Crystal Caves,", "Crystal Caves,extra,");
                  },
-                 {"Translations.csv:", "mod_crystal_caves_title: has 5 fields, the header has 4"}},
+                 {"Translations.csv:4: ragged row \"mod_crystal_caves_title\": 5 fields, the "
+                  "header has 4"}},
         // Every problem of every file in one report.
         Breakage{
             "SeveralFilesAtOnce",
@@ -176,6 +177,24 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"TestModeNotTrueOrFalse", R"({"ads":{"secondary":{"testMode":"yes"}}})",
                  "/ads/secondary/testMode: must be true or false"}),
     test_names::ByName{});
+
+// Refused JSON is told at the place the parser stopped, with what it found there.
+TEST(PackJsonFields, InvalidJsonIsToldWhereAndWhatStoppedIt) {
+    const struct {
+        std::string json;
+        const char* says;
+    } cases[] = {
+        {"{\"title\": ,}", "pack.json:1:11: not valid JSON: unexpected ','"},
+        {"{\"title\": \"a\" \"mods\": []}", "pack.json:1:20: not valid JSON: unexpected '\"'"},
+        {"{\n\"title\": \"a\"", "pack.json:2:13: not valid JSON: the text ends early"},
+        {"{\"title\": \"a\tb\"}", "pack.json:1:13: not valid JSON: a control character"},
+        {"{\"title\": \"\xff\"}", "pack.json:1:12: not valid JSON: not valid UTF-8"},
+        {"{\"title\": \u00e9}", "pack.json:1:11: not valid JSON: unexpected '\u00e9'"},
+        {"{\"title\": 1e999}", "pack.json:1:11: not valid JSON: number overflow parsing '1e999'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_THAT(ParsePackJson(c.json).Report(), HasSubstr(c.says)) << c.json;
+}
 
 // As the importer does, the catalogue takes an add-on's extension in any case.
 TEST(PackJsonFields, AddonExtensionsInUpperCaseAreTaken) {

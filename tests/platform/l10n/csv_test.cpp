@@ -86,7 +86,7 @@ TEST(Csv, BadQuotingAndEncodingNameFileAndLine) {
 TEST(StringTable, BadTablesNameFileAndLineAndMakeNoTable) {
     const Bad cases[] = {
         {"ragged row", "keys,en,ru\na,1,2\nb,1\n",
-         "t.csv:3: ragged row: 2 fields, the header has 3"},
+         "t.csv:3: ragged row \"b\": 2 fields, the header has 3"},
         {"duplicate key", "keys,en\na,1\nb,2\na,3\n",
          "t.csv:4: duplicate key \"a\" (first on line 2)"},
         {"empty key", "keys,en\n,1\n", "t.csv:2: empty key"},
@@ -98,6 +98,32 @@ TEST(StringTable, BadTablesNameFileAndLineAndMakeNoTable) {
         {"empty file", "", "t.csv:1: empty file: expected a header row starting with \"keys\""},
     };
     for (const Bad& b : cases) ExpectError(b, [&] { l10n::StringTable::FromCsv(b.text, "t.csv"); });
+}
+
+// A pack checker reads the same file: it is shown every problem at once, with the rows that
+// passed, while the loader refuses the file at the first.
+TEST(StringTable, ReadingCollectsEveryProblemInFileOrderAndKeepsTheGoodRows) {
+    const l10n::CsvTable t = l10n::ReadCsvTable(
+        "keys,en,en,ru\n"
+        "a,1,x,2\n"
+        ",1,x,2\n"
+        "b,1,x\n"
+        "a,3,x,4\n"
+        "c,,x,5\n",
+        "t.csv");
+    std::vector<std::string> said;
+    for (const auto& e : t.problems) said.push_back(e.what());
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "t.csv:1: locale column \"en\" appears twice", "t.csv:3: empty key",
+                        "t.csv:4: ragged row \"b\": 3 fields, the header has 4",
+                        "t.csv:5: duplicate key \"a\" (first on line 2)"}));
+    EXPECT_EQ(t.problems[2].Message(), "ragged row \"b\": 3 fields, the header has 4");
+    EXPECT_EQ(t.localeCodes, (std::vector<std::string>{"en", "ru"}));
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.rows[1].line, 6);
+    EXPECT_EQ(t.rows[1].key, "c");
+    EXPECT_EQ(t.rows[1].texts, (std::vector<std::string>{"", "5"}));
+    ExpectError({"first problem", "", said.front()}, [&] { l10n::StringTable::FromTable(t); });
 }
 
 TEST(StringTable, LocaleColumnsInOrderAndOtherColumnsIgnored) {

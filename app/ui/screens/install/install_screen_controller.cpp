@@ -140,8 +140,7 @@ void InstallScreenController::OnInstallAutoButtonClick() {
             InstallFailureMessageKey(plugin->LastCopyFailure()));
         return;
     }
-    if (auto* result = windowsManager->installModResultScreenController.Get())
-        result->SetHandedOver(handler);
+    windowsManager->ShowInstallHandedOver(handler);
 }
 
 void InstallScreenController::OnInstallManuallyButtonClick() {
@@ -150,11 +149,9 @@ void InstallScreenController::OnInstallManuallyButtonClick() {
 }
 
 void InstallScreenController::InstallHere(const Core::ModDescription& description) {
-    if (auto* result = windowsManager->installModResultScreenController.Get())
-        result->SetAddonFile(description.modFileName, description.modSaveName);
     // A copy: the job outlives this call, and the catalogue entry is read when the click happened.
     Core::ModDescription entry = description;
-    windowsManager->ShowSavingPopup();
+    windowsManager->ShowSavingPopupFor(entry.modFileName, entry.modSaveName);
     engine::Job::Make(InstalModManuallyJob(std::move(entry))).Start();
 }
 

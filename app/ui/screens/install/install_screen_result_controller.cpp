@@ -1,15 +1,12 @@
 #include "app/ui/screens/install/install_screen_result_controller.h"
 
-#include <cctype>
-#include <filesystem>
-
 #include "app/ads/ads_manager.h"
 #include "app/core/sounds_manager.h"
 #include "app/core/windows_manager.h"
 #include "app/install/install_failure.h"
-#include "app/install/minecraft_plugin.h"
 #include "app/ui/screens/install/install_result_screen_view.h"
 #include "platform/l10n/localization.h"
+#include "platform/native/addon_files.h"
 
 namespace Maroway::UI::InstallScreen {
 
@@ -46,9 +43,11 @@ std::string Fill(std::string text, const std::string& detail) {
 }  // namespace
 
 void InstallScreenResultController::SetSaveStatus(SaveStatus newStatus,
-                                                  const std::string& newReason) {
+                                                  const std::string& newReason,
+                                                  const std::string& newWarnings) {
     status = newStatus;
     reason = newReason;
+    warnings = newWarnings;
     handler.clear();
     ShowStatus();
 }
@@ -70,6 +69,7 @@ void InstallScreenResultController::OnSwitchOnButtonClick() {
 void InstallScreenResultController::SetHandedOver(const std::string& newHandler) {
     status = SaveStatus::None;
     reason.clear();
+    warnings.clear();
     handler = newHandler;
     ShowStatus();
 }
@@ -84,8 +84,7 @@ void InstallScreenResultController::ShowStatus() {
     v->ShowSwitchOn(false);
     switch (status) {
         case SaveStatus::Successful: {
-            std::string ext = std::filesystem::path(addonFile).extension().string();
-            for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string ext = native::LowerExtension(addonFile);
             const auto* table = l10n::Localization::Instance().GetTable("Translations");
             const bool pack = ext != ".mcworld" && ext != ".mctemplate";
             const bool offer = pack && !saveName.empty() && worldSwitches;
@@ -94,8 +93,7 @@ void InstallScreenResultController::ShowStatus() {
                                                                                   : SuccessKey;
             std::string shown = text(key);
             v->ShowSwitchOn(offer);
-            if (const std::string& warnings = MinecraftPlugin::LastInstallWarnings();
-                !warnings.empty()) {
+            if (!warnings.empty()) {
                 shown += "\n\n" + (table && table->HasKey(WarningsKey)
                                        ? Fill(text(WarningsKey), warnings)
                                        : warnings);

@@ -18,7 +18,9 @@ public:
     // the success, follows under it), Unsuccessful (it reported an error: the text says what went
     // wrong and what to do, by the cause the message carries; whoever failed has logged it) or
     // None (the add-on was handed to another app). The success mark shows only for Successful.
-    void SetSaveStatus(SavingScreenResult::SaveStatus status, const std::string& reason);
+    // `warnings`: what went wrong without stopping a successful install, in the plugin's words.
+    void SetSaveStatus(SavingScreenResult::SaveStatus status, const std::string& reason,
+                       const std::string& warnings = {});
     SavingScreenResult::SaveStatus Status() const { return status; }
     // The add-on about to be installed (a file name): a world or a template is not a pack that
     // is switched on in the world settings.
@@ -54,6 +56,7 @@ private:
     engine::Ref<InstallResultScreenView> currentView;
     SavingScreenResult::SaveStatus status = SavingScreenResult::SaveStatus::None;
     std::string reason;
+    std::string warnings;
     std::string handler;
     std::string addonFile;
     std::string saveName;

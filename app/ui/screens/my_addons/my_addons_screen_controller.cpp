@@ -1,7 +1,6 @@
 #include "app/ui/screens/my_addons/my_addons_screen_controller.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "app/ui/screens/my_addons/my_addons_screen_view.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "platform/l10n/byte_size.h"
 #include "platform/l10n/localization.h"
 
 namespace Maroway::UI::MyAddonsScreen {
@@ -30,32 +30,20 @@ std::string LanguagesFor(const std::string& code) {
 // A size in the interface's language: its unit names ("B,KB,MB,GB,TB" translated) and decimal
 // mark; English ones when the pack has none.
 std::string Size(std::int64_t bytes) {
-    std::vector<std::string> units{"B", "KB", "MB", "GB", "TB"};
-    std::string mark = ".";
+    l10n::ByteUnits units;
     const auto& l10n = l10n::Localization::Instance();
     if (const auto* table = l10n.GetTable("Translations")) {
         if (table->HasKey(kSizeUnitsKey)) {
             std::vector<std::string> named;
             std::istringstream in(l10n.GetString("Translations", kSizeUnitsKey));
             for (std::string unit; std::getline(in, unit, ',');) named.push_back(unit);
-            if (named.size() == units.size()) units = std::move(named);
+            if (named.size() == units.names.size())
+                std::copy(named.begin(), named.end(), units.names.begin());
         }
-        if (table->HasKey(kDecimalMarkKey)) mark = l10n.GetString("Translations", kDecimalMarkKey);
+        if (table->HasKey(kDecimalMarkKey))
+            units.decimalMark = l10n.GetString("Translations", kDecimalMarkKey);
     }
-    double value = static_cast<double>(std::max<std::int64_t>(bytes, 0));
-    std::size_t unit = 0;
-    while (value >= 1024 && unit + 1 < units.size()) {
-        value /= 1024;
-        ++unit;
-    }
-    char number[32];
-    if (unit == 0)
-        std::snprintf(number, sizeof number, "%lld", static_cast<long long>(bytes));
-    else
-        std::snprintf(number, sizeof number, value < 10 ? "%.1f" : "%.0f", value);
-    std::string text = number;
-    if (const auto dot = text.find('.'); dot != std::string::npos) text.replace(dot, 1, mark);
-    return text + " " + units[unit];
+    return l10n::ByteSizeText(static_cast<std::uint64_t>(std::max<std::int64_t>(bytes, 0)), units);
 }
 
 }  // namespace

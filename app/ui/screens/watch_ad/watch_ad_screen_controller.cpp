@@ -32,6 +32,12 @@ void WatchAdScreenController::Hide() {
     if (windowsManager) windowsManager->HideWatchAdPopup();
 }
 
+void WatchAdScreenController::Dismiss() {
+    // A copy: the callback may show the popup again and so replace itself.
+    if (auto closed = closedCallback) closed();
+    Hide();
+}
+
 void WatchAdScreenController::OnNoButtonClick() {
     if (closedCallback) closedCallback();
     if (soundsManager) soundsManager->PlayClick();

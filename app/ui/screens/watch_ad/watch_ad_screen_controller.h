@@ -17,12 +17,12 @@ class WatchAdScreenController : public BasePopupController {
 public:
     static constexpr const char* kClosedEarlyKey = "msg_ad_closed_early";
 
-    // Kept until the next Show or ShowWatchAdPopup replaces them; either may be empty.
-    std::function<void()> shownCallback;
-    std::function<void()> closedCallback;
-
+    // Shows the popup; the callbacks are kept until the next Show replaces them, and either may
+    // be empty. WindowsManager::ShowWatchAdPopup is the way in.
     void Show(std::function<void()> shown, std::function<void()> closed);
     void Hide();
+    // Runs the closed callback and hides the popup, as the no button does but without its click.
+    void Dismiss();
     void OnNoButtonClick();
     void OnYesButtonClick();
 
@@ -34,6 +34,9 @@ protected:
 
 private:
     void ShowRewardedAdsCallback();
+
+    std::function<void()> shownCallback;
+    std::function<void()> closedCallback;
 
     engine::Ref<WatchAdScreenView> currentView;
 };
