@@ -15,6 +15,7 @@
 #include "engine/background_work.h"
 #include "engine/engine.h"
 #include "platform/native/bridge.h"
+#include "platform/native/report.h"
 
 namespace desktop {
 
@@ -23,6 +24,7 @@ using native::Args;
 using native::Bridge;
 using native::NativeError;
 using native::Value;
+namespace reports = native::addon_import;
 
 namespace {
 
@@ -42,39 +44,43 @@ State& Shared() {
     return state;
 }
 
-void Tell(const std::string& method, const Args& args) {
+template <class Report> void Tell(const Report& report) {
     std::shared_ptr<native::Proxy> listener;
     {
         std::lock_guard lock(Shared().mutex);
         listener = Shared().listener;
     }
-    if (listener) listener->Invoke(method, args);
+    if (listener) native::Send(*listener, report);
 }
 
 void ImportOne(const std::string& path) {
-    Tell("onStarted", {Value(path)});
+    Tell(reports::Started{path});
     ImportOptions options;
     options.gamesDir = Shared().settings.gamesDir.empty() ? DesktopApps::DefaultGamesDir()
                                                           : Shared().settings.gamesDir;
     options.limits = Shared().settings.limits;
     options.threads = Shared().settings.importThreads;
     options.progress = [&](std::uint64_t done, std::uint64_t total) {
-        Tell("onProgress", {Value(path), Value(static_cast<long long>(done)),
-                            Value(static_cast<long long>(total))});
+        Tell(reports::Progress{.path = path,
+                               .done = static_cast<long long>(done),
+                               .total = static_cast<long long>(total)});
     };
     const ImportResult result = AddonImporter().Import(path, "", options);
     std::string lines;
     if (result.ok) {
         for (const auto& pack : result.packs) {
             lines += (lines.empty() ? "" : "\n") + DescribeInstalled(pack);
-            Tell("onPack", {Value(path), Value(std::string(KindKey(pack.kind))),
-                            Value(Printable(pack.name)), Value(Printable(pack.version)),
-                            Value(pack.replaced), Value(Printable(pack.previousVersion))});
+            Tell(reports::Pack{.path = path,
+                               .kind = KindKey(pack.kind),
+                               .name = Printable(pack.name),
+                               .version = Printable(pack.version),
+                               .replaced = pack.replaced,
+                               .previousVersion = Printable(pack.previousVersion)});
         }
     } else {
         lines = result.error;
     }
-    Tell("onFinished", {Value(path), Value(result.ok), Value(lines)});
+    Tell(reports::Finished{.path = path, .ok = result.ok, .lines = lines});
 }
 
 void Run() {

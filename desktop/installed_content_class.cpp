@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/native/bridge.h"
+#include "platform/native/report.h"
 
 namespace desktop {
 
@@ -25,6 +26,7 @@ using native::Args;
 using native::Bridge;
 using native::NativeError;
 using native::Value;
+namespace ic = native::installed_content;
 
 namespace {
 
@@ -121,13 +123,13 @@ fs::path GamesDir() {
     return configured.empty() ? DesktopApps::DefaultGamesDir() : configured;
 }
 
-void Tell(const std::string& method, const Args& args) {
+template <class Report> void Tell(const Report& report) {
     std::shared_ptr<native::Proxy> listener;
     {
         std::lock_guard lock(Shared().mutex);
         listener = Shared().listener;
     }
-    if (listener) listener->Invoke(method, args);
+    if (listener) native::Send(*listener, report);
 }
 
 void Submit(std::function<void(const std::atomic<bool>&)> job, bool isList) {
@@ -160,14 +162,17 @@ Value List(const Args& args) {
             long long count = 0;
             ListSettled(games, options, [&](InstalledEntry e) {
                 ++count;
-                Tell("onEntry", {Value(std::string(KindKey(e.kind))),
-                                 Value(std::string(PackFolder(e.kind)) + "/" + e.folder),
-                                 Value(e.name), Value(e.version.text), Value(e.uuid),
-                                 Value(static_cast<long long>(e.sizeOnDisk)),
-                                 Value(e.icon.string()), Value(e.problem)});
+                Tell(ic::Entry{.kind = KindKey(e.kind),
+                               .folder = std::string(PackFolder(e.kind)) + "/" + e.folder,
+                               .name = e.name,
+                               .version = e.version.text,
+                               .uuid = e.uuid,
+                               .size = static_cast<long long>(e.sizeOnDisk),
+                               .icon = e.icon.string(),
+                               .problem = e.problem});
             });
             // A cancelled list is followed by the one that cancelled it: only that one ends.
-            if (!cancel) Tell("onListed", {Value(count)});
+            if (!cancel) Tell(ic::Listed{count});
         },
         true);
     return {};
@@ -186,12 +191,12 @@ Value Remove(const Args& args) {
             if (outcome.status == Status::Removed) {
                 engine::LogInfo("Removed to the trash: " + outcome.matches.front().path.string() +
                                 " -> " + outcome.trash.trashed.string());
-                Tell("onRemoved", {Value(folder), Value(outcome.trash.trashed.string())});
+                Tell(ic::Removed{folder, outcome.trash.trashed.string()});
             } else if (outcome.status == Status::Failed) {
                 engine::LogWarning("Remove failed: " + outcome.trash.error);
-                Tell("onRemoveFailed", {Value(folder), Value(outcome.trash.error)});
+                Tell(ic::RemoveFailed{folder, outcome.trash.error});
             } else {
-                Tell("onRemoveFailed", {Value(folder), Value("nothing is installed as " + folder)});
+                Tell(ic::RemoveFailed{folder, "nothing is installed as " + folder});
             }
         },
         false);
@@ -210,10 +215,9 @@ Value State(const Args& args) {
             ListSettled(games, options,
                         [&](InstalledEntry e) { installed.push_back(std::move(e)); });
             const InstallState state = ArchiveState(installed, archive);
-            Tell("onState",
-                 {Value(archive), Value(std::string(state == InstallState::Update      ? "update"
-                                                    : state == InstallState::Installed ? "installed"
-                                                                                       : ""))});
+            Tell(ic::State{archive, state == InstallState::Update      ? "update"
+                                    : state == InstallState::Installed ? "installed"
+                                                                       : ""});
         },
         false);
     return {};
@@ -239,18 +243,23 @@ Value Use(const Args& args) {
         [folder, games](const std::atomic<bool>&) {
             const auto entries = ListInstalled(games, Light());
             if (const auto pack = folder.empty() ? std::nullopt : FindInstalled(entries, folder))
-                Tell("onPackNeeds",
-                     {Value(folder), Value(pack->uuid), Value(std::string(KindKey(pack->kind))),
-                      Value(ReadPackNeeds(pack->path).betaScripts), Value(pack->name)});
+                Tell(ic::PackNeeds{.folder = folder,
+                                   .uuid = pack->uuid,
+                                   .kind = KindKey(pack->kind),
+                                   .needsExperiments = ReadPackNeeds(pack->path).betaScripts,
+                                   .name = pack->name});
             const PackUse use = ReadPackUse(games, entries);
             for (const auto& w : use.worlds) {
                 std::vector<std::string> on = w.behaviorPacks;
                 on.insert(on.end(), w.resourcePacks.begin(), w.resourcePacks.end());
-                Tell("onWorld", {Value(w.folder), Value(w.name), Value(w.icon.string()),
-                                 Value(Joined(on)), Value(w.problem)});
+                Tell(ic::World{.folder = w.folder,
+                               .name = w.name,
+                               .icon = w.icon.string(),
+                               .packs = Joined(on),
+                               .problem = w.problem});
             }
-            Tell("onUseRead", {Value(Joined(use.globalResourcePacks)),
-                               Value(static_cast<long long>(use.worlds.size()))});
+            Tell(ic::UseRead{.global = Joined(use.globalResourcePacks),
+                             .worlds = static_cast<long long>(use.worlds.size())});
         },
         false);
     return {};
@@ -278,14 +287,16 @@ Value Switch(const Args& args) {
             }
             if (!result.Ok()) {
                 engine::LogWarning("Switch failed: " + result.error);
-                Tell("onSwitchFailed", {Value(folder), Value(world), Value(result.error)});
+                Tell(ic::SwitchFailed{folder, world, result.error});
                 return;
             }
             engine::LogInfo("Switched " + std::string(on ? "on" : "off") + ": " + folder + " " +
                             (world.empty() ? std::string("for every world") : "in " + world));
-            Tell("onSwitched", {Value(folder), Value(world), Value(on),
-                                Value(static_cast<long long>(result.switched.size())),
-                                Value(Joined(result.missing))});
+            Tell(ic::Switched{.folder = folder,
+                              .world = world,
+                              .on = on,
+                              .switched = static_cast<long long>(result.switched.size()),
+                              .missing = Joined(result.missing)});
         },
         false);
     return {};
