@@ -123,12 +123,28 @@ public:
         });
         return lines_;
     }
+    std::vector<std::string> Lines() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> lines_;
 };
+
+// The native classes registered on `games`, the import class telling a recorder.
+std::shared_ptr<Recorder> ListenToTheImportClass(const fs::path& games) {
+    desktop::DesktopSettings settings;
+    settings.headless = true;
+    settings.gamesDir = games;
+    desktop::RegisterNativeClasses(settings);
+    auto recorder = std::make_shared<Recorder>();
+    native::Bridge::CallStatic(desktop::kAddonImportClassName, "SetListener",
+                               {std::shared_ptr<native::Proxy>(recorder)});
+    return recorder;
+}
 
 TEST(ImportProgress, FilesQueueOneAfterAnotherWithProgressAndALinePerPack) {
     TempDir tmp;
@@ -138,13 +154,7 @@ TEST(ImportProgress, FilesQueueOneAfterAnotherWithProgressAndALinePerPack) {
     const fs::path pack = LargePack(tmp.Path(), bytes);
     const fs::path bad = tmp.Path() / "bad.mcpack";
     WriteFile(bad, "not a zip");
-    desktop::DesktopSettings settings;
-    settings.headless = true;
-    settings.gamesDir = games;
-    desktop::RegisterNativeClasses(settings);
-    auto recorder = std::make_shared<Recorder>();
-    native::Bridge::CallStatic(desktop::kAddonImportClassName, "SetListener",
-                               {std::shared_ptr<native::Proxy>(recorder)});
+    const auto recorder = ListenToTheImportClass(games);
     native::Bridge::CallStatic(desktop::kAddonImportClassName, "Import", {pack.string()});
     native::Bridge::CallStatic(desktop::kAddonImportClassName, "Import", {bad.string()});
     const auto lines = recorder->WaitForFinished(2);
@@ -169,6 +179,36 @@ TEST(ImportProgress, FilesQueueOneAfterAnotherWithProgressAndALinePerPack) {
     EXPECT_TRUE(lines[finished + 2].starts_with("onFinished " + bad.string() + " refused "))
         << lines[finished + 2];
     EXPECT_NE(lines[finished + 2].find("not a zip file"), std::string::npos) << lines[finished + 2];
+}
+
+// A stop ends the panel's imports as it ends the plugin's: the one running is cancelled before it
+// changes anything, or finishes; each file still queued is told finished, refused with the reason,
+// once; and nothing comes after the stop returns.
+TEST(ImportProgress, AStopTellsEveryFileStillQueuedItWasRefusedOnce) {
+    TempDir tmp;
+    const fs::path games = tmp.Path() / "games";
+    fs::create_directories(games);
+    std::uint64_t bytes = 0;
+    const fs::path pack = LargePack(tmp.Path(), bytes);
+    const auto recorder = ListenToTheImportClass(games);
+    for (int i = 0; i < 4; ++i)
+        native::Bridge::CallStatic(desktop::kAddonImportClassName, "Import", {pack.string()});
+    desktop::UnregisterNativeClasses();
+
+    const auto lines = recorder->Lines();  // no waiting: the stop has joined the thread
+    int finished = 0;
+    for (const auto& line : lines) {
+        if (!line.starts_with("onFinished")) continue;
+        ++finished;
+        if (line.starts_with("onFinished " + pack.string() + " refused ")) {
+            EXPECT_NE(line.find("The app closed before the add-on was installed"),
+                      std::string::npos)
+                << line;
+        }
+    }
+    EXPECT_EQ(finished, 4);
+    for (const auto& e : fs::recursive_directory_iterator(games))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".maroway")) << e.path();
 }
 
 // The files the app was opened with cross the bridge as a list, each path whole, and only once.
