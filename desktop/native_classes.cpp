@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/native/bridge.h"
+#include "platform/native/report.h"
 
 namespace desktop {
 
@@ -24,15 +25,14 @@ using native::Args;
 using native::Bridge;
 using native::NativeError;
 using native::Value;
+namespace reports = native::plugin_callback;
 
 namespace {
 
 // The plugin's imports, one after another, reported to the callback set last.
 WorkerClass<ImportWorker> plugin([] {
     ImportOptions options = ImportWorker::Options(plugin.Settings());
-    options.lockWaiting = [] {
-        if (auto callback = plugin.Listener()) callback->Invoke("onWaiting", {});
-    };
+    options.lockWaiting = [] { plugin.Tell(reports::Waiting{}); };
     return std::make_unique<ImportWorker>(std::move(options));
 });
 
@@ -56,10 +56,13 @@ void Report(const ImportResult& result, const std::string& archive, const fs::pa
         std::string warnings;
         for (const auto& warning : result.warnings)
             warnings += (warnings.empty() ? "" : "\n") + warning;
-        callback->Invoke("onSuccess", warnings.empty() ? Args{} : Args{Value(std::move(warnings))});
+        if (warnings.empty())
+            callback->Invoke(reports::Success::kMethod, {});
+        else
+            native::Send(*callback, reports::Success{std::move(warnings)});
     } else {
-        callback->Invoke("onError",
-                         {Value("[" + ImportFailureTag(result, games) + "] " + result.error)});
+        native::Send(*callback,
+                     reports::Error{"[" + ImportFailureTag(result, games) + "] " + result.error});
     }
 }
 
