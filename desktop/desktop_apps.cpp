@@ -70,6 +70,10 @@ fs::path DesktopApps::DefaultGamesDir() {
     return native;
 }
 
+fs::path DesktopApps::GamesDir(const fs::path& configured) {
+    return configured.empty() ? DefaultGamesDir() : configured;
+}
+
 std::optional<fs::path> DesktopApps::FindDesktopEntry(const std::string& id) {
     std::string file = id;
     if (!file.ends_with(".desktop")) file += ".desktop";

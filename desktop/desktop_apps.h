@@ -14,6 +14,8 @@ public:
     // The Linux community launcher's com.mojang folder: under the XDG data home, else its Flatpak
     // location. The first that exists; the XDG one when neither does.
     static std::filesystem::path DefaultGamesDir();
+    // `configured`, or the default when it is empty.
+    static std::filesystem::path GamesDir(const std::filesystem::path& configured);
 
     // The desktop entry file of `id` ("org.example.App" or "org.example.App.desktop"), searched
     // in $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS. Ids with path separators or

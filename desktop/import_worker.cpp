@@ -1,5 +1,6 @@
 #include "desktop/import_worker.h"
 
+#include "desktop/desktop_apps.h"
 #include "engine/log.h"
 
 namespace desktop {
@@ -8,6 +9,12 @@ namespace {
 
 const char* const kCancelled =
     "The app closed before the add-on was installed. Nothing was changed; install it again.";
+
+ImportResult Cancelled() {
+    ImportResult result;
+    result.error = kCancelled;
+    return result;
+}
 
 }  // namespace
 
@@ -25,19 +32,26 @@ ImportWorker::ImportWorker(ImportOptions options) : options_(std::move(options))
 
 ImportWorker::~ImportWorker() { Stop(); }
 
-void ImportWorker::Submit(std::filesystem::path archive, std::string saveName, Report report) {
+ImportOptions ImportWorker::Options(const DesktopSettings& settings) {
+    ImportOptions options;
+    options.gamesDir = DesktopApps::GamesDir(settings.gamesDir);
+    options.limits = settings.limits;
+    options.threads = settings.importThreads;
+    return options;
+}
+
+void ImportWorker::Submit(std::filesystem::path archive, std::string saveName, Listener listener) {
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
-            jobs_.push_back({std::move(archive), std::move(saveName), std::move(report),
+            jobs_.push_back({std::move(archive), std::move(saveName), std::move(listener),
                              engine::BackgroundWork::Begin()});
             wake_.notify_one();
             return;
         }
     }
-    ImportResult result;
-    result.error = kCancelled;
-    Deliver({archive, saveName, std::move(report), {}}, result);
+    const Job job{std::move(archive), std::move(saveName), std::move(listener), {}};
+    if (job.listener.finished) Tell(job, [&] { job.listener.finished(Cancelled()); });
 }
 
 void ImportWorker::Stop() {
@@ -56,31 +70,37 @@ void ImportWorker::Run() {
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            // A stop still drains the queue: each import left is reported as cancelled.
             if (jobs_.empty()) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        ImportResult result;
-        if (cancel_.load()) {
-            result.error = kCancelled;
-        } else {
-            try {
-                result = AddonImporter().Import(job.archive, job.saveName, options_);
-            } catch (const std::exception& e) {
-                result = {};
-                result.error = std::string("The import failed: ") + e.what();
-            } catch (...) {
-                result = {};
-                result.error = "The import failed.";
-            }
-        }
-        Deliver(job, result);
+        const ImportResult result = cancel_.load() ? Cancelled() : Import(job);
+        if (job.listener.finished) Tell(job, [&] { job.listener.finished(result); });
     }
 }
 
-void ImportWorker::Deliver(const Job& job, const ImportResult& result) {
+ImportResult ImportWorker::Import(const Job& job) {
+    if (job.listener.started) Tell(job, job.listener.started);
+    ImportOptions options = options_;
+    if (job.listener.progress) options.progress = job.listener.progress;
     try {
-        if (job.report) job.report(result);
+        return AddonImporter().Import(job.archive, job.saveName, options);
+    } catch (const std::exception& e) {
+        ImportResult result;
+        result.error = std::string("The import failed: ") + e.what();
+        return result;
+    } catch (...) {
+        ImportResult result;
+        result.error = "The import failed.";
+        return result;
+    }
+}
+
+// A report that throws is logged; the imports go on.
+void ImportWorker::Tell(const Job& job, const std::function<void()>& report) {
+    try {
+        report();
     } catch (const std::exception& e) {
         engine::LogError(std::string("Import: the report of ") + job.archive.string() +
                          " failed: " + e.what());

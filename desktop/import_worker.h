@@ -1,10 +1,12 @@
-// Runs imports one after another on a thread of its own and reports each outcome from that
+// Runs imports one after another on a thread of its own and tells each one's course from that
 // thread. Stop() cancels the running import (it stops before any pack is swapped in), reports
 // every import still queued as failed, and joins the thread: no report comes after it returns.
+// An import submitted after Stop() is reported as failed at once.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -13,31 +15,42 @@
 #include <thread>
 
 #include "desktop/addon_importer.h"
+#include "desktop/desktop_settings.h"
 #include "engine/background_work.h"
 
 namespace desktop {
 
 class ImportWorker {
 public:
-    using Report = std::function<void(const ImportResult&)>;
+    // What one import tells as it goes; each may be empty. `started` and `progress` come only for
+    // an import that runs; `finished` comes once for every import submitted.
+    struct Listener {
+        std::function<void()> started;
+        std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+        std::function<void(const ImportResult&)> finished;
+    };
 
     explicit ImportWorker(ImportOptions options);
     ~ImportWorker();
     ImportWorker(const ImportWorker&) = delete;
     ImportWorker& operator=(const ImportWorker&) = delete;
 
-    void Submit(std::filesystem::path archive, std::string saveName, Report report);
+    // The options of an import the app asks for: the settings' games folder, limits and threads.
+    static ImportOptions Options(const DesktopSettings& settings);
+
+    void Submit(std::filesystem::path archive, std::string saveName, Listener listener);
     void Stop();
 
 private:
     struct Job {
         std::filesystem::path archive;
         std::string saveName;
-        Report report;
-        engine::WorkHold hold;  // until the report has been made
+        Listener listener;
+        engine::WorkHold hold;  // until the last report has been made
     };
     void Run();
-    static void Deliver(const Job& job, const ImportResult& result);
+    ImportResult Import(const Job& job);
+    static void Tell(const Job& job, const std::function<void()>& report);
 
     ImportOptions options_;
     std::mutex mutex_;

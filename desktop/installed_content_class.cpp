@@ -9,14 +9,13 @@
 #include <sstream>
 #include <thread>
 
-#include "desktop/class_registration.h"
-#include "desktop/desktop_apps.h"
 #include "desktop/installed_content.h"
+#include "desktop/worker_class.h"
 #include "desktop/world_packs.h"
 #include "engine/background_work.h"
-#include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/native/bridge.h"
+#include "platform/native/report.h"
 
 namespace desktop {
 
@@ -25,6 +24,7 @@ using native::Args;
 using native::Bridge;
 using native::NativeError;
 using native::Value;
+namespace ic = native::installed_content;
 
 namespace {
 
@@ -88,58 +88,16 @@ private:
     std::thread thread_;
 };
 
-struct State {
-    DesktopSettings settings;
-    std::mutex mutex;  // guards listener and worker
-    std::shared_ptr<native::Proxy> listener;
-    std::unique_ptr<Worker> worker;
-    ClassRegistration classes;
-};
-
-State& Shared() {
-    static State state;
-    return state;
-}
-
-void StopWorker() {
-    std::unique_ptr<Worker> worker;
-    {
-        std::lock_guard lock(Shared().mutex);
-        worker = std::move(Shared().worker);
-    }
-    // Outside the lock: a report being made takes it to find the listener.
-    worker.reset();
-}
-
-struct ExitGuard {
-    ExitGuard() { Shared(); }
-    ~ExitGuard() { StopWorker(); }
-} exitGuard;
-
-fs::path GamesDir() {
-    const auto& configured = Shared().settings.gamesDir;
-    return configured.empty() ? DesktopApps::DefaultGamesDir() : configured;
-}
-
-void Tell(const std::string& method, const Args& args) {
-    std::shared_ptr<native::Proxy> listener;
-    {
-        std::lock_guard lock(Shared().mutex);
-        listener = Shared().listener;
-    }
-    if (listener) listener->Invoke(method, args);
-}
+// The games folder's work, one request after another, told to the listener set last.
+WorkerClass<Worker> content([] { return std::make_unique<Worker>(); });
 
 void Submit(std::function<void(const std::atomic<bool>&)> job, bool isList) {
-    std::lock_guard lock(Shared().mutex);
-    if (!Shared().worker) {
-        Shared().worker = std::make_unique<Worker>();
-        if (engine::Engine::CurrentOrNull()) engine::Engine::OnReset([] { StopWorker(); });
-    }
-    // Held until the job has run and made its reports.
-    Shared().worker->Submit([job = std::move(job), hold = engine::BackgroundWork::Begin()](
-                                const std::atomic<bool>& cancel) { job(cancel); },
-                            isList);
+    content.Submit([&](Worker& worker) {
+        // Held until the job has run and made its reports.
+        worker.Submit([job = std::move(job), hold = engine::BackgroundWork::Begin()](
+                          const std::atomic<bool>& cancel) { job(cancel); },
+                      isList);
+    });
 }
 
 std::vector<std::string> SplitLanguages(const std::string& text) {
@@ -153,21 +111,24 @@ std::vector<std::string> SplitLanguages(const std::string& text) {
 Value List(const Args& args) {
     ListOptions options;
     options.languages = SplitLanguages(Bridge::StringArg(args, 0, "List"));
-    const fs::path games = GamesDir();
+    const fs::path games = content.GamesDir();
     Submit(
         [options, games](const std::atomic<bool>& cancel) mutable {
             options.cancel = &cancel;
             long long count = 0;
             ListSettled(games, options, [&](InstalledEntry e) {
                 ++count;
-                Tell("onEntry", {Value(std::string(KindKey(e.kind))),
-                                 Value(std::string(PackFolder(e.kind)) + "/" + e.folder),
-                                 Value(e.name), Value(e.version.text), Value(e.uuid),
-                                 Value(static_cast<long long>(e.sizeOnDisk)),
-                                 Value(e.icon.string()), Value(e.problem)});
+                content.Tell(ic::Entry{.kind = KindKey(e.kind),
+                                       .folder = std::string(PackFolder(e.kind)) + "/" + e.folder,
+                                       .name = e.name,
+                                       .version = e.version.text,
+                                       .uuid = e.uuid,
+                                       .size = static_cast<long long>(e.sizeOnDisk),
+                                       .icon = e.icon.string(),
+                                       .problem = e.problem});
             });
             // A cancelled list is followed by the one that cancelled it: only that one ends.
-            if (!cancel) Tell("onListed", {Value(count)});
+            if (!cancel) content.Tell(ic::Listed{count});
         },
         true);
     return {};
@@ -175,7 +136,7 @@ Value List(const Args& args) {
 
 Value Remove(const Args& args) {
     const std::string folder = Bridge::StringArg(args, 0, "Remove");
-    const fs::path games = GamesDir();
+    const fs::path games = content.GamesDir();
     Submit(
         [folder, games](const std::atomic<bool>&) {
             // Only a folder as the list names it ("resource_packs/Caves"), looked up under the lock.
@@ -186,12 +147,12 @@ Value Remove(const Args& args) {
             if (outcome.status == Status::Removed) {
                 engine::LogInfo("Removed to the trash: " + outcome.matches.front().path.string() +
                                 " -> " + outcome.trash.trashed.string());
-                Tell("onRemoved", {Value(folder), Value(outcome.trash.trashed.string())});
+                content.Tell(ic::Removed{folder, outcome.trash.trashed.string()});
             } else if (outcome.status == Status::Failed) {
                 engine::LogWarning("Remove failed: " + outcome.trash.error);
-                Tell("onRemoveFailed", {Value(folder), Value(outcome.trash.error)});
+                content.Tell(ic::RemoveFailed{folder, outcome.trash.error});
             } else {
-                Tell("onRemoveFailed", {Value(folder), Value("nothing is installed as " + folder)});
+                content.Tell(ic::RemoveFailed{folder, "nothing is installed as " + folder});
             }
         },
         false);
@@ -201,7 +162,7 @@ Value Remove(const Args& args) {
 // How an add-on archive of the catalogue stands against what is installed.
 Value State(const Args& args) {
     const std::string archive = Bridge::StringArg(args, 0, "State");
-    const fs::path games = GamesDir();
+    const fs::path games = content.GamesDir();
     Submit(
         [archive, games](const std::atomic<bool>&) {
             ListOptions options;
@@ -210,10 +171,9 @@ Value State(const Args& args) {
             ListSettled(games, options,
                         [&](InstalledEntry e) { installed.push_back(std::move(e)); });
             const InstallState state = ArchiveState(installed, archive);
-            Tell("onState",
-                 {Value(archive), Value(std::string(state == InstallState::Update      ? "update"
-                                                    : state == InstallState::Installed ? "installed"
-                                                                                       : ""))});
+            content.Tell(ic::State{archive, state == InstallState::Update      ? "update"
+                                            : state == InstallState::Installed ? "installed"
+                                                                               : ""});
         },
         false);
     return {};
@@ -234,7 +194,7 @@ ListOptions Light() {
 // Which worlds use which packs; with a pack's folder, what that pack needs first.
 Value Use(const Args& args) {
     const std::string folder = args.empty() ? std::string() : Bridge::StringArg(args, 0, "Use");
-    const fs::path games = GamesDir();
+    const fs::path games = content.GamesDir();
     Submit(
         [folder, games](const std::atomic<bool>& cancel) {
             // Settled first, as the page's list is; the wait for the lock ends with the app, the
@@ -244,18 +204,24 @@ Value Use(const Args& args) {
                 return ListInstalled(games, Light());
             }();
             if (const auto pack = folder.empty() ? std::nullopt : FindInstalled(entries, folder))
-                Tell("onPackNeeds",
-                     {Value(folder), Value(pack->uuid), Value(std::string(KindKey(pack->kind))),
-                      Value(ReadPackNeeds(pack->path).betaScripts), Value(pack->name)});
+                content.Tell(
+                    ic::PackNeeds{.folder = folder,
+                                  .uuid = pack->uuid,
+                                  .kind = KindKey(pack->kind),
+                                  .needsExperiments = ReadPackNeeds(pack->path).betaScripts,
+                                  .name = pack->name});
             const PackUse use = ReadPackUse(games, entries);
             for (const auto& w : use.worlds) {
                 std::vector<std::string> on = w.behaviorPacks;
                 on.insert(on.end(), w.resourcePacks.begin(), w.resourcePacks.end());
-                Tell("onWorld", {Value(w.folder), Value(w.name), Value(w.icon.string()),
-                                 Value(Joined(on)), Value(w.problem)});
+                content.Tell(ic::World{.folder = w.folder,
+                                       .name = w.name,
+                                       .icon = w.icon.string(),
+                                       .packs = Joined(on),
+                                       .problem = w.problem});
             }
-            Tell("onUseRead", {Value(Joined(use.globalResourcePacks)),
-                               Value(static_cast<long long>(use.worlds.size()))});
+            content.Tell(ic::UseRead{.global = Joined(use.globalResourcePacks),
+                                     .worlds = static_cast<long long>(use.worlds.size())});
         },
         false);
     return {};
@@ -267,7 +233,7 @@ Value Switch(const Args& args) {
     const std::string folder = Bridge::StringArg(args, 0, "Switch");
     const std::string world = Bridge::StringArg(args, 1, "Switch");
     const bool on = Bridge::BoolArg(args, 2, "Switch");
-    const fs::path games = GamesDir();
+    const fs::path games = content.GamesDir();
     Submit(
         [folder, world, on, games](const std::atomic<bool>&) {
             const auto entries = ListInstalled(games, Light());
@@ -283,14 +249,16 @@ Value Switch(const Args& args) {
             }
             if (!result.Ok()) {
                 engine::LogWarning("Switch failed: " + result.error);
-                Tell("onSwitchFailed", {Value(folder), Value(world), Value(result.error)});
+                content.Tell(ic::SwitchFailed{folder, world, result.error});
                 return;
             }
             engine::LogInfo("Switched " + std::string(on ? "on" : "off") + ": " + folder + " " +
                             (world.empty() ? std::string("for every world") : "in " + world));
-            Tell("onSwitched", {Value(folder), Value(world), Value(on),
-                                Value(static_cast<long long>(result.switched.size())),
-                                Value(Joined(result.missing))});
+            content.Tell(ic::Switched{.folder = folder,
+                                      .world = world,
+                                      .on = on,
+                                      .switched = static_cast<long long>(result.switched.size()),
+                                      .missing = Joined(result.missing)});
         },
         false);
     return {};
@@ -310,29 +278,21 @@ const char* KindKey(PackKind kind) {
 }
 
 void RegisterInstalledContentClass(const DesktopSettings& settings) {
-    UnregisterInstalledContentClass();
-    Shared().settings = settings;
-    native::ClassDefinition content;
-    content.staticMethods["SetListener"] = ProxySetter(
-        "SetListener", "listener", kInstalledContentListener, Shared().mutex, Shared().listener);
-    content.staticMethods["List"] = List;
-    content.staticMethods["Remove"] = Remove;
-    content.staticMethods["State"] = State;
-    content.staticMethods["Use"] = Use;
-    content.staticMethods["Switch"] = Switch;
-    Shared().classes.Register(kInstalledContentClassName, std::move(content));
+    content.Begin(settings);
+    native::ClassDefinition methods;
+    methods.staticMethods["SetListener"] =
+        content.ProxySetter("SetListener", "listener", kInstalledContentListener);
+    methods.staticMethods["List"] = List;
+    methods.staticMethods["Remove"] = Remove;
+    methods.staticMethods["State"] = State;
+    methods.staticMethods["Use"] = Use;
+    methods.staticMethods["Switch"] = Switch;
+    content.Register(kInstalledContentClassName, std::move(methods));
     // What an interrupted import left is settled at start, before the page or the catalogue
     // reads. A lock held by another is not waited for: its holder has settled first.
-    const SettledGames settled(GamesDir(), false);
+    const SettledGames settled(content.GamesDir(), false);
 }
 
-void UnregisterInstalledContentClass() {
-    StopWorker();
-    {
-        std::lock_guard lock(Shared().mutex);
-        Shared().listener.reset();
-    }
-    Shared().classes.UnregisterAll();
-}
+void UnregisterInstalledContentClass() { content.Unregister(); }
 
 }  // namespace desktop

@@ -6,17 +6,17 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "desktop/addon_check.h"
 #include "desktop/addon_import_class.h"
-#include "desktop/class_registration.h"
 #include "desktop/desktop_apps.h"
 #include "desktop/import_worker.h"
 #include "desktop/installed_content_class.h"
+#include "desktop/worker_class.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/native/bridge.h"
+#include "platform/native/report.h"
 
 namespace desktop {
 
@@ -25,58 +25,23 @@ using native::Args;
 using native::Bridge;
 using native::NativeError;
 using native::Value;
+namespace reports = native::plugin_callback;
 
 namespace {
 
-struct State {
-    DesktopSettings settings;
-    std::mutex mutex;  // guards callback and worker: reports read the callback on the worker
-    std::shared_ptr<native::Proxy> callback;
-    std::unique_ptr<ImportWorker> worker;
-    ClassRegistration classes;
-};
-
-State& Shared() {
-    static State state;
-    return state;
-}
-
-// Stops the worker outside the lock: its last report takes the lock to find the callback.
-void StopWorker(bool forgetCallback) {
-    std::unique_ptr<ImportWorker> worker;
-    {
-        std::lock_guard lock(Shared().mutex);
-        worker = std::move(Shared().worker);
-    }
-    if (worker) worker->Stop();
-    if (forgetCallback) {
-        std::lock_guard lock(Shared().mutex);
-        Shared().callback.reset();
-    }
-}
-
-// Joins the worker at process exit for a registration that outlived every engine. It makes the
-// state first, so that the state is destroyed after it, not before.
-struct ExitGuard {
-    ExitGuard() { Shared(); }
-    ~ExitGuard() { StopWorker(true); }
-} exitGuard;
-
-fs::path GamesDir() {
-    const auto& configured = Shared().settings.gamesDir;
-    return configured.empty() ? DesktopApps::DefaultGamesDir() : configured;
-}
+// The plugin's imports, one after another, reported to the callback set last.
+WorkerClass<ImportWorker> plugin([] {
+    ImportOptions options = ImportWorker::Options(plugin.Settings());
+    options.lockWaiting = [] { plugin.Tell(reports::Waiting{}); };
+    return std::make_unique<ImportWorker>(std::move(options));
+});
 
 void Observe(const std::string& kind, const std::string& detail) {
     if (auto* engine = engine::Engine::CurrentOrNull()) engine->Observe(kind, detail);
 }
 
 void Report(const ImportResult& result, const std::string& archive, const fs::path& games) {
-    std::shared_ptr<native::Proxy> callback;
-    {
-        std::lock_guard lock(Shared().mutex);
-        callback = Shared().callback;
-    }
+    const auto callback = plugin.Listener();
     if (result.ok) {
         for (const auto& pack : result.packs) engine::LogInfo("Import: " + DescribeInstalled(pack));
     }
@@ -91,10 +56,13 @@ void Report(const ImportResult& result, const std::string& archive, const fs::pa
         std::string warnings;
         for (const auto& warning : result.warnings)
             warnings += (warnings.empty() ? "" : "\n") + warning;
-        callback->Invoke("onSuccess", warnings.empty() ? Args{} : Args{Value(std::move(warnings))});
+        if (warnings.empty())
+            callback->Invoke(reports::Success::kMethod, {});
+        else
+            native::Send(*callback, reports::Success{std::move(warnings)});
     } else {
-        callback->Invoke("onError",
-                         {Value("[" + ImportFailureTag(result, games) + "] " + result.error)});
+        native::Send(*callback,
+                     reports::Error{"[" + ImportFailureTag(result, games) + "] " + result.error});
     }
 }
 
@@ -102,33 +70,19 @@ Value ApplyMod(const Args& args) {
     const std::string path = Bridge::StringArg(args, 0, "ApplyMod");
     const std::string saveName = Bridge::StringArg(args, 1, "ApplyMod");
     Bridge::StringArg(args, 2, "ApplyMod");  // the content-provider authority: files are local here
-    std::lock_guard lock(Shared().mutex);
-    if (!Shared().worker) {
-        ImportOptions options;
-        options.gamesDir = GamesDir();
-        options.limits = Shared().settings.limits;
-        options.threads = Shared().settings.importThreads;
-        options.lockWaiting = [] {
-            std::shared_ptr<native::Proxy> callback;
-            {
-                std::lock_guard held(Shared().mutex);
-                callback = Shared().callback;
-            }
-            if (callback) callback->Invoke("onWaiting", {});
-        };
-        Shared().worker = std::make_unique<ImportWorker>(std::move(options));
-        if (engine::Engine::CurrentOrNull()) engine::Engine::OnReset([] { StopWorker(true); });
-    }
-    const fs::path games = GamesDir();
-    Shared().worker->Submit(
-        path, saveName, [path, games](const ImportResult& result) { Report(result, path, games); });
+    const fs::path games = plugin.GamesDir();
+    plugin.Submit([&](ImportWorker& worker) {
+        worker.Submit(path, saveName, {.finished = [path, games](const ImportResult& result) {
+                          Report(result, path, games);
+                      }});
+    });
     return {};
 }
 
 void OpenApp(const std::string& id) {
     const auto entry = DesktopApps::FindDesktopEntry(id);
     if (!entry) throw NativeError("OpenAppByName: no installed app \"" + id + "\"");
-    if (Shared().settings.headless) {
+    if (plugin.Settings().headless) {
         Observe("open-app", id);
         return;
     }
@@ -165,7 +119,7 @@ Value OpenContent(const Args& args) {
     const auto handler = OtherHandler(path);
     if (!handler) return std::string();
     Observe("open-content", path + " with " + handler->id);
-    if (Shared().settings.headless) return handler->name;
+    if (plugin.Settings().headless) return handler->name;
     if (!DesktopApps::HasDisplay())
         throw NativeError("OpenContent: no display to open " + handler->name + " on");
     // Absolute, so the path can never read as an option of the launcher.
@@ -201,54 +155,53 @@ std::string ImportFailureTag(const ImportResult& result, const fs::path& games) 
 
 void RegisterNativeClasses(const DesktopSettings& settings) {
     UnregisterNativeClasses();
-    Shared().settings = settings;
+    plugin.Begin(settings);
 
-    native::ClassDefinition plugin;
-    plugin.constructor = [](const Args&) {
+    native::ClassDefinition pluginClass;
+    pluginClass.constructor = [](const Args&) {
         return std::make_shared<native::Object>(kPluginClassName);
     };
-    plugin.staticMethods["Init"] = [](const Args& args) -> Value {
+    pluginClass.staticMethods["Init"] = [](const Args& args) -> Value {
         Bridge::ObjectArg(args, 0, "Init");
         return {};
     };
-    plugin.staticMethods["SetCallbacks"] = ProxySetter(
-        "SetCallbacks", "callback", kPluginCallbackInterface, Shared().mutex, Shared().callback);
-    plugin.staticMethods["ApplyMod"] = ApplyMod;
-    plugin.staticMethods["IsMcpeInstalled"] = [](const Args&) -> Value {
+    pluginClass.staticMethods["SetCallbacks"] =
+        plugin.ProxySetter("SetCallbacks", "callback", kPluginCallbackInterface);
+    pluginClass.staticMethods["ApplyMod"] = ApplyMod;
+    pluginClass.staticMethods["IsMcpeInstalled"] = [](const Args&) -> Value {
         std::error_code ec;
-        return fs::is_directory(GamesDir(), ec);
+        return fs::is_directory(plugin.GamesDir(), ec);
     };
-    plugin.staticMethods["IsAppInstalled"] = [](const Args& args) -> Value {
+    pluginClass.staticMethods["IsAppInstalled"] = [](const Args& args) -> Value {
         return DesktopApps::FindDesktopEntry(Bridge::StringArg(args, 0, "IsAppInstalled"))
             .has_value();
     };
-    plugin.staticMethods["OpenAppByName"] = [](const Args& args) -> Value {
+    pluginClass.staticMethods["OpenAppByName"] = [](const Args& args) -> Value {
         OpenApp(Bridge::StringArg(args, 0, "OpenAppByName"));
         return {};
     };
-    Shared().classes.Register(kPluginClassName, std::move(plugin));
+    plugin.Register(kPluginClassName, std::move(pluginClass));
 
     native::ClassDefinition opener;
     opener.staticMethods["OpenContent"] = OpenContent;
     opener.staticMethods["FindHandler"] = FindHandler;
-    Shared().classes.Register(settings.contentOpenerClassName, std::move(opener));
+    plugin.Register(settings.contentOpenerClassName, std::move(opener));
 
     native::ClassDefinition check;
     check.staticMethods["Check"] = [](const Args& args) -> Value {
         // Structure and manifests only: the app asks at every start, so nothing is inflated.
-        return CheckAddon(Bridge::StringArg(args, 0, "Check"), Shared().settings.limits, false)
+        return CheckAddon(Bridge::StringArg(args, 0, "Check"), plugin.Settings().limits, false)
             .error;
     };
-    Shared().classes.Register(kAddonCheckClassName, std::move(check));
+    plugin.Register(kAddonCheckClassName, std::move(check));
     RegisterInstalledContentClass(settings);
     RegisterAddonImportClass(settings);
 }
 
 void UnregisterNativeClasses() {
-    StopWorker(true);
+    plugin.Unregister();
     UnregisterInstalledContentClass();
     UnregisterAddonImportClass();
-    Shared().classes.UnregisterAll();
 }
 
 }  // namespace desktop

@@ -23,11 +23,12 @@
 
 #include "desktop/addon_importer.h"
 #include "desktop/desktop_settings.h"
+#include "platform/native/plugin_callback_interface.h"
 
 namespace desktop {
 
 inline constexpr const char* kPluginClassName = "com.mcpe.mcplugin.PluginMinecraft";
-inline constexpr const char* kPluginCallbackInterface = "com.mcpe.mcplugin.McPluginCallback";
+inline constexpr const char* kPluginCallbackInterface = native::plugin_callback::kInterface;
 inline constexpr const char* kAddonCheckClassName = "com.maroway.AddonCheck";
 
 // Registers both classes (again: replaces an earlier registration). Call at start-up.

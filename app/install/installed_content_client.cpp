@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "app/install/main_thread_listener.h"
 #include "engine/engine.h"
@@ -36,57 +37,59 @@ public:
         : MainThreadListener(ListenerInterface, "InstalledContentListener", owner, queue) {}
 
     void Invoke(const std::string& method, const native::Args& args) override {
-        auto text = [&](std::size_t i) { return Text(args, i); };
-        auto number = [&](std::size_t i) { return Number(args, i); };
-        if (method == "onEntry") {
-            InstalledItem item{text(0), text(1),   text(2), text(3),
-                               text(4), number(5), text(6), text(7)};
-            Post([item](InstalledContentClient& c) {
-                if (c.OnEntry) c.OnEntry(item);
-            });
-        } else if (method == "onListed") {
-            const int count = static_cast<int>(number(0));
-            Post([count](InstalledContentClient& c) {
-                if (c.OnListed) c.OnListed(count);
-            });
-        } else if (method == "onRemoved") {
-            Post([folder = text(0)](InstalledContentClient& c) {
-                if (c.OnRemoved) c.OnRemoved(folder);
-            });
-        } else if (method == "onState") {
-            Post([archive = text(0), state = text(1)](InstalledContentClient& c) {
-                if (c.OnState) c.OnState(archive, state);
-            });
-        } else if (method == "onPackNeeds") {
-            Post([folder = text(0), uuid = text(1), kind = text(2), beta = Flag(args, 3),
-                  name = text(4)](InstalledContentClient& c) {
-                if (c.OnPackNeeds) c.OnPackNeeds(folder, uuid, kind, beta, name);
-            });
-        } else if (method == "onWorld") {
-            WorldItem world{text(0), text(1), text(2), Split(text(3)), text(4)};
-            Post([world](InstalledContentClient& c) { c.reading_.worlds.push_back(world); });
-        } else if (method == "onUseRead") {
-            Post([global = Split(text(0))](InstalledContentClient& c) {
-                PackUseInfo use = std::move(c.reading_);
-                c.reading_ = {};
-                use.global = global;
-                if (c.OnUse) c.OnUse(use);
-            });
-        } else if (method == "onSwitched") {
-            Post([folder = text(0), world = text(1), on = Flag(args, 2),
-                  count = static_cast<int>(number(3)),
-                  missing = Split(text(4))](InstalledContentClient& c) {
-                if (c.OnSwitched) c.OnSwitched(folder, world, on, count, missing);
-            });
-        } else if (method == "onSwitchFailed") {
-            Post([folder = text(0), world = text(1), message = text(2)](InstalledContentClient& c) {
-                if (c.OnSwitchFailed) c.OnSwitchFailed(folder, world, message);
-            });
-        } else if (method == "onRemoveFailed") {
-            Post([folder = text(0), message = text(1)](InstalledContentClient& c) {
-                if (c.OnRemoveFailed) c.OnRemoveFailed(folder, message);
-            });
-        }
+        namespace ic = native::installed_content;
+        PostReport<ic::Entry, ic::Listed, ic::Removed, ic::RemoveFailed, ic::State, ic::PackNeeds,
+                   ic::World, ic::UseRead, ic::Switched, ic::SwitchFailed>(
+            method, args, [](Client& c, const auto& report) { Take(c, report); });
+    }
+
+private:
+    using Client = InstalledContentClient;
+
+    static void Take(Client& c, const native::installed_content::Entry& r) {
+        if (c.OnEntry)
+            c.OnEntry({.kind = r.kind,
+                       .folder = r.folder,
+                       .name = r.name,
+                       .version = r.version,
+                       .uuid = r.uuid,
+                       .size = r.size,
+                       .icon = r.icon,
+                       .problem = r.problem});
+    }
+    static void Take(Client& c, const native::installed_content::Listed& r) {
+        if (c.OnListed) c.OnListed(static_cast<int>(r.count));
+    }
+    static void Take(Client& c, const native::installed_content::Removed& r) {
+        if (c.OnRemoved) c.OnRemoved(r.folder);
+    }
+    static void Take(Client& c, const native::installed_content::RemoveFailed& r) {
+        if (c.OnRemoveFailed) c.OnRemoveFailed(r.folder, r.message);
+    }
+    static void Take(Client& c, const native::installed_content::State& r) {
+        if (c.OnState) c.OnState(r.archive, r.state);
+    }
+    static void Take(Client& c, const native::installed_content::PackNeeds& r) {
+        if (c.OnPackNeeds) c.OnPackNeeds(r.folder, r.uuid, r.kind, r.needsExperiments, r.name);
+    }
+    static void Take(Client& c, const native::installed_content::World& r) {
+        c.reading_.worlds.push_back({.folder = r.folder,
+                                     .name = r.name,
+                                     .icon = r.icon,
+                                     .packs = Split(r.packs),
+                                     .problem = r.problem});
+    }
+    static void Take(Client& c, const native::installed_content::UseRead& r) {
+        PackUseInfo use = std::exchange(c.reading_, {});
+        use.global = Split(r.global);
+        if (c.OnUse) c.OnUse(use);
+    }
+    static void Take(Client& c, const native::installed_content::Switched& r) {
+        if (c.OnSwitched)
+            c.OnSwitched(r.folder, r.world, r.on, static_cast<int>(r.switched), Split(r.missing));
+    }
+    static void Take(Client& c, const native::installed_content::SwitchFailed& r) {
+        if (c.OnSwitchFailed) c.OnSwitchFailed(r.folder, r.world, r.message);
     }
 };
 

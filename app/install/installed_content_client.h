@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/native/bridge.h"
+#include "platform/native/installed_content_interface.h"
 
 struct InstalledItem {
     std::string kind;    // resource, behavior, skin, world_template, world
@@ -44,8 +45,8 @@ struct PackUseInfo {
 
 class InstalledContentClient {
 public:
-    static constexpr const char* ClassName = "com.maroway.InstalledContent";
-    static constexpr const char* ListenerInterface = "com.maroway.InstalledContentListener";
+    static constexpr const char* ClassName = native::installed_content::kClassName;
+    static constexpr const char* ListenerInterface = native::installed_content::kListener;
 
     // Main thread of a running engine. The handlers run on the main thread.
     InstalledContentClient();

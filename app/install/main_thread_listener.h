@@ -7,11 +7,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <variant>
+#include <utility>
 
 #include "engine/cross_thread_queue.h"
 #include "engine/engine.h"
 #include "platform/native/bridge.h"
+#include "platform/native/report.h"
 
 template <class Owner>
 class MainThreadListener : public native::Proxy,
@@ -28,19 +29,14 @@ public:
     }
 
 protected:
-    // A report's arguments, read leniently: one that is missing or of another type reads as empty
-    // (a native side that sends less must not stop the app).
-    template <class T> static T Arg(const native::Args& args, std::size_t i) {
-        const T* value = i < args.size() ? std::get_if<T>(&args[i]) : nullptr;
-        return value ? *value : T{};
+    // Reads the report among `Reports` that `method` names (leniently, as native::FromArgs does)
+    // and carries it to the main thread, where take(owner, report) runs.
+    template <class... Reports, class Take>
+    void PostReport(const std::string& method, const native::Args& args, Take take) {
+        native::Dispatch<Reports...>(method, args, [&](auto report) {
+            Post([take, report = std::move(report)](Owner& owner) { take(owner, report); });
+        });
     }
-    static std::string Text(const native::Args& args, std::size_t i) {
-        return Arg<std::string>(args, i);
-    }
-    static long long Number(const native::Args& args, std::size_t i) {
-        return Arg<long long>(args, i);
-    }
-    static bool Flag(const native::Args& args, std::size_t i) { return Arg<bool>(args, i); }
 
     void Post(std::function<void(Owner&)> handler) {
         std::lock_guard lock(mutex_);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/engine.h"
+#include "platform/native/report.h"
 
 // The engine's main-thread queue as seen from native threads: cut when the engine goes, so a
 // late report from a worker never posts into a destroyed queue.
@@ -13,6 +14,8 @@ struct McPluginCallback::Link {
 };
 
 namespace {
+template <class... F> struct Overloaded : F... { using F::operator()...; };
+
 std::shared_ptr<McPluginCallback::Link>& CurrentLink() {
     static std::shared_ptr<McPluginCallback::Link> link;
     return link;
@@ -36,15 +39,13 @@ McPluginCallback::McPluginCallback() : native::Proxy(InterfaceId) {
 }
 
 void McPluginCallback::Invoke(const std::string& method, const native::Args& args) {
-    const std::string* text = args.empty() ? nullptr : std::get_if<std::string>(&args[0]);
-    if (method == "onSuccess") {
-        onSuccess(text ? *text : std::string());
-    } else if (method == "onError") {
-        onError(text ? *text : std::string());
-    } else if (method == "onWaiting") {
-        onWaiting();
-    }
+    namespace reports = native::plugin_callback;
     // Other methods of the interface are not implemented, as on the native side.
+    native::Dispatch<reports::Success, reports::Error, reports::Waiting>(
+        method, args,
+        Overloaded{[this](const reports::Success& r) { onSuccess(r.warnings); },
+                   [this](const reports::Error& r) { onError(r.errorMessage); },
+                   [this](const reports::Waiting&) { onWaiting(); }});
 }
 
 namespace {

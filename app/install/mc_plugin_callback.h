@@ -11,11 +11,12 @@
 #include <string>
 
 #include "platform/native/bridge.h"
+#include "platform/native/plugin_callback_interface.h"
 
 class McPluginCallback : public native::Proxy,
                          public std::enable_shared_from_this<McPluginCallback> {
 public:
-    static constexpr const char* InterfaceId = "com.mcpe.mcplugin.McPluginCallback";
+    static constexpr const char* InterfaceId = native::plugin_callback::kInterface;
 
     // Made with std::make_shared on the main thread of a running engine.
     McPluginCallback();

@@ -123,6 +123,10 @@ public:
         });
         return lines_;
     }
+    std::vector<std::string> Lines() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
 
 private:
     std::mutex mutex_;
@@ -130,34 +134,47 @@ private:
     std::vector<std::string> lines_;
 };
 
-TEST(ImportProgress, FilesQueueOneAfterAnotherWithProgressAndALinePerPack) {
+// A games folder and a large pack, the native classes registered on that folder and the import
+// class telling a recorder; unregistered when the road goes.
+struct ImportClassRoad {
+    ImportClassRoad() {
+        fs::create_directories(games);
+        desktop::DesktopSettings settings;
+        settings.headless = true;
+        settings.gamesDir = games;
+        desktop::RegisterNativeClasses(settings);
+        native::Bridge::CallStatic(desktop::kAddonImportClassName, "SetListener",
+                                   {std::shared_ptr<native::Proxy>(recorder)});
+    }
+    ~ImportClassRoad() { desktop::UnregisterNativeClasses(); }
+    void Import(const fs::path& file) {
+        native::Bridge::CallStatic(desktop::kAddonImportClassName, "Import", {file.string()});
+    }
+
     TempDir tmp;
     const fs::path games = tmp.Path() / "games";
-    fs::create_directories(games);
     std::uint64_t bytes = 0;
     const fs::path pack = LargePack(tmp.Path(), bytes);
-    const fs::path bad = tmp.Path() / "bad.mcpack";
+    const std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+};
+
+TEST(ImportProgress, FilesQueueOneAfterAnotherWithProgressAndALinePerPack) {
+    ImportClassRoad road;
+    const fs::path& pack = road.pack;
+    const std::string bytes = std::to_string(road.bytes);
+    const fs::path bad = road.tmp.Path() / "bad.mcpack";
     WriteFile(bad, "not a zip");
-    desktop::DesktopSettings settings;
-    settings.headless = true;
-    settings.gamesDir = games;
-    desktop::RegisterNativeClasses(settings);
-    auto recorder = std::make_shared<Recorder>();
-    native::Bridge::CallStatic(desktop::kAddonImportClassName, "SetListener",
-                               {std::shared_ptr<native::Proxy>(recorder)});
-    native::Bridge::CallStatic(desktop::kAddonImportClassName, "Import", {pack.string()});
-    native::Bridge::CallStatic(desktop::kAddonImportClassName, "Import", {bad.string()});
-    const auto lines = recorder->WaitForFinished(2);
-    desktop::UnregisterNativeClasses();
+    road.Import(pack);
+    road.Import(bad);
+    const auto lines = road.recorder->WaitForFinished(2);
 
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines.front(), "onStarted " + pack.string());
-    EXPECT_EQ(lines[1], "onProgress " + pack.string() + " 0 " + std::to_string(bytes));
+    EXPECT_EQ(lines[1], "onProgress " + pack.string() + " 0 " + bytes);
     std::size_t finished = 0;
     while (finished < lines.size() && !lines[finished].starts_with("onFinished")) ++finished;
     ASSERT_LT(finished, lines.size());
-    EXPECT_EQ(lines[finished - 2], "onProgress " + pack.string() + " " + std::to_string(bytes) +
-                                       " " + std::to_string(bytes));
+    EXPECT_EQ(lines[finished - 2], "onProgress " + pack.string() + " " + bytes + " " + bytes);
     // Each pack's outcome for the panel to word in its language: new (not replaced), no earlier version.
     EXPECT_EQ(lines[finished - 1], "onPack " + pack.string() + " resource Big 1.0.0 refused ");
     EXPECT_TRUE(lines[finished].starts_with("onFinished " + pack.string() +
@@ -169,6 +186,30 @@ TEST(ImportProgress, FilesQueueOneAfterAnotherWithProgressAndALinePerPack) {
     EXPECT_TRUE(lines[finished + 2].starts_with("onFinished " + bad.string() + " refused "))
         << lines[finished + 2];
     EXPECT_NE(lines[finished + 2].find("not a zip file"), std::string::npos) << lines[finished + 2];
+}
+
+// A stop ends the panel's imports as it ends the plugin's: the one running is cancelled before it
+// changes anything, or finishes; each file still queued is told finished, refused with the reason,
+// once; and nothing comes after the stop returns.
+TEST(ImportProgress, AStopTellsEveryFileStillQueuedItWasRefusedOnce) {
+    ImportClassRoad road;
+    for (int i = 0; i < 4; ++i) road.Import(road.pack);
+    desktop::UnregisterNativeClasses();
+
+    const auto lines = road.recorder->Lines();  // no waiting: the stop has joined the thread
+    int finished = 0;
+    for (const auto& line : lines) {
+        if (!line.starts_with("onFinished")) continue;
+        ++finished;
+        if (line.starts_with("onFinished " + road.pack.string() + " refused ")) {
+            EXPECT_NE(line.find("The app closed before the add-on was installed"),
+                      std::string::npos)
+                << line;
+        }
+    }
+    EXPECT_EQ(finished, 4);
+    for (const auto& e : fs::recursive_directory_iterator(road.games))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".maroway")) << e.path();
 }
 
 // The files the app was opened with cross the bridge as a list, each path whole, and only once.

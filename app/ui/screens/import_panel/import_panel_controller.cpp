@@ -15,24 +15,27 @@ public:
         : MainThreadListener(ListenerInterface, "AddonImportListener", owner, queue) {}
 
     void Invoke(const std::string& method, const native::Args& args) override {
-        auto text = [&](std::size_t i) { return Text(args, i); };
-        auto number = [&](std::size_t i) { return Number(args, i); };
-        if (method == "onStarted") {
-            Post([path = text(0)](ImportPanelController& c) { c.Started(path); });
-        } else if (method == "onProgress") {
-            Post([done = number(1), total = number(2)](ImportPanelController& c) {
-                c.Progress(done, total);
-            });
-        } else if (method == "onPack") {
-            ImportedPack pack{text(1), text(2), text(3), Flag(args, 4), text(5)};
-            Post([path = text(0), pack = std::move(pack)](ImportPanelController& c) {
-                c.Imported(path, pack);
-            });
-        } else if (method == "onFinished") {
-            Post([path = text(0), good = Flag(args, 1), lines = text(2)](ImportPanelController& c) {
-                c.Finished(path, good, lines);
-            });
-        }
+        namespace reports = native::addon_import;
+        PostReport<reports::Started, reports::Progress, reports::Pack, reports::Finished>(
+            method, args, [](ImportPanelController& c, const auto& report) { Take(c, report); });
+    }
+
+private:
+    static void Take(ImportPanelController& c, const native::addon_import::Started& r) {
+        c.Started(r.path);
+    }
+    static void Take(ImportPanelController& c, const native::addon_import::Progress& r) {
+        c.Progress(r.done, r.total);
+    }
+    static void Take(ImportPanelController& c, const native::addon_import::Pack& r) {
+        c.Imported(r.path, {.kind = r.kind,
+                            .name = r.name,
+                            .version = r.version,
+                            .replaced = r.replaced,
+                            .previousVersion = r.previousVersion});
+    }
+    static void Take(ImportPanelController& c, const native::addon_import::Finished& r) {
+        c.Finished(r.path, r.ok, r.lines);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/widgets.h"
+#include "platform/native/addon_import_interface.h"
 #include "platform/native/bridge.h"
 
 namespace Maroway::UI::ImportPanel {
@@ -53,8 +54,8 @@ struct ImportPanelRow {
 
 class ImportPanelController : public engine::Component {
 public:
-    static constexpr const char* ClassName = "com.maroway.AddonImport";
-    static constexpr const char* ListenerInterface = "com.maroway.AddonImportListener";
+    static constexpr const char* ClassName = native::addon_import::kClassName;
+    static constexpr const char* ListenerInterface = native::addon_import::kListener;
 
     // Set in the scene.
     engine::Ref<ImportPanelPopup> panel;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/native/bridge.h"
+#include "platform/native/report.h"
 
 namespace screens_test {
 
@@ -29,6 +30,8 @@ public:
         ASSERT_TRUE(to) << "the app never set a listener on " << name_;
         std::thread([&] { to->Invoke(method, args); }).join();
     }
+    // A report as the native side defines it.
+    template <class R> void Report(const R& report) { Report(R::kMethod, native::ToArgs(report)); }
 
 protected:
     // Called from the fake's constructor; adds SetListener to the fake's own methods.

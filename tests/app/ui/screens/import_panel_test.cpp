@@ -15,6 +15,7 @@ namespace {
 
 using Maroway::UI::ImportPanel::ImportPanelController;
 using native::Value;
+namespace reports = native::addon_import;
 
 const char* kTranslations =
     "keys,ru,en,pt\n"
@@ -44,17 +45,16 @@ struct FakeAddonImport : screens_test::FakeNativeClass {
 Register(ImportPanelController::ClassName, std::move(import));
 }  // namespace
 
-void Started(const std::string& path) { Report("onStarted", {Value(path)}); }
+void Started(const std::string& path) { Report(reports::Started{path}); }
 void Progress(const std::string& path, long long done, long long total) {
-    Report("onProgress", {Value(path), Value(done), Value(total)});
+    Report(reports::Progress{path, done, total});
 }
 void Pack(const std::string& path, const std::string& kind, const std::string& name,
           bool replaced = false, const std::string& previousVersion = "") {
-    Report("onPack", {Value(path), Value(kind), Value(name), Value(std::string("1.1.0")),
-                      Value(replaced), Value(previousVersion)});
+    Report(reports::Pack{path, kind, name, "1.1.0", replaced, previousVersion});
 }
 void Finished(const std::string& path, bool ok, const std::string& lines) {
-    Report("onFinished", {Value(path), Value(ok), Value(lines)});
+    Report(reports::Finished{path, ok, lines});
 }
 }
 ;

@@ -12,6 +12,7 @@
 namespace {
 
 using native::Value;
+namespace ic = native::installed_content;
 
 const char* kTranslations =
     "keys,ru,en,pt\n"
@@ -44,8 +45,13 @@ struct FakeInstalledContent : screens_test::FakeNativeClass {
 
     void Entry(const std::string& kind, const std::string& folder, const std::string& name,
                const std::string& icon = "", const std::string& problem = "") {
-        Report("onEntry", {Value(kind), Value(folder), Value(name), Value(std::string("1.2.0")),
-                           Value(std::string()), Value(2048LL), Value(icon), Value(problem)});
+        Report(ic::Entry{.kind = kind,
+                         .folder = folder,
+                         .name = name,
+                         .version = "1.2.0",
+                         .size = 2048,
+                         .icon = icon,
+                         .problem = problem});
     }
 };
 
@@ -97,7 +103,7 @@ TEST_F(MyAddonsTest, EntriesShowAsTheyArriveGroupedByKindWithTheCatalogueMarked)
     fake->Entry("resource", "resource_packs/Other", "Other");
     fake->Entry("behavior", "behavior_packs/Broken", "Broken", "", "no manifest.json");
     fake->Entry("world", "minecraftWorlds/Save1", "My World");  // the catalogue's too
-    fake->Report("onListed", {Value(4LL)});
+    fake->Report(ic::Listed{4});
     Frames(1);
     EXPECT_FALSE(Visible("MyAddons/progress"));
     EXPECT_FALSE(Visible("MyAddons/emptyText"));
@@ -128,7 +134,7 @@ TEST_F(MyAddonsTest, SizesAreWrittenInTheSelectedLanguage) {
         l.SetSelectedLocale(l.GetLocale(locale));
         Open();
         fake->Entry("resource", "resource_packs/Other", "Other");
-        fake->Report("onListed", {Value(1LL)});
+        fake->Report(ic::Listed{1});
         Frames(1);
         EXPECT_EQ(Text("MyAddons/Row1/details"), details) << locale;
         BackKey();
@@ -147,7 +153,7 @@ TEST_F(MyAddonsTest, EveryPackOfAHundredsLongListGetsARowAndTheLastIsReachedAndR
         fake->Entry(i < 200 ? "resource" : "behavior",
                     (i < 200 ? "resource_packs/P" : "behavior_packs/P") + std::to_string(i),
                     "Pack " + std::to_string(i));
-    fake->Report("onListed", {Value(300LL)});
+    fake->Report(ic::Listed{300});
     Frames(1);
     // Two headings: Row0 and Row201.
     EXPECT_EQ(Text("MyAddons/Row1/name"), "Pack 0");
@@ -204,15 +210,14 @@ TEST_F(MyAddonsTest, EveryPackOfAHundredsLongListGetsARowAndTheLastIsReachedAndR
     EXPECT_EQ(Text("MyAddonsRemovePopup/confirmName"), "Pack 299");
     Click("MyAddonsRemovePopup/confirmYesButton");
     EXPECT_EQ(fake->calls.back(), "Remove(behavior_packs/P299)");
-    fake->Report("onRemoved", {Value(std::string("behavior_packs/P299")),
-                               Value(std::string("/trash/files/P299"))});
+    fake->Report(ic::Removed{"behavior_packs/P299", "/trash/files/P299"});
     Frames(1);
     EXPECT_EQ(fake->calls.back(), "List(en_US,en_GB)");
     for (int i = 0; i < kPacks - 1; ++i)
         fake->Entry(i < 200 ? "resource" : "behavior",
                     (i < 200 ? "resource_packs/P" : "behavior_packs/P") + std::to_string(i),
                     "Pack " + std::to_string(i));
-    fake->Report("onListed", {Value(299LL)});
+    fake->Report(ic::Listed{299});
     Frames(1);
     EXPECT_EQ(Text("MyAddons/Row300/name"), "Pack 298");
     EXPECT_FALSE(Visible("MyAddons/Row301"));
@@ -221,7 +226,7 @@ TEST_F(MyAddonsTest, EveryPackOfAHundredsLongListGetsARowAndTheLastIsReachedAndR
 TEST_F(MyAddonsTest, RemovalAsksFirstAFailureChangesNothingASuccessReadsTheListAgain) {
     Open();
     fake->Entry("resource", "resource_packs/Save0", "Crystal Caves");
-    fake->Report("onListed", {Value(1LL)});
+    fake->Report(ic::Listed{1});
     Frames(1);
 
     Click("MyAddons/Row1/removeButton");
@@ -234,8 +239,7 @@ TEST_F(MyAddonsTest, RemovalAsksFirstAFailureChangesNothingASuccessReadsTheListA
     Click("MyAddons/Row1/removeButton");
     Click("MyAddonsRemovePopup/confirmYesButton");
     EXPECT_EQ(fake->calls.back(), "Remove(resource_packs/Save0)");
-    fake->Report("onRemoveFailed", {Value(std::string("resource_packs/Save0")),
-                                    Value(std::string("Read-only file system"))});
+    fake->Report(ic::RemoveFailed{"resource_packs/Save0", "Read-only file system"});
     Frames(1);
     EXPECT_TRUE(Visible("MyAddonsRemovePopup"));
     EXPECT_EQ(Text("MyAddonsRemovePopup/confirmError"),
@@ -243,14 +247,13 @@ TEST_F(MyAddonsTest, RemovalAsksFirstAFailureChangesNothingASuccessReadsTheListA
     EXPECT_EQ(Text("MyAddons/Row1/name"), "Crystal Caves");
 
     Click("MyAddonsRemovePopup/confirmYesButton");
-    fake->Report("onRemoved", {Value(std::string("resource_packs/Save0")),
-                               Value(std::string("/trash/files/Save0"))});
+    fake->Report(ic::Removed{"resource_packs/Save0", "/trash/files/Save0"});
     Frames(1);
     EXPECT_FALSE(Visible("MyAddonsRemovePopup"));
     EXPECT_EQ(fake->calls.back(), "List(en_US,en_GB)");
     EXPECT_TRUE(Visible("MyAddons/progress"));
     EXPECT_FALSE(Visible("MyAddons/Row0"));
-    fake->Report("onListed", {Value(0LL)});
+    fake->Report(ic::Listed{0});
     Frames(1);
     EXPECT_TRUE(Visible("MyAddons/emptyText"));
 }
@@ -265,8 +268,7 @@ TEST_F(MyAddonsTest, TheBackKeyClosesThePopupFirstIsHeldWhileARemovalRunsThenClo
     Frames(1);
     EXPECT_TRUE(Visible("MyAddonsRemovePopup"));
     EXPECT_EQ(ActivePage(), "MyAddons");
-    fake->Report("onRemoveFailed",
-                 {Value(std::string("resource_packs/Save0")), Value(std::string("Busy"))});
+    fake->Report(ic::RemoveFailed{"resource_packs/Save0", "Busy"});
     Frames(1);
     BackKey();
     Frames(1);

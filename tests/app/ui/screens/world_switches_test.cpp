@@ -11,6 +11,7 @@
 namespace {
 
 using native::Value;
+namespace ic = native::installed_content;
 
 const char* kTranslations =
     "keys,ru,en,pt\n"
@@ -50,16 +51,18 @@ struct FakeWorlds : screens_test::FakeNativeClass {
     }
 
     void Entry(const std::string& kind, const std::string& folder, const std::string& uuid) {
-        Report("onEntry", {Value(kind), Value(folder), Value(folder), Value(std::string("1.0.0")),
-                           Value(uuid), Value(1024LL), Value(std::string()), Value(std::string())});
+        Report(ic::Entry{.kind = kind,
+                         .folder = folder,
+                         .name = folder,
+                         .version = "1.0.0",
+                         .uuid = uuid,
+                         .size = 1024});
     }
     // Two worlds: "one" has `inOne` on, "two" has `inTwo`; `global` is on for every world.
     void Worlds(const std::string& inOne, const std::string& inTwo, const std::string& global) {
-        Report("onWorld", {Value(std::string("one=")), Value(std::string("World One")),
-                           Value(std::string()), Value(inOne), Value(std::string())});
-        Report("onWorld", {Value(std::string("two=")), Value(std::string("World Two")),
-                           Value(std::string()), Value(inTwo), Value(std::string())});
-        Report("onUseRead", {Value(global), Value(2LL)});
+        Report(ic::World{.folder = "one=", .name = "World One", .packs = inOne});
+        Report(ic::World{.folder = "two=", .name = "World Two", .packs = inTwo});
+        Report(ic::UseRead{.global = global, .worlds = 2});
     }
 };
 
@@ -79,7 +82,7 @@ protected:
         fake->Entry("resource", "resource_packs/Leaves", kLeaves);
         fake->Entry("resource", "resource_packs/Chickens", kChickens);
         fake->Entry("skin", "skin_packs/Skins", "aaaaaaaa-0000-0000-0000-000000000009");
-        fake->Report("onListed", {Value(4LL)});
+        fake->Report(ic::Listed{4});
         Frames(1);
     }
 
@@ -103,9 +106,10 @@ TEST_F(WorldSwitchesTest, SwitchesWriteThroughTheClassAndShowWhatItReadsBack) {
     Click("MyAddons/Row1/worldsButton");
     EXPECT_TRUE(Visible("WorldSwitchesPopup"));
     EXPECT_EQ(fake->calls.back(), "Use(resource_packs/Caves)");
-    fake->Report("onPackNeeds", {Value(std::string("resource_packs/Caves")), Value(kCaves),
-                                 Value(std::string("resource")), Value(false),
-                                 Value(std::string("Crystal Caves"))});
+    fake->Report(ic::PackNeeds{.folder = "resource_packs/Caves",
+                               .uuid = kCaves,
+                               .kind = "resource",
+                               .name = "Crystal Caves"});
     fake->Worlds(kCaves, "", "");
     Frames(1);
     EXPECT_EQ(Text("WorldSwitchesPopup/packName"), "Crystal Caves");
@@ -124,13 +128,13 @@ TEST_F(WorldSwitchesTest, SwitchesWriteThroughTheClassAndShowWhatItReadsBack) {
     EXPECT_TRUE(Visible("WorldSwitchesPopup"));
 
     // Refused: the reason shows and the switch goes back to what the files say.
-    fake->Report("onSwitchFailed", {Value(std::string("resource_packs/Caves")),
-                                    Value(std::string("two=")), Value(std::string("it is open"))});
+    fake->Report(ic::SwitchFailed{"resource_packs/Caves", "two=", "it is open"});
     Frames(1);
     EXPECT_EQ(fake->calls.back(), "Use(resource_packs/Caves)");
-    fake->Report("onPackNeeds", {Value(std::string("resource_packs/Caves")), Value(kCaves),
-                                 Value(std::string("resource")), Value(false),
-                                 Value(std::string("Crystal Caves"))});
+    fake->Report(ic::PackNeeds{.folder = "resource_packs/Caves",
+                               .uuid = kCaves,
+                               .kind = "resource",
+                               .name = "Crystal Caves"});
     fake->Worlds(kCaves, "", "");
     Frames(1);
     EXPECT_FALSE(ToggleOn("WorldSwitchesPopup/World1/toggle"));
@@ -159,10 +163,13 @@ TEST_F(WorldSwitchesTest, ANativeSideWithoutTheWorldsMethodsHasNothingOn) {
     Run(0.5);
     Click("MainMenu/myAddonsButton");
     Run(0.5);
-    old.Report("onEntry", {Value(std::string("resource")), Value(std::string("resource_packs/A")),
-                           Value(std::string("A")), Value(std::string("1.0.0")), Value(kCaves),
-                           Value(1024LL), Value(std::string()), Value(std::string())});
-    old.Report("onListed", {Value(1LL)});
+    old.Report(ic::Entry{.kind = "resource",
+                         .folder = "resource_packs/A",
+                         .name = "A",
+                         .version = "1.0.0",
+                         .uuid = kCaves,
+                         .size = 1024});
+    old.Report(ic::Listed{1});
     Frames(1);
     EXPECT_EQ(Text("MyAddons/Row1/worldsText"), "Off");
     EXPECT_TRUE(LogHas(engine::LogLevel::Warning, "no worlds to list"));
