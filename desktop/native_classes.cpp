@@ -61,8 +61,11 @@ void Report(const ImportResult& result, const std::string& archive, const fs::pa
         else
             native::Send(*callback, reports::Success{std::move(warnings)});
     } else {
+        // A missing games folder is told by where it was looked for: all a window user can check.
+        const std::string tag = ImportFailureTag(result, games);
+        const bool missing = tag == "games-folder-missing" && !games.empty();
         native::Send(*callback,
-                     reports::Error{"[" + ImportFailureTag(result, games) + "] " + result.error});
+                     reports::Error{"[" + tag + "] " + (missing ? games.string() : result.error)});
     }
 }
 

@@ -4,7 +4,8 @@
 // "ApplyMod" imports on a worker thread and reports "onSuccess" or "onError" (errorMessage) to
 // the callback proxy registered last, from that thread. An error message starts with its cause in
 // brackets, then the importer's text: "[no-space] ...", with one of addon-unreadable, no-space,
-// no-permission, refused, games-folder-missing (app/install/install_failure.h reads them). A
+// no-permission, refused, games-folder-missing (app/install/install_failure.h reads them); after
+// games-folder-missing comes the folder that was looked for instead of the text. A
 // success that came with the importer's warnings (an old copy of a pack that could not be removed,
 // and where it is) carries them as one string argument of "onSuccess", one a line; a plain success
 // has no argument. The importer has logged both, so the app shows them and does not log them again.

@@ -13,7 +13,7 @@ enum class InstallFailure {
     NoSpace,             // the disk (of the games folder or of the app's data) is full
     NoPermission,        // the games folder may not be written
     Refused,             // the importer refused the archive; the reason says why
-    GamesFolderMissing,  // the game's data folder does not exist
+    GamesFolderMissing,  // the game's data folder does not exist; the reason is where it was looked for
 };
 
 struct InstallError {
@@ -26,8 +26,8 @@ std::string TagInstallError(InstallFailure cause, std::string_view reason);
 InstallError ParseInstallError(std::string_view message);
 
 // The translation key of the result page's text for a failure, and of the message popup's when an
-// automatic install cannot even hand the file on. Texts of Refused and Unknown carry "{0}", which
-// is replaced by the reason.
+// automatic install cannot even hand the file on. Texts of Refused, Unknown and GamesFolderMissing
+// carry "{0}", which is replaced by the reason.
 const char* InstallFailureKey(InstallFailure cause);
 const char* InstallFailureMessageKey(InstallFailure cause);
 

@@ -10,7 +10,7 @@
 #   #! own-handler        this app's importer entry is the desktop's app for add-on files
 #   #! games-disk full|read-only   the game's folder lies on a full or read-only disk of its own
 #   #! data-disk full     the data folder's add-on copies lie on a full disk of their own
-# @WORK@ stands for the work folder and @SOURCE@ for the source tree (`--pack @SOURCE@/packs/demo`
+# @WORK@ stands for the work folder (in the commands too) and @SOURCE@ for the source tree (`--pack @SOURCE@/packs/demo`
 # runs the demo pack in its source form). The desktop's file type rules (XDG folders) are the work
 # folder's own, so nothing of the machine's set-up leaks in. The disks are tmpfs mounts in a mount
 # namespace of the run (unshare); where that is not possible the test is skipped.
@@ -200,6 +200,14 @@ foreach(file IN LISTS undeletable)
     endif()
 endforeach()
 
+# A script that names the work folder runs from a copy with it filled in.
+file(READ ${SCRIPT} body)
+if(body MATCHES "@WORK@")
+    string(REPLACE "@WORK@" "${WORK}" body "${body}")
+    get_filename_component(name ${SCRIPT} NAME)
+    set(SCRIPT ${WORK}/${name})
+    file(WRITE ${SCRIPT} "${body}")
+endif()
 set(run ${MAROWAY} --headless --script ${SCRIPT} --data-dir ${WORK}/data --games-dir ${WORK}/data/com.mojang
     ${extra_args})
 if(mounts)
