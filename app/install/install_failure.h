@@ -13,7 +13,7 @@ enum class InstallFailure {
     NoSpace,             // the disk (of the games folder or of the app's data) is full
     NoPermission,        // the games folder may not be written
     Refused,             // the importer refused the archive; the reason says why
-    GamesFolderMissing,  // the game's data folder does not exist; the reason is where it was looked for
+    GamesFolderMissing,  // the game's data folder does not exist; the reason: where it was looked
 };
 
 struct InstallError {
