@@ -179,12 +179,6 @@ Value State(const Args& args) {
     return {};
 }
 
-std::string Joined(const std::vector<std::string>& parts) {
-    std::string out;
-    for (const auto& part : parts) out += (out.empty() ? "" : ",") + part;
-    return out;
-}
-
 ListOptions Light() {
     ListOptions light;
     light.sizes = false;  // names and uuids are enough; no walk of every pack's files
@@ -217,10 +211,10 @@ Value Use(const Args& args) {
                 content.Tell(ic::World{.folder = w.folder,
                                        .name = w.name,
                                        .icon = w.icon.string(),
-                                       .packs = Joined(on),
+                                       .packs = on,
                                        .problem = w.problem});
             }
-            content.Tell(ic::UseRead{.global = Joined(use.globalResourcePacks),
+            content.Tell(ic::UseRead{.global = use.globalResourcePacks,
                                      .worlds = static_cast<long long>(use.worlds.size())});
         },
         false);
@@ -258,7 +252,7 @@ Value Switch(const Args& args) {
                                       .world = world,
                                       .on = on,
                                       .switched = static_cast<long long>(result.switched.size()),
-                                      .missing = Joined(result.missing)});
+                                      .missing = result.missing});
         },
         false);
     return {};

@@ -8,19 +8,6 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 
-namespace {
-std::vector<std::string> Split(const std::string& joined) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start < joined.size()) {
-        const std::size_t comma = std::min(joined.find(',', start), joined.size());
-        if (comma > start) parts.push_back(joined.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return parts;
-}
-}  // namespace
-
 int PackUseInfo::WorldsWith(const std::string& uuid) const {
     return static_cast<int>(std::count_if(worlds.begin(), worlds.end(), [&](const WorldItem& w) {
         return std::find(w.packs.begin(), w.packs.end(), uuid) != w.packs.end();
@@ -76,17 +63,17 @@ private:
         c.reading_.worlds.push_back({.folder = r.folder,
                                      .name = r.name,
                                      .icon = r.icon,
-                                     .packs = Split(r.packs),
+                                     .packs = r.packs,
                                      .problem = r.problem});
     }
     static void Take(Client& c, const native::installed_content::UseRead& r) {
         PackUseInfo use = std::exchange(c.reading_, {});
-        use.global = Split(r.global);
+        use.global = r.global;
         if (c.OnUse) c.OnUse(use);
     }
     static void Take(Client& c, const native::installed_content::Switched& r) {
         if (c.OnSwitched)
-            c.OnSwitched(r.folder, r.world, r.on, static_cast<int>(r.switched), Split(r.missing));
+            c.OnSwitched(r.folder, r.world, r.on, static_cast<int>(r.switched), r.missing);
     }
     static void Take(Client& c, const native::installed_content::SwitchFailed& r) {
         if (c.OnSwitchFailed) c.OnSwitchFailed(r.folder, r.world, r.message);

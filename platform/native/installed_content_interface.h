@@ -12,11 +12,13 @@
 // Work runs on a thread of its own, one request after another; the reports come from that thread:
 // an Entry per pack then Listed; Removed or RemoveFailed; State; PackNeeds, a World per world then
 // UseRead; Switched or SwitchFailed. A kind is resource, behavior, skin, world_template or world;
-// lists of uuids travel joined by ",".
+// lists of uuids travel as lists (a uuid read from a file may hold any character).
 #pragma once
 
 #include <string>
 #include <tuple>
+
+#include "platform/native/bridge.h"
 
 namespace native::installed_content {
 
@@ -88,7 +90,7 @@ struct World {
     std::string folder;  // under minecraftWorlds
     std::string name;
     std::string icon;     // world_icon.jpeg's path, empty without one
-    std::string packs;    // uuids on, behaviour and resource packs, joined
+    StringList packs;     // uuids on, behaviour and resource packs
     std::string problem;  // a pack list that cannot be read
     static constexpr auto Fields() {
         return std::tuple{&World::folder, &World::name, &World::icon, &World::packs,
@@ -96,10 +98,10 @@ struct World {
     }
 };
 
-// The end of a Use: the resource packs on for every world (joined), and how many worlds came.
+// The end of a Use: the resource packs on for every world, and how many worlds came.
 struct UseRead {
     static constexpr const char* kMethod = "onUseRead";
-    std::string global;
+    StringList global;
     long long worlds = 0;
     static constexpr auto Fields() { return std::tuple{&UseRead::global, &UseRead::worlds}; }
 };
@@ -110,7 +112,7 @@ struct Switched {
     std::string world;  // empty: every world
     bool on = false;
     long long switched = 0;  // packs switched, the pack and what it needs
-    std::string missing;     // uuids of dependencies that are not installed, joined
+    StringList missing;      // uuids of dependencies that are not installed
     static constexpr auto Fields() {
         return std::tuple{&Switched::folder, &Switched::world, &Switched::on, &Switched::switched,
                           &Switched::missing};

@@ -59,7 +59,8 @@ struct FakeWorlds : screens_test::FakeNativeClass {
                          .size = 1024});
     }
     // Two worlds: "one" has `inOne` on, "two" has `inTwo`; `global` is on for every world.
-    void Worlds(const std::string& inOne, const std::string& inTwo, const std::string& global) {
+    void Worlds(const native::StringList& inOne, const native::StringList& inTwo,
+                const native::StringList& global) {
         Report(ic::World{.folder = "one=", .name = "World One", .packs = inOne});
         Report(ic::World{.folder = "two=", .name = "World Two", .packs = inTwo});
         Report(ic::UseRead{.global = global, .worlds = 2});
@@ -92,7 +93,7 @@ protected:
 TEST_F(WorldSwitchesTest, RowsSayWherePacksAreOnOnceTheWorldsAreRead) {
     EXPECT_EQ(fake->calls.back(), "Use()");
     EXPECT_FALSE(Visible("MyAddons/Row1/worldsButton")) << "not known yet";
-    fake->Worlds(kCaves + "," + kLeaves, kCaves, kLeaves);
+    fake->Worlds({kCaves, kLeaves}, {kCaves}, {kLeaves});
     Frames(1);
     EXPECT_EQ(Text("MyAddons/Row1/worldsText"), "On in 2 worlds");
     EXPECT_EQ(Text("MyAddons/Row2/worldsText"), "On for every world");
@@ -100,8 +101,17 @@ TEST_F(WorldSwitchesTest, RowsSayWherePacksAreOnOnceTheWorldsAreRead) {
     EXPECT_FALSE(Visible("MyAddons/Row5/worldsButton")) << "a skin pack is not switched on";
 }
 
+// An id read from a world's file may hold any character: one that holds a comma is one id, not
+// the two packs it seems to name.
+TEST_F(WorldSwitchesTest, AnIdWithACommaIsOneIdNotTwoPacks) {
+    fake->Worlds({kCaves + "," + kLeaves}, {}, {});
+    Frames(1);
+    EXPECT_EQ(Text("MyAddons/Row1/worldsText"), "Off");
+    EXPECT_EQ(Text("MyAddons/Row2/worldsText"), "Off");
+}
+
 TEST_F(WorldSwitchesTest, SwitchesWriteThroughTheClassAndShowWhatItReadsBack) {
-    fake->Worlds(kCaves, "", "");
+    fake->Worlds({kCaves}, {}, {});
     Frames(1);
     Click("MyAddons/Row1/worldsButton");
     EXPECT_TRUE(Visible("WorldSwitchesPopup"));
@@ -110,7 +120,7 @@ TEST_F(WorldSwitchesTest, SwitchesWriteThroughTheClassAndShowWhatItReadsBack) {
                                .uuid = kCaves,
                                .kind = "resource",
                                .name = "Crystal Caves"});
-    fake->Worlds(kCaves, "", "");
+    fake->Worlds({kCaves}, {}, {});
     Frames(1);
     EXPECT_EQ(Text("WorldSwitchesPopup/packName"), "Crystal Caves");
     EXPECT_TRUE(ToggleOn("WorldSwitchesPopup/World0/toggle"));
@@ -135,7 +145,7 @@ TEST_F(WorldSwitchesTest, SwitchesWriteThroughTheClassAndShowWhatItReadsBack) {
                                .uuid = kCaves,
                                .kind = "resource",
                                .name = "Crystal Caves"});
-    fake->Worlds(kCaves, "", "");
+    fake->Worlds({kCaves}, {}, {});
     Frames(1);
     EXPECT_FALSE(ToggleOn("WorldSwitchesPopup/World1/toggle"));
     EXPECT_EQ(Text("WorldSwitchesPopup/noteText"), "Not switched: it is open");
