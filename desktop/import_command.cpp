@@ -44,7 +44,7 @@ int RunImportCommand(const std::filesystem::path& file, const std::string& saveN
                      const std::filesystem::path& gamesDir, std::ostream& out, std::ostream& err,
                      const ImportProgressBar& bar) {
     ImportOptions options;
-    options.gamesDir = gamesDir.empty() ? DesktopApps::DefaultGamesDir() : gamesDir;
+    options.gamesDir = DesktopApps::GamesDir(gamesDir);
     options.fromCommandLine = true;
     const auto start = std::chrono::steady_clock::now();
     bool drawn = false;

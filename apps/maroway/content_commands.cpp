@@ -29,7 +29,7 @@ std::string Folder(const desktop::InstalledEntry& e) {
 }
 
 fs::path GamesOrDefault(const fs::path& games) {
-    return games.empty() ? desktop::DesktopApps::DefaultGamesDir() : games;
+    return desktop::DesktopApps::GamesDir(games);
 }
 
 bool CheckGames(const fs::path& games, const char* command, std::ostream& err) {
