@@ -22,8 +22,9 @@ TEST_F(FrameLoop, OneFrameRunsItsPhasesInOrderAfterAdvancingTheClock) {
     auto& rect = object.AddComponent<LayoutRect>();
     rect.anchoredPosition = {100, 100};
     object.AddComponent<Image>();
-    object.AddComponent<Button>().onClick.AddListener(
-        [&] { trace_.push_back(At(engine_, "press")); });
+    object.AddComponent<Button>()
+        .onClick.AddListener([&] { trace_.push_back(At(engine_, "press")); })
+        .Detach();
     auto& rec = Record(object, "w");
     rec.onFirstFrame = [&] { trace_.back() = At(engine_, "first"); };
     rec.onUpdate = [&] { trace_.back() = At(engine_, "update"); };
