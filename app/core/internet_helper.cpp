@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/fresh_start.h"
 #include "engine/log.h"
 #include "engine/web_request.h"
 
@@ -10,19 +11,12 @@ namespace {
 
 engine::Ref<InternetHelper> instance;
 std::string probeAddress = InternetHelper::DefaultProbeAddress;
-bool resetRegistered = false;
+const engine::FreshStart freshStart("InternetHelper", [](engine::Engine&) {
+    instance = nullptr;
+    probeAddress = InternetHelper::DefaultProbeAddress;
+});
 
 }  // namespace
-
-void InternetHelper::RegisterReset() {
-    if (resetRegistered) return;
-    engine::Engine::OnReset([] {
-        instance = nullptr;
-        probeAddress = DefaultProbeAddress;
-        resetRegistered = false;
-    });
-    resetRegistered = true;
-}
 
 InternetHelper& InternetHelper::Instance() {
     if (InternetHelper* existing = instance.Get()) return *existing;
@@ -31,16 +25,12 @@ InternetHelper& InternetHelper::Instance() {
     object.KeepAcrossScenes();
     InternetHelper& helper = object.AddComponent<InternetHelper>();
     instance = &helper;
-    RegisterReset();
     return helper;
 }
 
 const std::string& InternetHelper::ProbeAddress() { return probeAddress; }
 
-void InternetHelper::SetProbeAddress(std::string address) {
-    probeAddress = std::move(address);
-    RegisterReset();
-}
+void InternetHelper::SetProbeAddress(std::string address) { probeAddress = std::move(address); }
 
 engine::Job InternetHelper::CheckInternetConnection(std::function<void(bool)> result) {
     return engine::Job::Make(CheckConnectionInternal(std::move(result))).Start();

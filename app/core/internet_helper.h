@@ -27,5 +27,4 @@ public:
 
 private:
     static engine::Routine CheckConnectionInternal(std::function<void(bool)> result);
-    static void RegisterReset();
 };

@@ -28,10 +28,15 @@ engine::Ref<MinecraftPlugin> MinecraftPlugin::instance;
 engine::WebRequest::Options MinecraftPlugin::downloadOptions;
 std::string MinecraftPlugin::packagedAddonsFolder;
 std::string MinecraftPlugin::lastInstallWarnings;
+const engine::FreshStart MinecraftPlugin::freshStart("MinecraftPlugin", [](engine::Engine&) {
+    isDestroying = false;
+    instance = nullptr;
+    downloadOptions = {};
+    packagedAddonsFolder.clear();
+    lastInstallWarnings.clear();
+});
 
 namespace {
-
-bool resetRegistered = false;
 
 // A caller's file name must stay inside the add-on folder: exactly one path component.
 bool IsFileName(const std::string& name) {
@@ -188,21 +193,7 @@ CopyError AtomicCopy(const std::string& source, const std::string& folder,
 
 }  // namespace
 
-void MinecraftPlugin::EnsureResetRegistered() {
-    if (resetRegistered) return;
-    resetRegistered = true;
-    engine::Engine::OnReset([] {
-        isDestroying = false;
-        instance = nullptr;
-        downloadOptions = {};
-        packagedAddonsFolder.clear();
-        lastInstallWarnings.clear();
-        resetRegistered = false;
-    });
-}
-
 void MinecraftPlugin::SetPackagedAddonsFolder(std::string folder) {
-    EnsureResetRegistered();
     packagedAddonsFolder = std::move(folder);
 }
 
@@ -210,7 +201,6 @@ MinecraftPlugin* MinecraftPlugin::Instance() {
     // A live bridge implies a live host object: the component goes with it.
     if (auto* bridge = instance.Get()) return bridge;
     if (isDestroying) return instance.Get();
-    EnsureResetRegistered();
     auto& host = engine::Engine::Current().GetScene().CreateObject(HostObjectName);
     auto& bridge = host.AddComponent<MinecraftPlugin>();  // the creation hook runs in here
     instance = &bridge;
@@ -218,7 +208,6 @@ MinecraftPlugin* MinecraftPlugin::Instance() {
 }
 
 void MinecraftPlugin::OnCreate() {
-    EnsureResetRegistered();
     const auto& paths = GetEngine().GetPaths();
     persistPath = paths.persistentDataFolder.string();
     addonsPath = persistPath + "/addons/";

@@ -16,6 +16,7 @@
 
 #include "app/install/install_failure.h"
 #include "engine/event.h"
+#include "engine/fresh_start.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
@@ -105,8 +106,6 @@ private:
     static void StartCheck(engine::Engine& engine, const std::string& folder, bool ahead);
     static std::string PackagedAddonsFolderOf(const engine::Engine& engine);
     native::Value CallPlugin(const char* method, const native::Args& args = {});
-    // Class-wide state starts afresh with each engine, as it would in a new process.
-    static void EnsureResetRegistered();
     // Reports a failure of the bridge's own to the registered handler; logged here unless the
     // step that failed has logged it already (the result page shows it, it does not log it).
     void ReportError(const std::string& message, bool logged = false);
@@ -123,4 +122,6 @@ private:
     static std::string packagedAddonsFolder;
     static std::string lastInstallWarnings;
     static engine::Ref<MinecraftPlugin> instance;
+    // Class-wide state starts afresh with each engine, as it would in a new process.
+    static const engine::FreshStart freshStart;
 };
