@@ -6,15 +6,12 @@
 #include "engine/fresh_start.h"
 #include "engine/log.h"
 #include "engine/web_request.h"
+#include "platform/di/scene_context.h"
 
 namespace {
 
 engine::Ref<InternetHelper> instance;
-std::string probeAddress = InternetHelper::DefaultProbeAddress;
-const engine::FreshStart freshStart("InternetHelper", [](engine::Engine&) {
-    instance = nullptr;
-    probeAddress = InternetHelper::DefaultProbeAddress;
-});
+const engine::FreshStart freshStart("InternetHelper", [](engine::Engine&) { instance = nullptr; });
 
 }  // namespace
 
@@ -28,16 +25,18 @@ InternetHelper& InternetHelper::Instance() {
     return helper;
 }
 
-const std::string& InternetHelper::ProbeAddress() { return probeAddress; }
-
-void InternetHelper::SetProbeAddress(std::string address) { probeAddress = std::move(address); }
+const std::string& InternetHelper::ProbeAddress() {
+    static const Settings defaults;
+    const auto* bound = di::SceneContext::FindService<Settings>(engine::Engine::Current());
+    return (bound ? *bound : defaults).probeAddress;
+}
 
 engine::Job InternetHelper::CheckInternetConnection(std::function<void(bool)> result) {
     return engine::Job::Make(CheckConnectionInternal(std::move(result))).Start();
 }
 
 engine::Routine InternetHelper::CheckConnectionInternal(std::function<void(bool)> result) {
-    const std::string address = probeAddress;
+    const std::string address = ProbeAddress();
     if (!engine::IsHttpUrl(address)) {
         engine::LogError(
             "Connectivity probe address is not an http or https address; set another -> " +

@@ -20,19 +20,18 @@
 #include "app/install/packaged_addon_check.h"
 #include "engine/engine.h"
 #include "engine/paths.h"
+#include "platform/di/scene_context.h"
 
 namespace fs = std::filesystem;
 
 bool MinecraftPlugin::isDestroying = false;
 engine::Ref<MinecraftPlugin> MinecraftPlugin::instance;
 engine::WebRequest::Options MinecraftPlugin::downloadOptions;
-std::string MinecraftPlugin::packagedAddonsFolder;
 std::string MinecraftPlugin::lastInstallWarnings;
 const engine::FreshStart MinecraftPlugin::freshStart("MinecraftPlugin", [](engine::Engine&) {
     isDestroying = false;
     instance = nullptr;
     downloadOptions = {};
-    packagedAddonsFolder.clear();
     lastInstallWarnings.clear();
 });
 
@@ -193,10 +192,6 @@ CopyError AtomicCopy(const std::string& source, const std::string& folder,
 
 }  // namespace
 
-void MinecraftPlugin::SetPackagedAddonsFolder(std::string folder) {
-    packagedAddonsFolder = std::move(folder);
-}
-
 MinecraftPlugin* MinecraftPlugin::Instance() {
     // A live bridge implies a live host object: the component goes with it.
     if (auto* bridge = instance.Get()) return bridge;
@@ -226,8 +221,8 @@ void MinecraftPlugin::CheckPackagedAddons() {
         StartRoutine(PackagedAddonCheck::JoinCurrentAfter(CheckDeadlineSeconds));
 }
 
-void MinecraftPlugin::StartPackagedAddonCheck(engine::Engine& engine) {
-    StartCheck(engine, PackagedAddonsFolderOf(engine), true);
+void MinecraftPlugin::StartPackagedAddonCheck(engine::Engine& engine, const std::string& folder) {
+    StartCheck(engine, PackagedAddonsFolderOf(engine, folder), true);
 }
 
 void MinecraftPlugin::StartCheck(engine::Engine& engine, const std::string& folder, bool ahead) {
@@ -333,16 +328,14 @@ bool MinecraftPlugin::MoveToPersistFolderInternal(const std::string& modName) {
 }
 
 std::string MinecraftPlugin::PackagedAddonsFolder() const {
-    return PackagedAddonsFolderOf(GetEngine());
+    const auto* bound = di::SceneContext::FindService<Settings>(GetEngine());
+    return PackagedAddonsFolderOf(GetEngine(), bound ? bound->packagedAddonsFolder : "");
 }
 
-std::string MinecraftPlugin::PackagedAddonsFolderOf(const engine::Engine& engine) {
-    if (!packagedAddonsFolder.empty()) {
-        std::string folder = packagedAddonsFolder;
-        if (!folder.ends_with('/')) folder += '/';
-        return folder;
-    }
-    return engine.GetPaths().assetsFolder.string() + "/addons/";
+std::string MinecraftPlugin::PackagedAddonsFolderOf(const engine::Engine& engine,
+                                                    const std::string& setting) {
+    if (setting.empty()) return engine.GetPaths().assetsFolder.string() + "/addons/";
+    return setting.ends_with('/') ? setting : setting + '/';
 }
 
 bool MinecraftPlugin::MoveModToPersistFolder(const std::string& modName) {

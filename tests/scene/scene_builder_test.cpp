@@ -77,13 +77,24 @@ TEST_F(SceneBuilderTest, AScreenTheBuildersForgotStopsTheWiring) {
                  "programming error: Scene: the window manager has no screen 'MainMenu'");
 }
 
-TEST_F(SceneBuilderTest, ThePacksProbeAddressReachesTheConnectivityProbe) {
-    for (const std::string probe : {"https://probe.example.org/ping", ""}) {
-        pack_.urls.probe = probe;
+// Bound by the composition root; none keeps the built-in address and the assets' add-ons.
+TEST_F(SceneBuilderTest, ThePacksSettingsReachTheConnectivityProbeAndTheInstallerBridge) {
+    struct Case {
+        std::string probe, addons;
+        std::string probeUsed, addonsUsed;
+    };
+    for (const Case& c :
+         {Case{"https://probe.example.org/ping", "/built/addons", "https://probe.example.org/ping",
+               "/built/addons/"},
+          Case{"", "", InternetHelper::DefaultProbeAddress, pack_.folder.string() + "/addons/"}}) {
+        SCOPED_TRACE(c.probe);
+        pack_.urls.probe = c.probe;
+        pack_.addonsFolder = c.addons;
         auto engine = MakeEngine();
         BuildScene(*engine, pack_, {"en", ""});
-        EXPECT_EQ(InternetHelper::ProbeAddress(),
-                  probe.empty() ? InternetHelper::DefaultProbeAddress : probe);
+        EXPECT_EQ(InternetHelper::ProbeAddress(), c.probeUsed);
+        ASSERT_NE(MinecraftPlugin::Instance(), nullptr);
+        EXPECT_EQ(MinecraftPlugin::Instance()->PackagedAddonsFolder(), c.addonsUsed);
     }
 }
 
@@ -241,9 +252,7 @@ TEST_F(SceneBuilderTest, ASecondEngineInOneProcessStartsAsTheFirstDid) {
     const auto first = start(firstData, [] {
         Maroway::SoundsManager::SetIsSoundOn(true);
         UIPageController::NoteBackKey("a page of the first run");
-        InternetHelper::SetProbeAddress("https://elsewhere.example.org/");
         AndroidContentOpenerWrapper::contentOpenerClassName = "org.example.Elsewhere";
-        MinecraftPlugin::SetPackagedAddonsFolder("/elsewhere/");
         adsdk::review::ReviewService::Settings().requestError =
             adsdk::review::ReviewErrorCode::InvalidRequest;
         l10n::Localization::Instance().SetSelectedLocale(l10n::Locale{"pt"});

@@ -135,7 +135,7 @@ TEST_F(InstallTest, MissingPackagedAddonIsReportedAndNothingIsHandedOn) {
 TEST_F(InstallTest, CopiesComeFromThePackagedFolderInUseAndAMissingOneIsToldByItsCause) {
     const fs::path built = root / "cache" / "addons";
     WriteFile(built / "castle.mcpack", "built from the sources");
-    MinecraftPlugin::SetPackagedAddonsFolder(built.string());
+    BindSettings({built.string()});
     std::vector<std::string> errors;
     auto* bridge = MinecraftPlugin::Instance();
     bridge->SetCallbacks([] {}, [&](std::string e) { errors.push_back(e); });
@@ -200,7 +200,7 @@ TEST_F(InstallTest, ACheckStartedAheadIsTakenOverByTheBridgeAndWarnsAtItsDeadlin
                    : std::string();
     };
     native::Bridge::RegisterClass(MinecraftPlugin::AddonCheckClassName, std::move(check));
-    MinecraftPlugin::StartPackagedAddonCheck(*engine);
+    MinecraftPlugin::StartPackagedAddonCheck(*engine, "");  // the assets folder's add-ons
     engine->RunFor(0.5);
     MinecraftPlugin::Instance();
     native::Bridge::UnregisterClass(MinecraftPlugin::AddonCheckClassName);
