@@ -3,10 +3,10 @@
 // Listeners added with (owner, member function) can be removed by the same pair, or through the
 // Connection that AddListener returns. Dropping that Connection does not compile: keep it where the
 // listener's owner ends it (a ScopedConnection removes the listener when it ends), or say with
-// Detach that another way ends the listener. Listeners set up
-// when the scene is built are "persistent"; RemoveAllListeners removes only those added at run
-// time. Invoke is safe against listeners that add or remove listeners; each listener's exception
-// is caught and logged, and the rest still run.
+// Detach that another way ends the listener. Listeners set up when the scene is built are
+// "persistent"; RemoveAllListeners removes only those added at run time. Invoke is safe against
+// listeners that add or remove listeners; each listener's exception is caught and logged, and the
+// rest still run.
 #pragma once
 
 #include <cstdint>
