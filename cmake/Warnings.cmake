@@ -1,7 +1,11 @@
+# A dropped engine::Connection is a listener nobody ends: an error in every build of ours, not only
+# with MAROWAY_WERROR (tests/engine checks that it stays one).
+set(MAROWAY_ERROR_FLAGS -Werror=unused-result)
+
 # Strict warnings for our own targets: maroway_target(<target>).
 function(maroway_target target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
-        -Wnon-virtual-dtor -Wno-missing-field-initializers)
+        -Wnon-virtual-dtor -Wno-missing-field-initializers ${MAROWAY_ERROR_FLAGS})
     if(MAROWAY_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

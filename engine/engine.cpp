@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/background_work.h"
+#include "engine/fresh_start.h"
 #include "engine/web_request.h"
 
 namespace engine {
@@ -15,12 +16,6 @@ namespace {
 
 // Read from worker threads (DebugLog), written on the main thread when engines come and go.
 std::atomic<Engine*> g_current{nullptr};
-
-std::vector<std::function<void()>>& Resets() {
-    // Never destroyed: an engine torn down during static destruction still reaches it.
-    static auto& resets = *new std::vector<std::function<void()>>;
-    return resets;
-}
 
 // A real frame longer than this (a stall, a debugger) counts as this long, so timers do not
 // all fire at once afterwards.
@@ -79,16 +74,7 @@ Engine::Engine(EngineOptions options)
 
 Engine::~Engine() {
     scene_.reset();
-    // Resets registered so far run once; state set up again by the next engine registers anew.
-    auto resets = std::move(Resets());
-    Resets().clear();
-    for (auto& reset : resets) {
-        try {
-            reset();
-        } catch (const std::exception& e) {
-            log_.Error(std::string("reset: ") + e.what());
-        }
-    }
+    FreshStart::EngineEnded(*this);
     Engine* self = this;
     g_current.compare_exchange_strong(self, impl_->previous);
     log_.clock = nullptr;  // it reads impl_, which goes first
@@ -246,6 +232,6 @@ void Engine::RunFor(double seconds) {
     while (time_.time + 1e-7 < end) Frame();
 }
 
-void Engine::OnReset(std::function<void()> reset) { Resets().push_back(std::move(reset)); }
+void Engine::OnReset(std::function<void()> reset) { FreshStart::AddOneTimeStep(std::move(reset)); }
 
 }  // namespace engine

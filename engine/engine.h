@@ -62,7 +62,7 @@ struct EngineOptions {
 class Engine {
 public:
     explicit Engine(EngineOptions options);
-    ~Engine();  // destroys the scene, then runs the class-wide state resets
+    ~Engine();  // destroys the scene, then starts the class-wide state afresh (fresh_start.h)
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -107,9 +107,9 @@ public:
     // Returns at once on the real clock.
     void AwaitBackgroundWork();
 
-    // Class-wide state (statics of system classes) registers a reset that runs when the engine
-    // is destroyed, so a restarted app starts afresh as a new process would. Each registration
-    // runs once, at the next engine destruction; register again when the state is set up again.
+    // A one-time step at the next engine's end, for work bound to that engine (a worker it
+    // started, a frontend's hold on it); register again when such work starts again. Class-wide
+    // state says how it starts afresh with an engine::FreshStart instead (fresh_start.h).
     static void OnReset(std::function<void()> reset);
 
 private:

@@ -1,11 +1,12 @@
 // Events with ordered listeners.
 //
 // Listeners added with (owner, member function) can be removed by the same pair, or through the
-// Connection that AddListener returns. A dropped Connection leaves the listener in place; a
-// ScopedConnection made from it removes the listener when it ends. Listeners set up
-// when the scene is built are "persistent"; RemoveAllListeners removes only those added at run
-// time. Invoke is safe against listeners that add or remove listeners; each listener's exception
-// is caught and logged, and the rest still run.
+// Connection that AddListener returns. Dropping that Connection does not compile: keep it where the
+// listener's owner ends it (a ScopedConnection removes the listener when it ends), or say with
+// Detach that another way ends the listener. Listeners set up when the scene is built are
+// "persistent"; RemoveAllListeners removes only those added at run time. Invoke is safe against
+// listeners that add or remove listeners; each listener's exception is caught and logged, and the
+// rest still run.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +26,10 @@ struct EventLink {
 };
 }  // namespace detail
 
-// A handle on one listener. Dropping it keeps the listener; Disconnect removes it. Move-only, so
-// one listener has at most one handle that can remove it.
-class Connection {
+// A handle on one listener; Disconnect removes it. Move-only, so one listener has at most one
+// handle that can remove it. [[nodiscard]] (an error in our targets): a listener whose handle is
+// dropped unsaid is one nobody ends.
+class [[nodiscard]] Connection {
 public:
     Connection() = default;
     Connection(std::weak_ptr<detail::EventLink> link, std::uint64_t id)
@@ -47,6 +49,9 @@ public:
             if (link->remove) link->remove(id_);
         link_.reset();
     }
+    // Gives the handle up on purpose: the listener stays until the event removes it another way
+    // (RemoveAllListeners, the owner and member function pair) or ends. Say at the call which.
+    void Detach() && { link_.reset(); }
     explicit operator bool() const { return !link_.expired(); }
 
 private:
@@ -122,7 +127,9 @@ public:
         Compact();
     }
     // Scene-built listeners; untouched by RemoveAllListeners.
-    void AddPersistentListener(Handler handler) { Add(nullptr, {}, std::move(handler), true); }
+    void AddPersistentListener(Handler handler) {
+        Add(nullptr, {}, std::move(handler), true).Detach();  // lives as long as the event
+    }
 
     void RemoveAllListeners() {
         for (auto& l : listeners_)

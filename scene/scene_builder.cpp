@@ -6,7 +6,6 @@
 #include "app/ads/ads_manager.h"
 #include "app/core/app_core.h"
 #include "app/core/game_installer.h"
-#include "app/core/internet_helper.h"
 #include "app/core/keep_across_scenes.h"
 #include "app/core/sounds_manager.h"
 #include "app/core/windows_manager.h"
@@ -164,16 +163,12 @@ void BuildScene(engine::Engine& engine, const Pack& pack, const SceneOptions& op
     if (!scene.Roots().empty()) throw SceneError("BuildScene needs an empty scene");
     SetUpLocalization(pack, options);
     // The packaged add-ons are in place once the pack is loaded: their check reads them while the
-    // scene is built and the first frames run. (The install road's builder sets the same folder.)
-    if (!pack.addonsFolder.empty())
-        MinecraftPlugin::SetPackagedAddonsFolder(pack.addonsFolder.string());
-    MinecraftPlugin::StartPackagedAddonCheck(engine);
+    // scene is built and the first frames run.
+    MinecraftPlugin::StartPackagedAddonCheck(engine, pack.addonsFolder.string());
     auto& l = l10n::Localization::Instance();
     std::string locale = l.SelectedLocale() ? l.SelectedLocale()->code : pack.fallbackLocale;
 
     SceneObject& core = BuildCore(scene, pack);
-    // The pack's probe address; none keeps the built-in one. (Class-wide: reset with each engine.)
-    if (!pack.urls.probe.empty()) InternetHelper::SetProbeAddress(pack.urls.probe);
     SceneObject& ads = BuildAds(scene, pack);
     SceneObject& keys = BuildKeys(scene, pack);
     SceneObject& root = scene.CreateObject(names::installer);
@@ -181,6 +176,9 @@ void BuildScene(engine::Engine& engine, const Pack& pack, const SceneOptions& op
     installer.appCore = engine::Ref<SceneObject>(&core);
     installer.adsManager = engine::Ref<SceneObject>(&ads);
     installer.admobKeysInitializer = engine::Ref<SceneObject>(&keys);
+    installer.probeAddress = pack.urls.probe;
+    // A pack run from its sources has its add-ons built elsewhere than in its own addons/.
+    installer.packagedAddonsFolder = pack.addonsFolder.string();
 
     SceneObject& canvas = BuildCanvas(scene);
     WidgetFactory ui(pack, locale);

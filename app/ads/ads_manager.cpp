@@ -445,11 +445,17 @@ bool AdsManager::IsRewardedAdLoaded() const {
 void AdsManager::CreateAndLoadRewardedAd() {
     rewardedAdFailedToLoad = false;
     if (!HasUnitIds("Rewarded")) return;
+    // The ad this one replaces stops reaching the manager before the new one is wired.
+    rewardedSubscriptions.clear();
     rewardedAd = std::make_shared<adsdk::RewardedAd>(admobConfigModel->RewardedAdId);
-    rewardedAd->OnUserEarnedReward.AddListener(this, &AdsManager::HandleUserEarnedReward);
-    rewardedAd->OnAdClosed.AddListener(this, &AdsManager::RewardedClosedRaised);
-    rewardedAd->OnAdFailedToLoad.AddListener(this, &AdsManager::HandleRewardedFailedToLoad);
-    rewardedAd->OnAdLoaded.AddListener(this, &AdsManager::HandleRewardedLoaded);
+    rewardedSubscriptions.emplace_back(
+        rewardedAd->OnUserEarnedReward.AddListener(this, &AdsManager::HandleUserEarnedReward));
+    rewardedSubscriptions.emplace_back(
+        rewardedAd->OnAdClosed.AddListener(this, &AdsManager::RewardedClosedRaised));
+    rewardedSubscriptions.emplace_back(
+        rewardedAd->OnAdFailedToLoad.AddListener(this, &AdsManager::HandleRewardedFailedToLoad));
+    rewardedSubscriptions.emplace_back(
+        rewardedAd->OnAdLoaded.AddListener(this, &AdsManager::HandleRewardedLoaded));
     rewardedAd->LoadAd(CreateAdRequest());
 }
 

@@ -190,6 +190,7 @@ private:
     std::shared_ptr<adsdk::InterstitialAd> interstitialAd;
     engine::ScopedConnection interstitialClosed;
     std::shared_ptr<adsdk::RewardedAd> rewardedAd;
+    std::vector<engine::ScopedConnection> rewardedSubscriptions;  // those of rewardedAd
     std::atomic<bool> rewardedAdFailedToLoad{false};
     int rewardedFailures = 0;  // main thread; failed loads in a row
     engine::Job rewardedRetry;

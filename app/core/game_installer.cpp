@@ -5,8 +5,10 @@
 #include "app/ads/admob_keys_initializer.h"
 #include "app/ads/ads_manager.h"
 #include "app/core/app_core.h"
+#include "app/core/internet_helper.h"
 #include "app/core/sounds_manager.h"
 #include "app/core/windows_manager.h"
+#include "app/install/minecraft_plugin.h"
 #include "app/ui/framework/tween_controller.h"
 #include "app/ui/framework/ui_page_controller.h"
 #include "platform/di/container.h"
@@ -29,6 +31,7 @@ void GameInstaller::InstallBindings(di::Container& container) {
     InstallFromAppCore(container);
     InstallAds(container);
     InstallOtherComponents(container);
+    InstallSettings(container);
 }
 
 void GameInstaller::InstallFromAppCore(di::Container& container) {
@@ -48,6 +51,13 @@ void GameInstaller::InstallAds(di::Container& container) {
 void GameInstaller::InstallOtherComponents(di::Container& container) {
     // Made with the constructor's default argument: a limit of 256 entries.
     container.Bind<UI::UIPageController>().FromNew();
+}
+
+void GameInstaller::InstallSettings(di::Container& container) {
+    InternetHelper::Settings probe;
+    if (!probeAddress.empty()) probe.probeAddress = probeAddress;
+    container.Bind<InternetHelper::Settings>().FromValue(std::move(probe));
+    container.Bind<MinecraftPlugin::Settings>().FromValue({packagedAddonsFolder});
 }
 
 }  // namespace Maroway::Composition

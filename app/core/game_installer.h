@@ -2,6 +2,8 @@
 // instances, before the container fills any injected reference.
 #pragma once
 
+#include <string>
+
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "platform/di/scene_installer.h"
@@ -15,6 +17,10 @@ public:
         appCore;  // carries AppCore, WindowsManager, SoundsManager, TweenController
     engine::Ref<engine::SceneObject> adsManager;            // carries AdsManager
     engine::Ref<engine::SceneObject> admobKeysInitializer;  // carries AdmobKeysInitializer
+    // Settings from the pack, bound as services: empty keeps the built-in probe address, and the
+    // packaged add-ons in the assets folder.
+    std::string probeAddress;
+    std::string packagedAddonsFolder;
 
     void InstallBindings(di::Container& container) override;
 
@@ -22,6 +28,7 @@ private:
     void InstallFromAppCore(di::Container& container);
     void InstallAds(di::Container& container);
     void InstallOtherComponents(di::Container& container);
+    void InstallSettings(di::Container& container);
 };
 
 }  // namespace Maroway::Composition

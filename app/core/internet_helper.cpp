@@ -3,26 +3,17 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/fresh_start.h"
 #include "engine/log.h"
 #include "engine/web_request.h"
+#include "platform/di/scene_context.h"
 
 namespace {
 
 engine::Ref<InternetHelper> instance;
-std::string probeAddress = InternetHelper::DefaultProbeAddress;
-bool resetRegistered = false;
+const engine::FreshStart freshStart("InternetHelper", [](engine::Engine&) { instance = nullptr; });
 
 }  // namespace
-
-void InternetHelper::RegisterReset() {
-    if (resetRegistered) return;
-    engine::Engine::OnReset([] {
-        instance = nullptr;
-        probeAddress = DefaultProbeAddress;
-        resetRegistered = false;
-    });
-    resetRegistered = true;
-}
 
 InternetHelper& InternetHelper::Instance() {
     if (InternetHelper* existing = instance.Get()) return *existing;
@@ -31,15 +22,13 @@ InternetHelper& InternetHelper::Instance() {
     object.KeepAcrossScenes();
     InternetHelper& helper = object.AddComponent<InternetHelper>();
     instance = &helper;
-    RegisterReset();
     return helper;
 }
 
-const std::string& InternetHelper::ProbeAddress() { return probeAddress; }
-
-void InternetHelper::SetProbeAddress(std::string address) {
-    probeAddress = std::move(address);
-    RegisterReset();
+const std::string& InternetHelper::ProbeAddress() {
+    static const Settings defaults;
+    const auto* bound = di::SceneContext::FindService<Settings>(engine::Engine::Current());
+    return (bound ? *bound : defaults).probeAddress;
 }
 
 engine::Job InternetHelper::CheckInternetConnection(std::function<void(bool)> result) {
@@ -47,7 +36,7 @@ engine::Job InternetHelper::CheckInternetConnection(std::function<void(bool)> re
 }
 
 engine::Routine InternetHelper::CheckConnectionInternal(std::function<void(bool)> result) {
-    const std::string address = probeAddress;
+    const std::string address = ProbeAddress();
     if (!engine::IsHttpUrl(address)) {
         engine::LogError(
             "Connectivity probe address is not an http or https address; set another -> " +

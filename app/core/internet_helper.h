@@ -17,9 +17,12 @@ public:
     // Made on first use on a new scene object "InternetHelper", and kept.
     static InternetHelper& Instance();
 
-    // The probed address, a setting (http or https only); back to the default in a restarted app.
+    // The probe's setting, bound in the scene's container by the composition root.
+    struct Settings {
+        std::string probeAddress = DefaultProbeAddress;  // http or https only
+    };
+    // The probed address: the bound setting of the current engine's scene, else the default.
     static const std::string& ProbeAddress();
-    static void SetProbeAddress(std::string address);
 
     // Starts a scheduler job; result(true) when the read succeeded, result(false) on a
     // connection, protocol or data-processing error, or an address that is not http(s).
@@ -27,5 +30,4 @@ public:
 
 private:
     static engine::Routine CheckConnectionInternal(std::function<void(bool)> result);
-    static void RegisterReset();
 };

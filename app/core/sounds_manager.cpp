@@ -8,18 +8,12 @@
 namespace Maroway {
 
 bool SoundsManager::soundOn = false;
-bool SoundsManager::resetRegistered = false;
+// A restarted app starts with the switch off, as a new process would.
+const engine::FreshStart SoundsManager::freshStart("SoundsManager",
+                                                   [](engine::Engine&) { soundOn = false; });
 
 void SoundsManager::SetIsSoundOn(bool value) {
     soundOn = value;
-    if (!resetRegistered) {
-        // A restarted app starts with the switch off, as a new process would.
-        engine::Engine::OnReset([] {
-            soundOn = false;
-            resetRegistered = false;
-        });
-        resetRegistered = true;
-    }
     if (auto* engine = engine::Engine::CurrentOrNull()) {
         // Restoring the stored switch at start writes nothing: each write is flushed to disk twice.
         engine::PreferenceStore& prefs = engine->Prefs();

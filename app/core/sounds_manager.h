@@ -2,6 +2,7 @@
 // restore it before any screen exists; every set writes the preference "sound" (1 on, 0 off).
 #pragma once
 
+#include "engine/fresh_start.h"
 #include "engine/preferences.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
@@ -33,7 +34,7 @@ protected:
 
 private:
     static bool soundOn;
-    static bool resetRegistered;
+    static const engine::FreshStart freshStart;
     engine::Ref<engine::AudioSource> mainSource;
 };
 

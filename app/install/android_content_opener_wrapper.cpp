@@ -5,26 +5,15 @@
 std::string AndroidContentOpenerWrapper::contentOpenerClassName = DefaultContentOpenerClassName;
 std::optional<native::ClassHandle> AndroidContentOpenerWrapper::m_ajc;
 std::shared_ptr<native::Object> AndroidContentOpenerWrapper::m_context;
-
-namespace {
-
-bool resetRegistered = false;
-
-}  // namespace
+const engine::FreshStart AndroidContentOpenerWrapper::freshStart(
+    "AndroidContentOpenerWrapper", [](engine::Engine&) {
+        m_ajc.reset();
+        m_context.reset();
+        contentOpenerClassName = DefaultContentOpenerClassName;
+    });
 
 const native::ClassHandle& AndroidContentOpenerWrapper::AJC() {
-    if (!m_ajc) {
-        m_ajc = native::Bridge::FindClass(contentOpenerClassName);
-        if (!resetRegistered) {
-            resetRegistered = true;
-            engine::Engine::OnReset([] {
-                m_ajc.reset();
-                m_context.reset();
-                contentOpenerClassName = DefaultContentOpenerClassName;
-                resetRegistered = false;
-            });
-        }
-    }
+    if (!m_ajc) m_ajc = native::Bridge::FindClass(contentOpenerClassName);
     return *m_ajc;
 }
 

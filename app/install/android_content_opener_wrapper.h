@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/fresh_start.h"
 #include "platform/native/bridge.h"
 
 class AndroidContentOpenerWrapper {
@@ -30,4 +31,5 @@ public:
 private:
     static std::optional<native::ClassHandle> m_ajc;
     static std::shared_ptr<native::Object> m_context;
+    static const engine::FreshStart freshStart;
 };

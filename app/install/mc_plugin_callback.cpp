@@ -15,27 +15,24 @@ struct McPluginCallback::Link {
 
 namespace {
 template <class... F> struct Overloaded : F... { using F::operator()...; };
-
-std::shared_ptr<McPluginCallback::Link>& CurrentLink() {
-    static std::shared_ptr<McPluginCallback::Link> link;
-    return link;
-}
 }  // namespace
 
-McPluginCallback::McPluginCallback() : native::Proxy(InterfaceId) {
-    auto& link = CurrentLink();
-    if (!link) {
-        link = std::make_shared<Link>();
-        link->queue = &engine::Engine::Current().MainThreadQueue();
-        engine::Engine::OnReset([weak = std::weak_ptr<Link>(link)] {
-            if (auto l = weak.lock()) {
-                std::lock_guard lock(l->mutex);
-                l->queue = nullptr;
-            }
-            CurrentLink().reset();
-        });
+std::shared_ptr<McPluginCallback::Link> McPluginCallback::currentLink;
+const engine::FreshStart McPluginCallback::freshStart("McPluginCallback", [](engine::Engine&) {
+    if (!currentLink) return;
+    {
+        std::lock_guard lock(currentLink->mutex);
+        currentLink->queue = nullptr;
     }
-    link_ = link;
+    currentLink.reset();
+});
+
+McPluginCallback::McPluginCallback() : native::Proxy(InterfaceId) {
+    if (!currentLink) {
+        currentLink = std::make_shared<Link>();
+        currentLink->queue = &engine::Engine::Current().MainThreadQueue();
+    }
+    link_ = currentLink;
 }
 
 void McPluginCallback::Invoke(const std::string& method, const native::Args& args) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/fresh_start.h"
 #include "platform/native/bridge.h"
 #include "platform/native/plugin_callback_interface.h"
 
@@ -40,4 +41,6 @@ public:
 
 private:
     std::shared_ptr<Link> link_;
+    static std::shared_ptr<Link> currentLink;  // shared by the callbacks of one engine's run
+    static const engine::FreshStart freshStart;
 };

@@ -20,6 +20,7 @@
 #include "app/install/packaged_addon_check.h"
 #include "engine/engine.h"
 #include "engine/paths.h"
+#include "platform/di/scene_context.h"
 #include "platform/native/addon_files.h"
 
 namespace fs = std::filesystem;
@@ -27,12 +28,15 @@ namespace fs = std::filesystem;
 bool MinecraftPlugin::isDestroying = false;
 engine::Ref<MinecraftPlugin> MinecraftPlugin::instance;
 engine::WebRequest::Options MinecraftPlugin::downloadOptions;
-std::string MinecraftPlugin::packagedAddonsFolder;
 std::string MinecraftPlugin::lastInstallWarnings;
+const engine::FreshStart MinecraftPlugin::freshStart("MinecraftPlugin", [](engine::Engine&) {
+    isDestroying = false;
+    instance = nullptr;
+    downloadOptions = {};
+    lastInstallWarnings.clear();
+});
 
 namespace {
-
-bool resetRegistered = false;
 
 // A caller's file name must stay inside the add-on folder: exactly one path component.
 bool IsFileName(const std::string& name) {
@@ -189,29 +193,10 @@ CopyError AtomicCopy(const std::string& source, const std::string& folder,
 
 }  // namespace
 
-void MinecraftPlugin::EnsureResetRegistered() {
-    if (resetRegistered) return;
-    resetRegistered = true;
-    engine::Engine::OnReset([] {
-        isDestroying = false;
-        instance = nullptr;
-        downloadOptions = {};
-        packagedAddonsFolder.clear();
-        lastInstallWarnings.clear();
-        resetRegistered = false;
-    });
-}
-
-void MinecraftPlugin::SetPackagedAddonsFolder(std::string folder) {
-    EnsureResetRegistered();
-    packagedAddonsFolder = std::move(folder);
-}
-
 MinecraftPlugin* MinecraftPlugin::Instance() {
     // A live bridge implies a live host object: the component goes with it.
     if (auto* bridge = instance.Get()) return bridge;
     if (isDestroying) return instance.Get();
-    EnsureResetRegistered();
     auto& host = engine::Engine::Current().GetScene().CreateObject(HostObjectName);
     auto& bridge = host.AddComponent<MinecraftPlugin>();  // the creation hook runs in here
     instance = &bridge;
@@ -219,7 +204,6 @@ MinecraftPlugin* MinecraftPlugin::Instance() {
 }
 
 void MinecraftPlugin::OnCreate() {
-    EnsureResetRegistered();
     const auto& paths = GetEngine().GetPaths();
     persistPath = paths.persistentDataFolder.string();
     addonsPath = persistPath + "/addons/";
@@ -238,8 +222,8 @@ void MinecraftPlugin::CheckPackagedAddons() {
         StartRoutine(PackagedAddonCheck::JoinCurrentAfter(CheckDeadlineSeconds));
 }
 
-void MinecraftPlugin::StartPackagedAddonCheck(engine::Engine& engine) {
-    StartCheck(engine, PackagedAddonsFolderOf(engine), true);
+void MinecraftPlugin::StartPackagedAddonCheck(engine::Engine& engine, const std::string& folder) {
+    StartCheck(engine, PackagedAddonsFolderOf(engine, folder), true);
 }
 
 void MinecraftPlugin::StartCheck(engine::Engine& engine, const std::string& folder, bool ahead) {
@@ -342,16 +326,14 @@ bool MinecraftPlugin::MoveToPersistFolderInternal(const std::string& modName) {
 }
 
 std::string MinecraftPlugin::PackagedAddonsFolder() const {
-    return PackagedAddonsFolderOf(GetEngine());
+    const auto* bound = di::SceneContext::FindService<Settings>(GetEngine());
+    return PackagedAddonsFolderOf(GetEngine(), bound ? bound->packagedAddonsFolder : "");
 }
 
-std::string MinecraftPlugin::PackagedAddonsFolderOf(const engine::Engine& engine) {
-    if (!packagedAddonsFolder.empty()) {
-        std::string folder = packagedAddonsFolder;
-        if (!folder.ends_with('/')) folder += '/';
-        return folder;
-    }
-    return engine.GetPaths().assetsFolder.string() + "/addons/";
+std::string MinecraftPlugin::PackagedAddonsFolderOf(const engine::Engine& engine,
+                                                    const std::string& setting) {
+    if (setting.empty()) return engine.GetPaths().assetsFolder.string() + "/addons/";
+    return setting.ends_with('/') ? setting : setting + '/';
 }
 
 bool MinecraftPlugin::MoveModToPersistFolder(const std::string& modName) {

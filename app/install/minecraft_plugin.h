@@ -16,6 +16,7 @@
 
 #include "app/install/install_failure.h"
 #include "engine/event.h"
+#include "engine/fresh_start.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
@@ -34,10 +35,11 @@ public:
     static constexpr const char* AddonCheckClassName = "com.maroway.AddonCheck";
     // Engine time after the bridge is made by which the check's warnings are in the log.
     static constexpr float CheckDeadlineSeconds = 0.25f;
-    // Starts that check for `engine`'s run before the bridge exists (the scene does as it builds),
-    // so the reads are done by the bridge's deadline instead of holding up the frame that reaches
-    // it; the bridge takes it over when made, or starts its own where none was started ahead.
-    static void StartPackagedAddonCheck(engine::Engine& engine);
+    // Starts that check for `engine`'s run before the bridge exists (the scene does as it builds,
+    // with the setting it binds as packagedAddonsFolder), so the reads are done by the bridge's
+    // deadline instead of holding up the frame that reaches it; the bridge takes it over when
+    // made, or starts its own where none was started ahead.
+    static void StartPackagedAddonCheck(engine::Engine& engine, const std::string& folder);
 
     // Progress of a running download, 0 to 1.
     engine::Event<float> OnDownloadProgress;
@@ -77,11 +79,13 @@ public:
 
     // Settings of the download (size cap, time-outs, redirects); downloadTo is set per download.
     static engine::WebRequest::Options downloadOptions;
-    // Setting: where the packaged add-ons are. Empty: the packaged assets folder + "/addons/". A
-    // pack run from its sources has them built into a folder of its own, which the scene sets here.
-    // Cleared with the engine, as the other class-wide state.
-    static void SetPackagedAddonsFolder(std::string folder);
-    // The packaged add-on folder in use, trailing slash included.
+    // The bridge's setting, bound in the scene's container by the composition root.
+    struct Settings {
+        // Where the packaged add-ons are. Empty: the packaged assets folder + "/addons/". A pack
+        // run from its sources has them built into a folder of its own.
+        std::string packagedAddonsFolder;
+    };
+    // The packaged add-on folder in use (the bound setting), trailing slash included.
     std::string PackagedAddonsFolder() const;
     // Why the last copy from the packaged assets failed (Unknown after a copy that worked).
     InstallFailure LastCopyFailure() const { return lastCopyFailure; }
@@ -103,10 +107,9 @@ private:
 
     void CheckPackagedAddons();
     static void StartCheck(engine::Engine& engine, const std::string& folder, bool ahead);
-    static std::string PackagedAddonsFolderOf(const engine::Engine& engine);
+    static std::string PackagedAddonsFolderOf(const engine::Engine& engine,
+                                              const std::string& setting);
     native::Value CallPlugin(const char* method, const native::Args& args = {});
-    // Class-wide state starts afresh with each engine, as it would in a new process.
-    static void EnsureResetRegistered();
     // Reports a failure of the bridge's own to the registered handler; logged here unless the
     // step that failed has logged it already (the result page shows it, it does not log it).
     void ReportError(const std::string& message, bool logged = false);
@@ -120,7 +123,8 @@ private:
     std::string lastCopyError;
 
     static bool isDestroying;
-    static std::string packagedAddonsFolder;
     static std::string lastInstallWarnings;
     static engine::Ref<MinecraftPlugin> instance;
+    // Class-wide state starts afresh with each engine, as it would in a new process.
+    static const engine::FreshStart freshStart;
 };

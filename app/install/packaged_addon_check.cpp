@@ -4,11 +4,14 @@
 #include <filesystem>
 
 #include "engine/engine.h"
+#include "engine/fresh_start.h"
 #include "engine/log.h"
 
 namespace {
 std::unique_ptr<PackagedAddonCheck> current;
-}
+// Cancelled and joined when its engine ends.
+const engine::FreshStart freshStart("PackagedAddonCheck", [](engine::Engine&) { current.reset(); });
+}  // namespace
 
 PackagedAddonCheck::PackagedAddonCheck(std::vector<std::string> files, CheckFn check,
                                        engine::CrossThreadQueue& queue)
@@ -70,7 +73,6 @@ void PackagedAddonCheck::Start(engine::Engine& engine, std::vector<std::string> 
     current = std::make_unique<PackagedAddonCheck>(std::move(files), std::move(check),
                                                    engine.MainThreadQueue());
     current->ahead_ = ahead;
-    engine::Engine::OnReset([] { current.reset(); });
 }
 
 PackagedAddonCheck* PackagedAddonCheck::Current() { return current.get(); }

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/engine.h"
+#include "engine/fresh_start.h"
 #include "engine/log.h"
 
 namespace adsdk::detail {
@@ -11,6 +12,8 @@ namespace adsdk::detail {
 namespace {
 
 Runtime* current = nullptr;
+// The networks of one engine's run: a new engine meets them as a new process would.
+const engine::FreshStart freshStart("adsdk::Runtime", [](engine::Engine&) { Runtime::Destroy(); });
 
 // splitmix64: small, fast and the same on every platform, so a seeded run repeats anywhere.
 std::uint64_t NextRandom(std::uint64_t& state) {
@@ -131,8 +134,6 @@ Runtime& Runtime::Get() {
     if (current && &current->engine == &engine) return *current;
     Destroy();
     current = new Runtime(engine);
-    // Idempotent, so it does no harm however the engine keeps its resets.
-    engine::Engine::OnReset([] { Runtime::Destroy(); });
     return *current;
 }
 

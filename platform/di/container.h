@@ -42,12 +42,15 @@ public:
         // A T made with its default constructor, owned by the container. If T is Injectable the
         // scene context injects it too, before the scene's components.
         void FromNew();
+        // A T made from `value`, owned by the container (a setting the composition root holds).
+        void FromValue(T value);
         // An instance owned elsewhere that outlives the container (tests, tools).
         void FromInstance(T& instance);
 
     private:
         friend class Container;
         explicit Binder(Container& container) : container_(container) {}
+        void Own(std::shared_ptr<T> owned);
         Container& container_;
     };
 
@@ -112,7 +115,14 @@ template <class T> void Container::Binder<T>::FromComponentOn(engine::SceneObjec
 
 template <class T> void Container::Binder<T>::FromNew() {
     static_assert(std::is_default_constructible_v<T>, "FromNew needs a default constructor");
-    auto owned = std::make_shared<T>();
+    Own(std::make_shared<T>());
+}
+
+template <class T> void Container::Binder<T>::FromValue(T value) {
+    Own(std::make_shared<T>(std::move(value)));
+}
+
+template <class T> void Container::Binder<T>::Own(std::shared_ptr<T> owned) {
     Binding b;
     b.instance = owned.get();
     b.where = "made by the container";

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/engine.h"
+#include "engine/fresh_start.h"
 #include "platform/di/scene_installer.h"
 
 namespace di {
@@ -17,6 +18,9 @@ std::unordered_map<engine::Engine*, std::unique_ptr<Container>>& Registry() {
     return registry;
 }
 
+const engine::FreshStart freshStart("di::SceneContext",
+                                    [](engine::Engine& e) { Registry().erase(&e); });
+
 }  // namespace
 
 Container& SceneContext::Build(engine::Scene& scene) {
@@ -26,11 +30,8 @@ Container& SceneContext::Build(engine::Scene& scene) {
         installer->InstallBindings(*container);
     InjectScene(*container, scene);
     // Kept only once the whole scene is injected: a failed start leaves no half-built container.
-    auto& registry = Registry();
-    const bool fresh = !registry.count(e);
-    auto& slot = registry[e];
+    auto& slot = Registry()[e];
     slot = std::move(container);
-    if (fresh) engine::Engine::OnReset([e] { Registry().erase(e); });
     return *slot;
 }
 

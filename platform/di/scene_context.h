@@ -25,6 +25,12 @@ public:
     static Container& Build(engine::Scene& scene);
     // The container Build made for this engine; null before.
     static Container* Find(engine::Engine& engine);
+    // The service T bound in engine's container; null before Build or where T is not bound. For
+    // objects made at run time, which the container never injects.
+    template <class T> static T* FindService(engine::Engine& engine) {
+        Container* container = Find(engine);
+        return container && container->HasBinding<T>() ? &container->Resolve<T>() : nullptr;
+    }
     // Steps 2 and 3 alone, on a container owned by the caller.
     static void InjectScene(const Container& container, engine::Scene& scene);
 };

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/engine.h"
+#include "engine/fresh_start.h"
 #include "engine/log.h"
 
 namespace l10n {
@@ -16,6 +17,9 @@ std::unordered_map<engine::Engine*, std::unique_ptr<Localization>>& Registry() {
     return registry;
 }
 
+const engine::FreshStart freshStart("l10n::Localization",
+                                    [](engine::Engine& e) { Registry().erase(&e); });
+
 }  // namespace
 
 Localization::Localization(Locale fallback) : fallback_(std::move(fallback)) {}
@@ -24,10 +28,7 @@ Localization& Localization::Instance() {
     engine::Engine* e = engine::Engine::CurrentOrNull();
     auto& registry = Registry();
     auto& slot = registry[e];
-    if (!slot) {
-        slot = std::make_unique<Localization>();
-        if (e) engine::Engine::OnReset([e] { Registry().erase(e); });
-    }
+    if (!slot) slot = std::make_unique<Localization>();
     return *slot;
 }
 

@@ -6,7 +6,6 @@
 #include "app/ads/native_ads_manager.h"
 #include "app/core/windows_manager.h"
 #include "app/install/install_failure.h"
-#include "app/install/minecraft_plugin.h"
 #include "app/ui/framework/base_screen_controller.h"
 #include "app/ui/screens/app_description/app_description_screen_controller.h"
 #include "app/ui/screens/app_description/app_description_screen_view.h"
@@ -367,9 +366,6 @@ void BuildInstallRoadScreens(SceneBuild& build) {
         build.ui.UseKey(InstallFailureKey(cause));
         build.ui.UseKey(InstallFailureMessageKey(cause));
     }
-    // A pack run from its sources has its add-ons built elsewhere than in its own addons/.
-    if (!build.pack.addonsFolder.empty())
-        MinecraftPlugin::SetPackagedAddonsFolder(build.pack.addonsFolder.string());
     for (std::size_t i = 0; i < build.pack.mods.size(); ++i)
         build.ui.UseKey("versions_" + std::to_string(i + 1));
 

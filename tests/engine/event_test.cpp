@@ -14,10 +14,10 @@ struct Counter {
     void Hit() { ++calls; }
 };
 
-TEST(Connection, DroppedPlainConnectionKeepsTheListenerAndDisconnectRemovesOnlyItsOwn) {
+TEST(Connection, ADetachedConnectionKeepsTheListenerAndDisconnectRemovesOnlyItsOwn) {
     engine::Event<> e;
     Counter a, b;
-    e.AddListener(&a, &Counter::Hit);  // result dropped: existing callers keep their behaviour
+    e.AddListener(&a, &Counter::Hit).Detach();
     engine::Connection cb = e.AddListener(&b, &Counter::Hit);
     e.Invoke();
     cb.Disconnect();
@@ -31,7 +31,7 @@ TEST(Connection, DroppedPlainConnectionKeepsTheListenerAndDisconnectRemovesOnlyI
 TEST(Connection, ScopedConnectionRemovesItsListenerOnceWhenItEnds) {
     engine::Event<> e;
     Counter a, other;
-    e.AddListener(&other, &Counter::Hit);
+    e.AddListener(&other, &Counter::Hit).Detach();
     {
         engine::ScopedConnection s = e.AddListener(&a, &Counter::Hit);
         engine::ScopedConnection moved = std::move(s);  // s ends empty: removes nothing
@@ -67,7 +67,7 @@ TEST(Connection, ScopedConnectionEndingInsideInvokeStopsItsLaterListener) {
     engine::Event<> e;
     Counter late;
     engine::ScopedConnection s;
-    e.AddListener([&] { s.Reset(); });
+    e.AddListener([&] { s.Reset(); }).Detach();
     s = e.AddListener(&late, &Counter::Hit);
     e.Invoke();
     EXPECT_EQ(late.calls, 0);

@@ -2,6 +2,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/fresh_start.h"
 #include "engine/widgets.h"
 #include "engine_fixture.h"
 
@@ -22,8 +23,9 @@ TEST_F(FrameLoop, OneFrameRunsItsPhasesInOrderAfterAdvancingTheClock) {
     auto& rect = object.AddComponent<LayoutRect>();
     rect.anchoredPosition = {100, 100};
     object.AddComponent<Image>();
-    object.AddComponent<Button>().onClick.AddListener(
-        [&] { trace_.push_back(At(engine_, "press")); });
+    object.AddComponent<Button>()
+        .onClick.AddListener([&] { trace_.push_back(At(engine_, "press")); })
+        .Detach();
     auto& rec = Record(object, "w");
     rec.onFirstFrame = [&] { trace_.back() = At(engine_, "first"); };
     rec.onUpdate = [&] { trace_.back() = At(engine_, "update"); };
@@ -152,6 +154,31 @@ TEST(EngineReset, RegisteredResetsRunOnceAtTheNextEngineDestruction) {
     EXPECT_EQ(resets, 1);
     { Engine again{EngineOptions{}}; }
     EXPECT_EQ(resets, 1);
+}
+
+// Declared class state starts afresh at every engine's end, after the one-time steps of the work
+// bound to that engine; a step that throws is logged and the rest still run; a declaration that is
+// gone is no longer run.
+TEST(EngineReset, DeclaredStateStartsAfreshAtEveryEngineEndAfterTheOneTimeSteps) {
+    std::vector<std::string> steps;
+    std::vector<LogLine> logged;
+    auto broken = std::make_unique<FreshStart>(
+        "Broken", [](Engine&) { throw std::runtime_error("state would not reset"); });
+    const FreshStart counted("Counted", [&](Engine& e) {
+        steps.push_back("fresh " + std::to_string(e.GetTime().frameCount));
+    });
+    for (int frames = 1; frames <= 2; ++frames) {
+        Engine engine{EngineOptions{}};
+        engine.GetLog().AddSink([&](const LogLine& line) { logged.push_back(line); });
+        engine.RunFrames(frames);
+        Engine::OnReset([&] { steps.push_back("one-time"); });
+        if (frames == 2) broken.reset();
+    }
+    EXPECT_THAT(steps, ElementsAre("one-time", "fresh 1", "one-time", "fresh 2"));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].text, "reset Broken: state would not reset");
+    EXPECT_THAT(FreshStart::Names(), ::testing::Contains("Counted"));
+    EXPECT_THAT(FreshStart::Names(), ::testing::Not(::testing::Contains("Broken")));
 }
 
 TEST_F(FrameLoop, CrossThreadQueueRunsInOrderAndLeavesActionsPostedWhileDrainingForNextFrame) {

@@ -23,7 +23,9 @@ protected:
         else
             rect.anchoredPosition = {x, y};
         o.AddComponent<Image>();
-        o.AddComponent<Button>().onClick.AddListener([this, name] { trace_.push_back(name); });
+        o.AddComponent<Button>()
+            .onClick.AddListener([this, name] { trace_.push_back(name); })
+            .Detach();
         return o;
     }
     // Presses at the point in the next frame; returns what received it.
@@ -133,7 +135,7 @@ TEST_F(InputTest, BoxColliderTakesPressesOnItsRectangleWhileEnabled) {
     auto& o = Make("Zone");
     o.AddComponent<LayoutRect>().anchoredPosition = {300, 300};
     auto& box = o.AddComponent<BoxCollider>();
-    o.AddComponent<Button>().onClick.AddListener([&] { trace_.push_back("zone"); });
+    o.AddComponent<Button>().onClick.AddListener([&] { trace_.push_back("zone"); }).Detach();
     EXPECT_THAT(Press({320, 280}), ElementsAre("zone"));
     box.SetEnabled(false);
     EXPECT_THAT(Press({320, 280}), IsEmpty());
@@ -142,9 +144,12 @@ TEST_F(InputTest, BoxColliderTakesPressesOnItsRectangleWhileEnabled) {
 TEST_F(InputTest, PressQueuedByAHandlerWaitsForTheNextFrame) {
     auto& w = Widget("W", 100, 100);
     bool again = true;
-    w.GetComponent<Button>()->onClick.AddListener([&] {
-        if (std::exchange(again, false)) engine_.GetInput().QueuePress({100, 100});
-    });
+    w.GetComponent<Button>()
+        ->onClick
+        .AddListener([&] {
+            if (std::exchange(again, false)) engine_.GetInput().QueuePress({100, 100});
+        })
+        .Detach();
     EXPECT_THAT(Press({100, 100}), ElementsAre("W"));
     EXPECT_THAT(Press({500, 500}), ElementsAre("W"));  // the queued one; this frame's misses
 }

@@ -192,10 +192,10 @@ TEST(Event, ListenersRunInOrderAndAreRemovedByOwnerAndMember) {
     Trace t;
     Listener x{&t, "x"}, y{&t, "y"};
     Event<> e;
-    e.AddListener(&x, &Listener::A);
-    e.AddListener(&y, &Listener::A);
-    e.AddListener([&] { t.push_back("lambda"); });
-    e.AddListener(&x, &Listener::B);
+    e.AddListener(&x, &Listener::A).Detach();
+    e.AddListener(&y, &Listener::A).Detach();
+    e.AddListener([&] { t.push_back("lambda"); }).Detach();
+    e.AddListener(&x, &Listener::B).Detach();
     e.Invoke();
     EXPECT_THAT(t, ElementsAre("x.A", "y.A", "lambda", "x.B"));
     t.clear();
@@ -205,7 +205,7 @@ TEST(Event, ListenersRunInOrderAndAreRemovedByOwnerAndMember) {
     EXPECT_THAT(t, ElementsAre("y.A", "lambda", "x.B"));
 
     Event<bool> v;
-    v.AddListener(&x, &Listener::Value);
+    v.AddListener(&x, &Listener::Value).Detach();
     v.Invoke(true);
     v.RemoveListener(&x, &Listener::Value);
     v.Invoke(false);
@@ -216,7 +216,7 @@ TEST(Event, RemoveAllListenersKeepsTheSceneBuiltOnes) {
     Trace t;
     Event<> e;
     e.AddPersistentListener([&] { t.push_back("built"); });
-    e.AddListener([&] { t.push_back("run time"); });
+    e.AddListener([&] { t.push_back("run time"); }).Detach();
     e.RemoveAllListeners();
     e.Invoke();
     EXPECT_THAT(t, ElementsAre("built"));
@@ -227,13 +227,13 @@ TEST_F(EngineTest, ListenersChangingTheEventDuringInvokeAndThrowingOnesAreSafe) 
     Event<> e;
     Listener x{&trace_, "x"};
     e.AddListener([&] {
-        trace_.push_back("first");
-        e.RemoveListener(&x, &Listener::A);
-        e.AddListener([&] { trace_.push_back("added during invoke"); });
-    });
-    e.AddListener([] { throw std::runtime_error("listener broke"); });
-    e.AddListener(&x, &Listener::A);  // removed before its turn
-    e.AddListener([&] { trace_.push_back("last"); });
+         trace_.push_back("first");
+         e.RemoveListener(&x, &Listener::A);
+         e.AddListener([&] { trace_.push_back("added during invoke"); }).Detach();
+     }).Detach();
+    e.AddListener([] { throw std::runtime_error("listener broke"); }).Detach();
+    e.AddListener(&x, &Listener::A).Detach();  // removed before its turn
+    e.AddListener([&] { trace_.push_back("last"); }).Detach();
     e.Invoke();
     EXPECT_THAT(Take(), ElementsAre("first", "last"));
     EXPECT_TRUE(capture_.Contains("event listener: listener broke"));
@@ -252,8 +252,8 @@ TEST_F(EngineTest, ListenerOfADestroyedComponentIsNoLongerCalled) {
     Event<> e;
     auto& kept = Make("Kept").AddComponent<Subscriber>();
     auto& gone = Make("Gone").AddComponent<Subscriber>();
-    e.AddListener(&gone, &Subscriber::OnClick);
-    e.AddListener(&kept, &Subscriber::OnClick);
+    e.AddListener(&gone, &Subscriber::OnClick).Detach();
+    e.AddListener(&kept, &Subscriber::OnClick).Detach();
     scene().Destroy(gone.Object());
     engine_.Frame();  // frees it
     e.Invoke();       // under the sanitizers: no call into freed memory
@@ -268,7 +268,7 @@ TEST_F(Widgets, ButtonClicksOnlyWhileInteractable) {
     engine_.StartScene();
     auto& button = Make("Button").AddComponent<Button>();
     int clicks = 0;
-    button.onClick.AddListener([&] { ++clicks; });
+    button.onClick.AddListener([&] { ++clicks; }).Detach();
     button.OnPress();
     EXPECT_TRUE(button.IsPressedVisual());
     button.interactable = false;
@@ -285,7 +285,7 @@ TEST_F(Widgets, ToggleFlipsOnPressShowsItsCheckmarkAndNotifiesOnlyOnChange) {
     auto& mark = Make("Check", &object).AddComponent<Image>();
     toggle.checkmark = &mark;
     Listener l{&trace_, "t"};
-    toggle.onValueChanged.AddListener(&l, &Listener::Value);
+    toggle.onValueChanged.AddListener(&l, &Listener::Value).Detach();
 
     toggle.OnPress();
     EXPECT_TRUE(toggle.IsOn());
@@ -310,7 +310,7 @@ TEST_F(Widgets, ScrollViewMapsNormalisedPositionToTheContentAndClamps) {
     content.sizeDelta = {100, 300};
     scroll.content = &content;
     std::vector<Vec2> changes;
-    scroll.onValueChanged.AddListener([&](Vec2 p) { changes.push_back(p); });
+    scroll.onValueChanged.AddListener([&](Vec2 p) { changes.push_back(p); }).Detach();
 
     EXPECT_THAT(scroll.NormalizedPosition(), NearPoint(0, 1));  // the top
     scroll.SetNormalizedPosition({0, 0});

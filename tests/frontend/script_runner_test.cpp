@@ -45,27 +45,32 @@ void BuildSmallScene(engine::Engine& engine, bool coverSecond) {
     ok.AddComponent<engine::Image>();
     auto& source = ok.AddComponent<engine::AudioSource>();
     auto& button = ok.AddComponent<engine::Button>();
-    button.onClick.AddListener([&engine, &source] {
-        source.PlayOneShot(engine::AudioClip{"click"});
-        ++gClicksThisProcess;
-        engine::LogInfo("ok pressed " + std::to_string(gClicksThisProcess));
-        engine.Prefs().SetInt("clicks", gClicksThisProcess);
-    });
+    button.onClick
+        .AddListener([&engine, &source] {
+            source.PlayOneShot(engine::AudioClip{"click"});
+            ++gClicksThisProcess;
+            engine::LogInfo("ok pressed " + std::to_string(gClicksThisProcess));
+            engine.Prefs().SetInt("clicks", gClicksThisProcess);
+        })
+        .Detach();
 
     auto& second = scene.CreateObject("secondButton", &panel);
     auto& secondRect = second.AddComponent<engine::LayoutRect>();
     secondRect.sizeDelta = {300, 100};
     secondRect.anchoredPosition = {0, -400};
     second.AddComponent<engine::Image>();
-    second.AddComponent<engine::Button>().onClick.AddListener(
-        [] { engine::LogInfo("second pressed"); });
+    second.AddComponent<engine::Button>()
+        .onClick.AddListener([] { engine::LogInfo("second pressed"); })
+        .Detach();
 
     auto& toggle = scene.CreateObject("soundToggle", &panel);
     auto& toggleRect = toggle.AddComponent<engine::LayoutRect>();
     toggleRect.sizeDelta = {200, 100};
     toggle.AddComponent<engine::Image>();
-    toggle.AddComponent<engine::Toggle>().onValueChanged.AddListener(
-        [](bool on) { engine::LogInfo(std::string("toggle ") + (on ? "on" : "off")); });
+    toggle.AddComponent<engine::Toggle>()
+        .onValueChanged
+        .AddListener([](bool on) { engine::LogInfo(std::string("toggle ") + (on ? "on" : "off")); })
+        .Detach();
 
     auto& title = scene.CreateObject("title", &panel);
     auto& holder = scene.CreateObject("text", &title);

@@ -45,7 +45,7 @@ TEST_F(DownloadStatusTest, NoWholeFileOrATrickleIsNoAddOn) {
     MinecraftPlugin::downloadOptions.stallTimeoutSeconds = 1;
     MinecraftPlugin* bridge = MinecraftPlugin::Instance();
     std::vector<bool> completed;
-    bridge->OnDownloadCompleted.AddListener([&](bool ok) { completed.push_back(ok); });
+    bridge->OnDownloadCompleted.AddListener([&](bool ok) { completed.push_back(ok); }).Detach();
     engine->Prefs().SetString("lastModName", "older.mcpack");
     HttpTestServer server;
     for (const auto& c : cases) {

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "app/core/internet_helper.h"
+#include "app/core/sounds_manager.h"
 #include "app/core/windows_manager.h"
+#include "app/install/android_content_opener_wrapper.h"
+#include "app/install/minecraft_plugin.h"
+#include "app/ui/framework/ui_page_controller.h"
 #include "engine/widgets.h"
+#include "platform/adsdk/review/review_service.h"
 #include "platform/l10n/localization.h"
 #include "scene/scene_builder.h"
 #include "scene/screens/install_road_scene.h"
@@ -26,10 +31,11 @@ protected:
         pack_ = std::move(r.pack);
     }
 
-    std::unique_ptr<engine::Engine> MakeEngine() {
+    std::unique_ptr<engine::Engine> MakeEngine() { return MakeEngine(folder_.Path()); }
+    std::unique_ptr<engine::Engine> MakeEngine(const fs::path& data) {
         engine::EngineOptions o;
         o.simulated = true;
-        o.paths.persistentDataFolder = folder_.Path();
+        o.paths.persistentDataFolder = data;
         o.paths.assetsFolder = pack_.folder;
         o.paths.applicationIdentifier = pack_.applicationIdentifier;
         return std::make_unique<engine::Engine>(o);
@@ -71,13 +77,24 @@ TEST_F(SceneBuilderTest, AScreenTheBuildersForgotStopsTheWiring) {
                  "programming error: Scene: the window manager has no screen 'MainMenu'");
 }
 
-TEST_F(SceneBuilderTest, ThePacksProbeAddressReachesTheConnectivityProbe) {
-    for (const std::string probe : {"https://probe.example.org/ping", ""}) {
-        pack_.urls.probe = probe;
+// Bound by the composition root; none keeps the built-in address and the assets' add-ons.
+TEST_F(SceneBuilderTest, ThePacksSettingsReachTheConnectivityProbeAndTheInstallerBridge) {
+    struct Case {
+        std::string probe, addons;
+        std::string probeUsed, addonsUsed;
+    };
+    for (const Case& c :
+         {Case{"https://probe.example.org/ping", "/built/addons", "https://probe.example.org/ping",
+               "/built/addons/"},
+          Case{"", "", InternetHelper::DefaultProbeAddress, pack_.folder.string() + "/addons/"}}) {
+        SCOPED_TRACE(c.probe);
+        pack_.urls.probe = c.probe;
+        pack_.addonsFolder = c.addons;
         auto engine = MakeEngine();
         BuildScene(*engine, pack_, {"en", ""});
-        EXPECT_EQ(InternetHelper::ProbeAddress(),
-                  probe.empty() ? InternetHelper::DefaultProbeAddress : probe);
+        EXPECT_EQ(InternetHelper::ProbeAddress(), c.probeUsed);
+        ASSERT_NE(MinecraftPlugin::Instance(), nullptr);
+        EXPECT_EQ(MinecraftPlugin::Instance()->PackagedAddonsFolder(), c.addonsUsed);
     }
 }
 
@@ -189,6 +206,60 @@ TEST_F(SceneBuilderTest, APackLackingKeysTheScreensUseIsRefusedNamingEveryKey) {
     }
 }
 #endif
+
+// What one engine's run leaves in the classes of the system (the page on show, the sound switch,
+// the probe, the content opener, the review service, the language) is gone for the next engine in
+// the same process: its start reads exactly as the first one's did.
+TEST_F(SceneBuilderTest, ASecondEngineInOneProcessStartsAsTheFirstDid) {
+    using Maroway::UI::UIPageController;
+    auto classState = [](std::vector<std::string>& record) {
+        const auto& review = adsdk::review::ReviewService::Settings();
+        record.insert(record.end(),
+                      {"page " + UIPageController::TextForm(UIPageController::ActiveNow()),
+                       "popup " + std::to_string(UIPageController::TopPopup() != nullptr),
+                       "back key " + UIPageController::TakeBackKeyNote(),
+                       "sound " + std::to_string(Maroway::SoundsManager::IsSoundOn()),
+                       "probe " + InternetHelper::ProbeAddress(),
+                       "opener " + AndroidContentOpenerWrapper::contentOpenerClassName,
+                       "review " + std::to_string(adsdk::review::ReviewService::ClientsCreated()) +
+                           " " + std::to_string(static_cast<int>(review.requestError))});
+    };
+    auto start = [&](const fs::path& data, const std::function<void()>& leaveBehind) {
+        auto engine = MakeEngine(data);
+        std::vector<std::string> record;
+        classState(record);  // before the scene sets anything
+        engine->AddObserver([&](const engine::Observation& o) {
+            record.push_back("observed " + o.kind + " " + o.detail);
+        });
+        engine::LogCapture log(engine->GetLog(), true);
+        BuildScene(*engine, pack_, {"", "C"});
+        engine->RunFor(3);
+        classState(record);
+        const auto& locale = l10n::Localization::Instance().SelectedLocale();
+        record.push_back("locale " + (locale ? locale->code : std::string()));
+        for (const auto& line : log.Lines()) {
+            std::string text = line.text;
+            for (auto at = text.find(data.string()); at != std::string::npos;
+                 at = text.find(data.string()))
+                text.replace(at, data.string().size(), "<data>");
+            record.push_back(std::to_string(line.time) + " " + text);
+        }
+        leaveBehind();
+        engine->RunFrames(2);
+        return record;
+    };
+    const fs::path firstData = folder_.Path() / "first", secondData = folder_.Path() / "second";
+    const auto first = start(firstData, [] {
+        Maroway::SoundsManager::SetIsSoundOn(true);
+        UIPageController::NoteBackKey("a page of the first run");
+        AndroidContentOpenerWrapper::contentOpenerClassName = "org.example.Elsewhere";
+        adsdk::review::ReviewService::Settings().requestError =
+            adsdk::review::ReviewErrorCode::InvalidRequest;
+        l10n::Localization::Instance().SetSelectedLocale(l10n::Locale{"pt"});
+    });
+    const auto second = start(secondData, [] {});
+    EXPECT_EQ(second, first);
+}
 
 }  // namespace
 }  // namespace scene

@@ -16,7 +16,7 @@ void BaseScreen::Inject(const di::Container& container) {
 
 void BaseScreen::OnCreate() {
     if (auto* button = closeButton.Get())
-        button->onClick.AddListener(this, &BaseScreen::OnCloseEvent);
+        closeClick = button->onClick.AddListener(this, &BaseScreen::OnCloseEvent);
 }
 
 void BaseScreen::OnDestroy() {

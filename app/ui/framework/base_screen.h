@@ -47,6 +47,7 @@ private:
     void StartSequence(bool isReverse, std::function<void()> onFinish);
 
     bool isButtonsBlocked = false;
+    engine::ScopedConnection closeClick;
 };
 
 }  // namespace Maroway

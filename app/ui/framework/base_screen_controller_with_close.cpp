@@ -18,12 +18,14 @@ void BaseScreenControllerWithClose::Enabled() {
     SubscribeListeners();
     if (auto* v = currentView.Get())
         if (auto* button = v->CloseButton())
-            button->onClick.AddListener(this, &BaseScreenControllerWithClose::OnCloseEvent);
+            closeClick =
+                button->onClick.AddListener(this, &BaseScreenControllerWithClose::OnCloseEvent);
 }
 
 void BaseScreenControllerWithClose::Disabled() {
     if (auto* v = currentView.Get())
         if (auto* button = v->CloseButton()) button->onClick.RemoveAllListeners();
+    closeClick.Reset();
     UnSubscribeListeners();
     ClearSubscriptions();
 }

@@ -23,6 +23,9 @@ protected:
     void Disabled() override;
 
     engine::Ref<BaseScreenViewWithClose> currentView;  // none when the view is of another type
+
+private:
+    engine::ScopedConnection closeClick;  // while enabled
 };
 
 }  // namespace Maroway::UI

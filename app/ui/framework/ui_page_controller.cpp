@@ -13,7 +13,12 @@ namespace Maroway::UI {
 engine::Ref<UIPage> UIPageController::activeNow;
 std::vector<engine::Ref<BasePopupController>> UIPageController::popups;
 std::string UIPageController::backKeyNote;
-bool UIPageController::resetRegistered = false;
+// One active page and one set of popups for the whole application; a restarted app starts with none.
+const engine::FreshStart UIPageController::freshStart("UIPageController", [](engine::Engine&) {
+    activeNow = nullptr;
+    popups.clear();
+    backKeyNote.clear();
+});
 
 UIPageController::UIPageController(int maxCountShowed) : maxCountShowed(maxCountShowed) {}
 
@@ -49,16 +54,12 @@ UIPage* UIPageController::At(int i) const {
     return showed[static_cast<std::size_t>(i)].Get();
 }
 
-void UIPageController::SetActiveNow(UIPage* page) {
-    activeNow = page;
-    RegisterReset();
-}
+void UIPageController::SetActiveNow(UIPage* page) { activeNow = page; }
 
 void UIPageController::PopupUp(BasePopupController* popup) {
     if (!popup) return;
     PopupDown(popup);
     popups.emplace_back(popup);
-    RegisterReset();
 }
 
 void UIPageController::PopupDown(BasePopupController* popup) {
@@ -73,26 +74,10 @@ BasePopupController* UIPageController::TopPopup() {
     return nullptr;
 }
 
-void UIPageController::NoteBackKey(std::string receiver) {
-    backKeyNote = std::move(receiver);
-    RegisterReset();
-}
+void UIPageController::NoteBackKey(std::string receiver) { backKeyNote = std::move(receiver); }
 
 std::string UIPageController::TakeBackKeyNote() {
     return std::exchange(backKeyNote, std::string());
-}
-
-void UIPageController::RegisterReset() {
-    if (resetRegistered) return;
-    // One active page and one set of popups for the whole application; a restarted app starts
-    // with none.
-    engine::Engine::OnReset([] {
-        activeNow = nullptr;
-        popups.clear();
-        backKeyNote.clear();
-        resetRegistered = false;
-    });
-    resetRegistered = true;
 }
 
 }  // namespace Maroway::UI

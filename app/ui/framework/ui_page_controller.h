@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/fresh_start.h"
 #include "engine/ref.h"
 
 namespace Maroway::UI {
@@ -51,7 +52,6 @@ public:
 
 private:
     static void SetActiveNow(UIPage* page);
-    static void RegisterReset();
 
     std::vector<engine::Ref<UIPage>> showed;
     const int maxCountShowed;
@@ -59,7 +59,7 @@ private:
     static engine::Ref<UIPage> activeNow;
     static std::vector<engine::Ref<BasePopupController>> popups;  // in the order shown
     static std::string backKeyNote;
-    static bool resetRegistered;
+    static const engine::FreshStart freshStart;
 };
 
 }  // namespace Maroway::UI

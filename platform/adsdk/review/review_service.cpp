@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/fresh_start.h"
 
 namespace adsdk::review {
 namespace {
@@ -21,13 +22,13 @@ struct State {
     std::vector<PendingCompletion> pending;
     engine::Engine* hookedEngine = nullptr;
     int hookId = -1;
-    bool resetRegistered = false;
 };
 
-State& S() {
-    static State state;
-    return state;
-}
+State state;
+// Settings and counters belong to one run of the engine, as they would to one process.
+const engine::FreshStart freshStart("adsdk::review", [](engine::Engine&) { state = State{}; });
+
+State& S() { return state; }
 
 // Completes every operation whose time has come, in the order they were issued. Handlers may
 // start new operations: those are appended and wait for their own time.
@@ -47,17 +48,9 @@ void Tick() {
     for (auto& complete : due) engine.GetScene().Guard("review service completion", complete);
 }
 
-// Settings and counters belong to one run of the engine, as they would to one process.
-void EnsureReset() {
-    if (S().resetRegistered) return;
-    S().resetRegistered = true;
-    engine::Engine::OnReset([] { S() = State{}; });
-}
-
 void Schedule(float seconds, std::function<void()> complete) {
     auto& engine = engine::Engine::Current();
     auto& state = S();
-    EnsureReset();
     if (state.hookedEngine != &engine) {
         state.hookedEngine = &engine;
         state.hookId = engine.AddPhaseHook(engine::Phase::AfterRoutines, Tick);
@@ -84,7 +77,6 @@ std::string ReviewInfo::ToString() const { return "ReviewInfo(id=" + std::to_str
 std::string ReviewLaunchResult::ToString() const { return "ReviewResult(completed)"; }
 
 std::shared_ptr<ReviewClient> ReviewClient::Create() {
-    EnsureReset();
     ++S().clients;
     return std::shared_ptr<ReviewClient>(new ReviewClient());
 }
@@ -111,10 +103,7 @@ std::shared_ptr<ReviewOperation<ReviewLaunchResult>> ReviewClient::LaunchReviewF
     return op;
 }
 
-ReviewServiceSettings& ReviewService::Settings() {
-    EnsureReset();
-    return S().settings;
-}
+ReviewServiceSettings& ReviewService::Settings() { return S().settings; }
 int ReviewService::ClientsCreated() { return S().clients; }
 int ReviewService::FlowsLaunched() { return S().launches; }
 std::size_t ReviewService::Pending() { return S().pending.size(); }

@@ -6,6 +6,7 @@
 
 #include "app/core/internet_helper.h"
 #include "engine/web_request.h"
+#include "platform/di/scene_context.h"
 #include "tests/app/ui/framework/test_app.h"
 #include "tests/engine/http_test_server.h"
 
@@ -14,6 +15,14 @@ namespace {
 
 using engine::testing::HttpTestServer;
 using Maroway::SoundsManager;
+
+// The probe's setting as the composition root bound it.
+std::string& BoundProbeAddress(TestApp& app) {
+    auto* settings = di::SceneContext::FindService<InternetHelper::Settings>(app.Engine());
+    EXPECT_NE(settings, nullptr) << "the composition root binds the probe's setting";
+    static std::string none;
+    return settings ? settings->probeAddress : none;
+}
 
 class SoundTest : public ::testing::Test {
 protected:
@@ -124,14 +133,14 @@ TEST_F(ProbeTest, AnswersTrueOnlyWhenTheReadSucceeds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InternetHelper::SetProbeAddress(c.address);
+        BoundProbeAddress(app) = c.address;
         EXPECT_EQ(Probe(), std::optional<bool>(c.connected));
     }
     EXPECT_FALSE(app.appCore->IsInternetConnected()) << "the answer feeds nothing";
 }
 
 TEST_F(ProbeTest, RefusesAnAddressThatIsNotHttp) {
-    InternetHelper::SetProbeAddress("file:///etc/passwd");
+    BoundProbeAddress(app) = "file:///etc/passwd";
     EXPECT_EQ(Probe(), std::optional<bool>(false));
     EXPECT_TRUE(app.Log().Contains("Connectivity probe address is not an http or https address"));
 }
@@ -139,7 +148,9 @@ TEST_F(ProbeTest, RefusesAnAddressThatIsNotHttp) {
 TEST(ProbeRestart, AddressReturnsToTheDefault) {
     {
         TestApp first;
-        InternetHelper::SetProbeAddress("http://127.0.0.1:1/");
+        first.Start();
+        BoundProbeAddress(first) = "http://127.0.0.1:1/";
+        EXPECT_EQ(InternetHelper::ProbeAddress(), "http://127.0.0.1:1/");
     }
     TestApp second;
     EXPECT_EQ(InternetHelper::ProbeAddress(), InternetHelper::DefaultProbeAddress);

@@ -18,6 +18,9 @@
 #include "app/install/android_content_opener_wrapper.h"
 #include "app/install/minecraft_plugin.h"
 #include "engine/engine.h"
+#include "platform/di/container.h"
+#include "platform/di/scene_context.h"
+#include "platform/di/scene_installer.h"
 #include "platform/native/bridge.h"
 
 namespace testing_support {
@@ -98,6 +101,15 @@ struct FakeNativeSide {
     }
 };
 
+// Binds the bridge's setting as the composition root does.
+class SettingsInstaller : public di::SceneInstaller {
+public:
+    MinecraftPlugin::Settings settings;
+    void InstallBindings(di::Container& container) override {
+        container.Bind<MinecraftPlugin::Settings>().FromValue(settings);
+    }
+};
+
 class InstallTest : public ::testing::Test {
 protected:
     static constexpr const char* AppId = "com.maroway.test";
@@ -133,6 +145,12 @@ protected:
         capture.reset();
         engine.reset();
         StartEngine();
+    }
+
+    void BindSettings(MinecraftPlugin::Settings settings) {
+        auto& composition = engine->GetScene().CreateObject("Composition");
+        composition.AddComponent<SettingsInstaller>().settings = std::move(settings);
+        di::SceneContext::Build(engine->GetScene());
     }
 
     FakeNativeSide& Native() { return *native_; }

@@ -135,7 +135,7 @@ TEST_F(InstallTest, MissingPackagedAddonIsReportedAndNothingIsHandedOn) {
 TEST_F(InstallTest, CopiesComeFromThePackagedFolderInUseAndAMissingOneIsToldByItsCause) {
     const fs::path built = root / "cache" / "addons";
     WriteFile(built / "castle.mcpack", "built from the sources");
-    MinecraftPlugin::SetPackagedAddonsFolder(built.string());
+    BindSettings({built.string()});
     std::vector<std::string> errors;
     auto* bridge = MinecraftPlugin::Instance();
     bridge->SetCallbacks([] {}, [&](std::string e) { errors.push_back(e); });
@@ -200,7 +200,7 @@ TEST_F(InstallTest, ACheckStartedAheadIsTakenOverByTheBridgeAndWarnsAtItsDeadlin
                    : std::string();
     };
     native::Bridge::RegisterClass(MinecraftPlugin::AddonCheckClassName, std::move(check));
-    MinecraftPlugin::StartPackagedAddonCheck(*engine);
+    MinecraftPlugin::StartPackagedAddonCheck(*engine, "");  // the assets folder's add-ons
     engine->RunFor(0.5);
     MinecraftPlugin::Instance();
     native::Bridge::UnregisterClass(MinecraftPlugin::AddonCheckClassName);
@@ -398,16 +398,21 @@ protected:
     void SetUp() override {
         InstallTest::SetUp();
         bridge = MinecraftPlugin::Instance();
-        bridge->OnDownloadProgress.AddListener([this](float p) {
-            EXPECT_GE(p, 0.0f);
-            EXPECT_LE(p, 1.0f);
-            if (effects.empty() || effects.back() != "progress") effects.push_back("progress");
-        });
-        bridge->OnDownloadCompleted.AddListener([this](bool ok) {
-            effects.push_back(std::string("completed ") + (ok ? "true" : "false") + ", file " +
-                              (fs::exists(data / "addons" / "net.mcpack") ? "present" : "absent") +
-                              ", lastModName " + engine->Prefs().GetString("lastModName", "-"));
-        });
+        bridge->OnDownloadProgress
+            .AddListener([this](float p) {
+                EXPECT_GE(p, 0.0f);
+                EXPECT_LE(p, 1.0f);
+                if (effects.empty() || effects.back() != "progress") effects.push_back("progress");
+            })
+            .Detach();
+        bridge->OnDownloadCompleted
+            .AddListener([this](bool ok) {
+                effects.push_back(
+                    std::string("completed ") + (ok ? "true" : "false") + ", file " +
+                    (fs::exists(data / "addons" / "net.mcpack") ? "present" : "absent") +
+                    ", lastModName " + engine->Prefs().GetString("lastModName", "-"));
+            })
+            .Detach();
         Native().onApplyMod = [this](const native::Args& a) {
             effects.push_back("ApplyMod " + native::Bridge::Describe(a) + ", lastModName " +
                               engine->Prefs().GetString("lastModName", "-"));

@@ -198,7 +198,8 @@ TEST_F(WindowTest, PopupCoversAndBlocksThePageUnderIt) {
     int clicks = 0;
     Object("AppDescription0/installButton")
         .GetComponent<engine::Button>()
-        ->onClick.AddListener([&] { ++clicks; });
+        ->onClick.AddListener([&] { ++clicks; })
+        .Detach();
     Tap(Centre(install));
     engine_->RunFor(0.5);
     EXPECT_EQ(clicks, 0) << "a tap on the covered page reached its button";
@@ -260,7 +261,7 @@ TEST_F(WindowTest, TapAtAButtonsScreenPositionRunsItsHandlerAlsoLetterboxed) {
     ToMainMenu();
     int clicks = 0;
     auto* button = Object("MainMenu/toModsButton").GetComponent<engine::Button>();
-    button->onClick.AddListener([&] { ++clicks; });
+    button->onClick.AddListener([&] { ++clicks; }).Detach();
 
     // Held down, the button is drawn pressed (darker) until the pointer lets go.
     const SDL_Rect r = WindowRect("MainMenu/toModsButton");
@@ -335,9 +336,10 @@ TEST_F(WindowTest, MaximisedWideWindowLaysThePageOutWiderAndTapsFindItsButtons) 
     EXPECT_GT(button.w, phoneWidth * 1000 / 960 * 105 / 100)
         << "the button is no wider than in a phone layout at this height";
     int clicks = 0;
-    Object("MainMenu/toModsButton").GetComponent<engine::Button>()->onClick.AddListener([&] {
-        ++clicks;
-    });
+    Object("MainMenu/toModsButton")
+        .GetComponent<engine::Button>()
+        ->onClick.AddListener([&] { ++clicks; })
+        .Detach();
     Tap(Centre(button));
     EXPECT_EQ(clicks, 1);
 
@@ -407,9 +409,10 @@ TEST_P(AdOverlayTest, FullScreenAdCoversTheAppAndClosesByItsButton) {
     const SDL_Rect whole{0, 0, 540, 960};
     EXPECT_GT(MeanLuminance(Pixels(whole)), 150) << "the light test ad is not over the dark app";
     int clicks = 0;
-    Object("MainMenu/toModsButton").GetComponent<engine::Button>()->onClick.AddListener([&] {
-        ++clicks;
-    });
+    Object("MainMenu/toModsButton")
+        .GetComponent<engine::Button>()
+        ->onClick.AddListener([&] { ++clicks; })
+        .Detach();
     Tap("MainMenu/toModsButton");
     engine_->RunFor(0.2);
     EXPECT_EQ(clicks, 0);

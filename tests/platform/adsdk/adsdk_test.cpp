@@ -77,8 +77,8 @@ TEST_F(AdsdkTest, OffProfileNeverInitialisesAndNeverAnswersALoad) {
     adsdk::PrimaryAds::Initialize([&done](const adsdk::InitializationStatus&) { done = true; });
     adsdk::InterstitialAd ad("unit/i");
     int answers = 0;
-    ad.OnAdLoaded.AddListener([&answers] { ++answers; });
-    ad.OnAdFailedToLoad.AddListener([&answers](const adsdk::AdError&) { ++answers; });
+    ad.OnAdLoaded.AddListener([&answers] { ++answers; }).Detach();
+    ad.OnAdFailedToLoad.AddListener([&answers](const adsdk::AdError&) { ++answers; }).Detach();
     ad.LoadAd({});
     engine.RunFor(60);
     EXPECT_FALSE(done);
@@ -93,10 +93,12 @@ TEST_F(AdsdkTest, ALoadIsAnsweredAfterTheLatencyNeverInsideTheCall) {
     adsdk::InterstitialAd ad("unit/i");
     std::atomic<int> loaded{0};
     std::thread::id raisedOn;
-    ad.OnAdLoaded.AddListener([&] {
-        raisedOn = std::this_thread::get_id();
-        ++loaded;
-    });
+    ad.OnAdLoaded
+        .AddListener([&] {
+            raisedOn = std::this_thread::get_id();
+            ++loaded;
+        })
+        .Detach();
     ad.LoadAd(adsdk::AdRequest{}.AddExtra("npa", "1"));
     EXPECT_EQ(loaded, 0);
     EXPECT_FALSE(ad.IsLoaded());
@@ -111,7 +113,7 @@ TEST_F(AdsdkTest, ALoadIsAnsweredAfterTheLatencyNeverInsideTheCall) {
 TEST_F(AdsdkTest, LoadsBeforeInitialisationWaitForIt) {
     adsdk::RewardedAd ad("unit/r");
     bool loaded = false;
-    ad.OnAdLoaded.AddListener([&loaded] { loaded = true; });
+    ad.OnAdLoaded.AddListener([&loaded] { loaded = true; }).Detach();
     ad.LoadAd({});
     engine.RunFor(2);
     EXPECT_FALSE(loaded);
@@ -133,8 +135,9 @@ TEST_F(AdsdkTest, ProfilesDecideTheOutcome) {
         ASSERT_TRUE(adsdk::SetProfile(Network::Primary, c.profile));
         adsdk::InterstitialAd ad("unit/i");
         bool loaded = false, failed = false;
-        ad.OnAdLoaded.AddListener([&loaded] { loaded = true; });
-        ad.OnAdFailedToLoad.AddListener([&failed](const adsdk::AdError&) { failed = true; });
+        ad.OnAdLoaded.AddListener([&loaded] { loaded = true; }).Detach();
+        ad.OnAdFailedToLoad.AddListener([&failed](const adsdk::AdError&) { failed = true; })
+            .Detach();
         ad.LoadAd({});
         engine.RunFor(6);
         EXPECT_EQ(loaded, c.loadedWithin6s);
@@ -182,7 +185,7 @@ TEST_F(AdsdkTest, AShowingInterstitialStaysUntilClosed) {
     InitPrimary();
     adsdk::InterstitialAd ad("unit/i");
     std::atomic<int> closed{0};
-    ad.OnAdClosed.AddListener([&closed] { ++closed; });
+    ad.OnAdClosed.AddListener([&closed] { ++closed; }).Detach();
     ad.LoadAd({});
     ASSERT_TRUE(RunUntil([&] { return ad.IsLoaded(); }));
     EXPECT_EQ(adsdk::ShowingAdKind(), "none");
@@ -208,9 +211,10 @@ TEST_F(AdsdkTest, RewardedAdsRewardOnlyWhenWatched) {
         SCOPED_TRACE(watch ? "watched" : "skipped");
         adsdk::RewardedAd ad("unit/r");
         std::vector<std::string> events;
-        ad.OnUserEarnedReward.AddListener(
-            [&events](const adsdk::Reward&) { events.push_back("reward"); });
-        ad.OnAdClosed.AddListener([&events] { events.push_back("closed"); });
+        ad.OnUserEarnedReward
+            .AddListener([&events](const adsdk::Reward&) { events.push_back("reward"); })
+            .Detach();
+        ad.OnAdClosed.AddListener([&events] { events.push_back("closed"); }).Detach();
         ad.LoadAd({});
         ASSERT_TRUE(RunUntil([&] { return ad.IsLoaded(); }));
         ad.Show();
@@ -241,11 +245,11 @@ TEST_F(AdsdkTest, ADestroyedOrDroppedAdRaisesNothing) {
     int raised = 0;
     {
         adsdk::InterstitialAd destroyed("unit/d");
-        destroyed.OnAdLoaded.AddListener([&raised] { ++raised; });
+        destroyed.OnAdLoaded.AddListener([&raised] { ++raised; }).Detach();
         destroyed.LoadAd({});
         destroyed.Destroy();
         auto dropped = std::make_unique<adsdk::InterstitialAd>("unit/x");
-        dropped->OnAdLoaded.AddListener([&raised] { ++raised; });
+        dropped->OnAdLoaded.AddListener([&raised] { ++raised; }).Detach();
         dropped->LoadAd({});
         dropped.reset();
         engine.RunFor(2);
@@ -258,7 +262,7 @@ TEST_F(AdsdkTest, BannerShowsWhenLoadedAndFollowsHideShowDestroy) {
     auto banner = std::make_unique<adsdk::BannerView>("unit/b", adsdk::AdSize::Banner,
                                                       adsdk::AdPosition::Bottom);
     std::atomic<bool> loaded{false};
-    banner->OnBannerAdLoaded.AddListener([&loaded] { loaded = true; });
+    banner->OnBannerAdLoaded.AddListener([&loaded] { loaded = true; }).Detach();
     banner->Show();  // before loading: nothing to show
     EXPECT_FALSE(adsdk::IsBannerShown());
     banner->LoadAd({});
@@ -270,7 +274,7 @@ TEST_F(AdsdkTest, BannerShowsWhenLoadedAndFollowsHideShowDestroy) {
     EXPECT_TRUE(adsdk::IsBannerShown());
 
     std::atomic<bool> closed{false};
-    banner->OnBannerAdClosed.AddListener([&closed] { closed = true; });
+    banner->OnBannerAdClosed.AddListener([&closed] { closed = true; }).Detach();
     EXPECT_TRUE(adsdk::ReturnFromBannerPage());
     engine.Frame();
     EXPECT_TRUE(closed);
@@ -291,7 +295,8 @@ TEST_F(AdsdkTest, AnEmptyUnitIdFailsToLoad) {
     InitPrimary();
     adsdk::InterstitialAd ad("");
     std::string message;
-    ad.OnAdFailedToLoad.AddListener([&message](const adsdk::AdError& e) { message = e.message; });
+    ad.OnAdFailedToLoad.AddListener([&message](const adsdk::AdError& e) { message = e.message; })
+        .Detach();
     ad.LoadAd({});
     ASSERT_TRUE(RunUntil([&] { return !message.empty(); }));
     EXPECT_EQ(message, "Invalid ad unit id");
@@ -305,8 +310,9 @@ TEST_F(AdsdkTest, NativeAdsCarryTheirContentAndRegisterObjectsWithColliders) {
     adsdk::SetNativeAdContent(content);
     auto loader = adsdk::AdLoader::Builder("unit/n").ForNativeAd().Build();
     std::shared_ptr<adsdk::NativeAd> ad;
-    loader->OnNativeAdLoaded.AddListener(
-        [&ad](std::shared_ptr<adsdk::NativeAd> a) { ad = std::move(a); });
+    loader->OnNativeAdLoaded
+        .AddListener([&ad](std::shared_ptr<adsdk::NativeAd> a) { ad = std::move(a); })
+        .Detach();
     loader->LoadAd({});
     ASSERT_TRUE(RunUntil([&] { return ad != nullptr; }));
     EXPECT_FALSE(ad->GetStore());
@@ -325,7 +331,8 @@ TEST_F(AdsdkTest, NativeAdsCarryTheirContentAndRegisterObjectsWithColliders) {
 
     auto notNative = adsdk::AdLoader::Builder("unit/n").Build();
     bool failed = false;
-    notNative->OnAdFailedToLoad.AddListener([&failed](const adsdk::AdError&) { failed = true; });
+    notNative->OnAdFailedToLoad.AddListener([&failed](const adsdk::AdError&) { failed = true; })
+        .Detach();
     notNative->LoadAd({});
     EXPECT_TRUE(RunUntil([&] { return failed; }));
 }
@@ -509,12 +516,14 @@ TEST_F(AdsdkTest, StressOfLoadsAndClosesOnTheNetworkThreads) {
     constexpr int Rounds = 2000;
     for (int i = 0; i < Rounds; ++i) {
         auto ad = std::make_shared<adsdk::InterstitialAd>("unit/" + std::to_string(i % 7));
-        ad->OnAdLoaded.AddListener([&] { ++loadedEvents; });
-        ad->OnAdFailedToLoad.AddListener([&](const adsdk::AdError&) { ++failedEvents; });
-        ad->OnAdClosed.AddListener([&] {
-            ++closedEvents;
-            adsdk::EventExecutor::RunOnMainThread([&] { ++executorRuns; });
-        });
+        ad->OnAdLoaded.AddListener([&] { ++loadedEvents; }).Detach();
+        ad->OnAdFailedToLoad.AddListener([&](const adsdk::AdError&) { ++failedEvents; }).Detach();
+        ad->OnAdClosed
+            .AddListener([&] {
+                ++closedEvents;
+                adsdk::EventExecutor::RunOnMainThread([&] { ++executorRuns; });
+            })
+            .Detach();
         ad->LoadAd({});
         adsdk::SecondaryAds::Load(i % 2 ? "Interstitial_Android" : "Rewarded_Android", &listener);
         engine.RunFrames(2);

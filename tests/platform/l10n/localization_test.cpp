@@ -58,7 +58,7 @@ TEST_F(Localization, LooksUpTheSelectedLocaleThenTheFallbackThenShowsTheKeyAsMis
 
 TEST_F(Localization, EmptySelectionUsesTheFallbackAndChangesAreAnnounced) {
     int changes = 0;
-    loc_.onSelectedLocaleChanged.AddListener([&] { ++changes; });
+    loc_.onSelectedLocaleChanged.AddListener([&] { ++changes; }).Detach();
     loc_.SetSelectedLocale(loc_.GetLocale("pt"));
     loc_.SetSelectedLocale(loc_.GetLocale("pt"));  // same code: no change
     loc_.SetSelectedLocale(loc_.GetLocale("xx"));  // a stored code that matches nothing

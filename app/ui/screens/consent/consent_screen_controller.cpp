@@ -53,13 +53,13 @@ void ConsentScreenController::SubscribeListeners() {
     auto* v = currentView.Get();
     if (!v) return;
     if (auto* b = v->SettingsButton())
-        b->onClick.AddListener(this, &ConsentScreenController::OnSettingsButtonClick);
+        Keep(b->onClick.AddListener(this, &ConsentScreenController::OnSettingsButtonClick));
     if (auto* b = v->AcceptButton())
-        b->onClick.AddListener(this, &ConsentScreenController::OnAcceptButtonClick);
+        Keep(b->onClick.AddListener(this, &ConsentScreenController::OnAcceptButtonClick));
     if (auto* b = v->AdmobPolicyButton())
-        b->onClick.AddListener(this, &ConsentScreenController::OnAdmobPolicyButtonClick);
+        Keep(b->onClick.AddListener(this, &ConsentScreenController::OnAdmobPolicyButtonClick));
     if (auto* b = v->FallbackPolicyButton())
-        b->onClick.AddListener(this, &ConsentScreenController::OnFallbackPolicyButtonClick);
+        Keep(b->onClick.AddListener(this, &ConsentScreenController::OnFallbackPolicyButtonClick));
 }
 
 // Every run-time listener goes, also those another part may have added.

@@ -80,7 +80,7 @@ std::string Describe(const ImportedPack& pack) {
 void ImportPanelController::OnFirstFrame() {
     if (auto* b = closeButton.Get()) {
         engine::Ref<ImportPanelController> self(this);
-        b->onClick.AddListener([self] {
+        closeClick = b->onClick.AddListener([self] {
             if (auto* c = self.Get()) c->Close();
         });
     }

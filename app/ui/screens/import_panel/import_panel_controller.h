@@ -98,6 +98,7 @@ private:
     void ShowSummary();
 
     std::shared_ptr<Listener> listener;
+    engine::ScopedConnection closeClick;
     int running = 0;                 // files queued and not finished
     int installed = 0, refused = 0;  // files finished since the panel opened
     std::size_t usedRows = 0;

@@ -23,11 +23,11 @@ void BaseScreenControllerWithHeader::Enabled() {
     if (auto* b = v->LanguageBtn())
         Keep(b->onClick.AddListener(this, &BaseScreenControllerWithHeader::ShowLanguageSelector));
     if (auto* b = v->RuLangBtn())
-        b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnRuLangBtnClick);
+        Keep(b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnRuLangBtnClick));
     if (auto* b = v->EnLangBtn())
-        b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnEnLangBtnClick);
+        Keep(b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnEnLangBtnClick));
     if (auto* b = v->PtLangBtn())
-        b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnPtLangBtnClick);
+        Keep(b->onClick.AddListener(this, &BaseScreenControllerWithHeader::OnPtLangBtnClick));
 }
 
 void BaseScreenControllerWithHeader::Disabled() {

@@ -102,13 +102,13 @@ void MyAddonsScreenController::MakeRows(std::size_t count) {
         const std::size_t i = v->rows.size();
         v->rows.push_back(v->makeRow(i));
         if (auto* b = v->rows.back().removeButton.Get())
-            b->onClick.AddListener([self, i] {
+            rowClicks.emplace_back(b->onClick.AddListener([self, i] {
                 if (auto* c = self.Get()) c->AskRemove(i);
-            });
+            }));
         if (auto* b = v->rows.back().worldsButton.Get())
-            b->onClick.AddListener([self, i] {
+            rowClicks.emplace_back(b->onClick.AddListener([self, i] {
                 if (auto* c = self.Get()) c->OpenWorlds(i);
-            });
+            }));
     }
 }
 

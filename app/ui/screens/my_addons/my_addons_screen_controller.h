@@ -68,6 +68,7 @@ private:
     bool removing = false;
     PackUseInfo use;  // where the packs are on, read after each list
     bool useRead = false;
+    std::vector<engine::ScopedConnection> rowClicks;  // made with the rows, kept as long
 };
 
 }  // namespace Maroway::UI::MyAddonsScreen

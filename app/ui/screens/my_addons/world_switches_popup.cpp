@@ -108,11 +108,11 @@ void WorldSwitchesPopup::MakeRows(std::size_t count) {
         const std::size_t i = rows.size();
         rows.push_back(makeRow(i));
         if (auto* t = rows.back().toggle.Get())
-            t->onValueChanged.AddListener([self, i](bool on) {
+            rowSwitches.emplace_back(t->onValueChanged.AddListener([self, i](bool on) {
                 auto* popup = self.Get();
                 if (popup && i < popup->use.worlds.size())
                     popup->Switch(popup->use.worlds[i].folder, on);
-            });
+            }));
     }
 }
 

@@ -74,6 +74,7 @@ private:
     bool switching = false;  // a switch is under way
     PackUseInfo use;
     std::string note;
+    std::vector<engine::ScopedConnection> rowSwitches;  // made with the rows, kept as long
 };
 
 }  // namespace Maroway::UI::MyAddonsScreen

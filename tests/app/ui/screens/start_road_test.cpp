@@ -447,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartRoadTest, PortugueseIsSelectedAtOnceStoredAtTheNextFrameEndAndRestoredAfterARestart) {
     StartOnMainMenu();
     int raised = 0;
-    BaseScreenControllerWithHeader::OnLanguageChanged.AddListener([&] { ++raised; });
+    BaseScreenControllerWithHeader::OnLanguageChanged.AddListener([&] { ++raised; }).Detach();
     Click("MainMenu/languageBtn");
     EXPECT_TRUE(Visible("MainMenu/languageSelector"));
     EXPECT_EQ(clicks, 1);
@@ -483,7 +483,7 @@ TEST_F(StartRoadTest, ChoosingTheSelectedLanguageGoesThroughTheSameSteps) {
     StartOnMainMenu();
     ASSERT_EQ(SelectedLocale(), "en");
     int raised = 0;
-    BaseScreenControllerWithHeader::OnLanguageChanged.AddListener([&] { ++raised; });
+    BaseScreenControllerWithHeader::OnLanguageChanged.AddListener([&] { ++raised; }).Detach();
     Click("MainMenu/languageBtn");
     Click("MainMenu/enLangBtn");
     Frames(1);
