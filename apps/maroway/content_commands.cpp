@@ -28,9 +28,7 @@ std::string Folder(const desktop::InstalledEntry& e) {
     return std::string(desktop::PackFolder(e.kind)) + "/" + e.folder;
 }
 
-fs::path GamesOrDefault(const fs::path& games) {
-    return desktop::DesktopApps::GamesDir(games);
-}
+fs::path GamesOrDefault(const fs::path& games) { return desktop::DesktopApps::GamesDir(games); }
 
 bool CheckGames(const fs::path& games, const char* command, std::ostream& err) {
     std::error_code ec;
