@@ -30,10 +30,9 @@ std::string Env(const char* name) {
 
 fs::path Home() { return Env("HOME"); }
 
-std::vector<fs::path> DataDirs() {
-    std::string dirs = Env("XDG_DATA_DIRS");
-    if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
-    std::vector<fs::path> out;
+// The absolute folders of a colon-separated list, appended to `out`; relative ones are ignored, as
+// the base directory rules say.
+void AppendAbsoluteDirs(const std::string& dirs, std::vector<fs::path>& out) {
     std::size_t start = 0;
     while (start <= dirs.size()) {
         const std::size_t colon = dirs.find(':', start);
@@ -43,6 +42,13 @@ std::vector<fs::path> DataDirs() {
         if (colon == std::string::npos) break;
         start = colon + 1;
     }
+}
+
+std::vector<fs::path> DataDirs() {
+    std::string dirs = Env("XDG_DATA_DIRS");
+    if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
+    std::vector<fs::path> out;
+    AppendAbsoluteDirs(dirs, out);
     return out;
 }
 
@@ -197,15 +203,7 @@ std::vector<fs::path> ConfigDirs() {
         out.push_back(Home() / ".config");
     std::string dirs = Env("XDG_CONFIG_DIRS");
     if (dirs.empty()) dirs = "/etc/xdg";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t colon = dirs.find(':', start);
-        const std::string dir =
-            dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        if (!dir.empty() && dir.front() == '/') out.emplace_back(dir);
-        if (colon == std::string::npos) break;
-        start = colon + 1;
-    }
+    AppendAbsoluteDirs(dirs, out);
     return out;
 }
 
