@@ -203,50 +203,48 @@ InstalledEntry ReadEntry(int kindDir, PackKind kind, const std::string& folder,
     return ReadNamed(keep, top, entry, options);
 }
 
-InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& entry,
-                         const ListOptions& options) {
-    const PackKind kind = entry.kind;
-    if (!keep.ok()) {
-        entry.problem = "cannot be read";
-        return entry;
-    }
-    // The picture the game shows: a world's (or template's) world_icon, JPEG or PNG, else the
-    // pack_icon.
-    const bool worldLike = kind == PackKind::World || kind == PackKind::WorldTemplate;
+// The picture the game shows: a world's (or template's) world_icon, JPEG or PNG, else the
+// pack_icon.
+void PickIcon(const TopNames& top, InstalledEntry& entry) {
+    const bool worldLike = entry.kind == PackKind::World || entry.kind == PackKind::WorldTemplate;
     if (worldLike && top.worldIcon)
         entry.icon = entry.path / "world_icon.jpeg";
     else if (worldLike && top.worldIconPng)
         entry.icon = entry.path / "world_icon.png";
     else if (top.packIcon)
         entry.icon = entry.path / "pack_icon.png";
+}
 
-    if (kind == PackKind::World) {
-        std::string shown;
-        if (top.levelName)
-            if (auto text = ReadAt(keep.get(), "levelname.txt", kMaxManifestBytes))
-                shown = StripFormattingCodes(FirstLine(*text));
-        // Without levelname.txt the game shows the name level.dat holds.
-        if (shown.empty() && top.levelDat)
-            if (auto data = ReadAt(keep.get(), "level.dat", kMaxManifestBytes))
-                shown = StripFormattingCodes(LevelNameFromLevelDat(*data));
-        if (!shown.empty()) entry.name = shown;
-        if (!top.levelDat || (!options.sizes && ::faccessat(keep.get(), "level.dat", F_OK, 0) != 0))
-            entry.problem = "no level.dat";
-        return entry;
-    }
+void ReadWorld(const Fd& keep, const TopNames& top, InstalledEntry& entry,
+               const ListOptions& options) {
+    std::string shown;
+    if (top.levelName)
+        if (auto text = ReadAt(keep.get(), "levelname.txt", kMaxManifestBytes))
+            shown = StripFormattingCodes(FirstLine(*text));
+    // Without levelname.txt the game shows the name level.dat holds.
+    if (shown.empty() && top.levelDat)
+        if (auto data = ReadAt(keep.get(), "level.dat", kMaxManifestBytes))
+            shown = StripFormattingCodes(LevelNameFromLevelDat(*data));
+    if (!shown.empty()) entry.name = shown;
+    if (!top.levelDat || (!options.sizes && ::faccessat(keep.get(), "level.dat", F_OK, 0) != 0))
+        entry.problem = "no level.dat";
+}
+
+void ReadPackManifest(const Fd& keep, const TopNames& top, InstalledEntry& entry,
+                      const ListOptions& options) {
     if (!top.manifest) {
         entry.problem = "no manifest.json";
-        return entry;
+        return;
     }
     const auto text = ReadAt(keep.get(), "manifest.json", kMaxManifestBytes);
     if (!text && !options.sizes &&
         ::faccessat(keep.get(), "manifest.json", F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
         entry.problem = "no manifest.json";
-        return entry;
+        return;
     }
     if (!text) {
         entry.problem = "manifest.json cannot be read";
-        return entry;
+        return;
     }
     try {
         const PackManifest manifest = ParseManifest(*text, "manifest.json");
@@ -263,6 +261,19 @@ InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& en
         // Still found by its uuid when the rest is what fails.
         entry.uuid = ReadInstalledUuid(*text);
     }
+}
+
+InstalledEntry ReadNamed(const Fd& keep, const TopNames& top, InstalledEntry& entry,
+                         const ListOptions& options) {
+    if (!keep.ok()) {
+        entry.problem = "cannot be read";
+        return entry;
+    }
+    PickIcon(top, entry);
+    if (entry.kind == PackKind::World)
+        ReadWorld(keep, top, entry, options);
+    else
+        ReadPackManifest(keep, top, entry, options);
     return entry;
 }
 

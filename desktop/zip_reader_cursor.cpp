@@ -13,6 +13,34 @@ namespace desktop {
 
 using namespace zip_internal;
 
+namespace {
+
+using Sink = std::function<void(const char*, std::size_t)>;
+
+// Inflates all the input `stream` holds, through `out`, into `emit`; true once the stream has
+// ended. `fail` throws with what went wrong.
+bool InflateInput(z_stream& stream, char* out, std::size_t outSize, const Sink& emit,
+                  const std::function<void(const std::string&)>& fail) {
+    bool ended = false;
+    do {
+        stream.next_out = reinterpret_cast<Bytef*>(out);
+        stream.avail_out = static_cast<uInt>(outSize);
+        const int rc = inflate(&stream, Z_NO_FLUSH);
+        if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+            fail(std::string("cannot be unpacked (") + (stream.msg ? stream.msg : "damaged data") +
+                 ")");
+        }
+        const std::size_t produced = outSize - stream.avail_out;
+        if (produced > 0) emit(out, produced);
+        if (rc == Z_STREAM_END) ended = true;
+        if (rc == Z_BUF_ERROR && produced == 0) break;  // wants more input
+    } while (!ended && (stream.avail_in > 0 || stream.avail_out == 0));
+    return ended;
+}
+
+}  // namespace
+
 struct ZipReader::Cursor::Inflater {
     static constexpr std::size_t kIn = 256 * 1024;
     static constexpr std::size_t kOut = 512 * 1024;
@@ -85,20 +113,7 @@ void ZipReader::Cursor::ReadDirect(const ZipEntry& entry,
         }
         z.stream.next_in = reinterpret_cast<Bytef*>(z.in.get());
         z.stream.avail_in = static_cast<uInt>(want);
-        do {
-            z.stream.next_out = reinterpret_cast<Bytef*>(z.out.get());
-            z.stream.avail_out = static_cast<uInt>(Inflater::kOut);
-            const int rc = inflate(&z.stream, Z_NO_FLUSH);
-            if (rc == Z_MEM_ERROR) throw std::bad_alloc();
-            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-                fail(std::string("cannot be unpacked (") +
-                     (z.stream.msg ? z.stream.msg : "damaged data") + ")");
-            }
-            const std::size_t produced = Inflater::kOut - z.stream.avail_out;
-            if (produced > 0) emit(z.out.get(), produced);
-            if (rc == Z_STREAM_END) ended = true;
-            if (rc == Z_BUF_ERROR && produced == 0) break;  // wants more input
-        } while (!ended && (z.stream.avail_in > 0 || z.stream.avail_out == 0));
+        ended = InflateInput(z.stream, z.out.get(), Inflater::kOut, emit, fail);
     }
     if (!ended) fail("cannot be unpacked (its compressed data ends early)");
     if (total != entry.size) fail("unpacks to fewer bytes than its header declares");

@@ -393,6 +393,76 @@ fs::path DefaultBuildFolder(const fs::path& packFolder) {
     return base / "maroway" / "packs" / name;
 }
 
+// The pictures and sound the catalogue names must be files in the pack folder.
+void CheckCatalogueFiles(const Pack& pack, const std::string& packName,
+                         std::vector<PackProblem>& problems) {
+    std::error_code ec;
+    for (std::size_t i = 0; i < pack.mods.size(); ++i) {
+        const auto& m = pack.mods[i];
+        std::string p = "/mods/" + std::to_string(i);
+        for (auto [field, value] : {std::pair{"icon", &m.icon}, std::pair{"picture", &m.picture}})
+            if (!value->empty() && IsPackRelative(*value) &&
+                !fs::is_regular_file(pack.folder / *value, ec))
+                problems.push_back({packName, p + "/" + field,
+                                    "'" + *value + "' does not exist in the pack folder"});
+    }
+    if (!pack.clickSound.empty() && IsPackRelative(pack.clickSound) &&
+        !fs::is_regular_file(pack.folder / pack.clickSound, ec))
+        problems.push_back({packName, "/clickSound",
+                            "'" + pack.clickSound + "' does not exist in the pack folder"});
+}
+
+// The add-on files: addons/, or built from addons-src/; each mod's file must be there.
+void FindAddonFiles(Pack& pack, const PackLoadOptions& options, const std::string& packName,
+                    std::vector<PackProblem>& problems) {
+    const fs::path& folder = pack.folder;
+    std::error_code ec;
+    if (fs::is_directory(folder / "addons", ec)) {
+        pack.addonsFolder = folder / "addons";
+    } else if (fs::is_directory(folder / "addons-src", ec)) {
+        fs::path out =
+            options.buildFolder.empty() ? DefaultBuildFolder(folder) : options.buildFolder;
+        out /= "addons";
+        for (auto& p : BuildAddons(folder / "addons-src", out)) problems.push_back(std::move(p));
+        pack.addonsFolder = out;
+    } else {
+        problems.push_back(
+            {(folder / "addons").string(), "",
+             "no add-on folder: put the add-on files in addons/ (or their sources in addons-src/)"});
+    }
+    if (pack.addonsFolder.empty()) return;
+    for (std::size_t i = 0; i < pack.mods.size(); ++i) {
+        const auto& f = pack.mods[i].fileName;
+        if (IsPlainFileName(f) && !fs::is_regular_file(pack.addonsFolder / f, ec))
+            problems.push_back({packName, "/mods/" + std::to_string(i) + "/fileName",
+                                "'" + f + "' is not in " + pack.addonsFolder.string()});
+    }
+}
+
+// The string table must have the fallback locale and every key the pack itself needs.
+void CheckNeededKeys(const Pack& pack, const std::string& csvName,
+                     std::vector<PackProblem>& problems) {
+    const auto& tr = pack.translations;
+    if (tr.locales.empty()) return;
+    bool hasFallback = false;
+    for (auto& l : tr.locales) hasFallback = hasFallback || l == pack.fallbackLocale;
+    if (!hasFallback)
+        problems.push_back({csvName, pack.fallbackLocale,
+                            "no column for the fallback locale (pack.json /fallbackLocale)"});
+    auto need = [&](const std::string& key, const std::string& why) {
+        if (!key.empty() && !tr.Has(key))
+            problems.push_back({csvName, key, "missing key (needed by " + why + ")"});
+    };
+    need("msg_not_installed", "the 'game not installed' message");
+    need(pack.loadingTextKey, "the loading screen, pack.json /loadingTextKey");
+    for (std::size_t i = 0; i < pack.mods.size(); ++i) {
+        std::string p = "pack.json /mods/" + std::to_string(i);
+        need(pack.mods[i].titleKey, p + "/titleKey");
+        need(pack.mods[i].descriptionKey, p + "/descriptionKey");
+        need("versions_" + std::to_string(i + 1), "the install page of mod " + std::to_string(i));
+    }
+}
+
 }  // namespace
 
 std::string PackTranslations::Text(const std::string& key, const std::string& locale,
@@ -473,75 +543,19 @@ PackResult LoadPack(const fs::path& folder, const PackLoadOptions& options) {
     }
     Pack& pack = result.pack;
     pack.folder = folder;
-    auto& problems = result.problems;
     const std::string packName = packFile.string();
+    CheckCatalogueFiles(pack, packName, result.problems);
+    FindAddonFiles(pack, options, packName, result.problems);
 
-    // Files the catalogue names.
-    for (std::size_t i = 0; i < pack.mods.size(); ++i) {
-        const auto& m = pack.mods[i];
-        std::string p = "/mods/" + std::to_string(i);
-        for (auto [field, value] : {std::pair{"icon", &m.icon}, std::pair{"picture", &m.picture}})
-            if (!value->empty() && IsPackRelative(*value) &&
-                !fs::is_regular_file(folder / *value, ec))
-                problems.push_back({packName, p + "/" + field,
-                                    "'" + *value + "' does not exist in the pack folder"});
-    }
-    if (!pack.clickSound.empty() && IsPackRelative(pack.clickSound) &&
-        !fs::is_regular_file(folder / pack.clickSound, ec))
-        problems.push_back({packName, "/clickSound",
-                            "'" + pack.clickSound + "' does not exist in the pack folder"});
-
-    // The add-on files: addons/, or built from addons-src/.
-    if (fs::is_directory(folder / "addons", ec)) {
-        pack.addonsFolder = folder / "addons";
-    } else if (fs::is_directory(folder / "addons-src", ec)) {
-        fs::path out =
-            options.buildFolder.empty() ? DefaultBuildFolder(folder) : options.buildFolder;
-        out /= "addons";
-        for (auto& p : BuildAddons(folder / "addons-src", out)) problems.push_back(std::move(p));
-        pack.addonsFolder = out;
-    } else {
-        problems.push_back(
-            {(folder / "addons").string(), "",
-             "no add-on folder: put the add-on files in addons/ (or their sources in addons-src/)"});
-    }
-    if (!pack.addonsFolder.empty())
-        for (std::size_t i = 0; i < pack.mods.size(); ++i) {
-            const auto& f = pack.mods[i].fileName;
-            if (IsPlainFileName(f) && !fs::is_regular_file(pack.addonsFolder / f, ec))
-                problems.push_back({packName, "/mods/" + std::to_string(i) + "/fileName",
-                                    "'" + f + "' is not in " + pack.addonsFolder.string()});
-        }
-
-    // The string table, and every key the pack itself needs.
     const fs::path csvFile = folder / kTranslationsFile;
     std::string csv;
     if (!ReadFile(csvFile, csv)) {
-        problems.push_back({csvFile.string(), "", "cannot be read (missing or no permission)"});
+        result.problems.push_back(
+            {csvFile.string(), "", "cannot be read (missing or no permission)"});
         return result;
     }
-    ReadTranslations(csv, csvFile.string(), pack, problems);
-    auto& tr = pack.translations;
-    if (!tr.locales.empty()) {
-        bool hasFallback = false;
-        for (auto& l : tr.locales) hasFallback = hasFallback || l == pack.fallbackLocale;
-        if (!hasFallback)
-            problems.push_back({csvFile.string(), pack.fallbackLocale,
-                                "no column for the fallback locale (pack.json /fallbackLocale)"});
-        auto need = [&](const std::string& key, const std::string& why) {
-            if (!key.empty() && !tr.Has(key))
-                problems.push_back({csvFile.string(), key, "missing key (needed by " + why + ")"});
-        };
-        need("msg_not_installed", "the 'game not installed' message");
-        need(pack.loadingTextKey, "the loading screen, pack.json /loadingTextKey");
-        for (std::size_t i = 0; i < pack.mods.size(); ++i) {
-            std::string p = "pack.json /mods/" + std::to_string(i);
-            need(pack.mods[i].titleKey, p + "/titleKey");
-            need(pack.mods[i].descriptionKey, p + "/descriptionKey");
-            need("versions_" + std::to_string(i + 1),
-                 "the install page of mod " + std::to_string(i));
-        }
-    }
+    ReadTranslations(csv, csvFile.string(), pack, result.problems);
+    CheckNeededKeys(pack, csvFile.string(), result.problems);
     return result;
 }
 

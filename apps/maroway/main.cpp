@@ -88,12 +88,8 @@ CLI::App* AddSwitch(CLI::App& cli, bool on, Options& o) {
     return sub;
 }
 
-// Parses into `o`; a value is the exit code when parsing already ended the run (--help, --version, errors).
-std::optional<int> Parse(int argc, char** argv, Options& o) {
-    CLI::App cli{"Maroway: browse and install the Minecraft Bedrock add-ons of a pack."};
-    cli.name("maroway");
-    cli.set_version_flag("--version", "maroway " MAROWAY_VERSION);
-
+// The options of the app itself, without a command.
+void AddAppOptions(CLI::App& cli, Options& o) {
     cli.add_option("--pack", o.packDir,
                    "the pack folder (default: the demo pack built with the app)");
     cli.add_option("--data-dir", o.dataDir,
@@ -115,7 +111,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
            "FILE", o.openFiles,
            "add-on files to install in the window's import panel (as the file manager opens them)")
         ->check(CLI::ExistingFile);
+}
 
+// The commands that import, check and manage what is installed.
+void AddCommands(CLI::App& cli, Options& o) {
     auto* import =
         cli.add_subcommand("import", "install one add-on file into the game's data folder");
     import->add_option("FILE", o.importFile, "a .mcpack, .mcaddon, .mcworld or .mctemplate file")
@@ -140,24 +139,36 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     auto* worlds = cli.add_subcommand("worlds", "list the worlds with the packs each has on");
     worlds->add_option("--games-dir", o.worldsGames, "the game's data folder");
     worlds->add_flag("--json", o.worldsJson, "print a JSON object (worlds, global resource packs)");
-    auto* enable = AddSwitch(cli, true, o);
-    auto* disable = AddSwitch(cli, false, o);
+    AddSwitch(cli, true, o);
+    AddSwitch(cli, false, o);
+}
 
+Options::Command CommandOf(const CLI::App& cli) {
+    using Command = Options::Command;
+    return cli.got_subcommand("import")                                    ? Command::Import
+           : cli.got_subcommand("check")                                   ? Command::Check
+           : cli.got_subcommand("list")                                    ? Command::List
+           : cli.got_subcommand("remove")                                  ? Command::Remove
+           : cli.got_subcommand("worlds")                                  ? Command::Worlds
+           : cli.got_subcommand("enable") || cli.got_subcommand("disable") ? Command::Switch
+                                                                           : Command::App;
+}
+
+// Parses into `o`; a value is the exit code when parsing already ended the run (--help, --version, errors).
+std::optional<int> Parse(int argc, char** argv, Options& o) {
+    CLI::App cli{"Maroway: browse and install the Minecraft Bedrock add-ons of a pack."};
+    cli.name("maroway");
+    cli.set_version_flag("--version", "maroway " MAROWAY_VERSION);
+    AddAppOptions(cli, o);
+    AddCommands(cli, o);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         int code = cli.exit(e);
         return code == 0 ? 0 : 2;
     }
-    using Command = Options::Command;
-    o.command = *import               ? Command::Import
-                : *check              ? Command::Check
-                : *list               ? Command::List
-                : *remove             ? Command::Remove
-                : *worlds             ? Command::Worlds
-                : *enable || *disable ? Command::Switch
-                                      : Command::App;
-    o.toSwitch.on = !*disable;
+    o.command = CommandOf(cli);
+    o.toSwitch.on = !cli.got_subcommand("disable");
     return std::nullopt;
 }
 
@@ -196,29 +207,26 @@ int RunCommand(const Options& o) {
 #endif
 }
 
-// Checks the app's options into `run`; a value is the exit code of a refusal.
-std::optional<int> Check(const Options& o, frontend::AppRun& run) {
-    if (!o.ads.empty()) {
-        auto comma = o.ads.find(',');
-        if (comma == std::string::npos) {
-            std::cerr << "maroway: --ads takes PRIMARY,SECONDARY, such as fill,nofill\n";
-            return 2;
-        }
-        run.adsProfiles = {{"primary", o.ads.substr(0, comma)},
-                           {"secondary", o.ads.substr(comma + 1)}};
-        for (const auto& [network, profile] : run.adsProfiles)
-            if (!adsdk::ProfileNamed(profile)) {
-                std::cerr << "maroway: --ads: unknown " << network << " profile '" << profile
-                          << "' (one of: " << adsdk::ProfileNames() << ")\n";
-                return 2;
-            }
-    }
-    if (o.headless && o.realtime) {
-        std::cerr
-            << "maroway: --realtime is for a script in the window; --headless runs on the simulated clock\n";
+// --ads PRIMARY,SECONDARY into `run`; a value is the exit code of a refusal.
+std::optional<int> CheckAds(const std::string& ads, frontend::AppRun& run) {
+    if (ads.empty()) return std::nullopt;
+    auto comma = ads.find(',');
+    if (comma == std::string::npos) {
+        std::cerr << "maroway: --ads takes PRIMARY,SECONDARY, such as fill,nofill\n";
         return 2;
     }
+    run.adsProfiles = {{"primary", ads.substr(0, comma)}, {"secondary", ads.substr(comma + 1)}};
+    for (const auto& [network, profile] : run.adsProfiles)
+        if (!adsdk::ProfileNamed(profile)) {
+            std::cerr << "maroway: --ads: unknown " << network << " profile '" << profile
+                      << "' (one of: " << adsdk::ProfileNames() << ")\n";
+            return 2;
+        }
+    return std::nullopt;
+}
 
+// Loads the pack into `run` and checks --locale against it; a value is the exit code of a refusal.
+std::optional<int> LoadPackInto(const Options& o, frontend::AppRun& run) {
     const fs::path pack = o.packDir.empty() ? DefaultPack() : fs::path(o.packDir);
     scene::PackResult loaded = scene::LoadPack(pack);
     if (!loaded.Ok()) {
@@ -226,16 +234,27 @@ std::optional<int> Check(const Options& o, frontend::AppRun& run) {
         return 3;
     }
     run.pack = std::move(loaded.pack);
-    if (!o.locale.empty()) {
-        const auto& locales = run.pack.translations.locales;
-        if (std::find(locales.begin(), locales.end(), o.locale) == locales.end()) {
-            std::string known;
-            for (const auto& l : locales) known += (known.empty() ? "" : ", ") + l;
-            std::cerr << "maroway: --locale: the pack has no locale '" << o.locale
-                      << "' (it has: " << known << ")\n";
-            return 2;
-        }
+    if (o.locale.empty()) return std::nullopt;
+    const auto& locales = run.pack.translations.locales;
+    if (std::find(locales.begin(), locales.end(), o.locale) == locales.end()) {
+        std::string known;
+        for (const auto& l : locales) known += (known.empty() ? "" : ", ") + l;
+        std::cerr << "maroway: --locale: the pack has no locale '" << o.locale
+                  << "' (it has: " << known << ")\n";
+        return 2;
     }
+    return std::nullopt;
+}
+
+// Checks the app's options into `run`; a value is the exit code of a refusal.
+std::optional<int> Check(const Options& o, frontend::AppRun& run) {
+    if (const auto code = CheckAds(o.ads, run)) return code;
+    if (o.headless && o.realtime) {
+        std::cerr
+            << "maroway: --realtime is for a script in the window; --headless runs on the simulated clock\n";
+        return 2;
+    }
+    if (const auto code = LoadPackInto(o, run)) return code;
     run.sceneOptions.locale = o.locale;
     run.engine.paths.assetsFolder = run.pack.folder;
     run.engine.paths.applicationIdentifier = run.pack.applicationIdentifier;

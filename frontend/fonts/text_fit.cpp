@@ -174,6 +174,61 @@ const FittedText& TextMetrics::Fit(const std::string& text, const TextBox& box) 
     return it->second;
 }
 
+namespace {
+
+// The largest size from `smallest` up to below the box's own that fits, or 0; fitting only grows as
+// the size falls.
+int LargestFittingSize(TextMetrics& metrics, const std::string& text, const TextBox& box,
+                       int smallest) {
+    int lo = smallest, hi = box.pixelSize - 1, best = 0;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        if (metrics.Fits(text, mid, box)) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return best;
+}
+
+std::string WithEllipsis(const std::string& head) { return TrimRight(head) + kEllipsis; }
+
+// How many code points of the text, at most, fit with "…" after them; none when not even "…" does.
+std::optional<std::size_t> LongestFittingStart(TextMetrics& metrics, const std::string& text,
+                                               const std::vector<std::size_t>& starts, int size,
+                                               const TextBox& box) {
+    std::size_t lo = 0, hi = starts.size() - 2, best = 0;
+    bool any = false;
+    while (lo <= hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (metrics.Fits(WithEllipsis(text.substr(0, starts[mid])), size, box)) {
+            best = mid;
+            any = true;
+            lo = mid + 1;
+        } else {
+            if (mid == 0) break;
+            hi = mid - 1;
+        }
+    }
+    return any ? std::optional(best) : std::nullopt;
+}
+
+// The start of a text that fits, with "…"; wrapped text is cut after a whole word when it holds one.
+std::string CutText(const std::string& head, bool wrap) {
+    if (wrap) {
+        const std::size_t space = head.find_last_of(" \n\t");
+        if (space != std::string::npos && space > 0) {
+            const std::string atWord = TrimRight(head.substr(0, space));
+            if (!atWord.empty()) return atWord + kEllipsis;
+        }
+    }
+    return WithEllipsis(head);
+}
+
+}  // namespace
+
 FittedText TextMetrics::Compute(const std::string& text, const TextBox& box) {
     FittedText out{text, box.pixelSize, {}, true, false, false};
     auto done = [&](FittedText f) {
@@ -184,19 +239,8 @@ FittedText TextMetrics::Compute(const std::string& text, const TextBox& box) {
 
     int size = box.pixelSize;
     if (box.overflow == engine::TextLabel::Overflow::Shrink) {
-        // The largest size that fits; fitting only grows as the size falls.
         const int smallest = std::clamp(box.minPixelSize, 1, box.pixelSize);
-        int lo = smallest, hi = box.pixelSize - 1, best = 0;
-        while (lo <= hi) {
-            const int mid = (lo + hi) / 2;
-            if (Fits(text, mid, box)) {
-                best = mid;
-                lo = mid + 1;
-            } else {
-                hi = mid - 1;
-            }
-        }
-        if (best > 0) {
+        if (const int best = LargestFittingSize(*this, text, box, smallest)) {
             out.pixelSize = best;
             out.shrunk = true;
             return done(out);
@@ -205,43 +249,17 @@ FittedText TextMetrics::Compute(const std::string& text, const TextBox& box) {
         out.shrunk = size < box.pixelSize;
     }
 
-    // The longest start of the text that fits with "…" after it.
     const std::vector<std::size_t> starts = CodePointStarts(text);
-    auto candidate = [&](std::size_t points) {
-        return TrimRight(text.substr(0, starts[points])) + kEllipsis;
-    };
-    std::size_t lo = 0, hi = starts.size() - 2, best = 0;
-    bool any = false;
-    while (lo <= hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (Fits(candidate(mid), size, box)) {
-            best = mid;
-            any = true;
-            lo = mid + 1;
-        } else {
-            if (mid == 0) break;
-            hi = mid - 1;
-        }
-    }
+    const std::optional<std::size_t> points = LongestFittingStart(*this, text, starts, size, box);
     out.pixelSize = size;
     out.cut = true;
-    if (!any) {
+    if (!points) {
         out.text = kEllipsis;
         out.fits = Fits(out.text, size, box);
         if (!out.fits) out.text.clear();
         return done(out);
     }
-    std::string cut = candidate(best);
-    // Wrapped text is cut after a whole word when the start holds one.
-    if (box.wrap) {
-        const std::string head = text.substr(0, starts[best]);
-        const std::size_t space = head.find_last_of(" \n\t");
-        if (space != std::string::npos && space > 0) {
-            std::string atWord = TrimRight(head.substr(0, space)) + kEllipsis;
-            if (!TrimRight(head.substr(0, space)).empty()) cut = std::move(atWord);
-        }
-    }
-    out.text = std::move(cut);
+    out.text = CutText(text.substr(0, starts[*points]), box.wrap);
     return done(out);
 }
 

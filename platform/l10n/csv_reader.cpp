@@ -42,6 +42,88 @@ int FirstInvalidUtf8Line(std::string_view s) {
     return 0;
 }
 
+// Where the parse stands in the text; the line counts for error messages.
+struct Cursor {
+    std::string_view text;
+    const std::string& source;
+    std::size_t i = 0;
+    int line = 1;
+
+    bool Done() const { return i >= text.size(); }
+    bool AtLineEnd(std::size_t at) const {
+        const std::size_t n = text.size();
+        return at < n &&
+               (text[at] == '\n' || (text[at] == '\r' && at + 1 < n && text[at + 1] == '\n'));
+    }
+    bool AtFieldEnd() const { return Done() || text[i] == ',' || AtLineEnd(i); }
+    void SkipLineEnd() {
+        i += text[i] == '\r' ? 2 : 1;
+        ++line;
+    }
+};
+
+// Reads a field that starts at an opening quote, up to and past its closing quote.
+std::string ReadQuotedField(Cursor& at) {
+    const std::string_view text = at.text;
+    const std::size_t n = text.size();
+    const int opened = at.line;
+    std::string field;
+    ++at.i;
+    for (;;) {
+        if (at.Done())
+            throw CsvError(at.source, opened, "quoted field is never closed (a quote is missing)");
+        const char c = text[at.i];
+        if (c == '"') {
+            if (at.i + 1 < n && text[at.i + 1] == '"') {
+                field += '"';
+                at.i += 2;
+                continue;
+            }
+            ++at.i;
+            break;
+        }
+        if (c == '\r' && at.i + 1 < n && text[at.i + 1] == '\n') {  // line breaks inside are LF
+            ++at.i;
+            continue;
+        }
+        if (c == '\n') ++at.line;
+        field += c;
+        ++at.i;
+    }
+    if (!at.AtFieldEnd())
+        throw CsvError(at.source, at.line,
+                       "text after a closing quote (double a quote inside a quoted field)");
+    return field;
+}
+
+std::string ReadUnquotedField(Cursor& at) {
+    std::string field;
+    while (!at.AtFieldEnd()) {
+        if (at.text[at.i] == '"')
+            throw CsvError(
+                at.source, at.line,
+                "quote inside an unquoted field (quote the whole field and double the quote)");
+        field += at.text[at.i++];
+    }
+    return field;
+}
+
+// Reads the fields of one record, leaving the cursor at its line end or the end of the text.
+CsvRecord ReadRecord(Cursor& at) {
+    CsvRecord record;
+    record.line = at.line;
+    for (;;) {
+        record.fields.push_back(at.text[at.i] == '"' ? ReadQuotedField(at) : ReadUnquotedField(at));
+        if (at.Done() || at.text[at.i] != ',') break;
+        ++at.i;
+        if (at.Done() || at.AtLineEnd(at.i)) {  // a trailing comma ends with an empty field
+            record.fields.emplace_back();
+            break;
+        }
+    }
+    return record;
+}
+
 }  // namespace
 
 CsvError::CsvError(std::string source, int line, const std::string& what)
@@ -57,78 +139,14 @@ std::vector<CsvRecord> ParseCsv(std::string_view text, std::string_view sourceVi
         throw CsvError(source, bad, "not valid UTF-8 (save the file as UTF-8)");
 
     std::vector<CsvRecord> records;
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    int line = 1;
-    const auto atLineEnd = [&](std::size_t at) {
-        return at < n &&
-               (text[at] == '\n' || (text[at] == '\r' && at + 1 < n && text[at + 1] == '\n'));
-    };
-    const auto skipLineEnd = [&] {
-        i += text[i] == '\r' ? 2 : 1;
-        ++line;
-    };
-    while (i < n) {
-        if (atLineEnd(i)) {  // an empty line
-            skipLineEnd();
+    Cursor at{text, source};
+    while (!at.Done()) {
+        if (at.AtLineEnd(at.i)) {  // an empty line
+            at.SkipLineEnd();
             continue;
         }
-        CsvRecord record;
-        record.line = line;
-        for (;;) {
-            std::string field;
-            if (text[i] == '"') {
-                const int opened = line;
-                ++i;
-                for (;;) {
-                    if (i >= n)
-                        throw CsvError(source, opened,
-                                       "quoted field is never closed (a quote is missing)");
-                    const char c = text[i];
-                    if (c == '"') {
-                        if (i + 1 < n && text[i + 1] == '"') {
-                            field += '"';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    if (c == '\r' && i + 1 < n &&
-                        text[i + 1] == '\n') {  // line breaks inside are LF
-                        ++i;
-                        continue;
-                    }
-                    if (c == '\n') ++line;
-                    field += c;
-                    ++i;
-                }
-                if (i < n && text[i] != ',' && !atLineEnd(i))
-                    throw CsvError(
-                        source, line,
-                        "text after a closing quote (double a quote inside a quoted field)");
-            } else {
-                while (i < n && text[i] != ',' && !atLineEnd(i)) {
-                    if (text[i] == '"')
-                        throw CsvError(
-                            source, line,
-                            "quote inside an unquoted field (quote the whole field and double the quote)");
-                    field += text[i++];
-                }
-            }
-            record.fields.push_back(std::move(field));
-            if (i < n && text[i] == ',') {
-                ++i;
-                if (i >= n || atLineEnd(i)) {  // a trailing comma ends with an empty field
-                    record.fields.emplace_back();
-                    break;
-                }
-                continue;
-            }
-            break;
-        }
-        if (i < n) skipLineEnd();
-        records.push_back(std::move(record));
+        records.push_back(ReadRecord(at));
+        if (!at.Done()) at.SkipLineEnd();
     }
     return records;
 }
