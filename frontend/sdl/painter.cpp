@@ -254,7 +254,7 @@ void Painter::DrawPicture(SDL_Texture* texture, const Rect& local, const ToScree
 }
 
 void Painter::FillRects(const SDL_FRect* rects, int count, SDL_Color color) {
-    if (software_ && quickPaths_ && color.a != 255 && BlendIntoWindow(rects, count, color)) return;
+    if (software_ && quickPaths_ && BlendIntoWindow(rects, count, color)) return;
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     // Blending an opaque colour gives the colour itself, but the software renderer would blend
     // pixel by pixel; a plain fill is several times quicker (a full-window one is the dearest call).
@@ -395,6 +395,13 @@ bool Painter::BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color
         // Locals, so that the byte stores cannot be taken to change the bounds.
         const int width = hit.w, top = hit.y, bottom = hit.y + hit.h, pitch = surface->pitch;
         Uint8* const first = static_cast<Uint8*>(surface->pixels) + hit.x * 4;
+        if (a == 255) {
+            // The colour itself. SDL fills with stores that bypass the cache, so what is drawn
+            // over the fill next (the texts on a page, a popup's shade) reads it back from memory.
+            for (int y = top; y < bottom; ++y)
+                std::fill_n(reinterpret_cast<Uint32*>(first + y * pitch), width, add);
+            continue;
+        }
         for (int y = top; y < bottom; ++y) {
             Uint8* const bytes = first + y * pitch;
             for (int k = 0; k < width * 4; ++k) {
