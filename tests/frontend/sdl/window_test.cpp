@@ -265,6 +265,11 @@ TEST_F(WindowTest, ChangesUnderAPopupShowOverItsKeptPage) {
         {"the shade",
          [&] { Object("WatchAdPopup").GetComponent<engine::Image>()->color.a = 0.3f; }},
         {"a button under the popup hidden", [&] { Object(button).SetActive(false); }},
+        {"the window resized",
+         [&] {
+             SDL_SetWindowSize(window_->Window(), 600, 900);
+             window_->PumpEvents();
+         }},
     };
     for (const auto& [what, change] : changes) {
         for (int i = 0; i < 3; ++i) window_->Render();  // kept, then copied back
