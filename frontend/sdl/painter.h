@@ -7,7 +7,8 @@
 // another size is also kept scaled to that size (while it is drawn): SDL would otherwise stretch it
 // through temporary surfaces on every frame. Translucent fills there (a popup's shade over the
 // whole window) are blended into the window's pixels here, with SDL's own arithmetic, in a loop the
-// compiler vectorises: SDL blends them one pixel at a time.
+// compiler vectorises: SDL blends them one pixel at a time. Opaque fills are written here too, so
+// that their pixels stay in the cache for what is drawn over them.
 //
 // Under a popup, the page and the popup's shade (the frame's last translucent fill over the whole
 // screen, with nothing clipping it) mostly stay while the popup changes. On the software renderer
