@@ -1,8 +1,8 @@
 // What a drawn frame costs in the window's software renderer: the busiest screen (a description
 // page with its picture, text and native ad panel, under the watch-ad popup) against a frame that
-// only clears and presents. Target: at most 2x. Run: build/<dir>/bench/render_bench
+// only clears and presents. Target: at most 1.5x. Run: build/<dir>/bench/render_bench
 //
-// The counter "x_clear" on the scene benchmark is its time per frame over that of the
+// The counter "x_clear" on each busiest-screen benchmark is its time per frame over that of the
 // clear-and-present frames drawn between its frames.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "engine/engine.h"
 #include "engine/widgets.h"
@@ -105,12 +106,14 @@ void BM_ClearAndPresent(benchmark::State& state) {
 BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMicrosecond);
 
 // Each iteration draws one busiest frame and one clear-and-present frame, timed apart, so the two
-// share whatever else the machine is doing; the iteration time is the busiest frame's.
-void BM_BusiestScreenFrame(benchmark::State& state) {
+// share whatever else the machine is doing; the iteration time is the busiest frame's. before, if
+// given, runs untimed ahead of each busiest frame. Returns the busiest frame's time over the other.
+template <class Before> double AgainstClear(benchmark::State& state, Before before) {
     App& app = TheApp();
     using Clock = std::chrono::steady_clock;
     double busiest = 0, clear = 0;
     for (auto _ : state) {
+        before();
         const auto t0 = Clock::now();
         app.window->Render();
         app.window->Present();
@@ -122,12 +125,34 @@ void BM_BusiestScreenFrame(benchmark::State& state) {
         clear += std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(frame);
     }
-    if (clear > 0) {
-        state.counters["x_clear"] = busiest / clear;  // target: at most 2
-        g_lastRatio = busiest / clear;
-    }
+    if (clear <= 0) return 0;
+    state.counters["x_clear"] = busiest / clear;
+    return busiest / clear;
+}
+
+// The popup over the page as it stays while the popup is up: the page and the shade are copied
+// back from the first frames' pixels.
+void BM_BusiestScreenFrame(benchmark::State& state) {
+    g_lastRatio = AgainstClear(state, [] {});  // target: at most 1.5
 }
 BENCHMARK(BM_BusiestScreenFrame)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// The same with a text under the popup changing in every frame, so the page and the shade are
+// drawn in every frame (for information).
+void BM_BusiestScreenFramePageChanging(benchmark::State& state) {
+    engine::TextLabel* label = nullptr;
+    if (auto* o = TheApp().engine->GetScene().Find("AppDescription0/installButton/Label"))
+        label = o->GetComponent<engine::TextLabel>();
+    if (!label) {
+        state.SkipWithError("no label under the popup");
+        return;
+    }
+    const std::string texts[2] = {label->text, label->text + "."};
+    int frame = 0;
+    AgainstClear(state, [&] { label->text = texts[++frame % 2]; });
+    label->text = texts[0];
+}
+BENCHMARK(BM_BusiestScreenFramePageChanging)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 
@@ -138,7 +163,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (g_lastRatio > 0)
         std::printf(
-            "ratio busiest screen frame %5.2fx a clear-and-present frame (target at most 2.0x): %s\n",
-            g_lastRatio, g_lastRatio <= 2.0 ? "met" : "NOT MET");
+            "ratio busiest screen frame %5.2fx a clear-and-present frame (target at most 1.5x): %s\n",
+            g_lastRatio, g_lastRatio <= 1.5 ? "met" : "NOT MET");
     return 0;
 }

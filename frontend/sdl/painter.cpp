@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <system_error>
 
@@ -125,6 +126,7 @@ Painter::~Painter() {
 void Painter::SetAssets(fs::path assets) {
     if (assets == assets_) return;
     assets_ = std::move(assets);
+    ForgetBackdrop();  // drawn with pictures whose addresses new ones may take
     for (auto& [path, picture] : pictures_) DestroyTexture(picture.texture);
     pictures_.clear();
 }
@@ -143,18 +145,31 @@ void Painter::Emit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices
 void Painter::Fill(const Rect& local, const ToScreenFn& toScreen, Color color, float radius) {
     if (fingerprinting_) {
         // Below a quarter pixel of rounding, an opaque fill over the whole screen hides all
-        // that came before it (a page over the loading screen's moving dots).
-        const bool solid = ToSdl(color).a == 255 && radius * view_.scale < 0.25f;
-        MixShape(1, local, toScreen, color, solid);
+        // that came before it (a page over the loading screen's moving dots); a translucent one
+        // is a popup's shade.
+        const bool square = radius * view_.scale < 0.25f;
+        const Uint8 a = ToSdl(color).a;
+        const bool over = MixShape(1, local, toScreen, color, a == 255 && square);
         Mix(radius);
+        if (over && square && a > 0 && a < 255) {
+            shadeCall_ = calls_ - 1;
+            shadePrint_ = whole_;
+        }
         return;
     }
+    if (Replayed()) return;
+    const int call = calls_ - 1;
+    DrawFill(local, toScreen, color, radius);
+    if (keep_ && call == shadeCall_) KeepBackdrop();
+}
+
+void Painter::DrawFill(const Rect& local, const ToScreenFn& toScreen, Color color, float radius) {
     const SDL_Color c = ToSdl(color);
     if (c.a == 0 || local.width <= 0 || local.height <= 0) return;
     radius = std::min({radius, local.width / 2, local.height / 2});
     // Below a quarter of a window pixel the corner would not show: a plain quad is cheaper.
     if (radius * view_.scale < 0.25f || !disc_) {
-        Picture(nullptr, local, toScreen, color);
+        DrawPicture(nullptr, local, toScreen, color, {0, 0, 1, 1});
         return;
     }
     SDL_FPoint q[4];
@@ -207,6 +222,11 @@ void Painter::Picture(SDL_Texture* texture, const Rect& local, const ToScreenFn&
         for (float f : {uv.x, uv.y, uv.w, uv.h}) Mix(f);
         return;
     }
+    if (!Replayed()) DrawPicture(texture, local, toScreen, tint, uv);
+}
+
+void Painter::DrawPicture(SDL_Texture* texture, const Rect& local, const ToScreenFn& toScreen,
+                          Color tint, SDL_FRect uv) {
     const SDL_Color c = ToSdl(tint);
     if (c.a == 0 || local.width <= 0 || local.height <= 0) return;
     SDL_FPoint q[4];
@@ -237,7 +257,7 @@ void Painter::Picture(SDL_Texture* texture, const Rect& local, const ToScreenFn&
 }
 
 void Painter::FillRects(const SDL_FRect* rects, int count, SDL_Color color) {
-    if (software_ && quickPaths_ && color.a != 255 && BlendIntoWindow(rects, count, color)) return;
+    if (software_ && quickPaths_ && BlendIntoWindow(rects, count, color)) return;
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     // Blending an opaque colour gives the colour itself, but the software renderer would blend
     // pixel by pixel; a plain fill is several times quicker (a full-window one is the dearest call).
@@ -248,6 +268,14 @@ void Painter::FillRects(const SDL_FRect* rects, int count, SDL_Color color) {
 }
 
 SDL_Surface* Painter::FlushedWindowSurface() {
+    SDL_Surface* surface = WindowSurface();
+    // What is queued is drawn first, so the order of the frame stays.
+    if (!surface || SDL_RenderFlush(renderer_) != 0 || SDL_LockSurface(surface) != 0)
+        return nullptr;
+    return surface;
+}
+
+SDL_Surface* Painter::WindowSurface() const {
     if (SDL_GetRenderTarget(renderer_)) return nullptr;
     SDL_Window* window = SDL_RenderGetWindow(renderer_);
     SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
@@ -259,8 +287,6 @@ SDL_Surface* Painter::FlushedWindowSurface() {
     SDL_RenderGetViewport(renderer_, &viewport);
     SDL_RenderGetScale(renderer_, &sx, &sy);
     if (viewport.x != 0 || viewport.y != 0 || sx != 1 || sy != 1) return nullptr;
-    // What is queued is drawn first, so the order of the frame stays.
-    if (SDL_RenderFlush(renderer_) != 0 || SDL_LockSurface(surface) != 0) return nullptr;
     return surface;
 }
 
@@ -372,6 +398,13 @@ bool Painter::BlendIntoWindow(const SDL_FRect* rects, int count, SDL_Color color
         // Locals, so that the byte stores cannot be taken to change the bounds.
         const int width = hit.w, top = hit.y, bottom = hit.y + hit.h, pitch = surface->pitch;
         Uint8* const first = static_cast<Uint8*>(surface->pixels) + hit.x * 4;
+        if (a == 255) {
+            // The colour itself. SDL fills with stores that bypass the cache, so what is drawn
+            // over the fill next (the texts on a page, a popup's shade) reads it back from memory.
+            for (int y = top; y < bottom; ++y)
+                std::fill_n(reinterpret_cast<Uint32*>(first + y * pitch), width, add);
+            continue;
+        }
         for (int y = top; y < bottom; ++y) {
             Uint8* const bytes = first + y * pitch;
             for (int k = 0; k < width * 4; ++k) {
@@ -520,6 +553,7 @@ void Painter::RadialFill(SDL_Texture* texture, const Rect& local, const ToScreen
         Mix(amount);
         return;
     }
+    if (Replayed()) return;
     const SDL_Color c = ToSdl(tint);
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (c.a == 0 || amount <= 0 || local.width <= 0 || local.height <= 0) return;
@@ -591,6 +625,7 @@ void Painter::Text(const std::string& text, const Rect& local, const ToScreenFn&
             Mix(i);
         return;
     }
+    if (Replayed()) return;
     if (text.empty() || style.color.a <= 0 || localToPixels <= 0) return;
     const int pixels =
         std::min(kMaxFontPixels, static_cast<int>(std::lround(style.size * localToPixels)));
@@ -632,7 +667,7 @@ void Painter::Text(const std::string& text, const Rect& local, const ToScreenFn&
     const float y = row == 0   ? local.y + local.height - h
                     : row == 2 ? local.y
                                : local.y + (local.height - h) / 2;
-    Picture(entry.texture, {x, y, w, h}, toScreen, style.color);
+    DrawPicture(entry.texture, {x, y, w, h}, toScreen, style.color, {0, 0, 1, 1});
 }
 
 void Painter::FillScreen(const Rect& screenRect, Color color, float radius) {
@@ -736,6 +771,7 @@ void Painter::PushClip(const Rect& screenRect) {
         ++fingerprintClips_;
         return;
     }
+    ++calls_;  // counted as fingerprinted, drawn even under a kept backdrop: it draws nothing
     SDL_Rect r = view_.ToWindow(screenRect);
     if (!clips_.empty()) {
         SDL_Rect both;
@@ -751,9 +787,11 @@ void Painter::PushClip(const Rect& screenRect) {
 void Painter::PopClip() {
     if (fingerprinting_) {
         Mix(6);
+        ++calls_;
         if (fingerprintClips_ > 0) --fingerprintClips_;
         return;
     }
+    ++calls_;
     if (!clips_.empty()) clips_.pop_back();
     if (clips_.empty()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -765,9 +803,16 @@ void Painter::PopClip() {
 }
 
 void Painter::EndFrame() {
+    // What the kept backdrop was drawn with is not drawn while it stands in, but still in use.
+    const long long kept = backdrop_.pixels.empty() ? -1 : backdrop_.frame;
+    auto unused = [&](long long lastUsed) {
+        return frame_ - lastUsed > kKeepUnusedFrames && lastUsed != kept;
+    };
     ++frame_;
+    calls_ = 0;
+    replay_ = keep_ = false;
     for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (frame_ - it->second.lastUsed > kKeepUnusedFrames) {
+        if (unused(it->second.lastUsed)) {  // a size left behind, e.g. by a resize
             if (it->second.texture) {
                 opaque_.erase(it->second.texture);
                 SDL_DestroyTexture(it->second.texture);
@@ -778,7 +823,7 @@ void Painter::EndFrame() {
         }
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastUsed > kKeepUnusedFrames) {
+        if (unused(it->second.lastUsed)) {
             DestroyTexture(it->second.texture);
             it = texts_.erase(it);
         } else {
@@ -791,6 +836,9 @@ void Painter::BeginFingerprint() {
     fingerprinting_ = true;
     fingerprintClips_ = 0;
     coversOutput_ = false;
+    calls_ = 0;
+    shadeCall_ = -1;
+    whole_ = 14695981039346656037ull;
     ResetFingerprint();
 }
 
@@ -803,7 +851,84 @@ void Painter::ResetFingerprint() {
 
 std::uint64_t Painter::EndFingerprint() {
     fingerprinting_ = false;
+    calls_ = 0;  // the drawing counts its calls again
+    replay_ = keep_ = false;
+    if (shadeCall_ < 0 || !software_ || !quickPaths_) {
+        ForgetBackdrop();  // no popup's shade: nothing worth the memory
+        lastKey_ = 0;
+        return fingerprint_;
+    }
+    const std::uint64_t key = BackdropKey();
+    const SDL_Surface* surface = WindowSurface();
+    replay_ = !backdrop_.pixels.empty() && backdrop_.key == key && backdrop_.call == shadeCall_ &&
+              surface && surface == backdrop_.surface && surface->w == backdrop_.width &&
+              surface->h == backdrop_.height && surface->pitch == backdrop_.pitch;
+    // Kept only once the same twice running: a shade or a page still moving would pay a copy
+    // of the window in every frame.
+    keep_ = !replay_ && surface && key == lastKey_;
+    lastKey_ = key;
     return fingerprint_;
+}
+
+std::uint64_t Painter::BackdropKey() const {
+    // The calls up to the shade, and what decides the pixels around them: the output's size
+    // (the bars) and whether the frame is cleared first.
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    std::uint64_t key = shadePrint_;
+    for (const std::uint64_t v :
+         {static_cast<std::uint64_t>(ow), static_cast<std::uint64_t>(oh),
+          static_cast<std::uint64_t>(coversOutput_), static_cast<std::uint64_t>(shadeCall_)})
+        key = (key ^ v) * 1099511628211ull;
+    return key;
+}
+
+bool Painter::Replayed() {
+    const int call = calls_++;
+    if (!replay_ || call > backdrop_.call) return false;
+    if (call == backdrop_.call) RestoreBackdrop();
+    return true;
+}
+
+void Painter::KeepBackdrop() {
+    SDL_Surface* surface = FlushedWindowSurface();
+    if (!surface) return;
+    const auto row = static_cast<std::size_t>(surface->w) * 4;
+    backdrop_.pixels.resize(row * static_cast<std::size_t>(surface->h));
+    for (int y = 0; y < surface->h; ++y)
+        std::memcpy(backdrop_.pixels.data() + row * static_cast<std::size_t>(y),
+                    static_cast<const Uint8*>(surface->pixels) + y * surface->pitch, row);
+    SDL_UnlockSurface(surface);
+    backdrop_.key = lastKey_;
+    backdrop_.call = shadeCall_;
+    backdrop_.surface = surface;
+    backdrop_.width = surface->w;
+    backdrop_.height = surface->h;
+    backdrop_.pitch = surface->pitch;
+    backdrop_.frame = frame_;
+}
+
+void Painter::RestoreBackdrop() {
+    // EndFingerprint found the same window surface, drawn into directly: this cannot fail but
+    // for SDL's own errors, which leave the frame without its page.
+    SDL_Surface* surface = FlushedWindowSurface();
+    if (!surface) {
+        engine::LogWarning(std::string("The page under a popup could not be drawn: ") +
+                           SDL_GetError());
+        ForgetBackdrop();
+        return;
+    }
+    const auto row = static_cast<std::size_t>(surface->w) * 4;
+    for (int y = 0; y < surface->h; ++y)
+        std::memcpy(static_cast<Uint8*>(surface->pixels) + y * surface->pitch,
+                    backdrop_.pixels.data() + row * static_cast<std::size_t>(y), row);
+    SDL_UnlockSurface(surface);
+    ++backdropReplays_;
+}
+
+void Painter::ForgetBackdrop() {
+    backdrop_ = Backdrop{};
+    replay_ = keep_ = false;
 }
 
 bool Painter::CoversOutput(const Vec2 (&corners)[4]) const {
@@ -820,12 +945,15 @@ bool Painter::CoversOutput(const Vec2 (&corners)[4]) const {
 void Painter::Mix(const void* data, std::size_t size) {
     // FNV-1a: a few nanoseconds a shape, against the microseconds drawing it takes.
     const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i)
+    for (std::size_t i = 0; i < size; ++i) {
         fingerprint_ = (fingerprint_ ^ bytes[i]) * 1099511628211ull;
+        whole_ = (whole_ ^ bytes[i]) * 1099511628211ull;
+    }
 }
 
-void Painter::MixShape(int kind, const Rect& local, const ToScreenFn& toScreen, Color color,
+bool Painter::MixShape(int kind, const Rect& local, const ToScreenFn& toScreen, Color color,
                        bool solid) {
+    ++calls_;
     Vec2 p[4];
     const Vec2 corners[4] = {{local.x, local.y},
                              {local.x + local.width, local.y},
@@ -833,10 +961,12 @@ void Painter::MixShape(int kind, const Rect& local, const ToScreenFn& toScreen, 
                              {local.x + local.width, local.y + local.height}};
     for (int i = 0; i < 4; ++i) p[i] = toScreen(corners[i]);
     // Upright (x shared along each side) and over the whole screen, with nothing clipping it.
-    if (solid && fingerprintClips_ == 0 && p[0].x == p[2].x && p[1].x == p[3].x &&
-        p[0].y == p[1].y && p[2].y == p[3].y && std::min(p[0].x, p[1].x) <= 0 &&
-        std::max(p[0].x, p[1].x) >= view_.screenWidth && std::min(p[0].y, p[2].y) <= 0 &&
-        std::max(p[0].y, p[2].y) >= view_.screenHeight) {
+    const bool over = fingerprintClips_ == 0 && p[0].x == p[2].x && p[1].x == p[3].x &&
+                      p[0].y == p[1].y && p[2].y == p[3].y && std::min(p[0].x, p[1].x) <= 0 &&
+                      std::max(p[0].x, p[1].x) >= view_.screenWidth &&
+                      std::min(p[0].y, p[2].y) <= 0 &&
+                      std::max(p[0].y, p[2].y) >= view_.screenHeight;
+    if (solid && over) {
         ResetFingerprint();  // what came before cannot show
         coversOutput_ = CoversOutput(p);
     }
@@ -846,6 +976,7 @@ void Painter::MixShape(int kind, const Rect& local, const ToScreenFn& toScreen, 
         Mix(q.y);
     }
     for (float f : {color.r, color.g, color.b, color.a}) Mix(f);
+    return over;
 }
 
 }  // namespace frontend

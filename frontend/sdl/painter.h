@@ -7,7 +7,14 @@
 // another size is also kept scaled to that size (while it is drawn): SDL would otherwise stretch it
 // through temporary surfaces on every frame. Translucent fills there (a popup's shade over the
 // whole window) are blended into the window's pixels here, with SDL's own arithmetic, in a loop the
-// compiler vectorises: SDL blends them one pixel at a time.
+// compiler vectorises: SDL blends them one pixel at a time. Opaque fills are written here too, so
+// that their pixels stay in the cache for what is drawn over them.
+//
+// Under a popup, the page and the popup's shade (the frame's last translucent fill over the whole
+// screen, with nothing clipping it) mostly stay while the popup changes. On the software renderer
+// the window's pixels as they stand after the shade are kept once that part of the frame was drawn
+// the same twice running, and a frame whose drawing up to the shade is again the same (every call,
+// the view, the output's size) copies them back instead of drawing it.
 #pragma once
 
 #include <SDL.h>
@@ -114,12 +121,15 @@ public:
     std::uint64_t EndFingerprint();
     // Whether the frame just fingerprinted paints every pixel of the output with an opaque fill
     // (a page's background, no bars beside it): then it needs no clearing first.
-    bool FingerprintCoversOutput() const { return coversOutput_ && quickPaths_; }
+    // Also when the frame starts from kept pixels of the whole output (see above).
+    bool FingerprintCoversOutput() const { return (coversOutput_ || replay_) && quickPaths_; }
 
     // Off: every shape goes through SDL as it comes, the output the quick paths must match pixel
     // for pixel (a test draws the same frames both ways).
     void SetQuickPaths(bool on) { quickPaths_ = on; }
     std::size_t CachedTexts() const { return texts_.size(); }
+    // Frames so far that copied back the kept page and shade instead of drawing them.
+    std::uint64_t BackdropReplays() const { return backdropReplays_; }
 
 private:
     struct TextKey {
@@ -165,6 +175,20 @@ private:
     bool Unclipped(const SDL_Rect& windowRect) const;  // wholly inside the clip and the output
     SDL_Texture* ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int width, int height);
     void DestroyTexture(SDL_Texture* texture);  // and every scaled copy of it
+    // A picture (or a plain colour) copied or stretched as Picture draws it, not counted as a
+    // drawing call of its own.
+    void DrawPicture(SDL_Texture* texture, const engine::Rect& local, const ToScreenFn& toScreen,
+                     engine::Color tint, SDL_FRect uv);
+    void DrawFill(const engine::Rect& local, const ToScreenFn& toScreen, engine::Color color,
+                  float radius);
+    // The window surface the painter may blend into, as FlushedWindowSurface without flushing.
+    SDL_Surface* WindowSurface() const;
+    // Counts a drawing call; true when it is part of the kept backdrop (copied back at its last).
+    bool Replayed();
+    void KeepBackdrop();
+    void RestoreBackdrop();
+    void ForgetBackdrop();
+    std::uint64_t BackdropKey() const;
     void Emit(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
               const std::vector<int>& indices);
     SDL_Vertex Vertex(engine::Vec2 screen, SDL_Color color, float u, float v) const;
@@ -175,9 +199,10 @@ private:
         static_assert(std::has_unique_object_representations_v<T> || std::is_floating_point_v<T>);
         Mix(&value, sizeof value);
     }
-    // Kind, the four mapped corners and the colour of a shape, into the fingerprint.
-    // solid: opaque and square-cornered, so over the whole screen it hides what came before.
-    void MixShape(int kind, const engine::Rect& local, const ToScreenFn& toScreen,
+    // Kind, the four mapped corners and the colour of a shape, into the fingerprint; counts the
+    // call. solid: opaque and square-cornered, so over the whole screen it hides what came before.
+    // True when the shape is upright over the whole screen with nothing clipping it.
+    bool MixShape(int kind, const engine::Rect& local, const ToScreenFn& toScreen,
                   engine::Color color, bool solid = false);
 
     SDL_Renderer* renderer_;
@@ -214,6 +239,25 @@ private:
     std::uint64_t fingerprint_ = 0;
     int fingerprintClips_ = 0;
     bool coversOutput_ = false;
+
+    // The page and the popup's shade as they stood in the window's pixels.
+    struct Backdrop {
+        std::uint64_t key = 0;           // BackdropKey() of the frame it was taken in
+        int call = -1;                   // the shade's place among that frame's drawing calls
+        SDL_Surface* surface = nullptr;  // the window surface, its size and pitch
+        int width = 0, height = 0, pitch = 0;
+        long long frame = -1;  // the frame it was taken in: what that frame used is kept
+        std::vector<Uint8> pixels;
+    };
+    Backdrop backdrop_;
+    std::uint64_t whole_ = 0;       // like the fingerprint, but of the whole frame (never reset)
+    int calls_ = 0;                 // drawing calls so far in this frame, fingerprinted or drawn
+    int shadeCall_ = -1;            // the last shade's call in the frame just fingerprinted
+    std::uint64_t shadePrint_ = 0;  // whole_ after it
+    std::uint64_t lastKey_ = 0;     // BackdropKey() of the frame fingerprinted before
+    bool replay_ = false;           // this frame copies the backdrop back
+    bool keep_ = false;             // this frame keeps its backdrop once drawn
+    std::uint64_t backdropReplays_ = 0;
 };
 
 SDL_Color ToSdl(engine::Color c, float alpha = 1);

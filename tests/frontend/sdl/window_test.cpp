@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -141,6 +142,36 @@ protected:
             if (o.find(text) != std::string::npos) return true;
         return false;
     }
+    // The whole window drawn with the painter's quick paths off, then on `quickFrames` times
+    // running (the later ones may start from what it kept of the earlier): every pixel the same.
+    void ExpectQuickDrawsAsPlain(const std::string& where, int quickFrames = 1) {
+        int w = 0, h = 0;
+        ASSERT_EQ(SDL_GetRendererOutputSize(window_->Renderer(), &w, &h), 0);
+        const SDL_Rect whole{0, 0, w, h};
+        window_->GetPainter().SetQuickPaths(false);
+        const auto plain = Pixels(whole);
+        window_->GetPainter().SetQuickPaths(true);
+        std::vector<std::uint32_t> quick;
+        for (int i = 0; i < quickFrames; ++i) quick = Pixels(whole);
+        ASSERT_EQ(plain.size(), quick.size()) << where;
+        ASSERT_FALSE(plain.empty()) << where;
+        std::size_t differ = 0, first = plain.size();
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            if (plain[i] != quick[i]) first = std::min(first, i), ++differ;
+        EXPECT_EQ(differ, 0u) << where << ": " << differ << " pixels differ, the first at ("
+                              << first % w << ", " << first / w << ")";
+    }
+    // From the main menu to the description page under the watch-ad popup.
+    void ToWatchAdPopup(const std::function<void(const char*)>& onTheWay = {}) {
+        for (const char* path :
+             {"MainMenu/toModsButton", "ModSelection/ModItem0", "AppDescription0/installButton"}) {
+            Tap(path);
+            engine_->RunFor(2);
+            if (onTheWay) onTheWay(path);
+        }
+        ASSERT_TRUE(Object("WatchAdPopup").ActiveInHierarchy())
+            << "the busiest screen was not reached";
+    }
     // From a first start with consent stored to the main menu.
     void ToMainMenu() {
         Start();
@@ -207,37 +238,49 @@ TEST_F(WindowTest, PopupCoversAndBlocksThePageUnderIt) {
 }
 
 // The painter's quick paths (opaque fills without blending, pictures kept at the size they are
-// drawn, translucent fills blended by the painter itself) change the time a frame takes, never
-// its pixels: each screen on the way to the busiest one is drawn both ways and compared exactly.
+// drawn, translucent fills blended by the painter itself, the page and shade under a popup kept
+// and copied back) change the time a frame takes, never its pixels: each screen on the way to the
+// busiest one is drawn both ways and compared exactly.
 TEST_F(WindowTest, QuickPathsDrawTheSamePixelsAsPlainDrawing) {
     ToMainMenu();
-    int w = 0, h = 0;
-    ASSERT_EQ(SDL_GetRendererOutputSize(window_->Renderer(), &w, &h), 0);
-    const SDL_Rect whole{0, 0, w, h};
-    auto compare = [&](const char* where) {
-        window_->GetPainter().SetQuickPaths(false);
-        const auto plain = Pixels(whole);
-        window_->GetPainter().SetQuickPaths(true);
-        const auto quick = Pixels(whole);
-        ASSERT_EQ(plain.size(), quick.size()) << where;
-        ASSERT_FALSE(plain.empty()) << where;
-        std::size_t differ = 0, first = plain.size();
-        for (std::size_t i = 0; i < plain.size(); ++i)
-            if (plain[i] != quick[i]) first = std::min(first, i), ++differ;
-        EXPECT_EQ(differ, 0u) << where << ": " << differ << " pixels differ, the first at ("
-                              << first % w << ", " << first / w << ")";
-    };
-    compare("main menu");
-    for (const char* path :
-         {"MainMenu/toModsButton", "ModSelection/ModItem0", "AppDescription0/installButton"}) {
-        Tap(path);
-        engine_->RunFor(2);
-        compare(path);
-    }
-    ASSERT_TRUE(Object("WatchAdPopup").ActiveInHierarchy()) << "the busiest screen was not reached";
+    ExpectQuickDrawsAsPlain("main menu");
+    ToWatchAdPopup([&](const char* path) { ExpectQuickDrawsAsPlain(path); });
+    const std::uint64_t replays = window_->GetPainter().BackdropReplays();
+    ExpectQuickDrawsAsPlain("the popup over a kept page", 3);
+    EXPECT_GT(window_->GetPainter().BackdropReplays(), replays) << "the kept page was not used";
     Tap("WatchAdPopup/yesButton");
     engine_->RunFor(2);
-    compare("the rewarded ad over the description page");
+    ExpectQuickDrawsAsPlain("the rewarded ad over the description page");
+}
+
+// What changes under a popup while its kept page and shade stand in shows in the next frame, as
+// plain drawing draws it.
+TEST_F(WindowTest, ChangesUnderAPopupShowOverItsKeptPage) {
+    ToMainMenu();
+    ToWatchAdPopup();
+    const std::string button = "AppDescription0/installButton";
+    const SDL_Rect under = WindowRect(button);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a text under the popup",
+         [&] { Object(button + "/Label").GetComponent<engine::TextLabel>()->text = "Changed"; }},
+        {"the shade",
+         [&] { Object("WatchAdPopup").GetComponent<engine::Image>()->color.a = 0.3f; }},
+        {"a button under the popup hidden", [&] { Object(button).SetActive(false); }},
+        {"the window resized",
+         [&] {
+             SDL_SetWindowSize(window_->Window(), 600, 900);
+             window_->PumpEvents();
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        for (int i = 0; i < 3; ++i) window_->Render();  // kept, then copied back
+        const std::uint64_t replays = window_->GetPainter().BackdropReplays();
+        const auto before = Pixels(under);
+        ASSERT_GT(window_->GetPainter().BackdropReplays(), replays) << what;
+        change();
+        EXPECT_GT(Changed(before, Pixels(under)), 50) << what << " does not show";
+        ExpectQuickDrawsAsPlain(what, 3);
+    }
 }
 
 TEST_F(WindowTest, LanguageSwitchChangesTheRenderedText) {
