@@ -1,5 +1,6 @@
 #include "scene/screens/my_addons_scene.h"
 
+#include <functional>
 #include <string>
 
 #include "app/core/windows_manager.h"
@@ -26,6 +27,17 @@ constexpr float kMarkWidth = 260;  // the catalogue mark, clear of the pack's na
 
 constexpr const char* kKinds[] = {"resource", "behavior", "skin", "world_template", "world"};
 constexpr float kWorldsWidth = 300;
+
+// Rows come after the scene's build: their key labels take their text from the selected locale
+// once switched on, so the factory needs no pack's texts. None is made once its list is gone.
+template <class Row, class Make>
+std::function<Row(std::size_t)> RowsMadeLater(SceneObject& content, Make make) {
+    return [content = engine::Ref<SceneObject>(&content), make](std::size_t index) {
+        static const Pack noTexts;
+        WidgetFactory ui(noTexts, "");
+        return content ? make(ui, *content, index) : Row{};
+    };
+}
 
 // Row `index` of the list, before `after` (the line below the rows), switched off.
 UI::MyAddonsScreen::MyAddonsRow MakeRow(WidgetFactory& ui, SceneObject& content, SceneObject& after,
@@ -149,13 +161,7 @@ void BuildWorldSwitches(SceneBuild& build, UI::MyAddonsScreen::MyAddonsScreenVie
                        style::bodySize, Align::Center, style::textMuted);
     popup.emptyText = &empty;
     empty.SetActive(false);
-    popup.makeRow = [content = engine::Ref<SceneObject>(&list.content)](std::size_t index) {
-        static const Pack noTexts;
-        WidgetFactory ui(noTexts, "");
-        UI::MyAddonsScreen::WorldSwitchRow row;
-        if (content) row = MakeWorldRow(ui, *content, index);
-        return row;
-    };
+    popup.makeRow = RowsMadeLater<UI::MyAddonsScreen::WorldSwitchRow>(list.content, MakeWorldRow);
     popup.closeButton = ButtonOf(build.ui.Button(
         card, "closeButton", "world_switch_close",
         Place::Bottom(style::buttonHeight, style::margin, style::margin), ButtonLook::Secondary));
@@ -266,13 +272,8 @@ void BuildImportPanel(SceneBuild& build) {
     controller.detailColor = style::textMuted;
     controller.refusedColor = style::danger;
     controller.barColor = style::primary;
-    controller.makeRow = [content = engine::Ref<SceneObject>(&list.content)](std::size_t index) {
-        static const Pack noTexts;
-        WidgetFactory ui(noTexts, "");
-        UI::ImportPanel::ImportPanelRow row;
-        if (content) row = MakeImportRow(ui, *content, index);
-        return row;
-    };
+    controller.makeRow =
+        RowsMadeLater<UI::ImportPanel::ImportPanelRow>(list.content, MakeImportRow);
     controller.closeButton =
         ButtonOf(build.ui.Button(card, "closeButton", "import_panel_close",
                                  Place::Bottom(style::buttonHeight, style::margin, style::margin)));
@@ -330,17 +331,12 @@ void BuildMyAddonsScreens(SceneBuild& build) {
                    style::bodySize, Align::Center, style::textMuted);
     view.emptyText = &empty;
     empty.SetActive(false);
-    view.makeRow = [content = engine::Ref<SceneObject>(&list.content),
-                    empty = engine::Ref<SceneObject>(&empty),
-                    entryHeight = view.entryHeight](std::size_t index) {
-        // Rows come after the scene's build: their key labels take their text from the selected
-        // locale once switched on, so the factory needs no pack's texts.
-        static const Pack noTexts;
-        WidgetFactory ui(noTexts, "");
-        UI::MyAddonsScreen::MyAddonsRow row;
-        if (content && empty) row = MakeRow(ui, *content, *empty, index, entryHeight);
-        return row;
-    };
+    using UI::MyAddonsScreen::MyAddonsRow;
+    view.makeRow = RowsMadeLater<MyAddonsRow>(
+        list.content, [empty = engine::Ref<SceneObject>(&empty), entryHeight = view.entryHeight](
+                          WidgetFactory& ui, SceneObject& content, std::size_t index) {
+            return empty ? MakeRow(ui, content, *empty, index, entryHeight) : MyAddonsRow{};
+        });
 
     // The confirmation: a popup, a scrim over the pages with a card. It starts switched on and hides
     // itself in its first frame, as the others do; below the import panel, which may open over it.
