@@ -87,6 +87,15 @@ protected:
         Frames(1);
     }
 
+    // The class's answer to Use(resource_packs/Caves): its needs, then Caves on in world one.
+    void CavesReadBack() {
+        fake->Report(ic::PackNeeds{.folder = "resource_packs/Caves",
+                                   .uuid = kCaves,
+                                   .kind = "resource",
+                                   .name = "Crystal Caves"});
+        fake->Worlds({kCaves}, {}, {});
+    }
+
     std::unique_ptr<FakeWorlds> fake = std::make_unique<FakeWorlds>();
 };
 
@@ -116,11 +125,7 @@ TEST_F(WorldSwitchesTest, SwitchesWriteThroughTheClassAndShowWhatItReadsBack) {
     Click("MyAddons/Row1/worldsButton");
     EXPECT_TRUE(Visible("WorldSwitchesPopup"));
     EXPECT_EQ(fake->calls.back(), "Use(resource_packs/Caves)");
-    fake->Report(ic::PackNeeds{.folder = "resource_packs/Caves",
-                               .uuid = kCaves,
-                               .kind = "resource",
-                               .name = "Crystal Caves"});
-    fake->Worlds({kCaves}, {}, {});
+    CavesReadBack();
     Frames(1);
     EXPECT_EQ(Text("WorldSwitchesPopup/packName"), "Crystal Caves");
     EXPECT_TRUE(ToggleOn("WorldSwitchesPopup/World0/toggle"));
@@ -141,11 +146,7 @@ TEST_F(WorldSwitchesTest, SwitchesWriteThroughTheClassAndShowWhatItReadsBack) {
     fake->Report(ic::SwitchFailed{"resource_packs/Caves", "two=", "it is open"});
     Frames(1);
     EXPECT_EQ(fake->calls.back(), "Use(resource_packs/Caves)");
-    fake->Report(ic::PackNeeds{.folder = "resource_packs/Caves",
-                               .uuid = kCaves,
-                               .kind = "resource",
-                               .name = "Crystal Caves"});
-    fake->Worlds({kCaves}, {}, {});
+    CavesReadBack();
     Frames(1);
     EXPECT_FALSE(ToggleOn("WorldSwitchesPopup/World1/toggle"));
     EXPECT_EQ(Text("WorldSwitchesPopup/noteText"), "Not switched: it is open");
