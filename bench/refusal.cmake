@@ -2,5 +2,5 @@
 # archive's central directory, for archives built to be expensive (deep paths, many folders, the
 # most entries allowed).
 if(TARGET desktop)
-    maroway_bench(refusal_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/refusal_bench.cpp LIBS desktop)
+    maroway_bench(refusal_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/refusal_bench.cpp LIBS desktop ZLIB::ZLIB)
 endif()
